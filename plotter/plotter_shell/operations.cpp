@@ -33,11 +33,7 @@ Plotter_Operations Real_Operations() {
   t.Open_Numor_Files = df::Open_Numor_Files;
   t.Open_Instrument_Numors = df::Open_Instrument_Numors;
   t.View_Numor_Header = df::View_Numor_Header;
-  t.Write_DAT_File = df::Write_DAT_File;
-  t.Write_XYS_File = df::Write_XYS_File;
-  t.Write_Buffer_File = df::Write_Buffer_File;
   t.Write_Peak_File = df::Write_Peak_File;
-  t.Write_Background_File = df::Write_Background_File;
   t.Open_Quick_View_Window = quick_view::Open_Quick_View_Window;
   t.Detector2D_Main = detector_images::Detector2D_Main;
   t.Model3D_Main = [] {

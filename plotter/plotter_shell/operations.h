@@ -32,10 +32,8 @@ struct Plotter_Operations {
   Plain_Operation Load_Recent_Files, Save_Recent_Files;
   Named_Operation Open_Pattern_Files, Read_Buffer_File, Open_Raw_Data_File, Open_Prf_File, Open_Recent_File;
   Plain_Operation Open_Numor_Files, Open_Instrument_Numors, View_Numor_Header;
-  Plain_Operation Write_DAT_File, Write_XYS_File, Write_Buffer_File;
   std::function<void(std::string_view kind, bool& error, std::string& message, std::string& file_written)>
       Write_Peak_File;
-  Reported_Operation Write_Background_File;
   // Windows with their own loops, dialogs of other parts.
   Plain_Operation Open_Quick_View_Window, Detector2D_Main, Model3D_Main, Edit_Preferences;
   std::function<void(std::optional<std::string_view> sequential)> Generic_Graphics_Main;

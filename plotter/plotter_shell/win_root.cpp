@@ -139,9 +139,9 @@ const std::map<int, Row>& command_table() {
     t[40212] = [&o] { numor_first_use(); o.Open_Numor_Files(); loaded(); };
     t[40211] = [&o] { numor_first_use(); o.Open_Instrument_Numors(); loaded(); };
     t[40210] = [&o] { numor_first_use(); o.View_Numor_Header(); };
-    t[40208] = [&o] { o.Write_DAT_File(); };
-    t[40209] = [&o] { o.Write_XYS_File(); };
-    t[40009] = [&o] { o.Write_Buffer_File(); };
+    t[40208] = datafiles::Write_DAT_File;
+    t[40209] = datafiles::Write_XYS_File;
+    t[40009] = datafiles::Write_Buffer_File;
     t[40044] = [] { pe::Save_Plot_File(); };
     t[40030] = [&o] {
       pe::set_command_state(40030, false);
@@ -231,7 +231,7 @@ const std::map<int, Row>& command_table() {
     t[40010] = [] { Save_Free_Format_Peaks(); };
     for (int n : {40098, 40160, 40177, 40191}) t[n] = [n] { Outside_Program_Command(n); };
     for (int n : {40138, 40139, 40159, 40148, 40144, 40145}) t[n] = [n] { Background_Command(n); };
-    t[40002] = [&o] { reported(o.Write_Background_File, nullptr); };
+    t[40002] = [] { reported(datafiles::Write_Background_File, nullptr); };
     for (int n : {40128, 40132, 40107, 40213, 40135, 40117, 40129, 40142, 40134, 40108, 40188, 40192, 40178, 40193,
                   40197, 40207, 40104, 40161})
       t[n] = [n] { Outside_Program_Command(n); };

@@ -118,11 +118,7 @@ inline sh::Plotter_Operations recording_operations() {
   t.Open_Numor_Files = recorder<>("Open_Numor_Files");
   t.Open_Instrument_Numors = recorder<>("Open_Instrument_Numors");
   t.View_Numor_Header = recorder<>("View_Numor_Header");
-  t.Write_DAT_File = recorder<>("Write_DAT_File");
-  t.Write_XYS_File = recorder<>("Write_XYS_File");
-  t.Write_Buffer_File = recorder<>("Write_Buffer_File");
   QV_REC(Write_Peak_File, string_view, bool&, string&, string&);
-  QV_REC(Write_Background_File, bool&, string&);
   t.Open_Quick_View_Window = recorder<>("Open_Quick_View_Window");
   t.Detector2D_Main = recorder<>("Detector2D_Main");
   t.Model3D_Main = recorder<>("Model3D_Main");

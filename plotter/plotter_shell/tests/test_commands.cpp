@@ -2,6 +2,8 @@
 // the reporting rule and the refresh of each row, the x-space rows, the
 // numor directory, About, navigation, plot types, the tools, spectral lines
 // and "Copy profile"; the exit sequence; the fault stops.
+#include <algorithm>
+
 #include "library/messages/message_windows.h"
 #include "platform/guikit/dialogs.h"
 #include "platform/guikit/messages.h"
@@ -34,9 +36,6 @@ TEST_F(Commands, EveryRowReachesItsOperation) {
       {40212, "", "Open_Numor_Files"},
       {40211, "", "Open_Instrument_Numors"},
       {40210, "", "View_Numor_Header"},
-      {40208, "", "Write_DAT_File"},
-      {40209, "", "Write_XYS_File"},
-      {40009, "", "Write_Buffer_File"},
       {40030, "", "Open_Quick_View_Window"},
       {40169, "", "Detector2D_Main"},
       {40179, "", "Generic_Graphics_Main(-)"},
@@ -76,7 +75,6 @@ TEST_F(Commands, EveryRowReachesItsOperation) {
       {40159, "", "Detect_Background_Dialog"},
       {40010, "", "Write_Peak_File(FreeFormat)"},
       {40098, "answer-box no\n", "Write_Peak_File(DicvolFormat)"},
-      {40002, "", "Write_Background_File"},
       {40154, "", "HKLGen_Change"},
       {40222, "", "Set_Spectral_Wavelengths"},
       {40155, "", "Generic_Graphics_Main(sequential)"},
@@ -102,6 +100,41 @@ TEST_F(Commands, EveryRowReachesItsOperation) {
   }
   EXPECT_TRUE(sh::Has_Command_Row(40140));
   EXPECT_FALSE(sh::Has_Command_Row(40001));
+}
+
+TEST_F(Commands, TheWritersWriteTheFilesChosen) {
+  start(2,
+        "command 40208\nanswer-file \"out\"\n"
+        "command 40209\nexpect-shown 183\nset-real 183 1674 30\npress 183 1\nanswer-file \"out.xys\"\n"
+        "command 40009\nanswer-file \"out.buf\"\n"
+        "command 40208\nanswer-file \"out.dat\"\nexpect-box \"Overwrite DAT file?\"\nanswer-box no\n");
+  ps::Profile_Info(1).profile_dir = "/data";
+  ps::Profile_Info(2).profile_dir = "/data";
+  loop();
+  // The free-format file of the first profile shown, its extension added.
+  const std::string dat = read("out.dat");
+  EXPECT_EQ(dat.substr(0, dat.find('\n')), "      10.000000       0.200000      50.000000  p1.dat");
+  EXPECT_EQ(std::count(dat.begin(), dat.end(), '\n'), 1 + 21) << "201 points, ten a line";
+  // The x-y file from the lower limit set in its dialog.
+  const std::string xys = read("out.xys");
+  EXPECT_EQ(xys.rfind("XYDATA\nTITLE: p1.dat\n", 0), 0u) << xys.substr(0, 80);
+  EXPECT_EQ(std::count(xys.begin(), xys.end(), '\n'), 6 + 101) << "30 to 50 by 0.2";
+  EXPECT_EQ(read("out.buf"), "/data/p1.dat\n/data/p2.dat\n");
+  EXPECT_EQ(read("out.dat"), dat) << "the refused overwrite kept the file";
+  // Background points: none is refused, else they go to the file chosen.
+  fresh();
+  start(1, "expect-box \"Error Message\" \"No background points has been selected\"\nanswer-box ok\n"
+           "answer-file \"out.bgr\"\n");
+  ps::Profile_Info(1).profile_dir = "/data";
+  sh::Run_Command(40002);
+  EXPECT_FALSE(fs::exists("background.bgr"));
+  ps::Background_Point_List.count = 2;
+  ps::Background_Point_List.point[0] = {12.5f, 100.0f};
+  ps::Background_Point_List.point[1] = {45.0f, 110.5f};
+  sh::Run_Command(40002);
+  loop();
+  EXPECT_EQ(read("out.bgr"), "! Data file : /data/p1.dat\n! Format    : \n! Position      Background_value\n"
+                             "       12.50000      100.00000\n       45.00000      110.50000\n");
 }
 
 TEST_F(Commands, ReportingRuleAndTheRefreshOfEachRow) {
