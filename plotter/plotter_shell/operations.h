@@ -44,10 +44,8 @@ struct Plotter_Operations {
       Check_New_Profile_XSpace;
   Flag_Operation Change_Wavelength, Change_Dtt1_Dtt2;
   // Pattern operations.
-  Plain_Operation ShowProfile_Config, Play_Profiles, Delete_Profiles, Sort_Profiles, Admin_Excluded_Regions;
-  Plain_Operation Smooth_Polynomial, Smooth_Fourier, Set_Spectral_Wavelengths, Prepare_Fit_Peaks;
-  Reported_Operation Shift_Profiles, Normalize_Profiles_Monitor, Focus_Profile, Apply_Efficiency_Correction;
-  Reported_Operation Multiply_Shift_Normalize, Difference_Profiles;
+  Plain_Operation Set_Spectral_Wavelengths, Prepare_Fit_Peaks;
+  Reported_Operation Shift_Profiles, Multiply_Shift_Normalize;
   Reported_Operation Detect_Peaks_Dialog, Detect_Satellites_Dialog, Detect_Background_Dialog;
   std::function<void(int mode, bool& error, std::string& message)> Sum_Average_Profiles;
   Selection_Operation Offset_Align_Profiles, Scale_X_Profiles, Scale_Y_Profiles;

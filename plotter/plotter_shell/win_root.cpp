@@ -12,6 +12,7 @@
 #include "platform/os/files.h"
 #include "platform/runtime/stop.h"
 #include "plotter/datafiles/plotter_files.h"
+#include "plotter/pattern_operations/profile_operations.h"
 #include "plotter/plot_engine/engine_codes.h"
 #include "plotter/plot_engine/engine_support.h"
 #include "plotter/plot_engine/graphics_export.h"
@@ -37,6 +38,7 @@ namespace qv::plotter_shell {
 
 namespace ps = plot_state;
 namespace pe = plot_engine;
+namespace po = pattern_operations;
 
 namespace {
 
@@ -172,12 +174,12 @@ const std::map<int, Row>& command_table() {
     t[40149] = [&o] { selection_command(o.Offset_Align_Profiles, 3, ""); };
     t[40124] = [&o] { selection_command(o.Scale_X_Profiles, 5, "Select pivot reference point to scaling X"); };
     t[40115] = [&o] { selection_command(o.Scale_Y_Profiles, 4, "Select pivot reference point to scaling Y"); };
-    t[40036] = [&o] { reported(o.Focus_Profile, redraw); };
-    t[40026] = [&o] { reported(o.Normalize_Profiles_Monitor, remake); };
+    t[40036] = [] { reported(po::Focus_Profile, redraw); };
+    t[40026] = [] { reported(po::Normalize_Profiles_Monitor, remake); };
     t[40102] = [] { Copy_Profile_Command(); };
-    t[40023] = [&o] { o.ShowProfile_Config(); redraw(); };
-    t[40025] = [&o] { o.Sort_Profiles(); redraw(); };
-    t[40037] = [&o] { o.Delete_Profiles(); remake(); };
+    t[40023] = [] { po::ShowProfile_Config(); redraw(); };
+    t[40025] = [] { po::Sort_Profiles(); redraw(); };
+    t[40037] = [] { po::Delete_Profiles(); remake(); };
     t[40110] = [] { ps::MoveMode = 2; pe::set_command_state(40110, false); };
     t[40151] = [&o] {
       bool error = true;
@@ -187,8 +189,8 @@ const std::map<int, Row>& command_table() {
       if (ps::Plot_Preferences.prf.ignore_excluded_at_sides) remake();
       else redraw();
     };
-    t[40034] = [&o] { o.Admin_Excluded_Regions(); remake(); };
-    t[40158] = [&o] { o.Play_Profiles(); redraw(); };
+    t[40034] = [] { po::Admin_Excluded_Regions(); remake(); };
+    t[40158] = [] { po::Play_Profiles(); redraw(); };
     t[40033] = [&o] { o.Edit_Preferences(); };
     // X space.
     t[40042] = [] { convert("2theta", true); };
@@ -205,7 +207,7 @@ const std::map<int, Row>& command_table() {
       o.Sum_Average_Profiles(0, error, message);
       if (Report(error, message)) remake();
     };
-    t[40101] = [&o] { reported(o.Difference_Profiles, remake); };
+    t[40101] = [] { reported(po::Difference_Profiles, remake); };
     t[40162] = [&o] { reported(o.Multiply_Shift_Normalize, redraw); };
     t[40123] = [&o] {
       bool error = true;
@@ -214,14 +216,14 @@ const std::map<int, Row>& command_table() {
       Report(error, message);
       redraw();
     };
-    t[40163] = [&o] { reported(o.Apply_Efficiency_Correction, redraw); };
-    const auto smoothing = [](const Plain_Operation& smooth) {
+    t[40163] = [] { reported(po::Apply_Efficiency_Correction, redraw); };
+    const auto smoothing = [](void (*smooth)()) {
       smooth();
       if (ps::nperfiles >= 2) pe::Set_Mode_Multi();
       redraw();
     };
-    t[40020] = [&o, smoothing] { smoothing(o.Smooth_Fourier); };
-    t[40090] = [&o, smoothing] { smoothing(o.Smooth_Polynomial); };
+    t[40020] = [smoothing] { smoothing(po::Smooth_Fourier); };
+    t[40090] = [smoothing] { smoothing(po::Smooth_Polynomial); };
     // Tools.
     for (int n : {40095, 40099, 40194, 40225, 40224, 40146, 40150})
       t[n] = [n] {

@@ -44,14 +44,7 @@ TEST_F(Commands, EveryRowReachesItsOperation) {
       {40149, "", "Offset_Align_Profiles"},
       {40124, "", "Scale_X_Profiles"},
       {40115, "", "Scale_Y_Profiles"},
-      {40036, "", "Focus_Profile"},
-      {40026, "", "Normalize_Profiles_Monitor"},
-      {40023, "", "ShowProfile_Config"},
-      {40025, "", "Sort_Profiles"},
-      {40037, "", "Delete_Profiles"},
       {40151, "", "Add_Excluded_Region(0.000000,0.000000)"},
-      {40034, "", "Admin_Excluded_Regions"},
-      {40158, "", "Play_Profiles"},
       {40033, "", "Edit_Preferences"},
       {40042, "", "Convert_XSpace(2theta)"},
       {40043, "", "Convert_XSpace(TOF)"},
@@ -61,12 +54,8 @@ TEST_F(Commands, EveryRowReachesItsOperation) {
       {40087, "", "Change_Wavelength"},
       {40088, "", "Change_Dtt1_Dtt2"},
       {40100, "", "Sum_Average_Profiles(0)"},
-      {40101, "", "Difference_Profiles"},
       {40162, "", "Multiply_Shift_Normalize"},
       {40123, "", "Sum_Average_Profiles(1)"},
-      {40163, "", "Apply_Efficiency_Correction"},
-      {40020, "", "Smooth_Fourier"},
-      {40090, "", "Smooth_Polynomial"},
       {40194, "", "Prepare_Fit_Peaks"},
       {40150, "", "Set_CW_Fit_Parameters"},
       {40224, "answer-file \"f.pik\"\n", "Read_PIK_File(f.pik)"},
@@ -135,6 +124,35 @@ TEST_F(Commands, TheWritersWriteTheFilesChosen) {
   loop();
   EXPECT_EQ(read("out.bgr"), "! Data file : /data/p1.dat\n! Format    : \n! Position      Background_value\n"
                              "       12.50000      100.00000\n       45.00000      110.50000\n");
+}
+
+TEST_F(Commands, PatternOperationRowsOpenTheirDialogs) {
+  const struct {
+    int command;
+    std::string script;  // the dialog left without a change
+    std::string shown;   // the transcript's line of it
+  } rows[] = {
+      {40023, "expect-shown 119\npress 119 2\n", "dialog 119 shown"},
+      {40025, "expect-shown 142\npress 142 1\n", "dialog 142 shown"},
+      {40037, "expect-shown 138\npress 138 2\n", "dialog 138 shown"},
+      {40034, "expect-shown 110\npress 110 1\n", "dialog 110 shown"},
+      {40158, "expect-shown 147\npress 147 1351\n", "dialog 147 shown"},
+      {40036, "expect-shown 193\npress 193 2\n", "dialog 193 shown"},
+      {40026, "expect-box \"Error Message\" \"Normalization impossible: non-uniform profiles\"\nanswer-box ok\n", "Normalization impossible"},
+      {40101, "expect-shown 139\npress 139 2\n", "dialog 139 shown"},
+      {40020, "expect-text 140 1329 \"No. points for Fourier window\"\npress 140 2\n", "dialog 140 shown"},
+      {40090, "expect-text 140 1329 \"Select order polynomial\"\npress 140 2\n", "dialog 140 shown"},
+      {40163, "answer-file cancel\n", "chooser open \"Select Eff files to open\""},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.command);
+    fresh();
+    start(2, r.script);
+    sh::Run_Command(r.command);
+    loop();
+    EXPECT_EQ(transcript_count(r.shown), 1) << qv::guikit_session::transcript_text();
+    if (r.command != 40026) EXPECT_EQ(transcript_count("box \"Error Message\""), 0) << "a cancelled dialog reports nothing";
+  }
 }
 
 TEST_F(Commands, ReportingRuleAndTheRefreshOfEachRow) {
