@@ -45,10 +45,7 @@ Plotter_Operations Real_Operations() {
   t.Generic_Graphics_Main = [](std::optional<std::string_view> sequential) {
     generic_graphics::Generic_Graphics_Main(sequential ? std::optional<bool>(true) : std::nullopt);
   };
-  t.Convert_XSpace = scattering_variables::Convert_XSpace;
   t.Check_New_Profile_XSpace = scattering_variables::Check_New_Profile_XSpace;
-  t.Change_Wavelength = scattering_variables::Change_Wavelength;
-  t.Change_Dtt1_Dtt2 = scattering_variables::Change_Dtt1_Dtt2;
   t.Set_Spectral_Wavelengths = po::Set_Spectral_Wavelengths;
   t.Prepare_Fit_Peaks = po::Prepare_Fit_Peaks;
   t.Shift_Profiles = po::Shift_Profiles;

@@ -38,11 +38,9 @@ struct Plotter_Operations {
   Plain_Operation Open_Quick_View_Window, Detector2D_Main, Model3D_Main, Edit_Preferences;
   std::function<void(std::optional<std::string_view> sequential)> Generic_Graphics_Main;
   // Scattering variables.
-  std::function<void(std::string_view target, bool& error, std::string& message)> Convert_XSpace;
   std::function<void(plot_state::Diffraction_Pattern_Type& pattern, plot_state::Profile_Info_Type& info, bool& error,
                      std::string& message)>
       Check_New_Profile_XSpace;
-  Flag_Operation Change_Wavelength, Change_Dtt1_Dtt2;
   // Pattern operations.
   Plain_Operation Set_Spectral_Wavelengths, Prepare_Fit_Peaks;
   Reported_Operation Shift_Profiles, Multiply_Shift_Normalize;

@@ -25,6 +25,7 @@
 #include "plotter/plot_state/plot_preferences.h"
 #include "plotter/plot_state/profile_list.h"
 #include "plotter/plot_state/shared_flags.h"
+#include "plotter/scattering_variables/xspace.h"
 #include "plotter/plotter_shell/commands.h"
 #include "plotter/plotter_shell/message_state.h"
 #include "plotter/plotter_shell/mouse.h"
@@ -97,7 +98,7 @@ void convert(std::string_view target, bool mixed_test) {
   }
   bool error = true;
   std::string message;
-  Operations.Convert_XSpace(target, error, message);
+  scattering_variables::Convert_XSpace(target, error, message);
   if (error) messages::Show_Error(message);
   remake();
 }
@@ -198,8 +199,8 @@ const std::map<int, Row>& command_table() {
     t[40017] = [] { convert("d-space", false); };
     t[40089] = [] { convert("q-space", false); };
     t[40081] = [] { convert("s-space", false); };
-    t[40087] = [&o] { bool e = true; o.Change_Wavelength(e); };
-    t[40088] = [&o] { bool e = true; o.Change_Dtt1_Dtt2(e); };
+    t[40087] = [] { bool e = true; scattering_variables::Change_Wavelength(e); };
+    t[40088] = [] { bool e = true; scattering_variables::Change_Dtt1_Dtt2(e); };
     // Operations.
     t[40100] = [&o] {
       bool error = true;

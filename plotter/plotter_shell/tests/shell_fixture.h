@@ -124,10 +124,7 @@ inline sh::Plotter_Operations recording_operations() {
   t.Model3D_Main = recorder<>("Model3D_Main");
   t.Edit_Preferences = recorder<>("Edit_Preferences");
   QV_REC(Generic_Graphics_Main, std::optional<string_view>);
-  QV_REC(Convert_XSpace, string_view, bool&, string&);
   QV_REC(Check_New_Profile_XSpace, ps::Diffraction_Pattern_Type&, ps::Profile_Info_Type&, bool&, string&);
-  QV_REC(Change_Wavelength, bool&);
-  QV_REC(Change_Dtt1_Dtt2, bool&);
   t.Set_Spectral_Wavelengths = recorder<>("Set_Spectral_Wavelengths");
   t.Prepare_Fit_Peaks = recorder<>("Prepare_Fit_Peaks");
   QV_REC(Shift_Profiles, bool&, string&);

@@ -12,6 +12,7 @@
 #include "plotter/plot_engine/plot_graph2d.h"
 #include "plotter/plot_state/configuration.h"
 #include "plotter/plot_state/point_tables.h"
+#include "plotter/plot_state/shared_flags.h"
 #include "plotter/plotter_shell/message_state.h"
 #include "plotter/plotter_shell/start_up.h"
 #include "plotter/plotter_shell/tests/shell_fixture.h"
@@ -46,13 +47,6 @@ TEST_F(Commands, EveryRowReachesItsOperation) {
       {40115, "", "Scale_Y_Profiles"},
       {40151, "", "Add_Excluded_Region(0.000000,0.000000)"},
       {40033, "", "Edit_Preferences"},
-      {40042, "", "Convert_XSpace(2theta)"},
-      {40043, "", "Convert_XSpace(TOF)"},
-      {40017, "", "Convert_XSpace(d-space)"},
-      {40089, "", "Convert_XSpace(q-space)"},
-      {40081, "", "Convert_XSpace(s-space)"},
-      {40087, "", "Change_Wavelength"},
-      {40088, "", "Change_Dtt1_Dtt2"},
       {40100, "", "Sum_Average_Profiles(0)"},
       {40162, "", "Multiply_Shift_Normalize"},
       {40123, "", "Sum_Average_Profiles(1)"},
@@ -151,7 +145,9 @@ TEST_F(Commands, PatternOperationRowsOpenTheirDialogs) {
     sh::Run_Command(r.command);
     loop();
     EXPECT_EQ(transcript_count(r.shown), 1) << qv::guikit_session::transcript_text();
-    if (r.command != 40026) EXPECT_EQ(transcript_count("box \"Error Message\""), 0) << "a cancelled dialog reports nothing";
+    if (r.command != 40026) {
+      EXPECT_EQ(transcript_count("box \"Error Message\""), 0) << "a cancelled dialog reports nothing";
+    }
   }
 }
 
@@ -194,11 +190,14 @@ TEST_F(Commands, XSpaceRowsWithMixedProfilesAndTheNumorDirectory) {
       .expect_box("Error Message",
                   "Profiles with diferent scat_var were loaded.\rUnable to converter xspace to scar_var of origin.")
       .answer_box(1);
+  for (int k = 1; k <= 2; ++k) ps::Profile_Pattern(k).wave = {1.5406f, 1.5406f, 0.0f, 0.0f, 0.0f};
+  ps::Present_XSpace = "2theta";
   sh::Run_Command(40042);
-  EXPECT_EQ(Log.count("Convert_XSpace"), 0) << "nothing converted";
+  EXPECT_EQ(ps::Profile_Pattern(1).x[100], 30.0f) << "nothing converted";
   ps::Plot_Limits.xspace_mixed = true;
   sh::Run_Command(40017);
-  EXPECT_EQ(Log.count("Convert_XSpace(d-space)"), 1) << "d-space converts anyway";
+  EXPECT_EQ(ps::Present_XSpace.trimmed(), "d-space") << "d-space converts anyway";
+  EXPECT_NEAR(ps::Profile_Pattern(1).x[100], 2.976212f, 2e-5f);
   qv::datafiles::Numor_Directory = "";
   sh::Run_Command(40212);
   fs::current_path(dir);
@@ -206,6 +205,45 @@ TEST_F(Commands, XSpaceRowsWithMixedProfilesAndTheNumorDirectory) {
   sh::Run_Command(40210);
   // Set by the first numor command only: the later ones ran in another folder.
   EXPECT_EQ(qv::datafiles::Numor_Directory.trimmed(), (dir / "work").string() + "/");
+  loop();
+}
+
+TEST_F(Commands, XSpaceRowsConvertEveryProfile) {
+  start(2, "");
+  for (int k = 1; k <= 2; ++k) ps::Profile_Pattern(k).wave = {1.5406f, 1.5406f, 0.0f, 0.0f, 0.0f};
+  ps::Present_XSpace = "2theta";
+  h->script().expect_box("Error Message", "Same xspace...").answer_box(1);
+  sh::Run_Command(40042);
+  h->script().expect_box("Error Message", "Fault in Serapont: Impossible to convert 2theta -> TOF").answer_box(1);
+  sh::Run_Command(40043);
+  EXPECT_EQ(ps::Present_XSpace.trimmed(), "2theta");
+  // The peak at 30 degrees: d = 1.5406 / (2 sin 15), q = 2 pi / d, s = 1 / d.
+  const struct {
+    int command;
+    const char* xspace;
+    float peak;
+  } rows[] = {{40017, "d-space", 2.976212f}, {40089, "q-space", 2.111136f}, {40081, "s-space", 0.3359974f},
+              {40042, "2theta", 30.0f}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.command);
+    sh::Run_Command(r.command);
+    EXPECT_EQ(ps::Present_XSpace.trimmed(), r.xspace);
+    for (int k = 1; k <= 2; ++k) EXPECT_NEAR(ps::Profile_Pattern(k).x[100], r.peak, 2e-5f * r.peak);
+  }
+  loop();
+}
+
+TEST_F(Commands, WavelengthAndDttGrids) {
+  start(2, "");
+  for (int k = 1; k <= 2; ++k) ps::Profile_Pattern(k).wave = {1.5406f, 1.5444f, 0.0f, 0.0f, 0.0f};
+  h->script().expect_shown(129).press(129, 2);
+  sh::Run_Command(40087);
+  EXPECT_EQ(ps::Profile_Pattern(2).wave[0], 1.5406f) << "cancelled";
+  h->script().set_real(129, 1327, 1.2).press(129, 1328).press(129, 1);
+  sh::Run_Command(40087);
+  for (int k = 1; k <= 2; ++k) EXPECT_FLOAT_EQ(ps::Profile_Pattern(k).wave[0], 1.2f);
+  h->script().expect_shown(135).press(135, 2);
+  sh::Run_Command(40088);
   loop();
 }
 
