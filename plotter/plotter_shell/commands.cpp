@@ -11,6 +11,7 @@
 #include "platform/runtime/edit_format.h"
 #include "platform/runtime/stop.h"
 #include "plotter/hkl_generator/hklgen_window.h"
+#include "plotter/pattern_operations/profile_operations.h"
 #include "plotter/plot_engine/engine_codes.h"
 #include "plotter/plot_engine/engine_support.h"
 #include "plotter/plot_engine/plot_graph2d.h"
@@ -296,7 +297,7 @@ bool Peak_Detection_Command(int command) {
     case 40092: {
       bool error = true;
       std::string message;
-      Operations.Detect_Peaks_Dialog(error, message);
+      pattern_operations::Detect_Peaks_Dialog(error, message);
       Peaks_Detected = true;
       if (Report(error, message)) pe::Plot_Redraw();
       return true;
@@ -304,7 +305,7 @@ bool Peak_Detection_Command(int command) {
     case 40180: {
       bool error = true;
       std::string message;
-      Operations.Detect_Satellites_Dialog(error, message);
+      pattern_operations::Detect_Satellites_Dialog(error, message);
       if (Report(error, message)) pe::Plot_Redraw();
       return true;
     }
@@ -332,7 +333,7 @@ bool Background_Command(int command) {
     case 40159: {
       bool error = true;
       std::string message;
-      Operations.Detect_Background_Dialog(error, message);
+      pattern_operations::Detect_Background_Dialog(error, message);
       if (Report(error, message)) pe::Plot_Redraw();
       return true;
     }

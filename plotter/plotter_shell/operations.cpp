@@ -50,9 +50,6 @@ Plotter_Operations Real_Operations() {
   t.Prepare_Fit_Peaks = po::Prepare_Fit_Peaks;
   t.Shift_Profiles = po::Shift_Profiles;
   t.Multiply_Shift_Normalize = po::Multiply_Shift_Normalize;
-  t.Detect_Peaks_Dialog = po::Detect_Peaks_Dialog;
-  t.Detect_Satellites_Dialog = po::Detect_Satellites_Dialog;
-  t.Detect_Background_Dialog = po::Detect_Background_Dialog;
   t.Sum_Average_Profiles = po::Sum_Average_Profiles;
   t.Offset_Align_Profiles = po::Offset_Align_Profiles;
   t.Scale_X_Profiles = po::Scale_X_Profiles;

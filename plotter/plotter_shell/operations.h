@@ -1,8 +1,9 @@
 // The operations of the plotter's neighbouring parts that the shell's
-// commands call, as one table: the program installs the real ones
+// commands reach through one table: the program installs the real ones
 // (Install_Plotter_Operations), a test installs recorders in their place.
-// The shell reaches every file opener and writer, pattern operation, fitting
-// run, dialog and window of another part only through this table.
+// The other parts' routines that the shell's tests drive for real (the file
+// writers, the x-space conversions, most dialogs of the pattern operations,
+// the windows' handlers) are called directly.
 // Uses: the plotter's profile records.
 #pragma once
 #include <functional>
@@ -44,7 +45,6 @@ struct Plotter_Operations {
   // Pattern operations.
   Plain_Operation Set_Spectral_Wavelengths, Prepare_Fit_Peaks;
   Reported_Operation Shift_Profiles, Multiply_Shift_Normalize;
-  Reported_Operation Detect_Peaks_Dialog, Detect_Satellites_Dialog, Detect_Background_Dialog;
   std::function<void(int mode, bool& error, std::string& message)> Sum_Average_Profiles;
   Selection_Operation Offset_Align_Profiles, Scale_X_Profiles, Scale_Y_Profiles;
   std::function<void(float a, float b, bool& error, std::string& message)> Add_Excluded_Region;

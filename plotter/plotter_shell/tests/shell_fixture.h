@@ -129,9 +129,6 @@ inline sh::Plotter_Operations recording_operations() {
   t.Prepare_Fit_Peaks = recorder<>("Prepare_Fit_Peaks");
   QV_REC(Shift_Profiles, bool&, string&);
   QV_REC(Multiply_Shift_Normalize, bool&, string&);
-  QV_REC(Detect_Peaks_Dialog, bool&, string&);
-  QV_REC(Detect_Satellites_Dialog, bool&, string&);
-  QV_REC(Detect_Background_Dialog, bool&, string&);
   QV_REC(Sum_Average_Profiles, int, bool&, string&);
   QV_REC(Offset_Align_Profiles, bool&, std::vector<int>&, bool&, string&);
   QV_REC(Scale_X_Profiles, bool&, std::vector<int>&, bool&, string&);

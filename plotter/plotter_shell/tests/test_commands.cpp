@@ -53,9 +53,6 @@ TEST_F(Commands, EveryRowReachesItsOperation) {
       {40194, "", "Prepare_Fit_Peaks"},
       {40150, "", "Set_CW_Fit_Parameters"},
       {40224, "answer-file \"f.pik\"\n", "Read_PIK_File(f.pik)"},
-      {40092, "", "Detect_Peaks_Dialog"},
-      {40180, "", "Detect_Satellites_Dialog"},
-      {40159, "", "Detect_Background_Dialog"},
       {40010, "", "Write_Peak_File(FreeFormat)"},
       {40098, "answer-box no\n", "Write_Peak_File(DicvolFormat)"},
       {40154, "", "HKLGen_Change"},
@@ -137,6 +134,8 @@ TEST_F(Commands, PatternOperationRowsOpenTheirDialogs) {
       {40020, "expect-text 140 1329 \"No. points for Fourier window\"\npress 140 2\n", "dialog 140 shown"},
       {40090, "expect-text 140 1329 \"Select order polynomial\"\npress 140 2\n", "dialog 140 shown"},
       {40163, "answer-file cancel\n", "chooser open \"Select Eff files to open\""},
+      {40180, "expect-shown 148\npress 148 2\n", "dialog 148 shown"},
+      {40159, "expect-shown 149\npress 149 2\n", "dialog 149 shown"},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.command);
@@ -362,10 +361,15 @@ TEST_F(Commands, PeakAndBackgroundTools) {
   sh::Run_Command(40147);
   EXPECT_EQ(ps::Selected_Peak_List.count, 0);
   EXPECT_FALSE(sh::Peaks_Detected);
-  Log.results["Detect_Peaks_Dialog"].bools = {true};
-  Log.results["Detect_Peaks_Dialog"].strings = {"Cancelled"};
+  h->script().expect_shown(148).press(148, 2);
   sh::Run_Command(40092);
   EXPECT_TRUE(sh::Peaks_Detected) << "set in every case";
+  EXPECT_EQ(ps::Selected_Peak_List.count, 0) << "cancelled";
+  // Accepted, the conditions find the one peak of the profile.
+  h->script().expect_shown(148).press(148, 1);
+  sh::Run_Command(40092);
+  ASSERT_EQ(ps::Selected_Peak_List.count, 1);
+  EXPECT_NEAR(ps::Selected_Peak_List.peak[0].position, 30.0f, 0.2f);
   sh::Run_Command(40138);
   sh::Run_Command(40145);
   EXPECT_TRUE(ps::Background_Point_List.remove);
