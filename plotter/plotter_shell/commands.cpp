@@ -371,10 +371,10 @@ bool Spectral_Lines_Command(int command) {
       pe::set_command_state(40221, true);
       for (int n : lines) pe::set_command_state(n, true);
       const auto& wave = ps::Profile_Pattern(1).wave;
-      if (wave[0] < 0.1f || wave[1] < 0.1f || wave[3] < 0.1f) Operations.Set_Spectral_Wavelengths();
+      if (wave[0] < 0.1f || wave[1] < 0.1f || wave[3] < 0.1f) pattern_operations::Set_Spectral_Wavelengths();
       return true;
     }
-    case 40222: Operations.Set_Spectral_Wavelengths(); return true;
+    case 40222: pattern_operations::Set_Spectral_Wavelengths(); return true;
     case 40221:
       Spectral_Lines_On = false;
       pe::set_command_state(40220, true);

@@ -11,9 +11,7 @@
 #include "plotter/pattern_operations/refinement_run.h"
 #include "plotter/pattern_operations/sequential_batch.h"
 #include "plotter/peak_fitting/fit_runs.h"
-#include "plotter/plot_preferences_dialog/preferences_dialog.h"
 #include "plotter/plotter_shell/shell_state.h"
-#include "plotter/quick_view/quick_view_window.h"
 #include "plotter/scattering_variables/xspace.h"
 
 namespace qv::plotter_shell {
@@ -34,19 +32,16 @@ Plotter_Operations Real_Operations() {
   t.Open_Instrument_Numors = df::Open_Instrument_Numors;
   t.View_Numor_Header = df::View_Numor_Header;
   t.Write_Peak_File = df::Write_Peak_File;
-  t.Open_Quick_View_Window = quick_view::Open_Quick_View_Window;
   t.Detector2D_Main = detector_images::Detector2D_Main;
   t.Model3D_Main = [] {
     model3d::Model3D_State.Program_Web_Address = Home_Page_Address.view();
     model3d::Model3D_Main();
   };
-  t.Edit_Preferences = [] { plot_preferences_dialog::Edit_Preferences(); };
   // The toolbar's sequential view opens the file chooser at once.
   t.Generic_Graphics_Main = [](std::optional<std::string_view> sequential) {
     generic_graphics::Generic_Graphics_Main(sequential ? std::optional<bool>(true) : std::nullopt);
   };
   t.Check_New_Profile_XSpace = scattering_variables::Check_New_Profile_XSpace;
-  t.Set_Spectral_Wavelengths = po::Set_Spectral_Wavelengths;
   t.Prepare_Fit_Peaks = po::Prepare_Fit_Peaks;
   t.Shift_Profiles = po::Shift_Profiles;
   t.Multiply_Shift_Normalize = po::Multiply_Shift_Normalize;

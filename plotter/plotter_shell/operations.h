@@ -36,14 +36,14 @@ struct Plotter_Operations {
   std::function<void(std::string_view kind, bool& error, std::string& message, std::string& file_written)>
       Write_Peak_File;
   // Windows with their own loops, dialogs of other parts.
-  Plain_Operation Open_Quick_View_Window, Detector2D_Main, Model3D_Main, Edit_Preferences;
+  Plain_Operation Detector2D_Main, Model3D_Main;
   std::function<void(std::optional<std::string_view> sequential)> Generic_Graphics_Main;
   // Scattering variables.
   std::function<void(plot_state::Diffraction_Pattern_Type& pattern, plot_state::Profile_Info_Type& info, bool& error,
                      std::string& message)>
       Check_New_Profile_XSpace;
   // Pattern operations.
-  Plain_Operation Set_Spectral_Wavelengths, Prepare_Fit_Peaks;
+  Plain_Operation Prepare_Fit_Peaks;
   Reported_Operation Shift_Profiles, Multiply_Shift_Normalize;
   std::function<void(int mode, bool& error, std::string& message)> Sum_Average_Profiles;
   Selection_Operation Offset_Align_Profiles, Scale_X_Profiles, Scale_Y_Profiles;

@@ -24,7 +24,9 @@
 #include "plotter/plot_state/plot_mode.h"
 #include "plotter/plot_state/plot_preferences.h"
 #include "plotter/plot_state/profile_list.h"
+#include "plotter/plot_preferences_dialog/preferences_dialog.h"
 #include "plotter/plot_state/shared_flags.h"
+#include "plotter/quick_view/quick_view_window.h"
 #include "plotter/scattering_variables/xspace.h"
 #include "plotter/plotter_shell/commands.h"
 #include "plotter/plotter_shell/message_state.h"
@@ -146,9 +148,9 @@ const std::map<int, Row>& command_table() {
     t[40209] = datafiles::Write_XYS_File;
     t[40009] = datafiles::Write_Buffer_File;
     t[40044] = [] { pe::Save_Plot_File(); };
-    t[40030] = [&o] {
+    t[40030] = [] {
       pe::set_command_state(40030, false);
-      o.Open_Quick_View_Window();
+      quick_view::Open_Quick_View_Window();
       ps::QuickView_Open = true;
     };
     t[40169] = [&o] { o.Detector2D_Main(); ps::Detector2D_Active = true; };
@@ -192,7 +194,7 @@ const std::map<int, Row>& command_table() {
     };
     t[40034] = [] { po::Admin_Excluded_Regions(); remake(); };
     t[40158] = [] { po::Play_Profiles(); redraw(); };
-    t[40033] = [&o] { o.Edit_Preferences(); };
+    t[40033] = [] { plot_preferences_dialog::Edit_Preferences(); };
     // X space.
     t[40042] = [] { convert("2theta", true); };
     t[40043] = [] { convert("TOF", true); };

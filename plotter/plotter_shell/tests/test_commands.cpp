@@ -37,7 +37,6 @@ TEST_F(Commands, EveryRowReachesItsOperation) {
       {40212, "", "Open_Numor_Files"},
       {40211, "", "Open_Instrument_Numors"},
       {40210, "", "View_Numor_Header"},
-      {40030, "", "Open_Quick_View_Window"},
       {40169, "", "Detector2D_Main"},
       {40179, "", "Generic_Graphics_Main(-)"},
       {40068, "", "Open_Recent_File(old.prf)"},
@@ -46,7 +45,6 @@ TEST_F(Commands, EveryRowReachesItsOperation) {
       {40124, "", "Scale_X_Profiles"},
       {40115, "", "Scale_Y_Profiles"},
       {40151, "", "Add_Excluded_Region(0.000000,0.000000)"},
-      {40033, "", "Edit_Preferences"},
       {40100, "", "Sum_Average_Profiles(0)"},
       {40162, "", "Multiply_Shift_Normalize"},
       {40123, "", "Sum_Average_Profiles(1)"},
@@ -56,7 +54,6 @@ TEST_F(Commands, EveryRowReachesItsOperation) {
       {40010, "", "Write_Peak_File(FreeFormat)"},
       {40098, "answer-box no\n", "Write_Peak_File(DicvolFormat)"},
       {40154, "", "HKLGen_Change"},
-      {40222, "", "Set_Spectral_Wavelengths"},
       {40155, "", "Generic_Graphics_Main(sequential)"},
       {40135, "", "Run_Refinement_Program"},
       {40161, "", "Make_Sequential_Batch"},
@@ -136,6 +133,9 @@ TEST_F(Commands, PatternOperationRowsOpenTheirDialogs) {
       {40163, "answer-file cancel\n", "chooser open \"Select Eff files to open\""},
       {40180, "expect-shown 148\npress 148 2\n", "dialog 148 shown"},
       {40159, "expect-shown 149\npress 149 2\n", "dialog 149 shown"},
+      {40222, "expect-shown 191\npress 191 2\n", "dialog 191 shown"},
+      {40033, "expect-shown 115\npress 115 2\n", "dialog 115 shown"},
+      {40030, "", "opened \"Quick View PRF Window\""},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.command);
@@ -383,8 +383,9 @@ TEST_F(Commands, PeakAndBackgroundTools) {
 TEST_F(Commands, SpectralLines) {
   start(1, "");
   ps::Profile_Pattern(1).wave = {0.0f, 1.5444f, 0.5f, 1.3922f, 0.0f};
+  h->script().expect_shown(191).press(191, 2);
   sh::Run_Command(40220);
-  EXPECT_EQ(Log.count("Set_Spectral_Wavelengths"), 1) << "a wavelength of 0 opens the settings at once";
+  EXPECT_EQ(transcript_count("dialog 191 shown"), 1) << "a wavelength of 0 opens the settings at once";
   EXPECT_TRUE(sh::Spectral_Lines_On);
   EXPECT_FALSE(guikit::menu_enabled(40220));
   EXPECT_TRUE(guikit::menu_enabled(40217));
@@ -398,7 +399,7 @@ TEST_F(Commands, SpectralLines) {
   EXPECT_FALSE(guikit::menu_enabled(40217));
   ps::Profile_Pattern(1).wave = {1.5406f, 1.5444f, 1.0025f, 1.3922f, 0.0f};
   sh::Run_Command(40220);
-  EXPECT_EQ(Log.count("Set_Spectral_Wavelengths"), 1);
+  EXPECT_EQ(transcript_count("dialog 191 shown"), 1);
   loop();
 }
 
