@@ -350,7 +350,7 @@ bool Background_Command(int command) {
 void HKL_Gen_Command() {
   bool error = true;
   std::string message;
-  Operations.HKLGen_Change(error, message);
+  hkl_generator::HKLGen_Change(error, message);
   if (!Report(error, message) || ps::HKLGen_State.hklgen_active) return;
   ps::HKLGen_Reflection_List.hklgen_count = 0;
   pe::Set_Mouse_Mode(4);

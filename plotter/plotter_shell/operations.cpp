@@ -3,7 +3,6 @@
 #include "plotter/datafiles/plotter_files.h"
 #include "plotter/detector_images/detector_mode.h"
 #include "plotter/generic_graphics/generic_window.h"
-#include "plotter/hkl_generator/hklgen_window.h"
 #include "plotter/model3d/model_state.h"
 #include "plotter/model3d/model_window.h"
 #include "plotter/pattern_operations/pdf_run.h"
@@ -53,13 +52,11 @@ Plotter_Operations Real_Operations() {
   t.Make_Sequential_Batch = po::Make_Sequential_Batch;
   t.Run_Refinement_Program = po::Run_Refinement_Program;
   t.Run_PDF_Program = po::Run_PDF_Program;
-  t.Write_PDF_CFL_File = po::Write_PDF_CFL_File;
   t.Read_PIK_File = peak_fitting::Read_PIK_File;
   t.Set_CW_Fit_Parameters = peak_fitting::Set_CW_Fit_Parameters;
   t.Set_TOF_Fit_Parameters = peak_fitting::Set_TOF_Fit_Parameters;
   t.Fit_CW_Peaks = peak_fitting::Fit_CW_Peaks;
   t.Fit_TOF_Peaks = peak_fitting::Fit_TOF_Peaks;
-  t.HKLGen_Change = hkl_generator::HKLGen_Change;
   return t;
 }
 

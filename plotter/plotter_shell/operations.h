@@ -52,13 +52,10 @@ struct Plotter_Operations {
       Make_Sequential_Batch;
   Flag_Operation Run_Refinement_Program;
   std::function<void(std::string_view cfl_file, bool& error)> Run_PDF_Program;
-  std::function<void(std::string& file, bool& run)> Write_PDF_CFL_File;
   // Fitting.
   std::function<void(std::string_view file, bool& error)> Read_PIK_File;
   Flag_Operation Set_CW_Fit_Parameters, Set_TOF_Fit_Parameters;
   Fit_Operation Fit_CW_Peaks, Fit_TOF_Peaks;
-  // The reflection generator.
-  Reported_Operation HKLGen_Change;
 };
 
 // The table the shell calls; empty until installed.

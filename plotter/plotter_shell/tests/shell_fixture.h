@@ -134,13 +134,11 @@ inline sh::Plotter_Operations recording_operations() {
   QV_REC(Make_Sequential_Batch, string&, bool&, string&, std::vector<string>&);
   QV_REC(Run_Refinement_Program, bool&);
   QV_REC(Run_PDF_Program, string_view, bool&);
-  QV_REC(Write_PDF_CFL_File, string&, bool&);
   QV_REC(Read_PIK_File, string_view, bool&);
   QV_REC(Set_CW_Fit_Parameters, bool&);
   QV_REC(Set_TOF_Fit_Parameters, bool&);
   QV_REC(Fit_CW_Peaks, ps::Profile_Info_Type&, ps::Diffraction_Pattern_Type&, int&);
   QV_REC(Fit_TOF_Peaks, ps::Profile_Info_Type&, ps::Diffraction_Pattern_Type&, int&);
-  QV_REC(HKLGen_Change, bool&, string&);
 #undef QV_REC
   return t;
 }

@@ -11,6 +11,7 @@
 #include "plotter/datafiles/plotter_files.h"
 #include "plotter/plot_engine/plot_graph2d.h"
 #include "plotter/plot_state/configuration.h"
+#include "plotter/plot_state/hklgen_tables.h"
 #include "plotter/plot_state/point_tables.h"
 #include "plotter/plot_state/shared_flags.h"
 #include "plotter/plotter_shell/message_state.h"
@@ -53,11 +54,9 @@ TEST_F(Commands, EveryRowReachesItsOperation) {
       {40224, "answer-file \"f.pik\"\n", "Read_PIK_File(f.pik)"},
       {40010, "", "Write_Peak_File(FreeFormat)"},
       {40098, "answer-box no\n", "Write_Peak_File(DicvolFormat)"},
-      {40154, "", "HKLGen_Change"},
       {40155, "", "Generic_Graphics_Main(sequential)"},
       {40135, "", "Run_Refinement_Program"},
       {40161, "", "Make_Sequential_Batch"},
-      {40213, "", "Write_PDF_CFL_File"},
       {40207, "answer-file \"p.cfl\"\n", "Run_PDF_Program(p.cfl)"},
   };
   for (const auto& r : rows) {
@@ -136,6 +135,7 @@ TEST_F(Commands, PatternOperationRowsOpenTheirDialogs) {
       {40222, "expect-shown 191\npress 191 2\n", "dialog 191 shown"},
       {40033, "expect-shown 115\npress 115 2\n", "dialog 115 shown"},
       {40030, "", "opened \"Quick View PRF Window\""},
+      {40213, "expect-shown 184\npress 184 2\n", "dialog 184 shown"},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.command);
@@ -243,6 +243,21 @@ TEST_F(Commands, WavelengthAndDttGrids) {
   for (int k = 1; k <= 2; ++k) EXPECT_FLOAT_EQ(ps::Profile_Pattern(k).wave[0], 1.2f);
   h->script().expect_shown(135).press(135, 2);
   sh::Run_Command(40088);
+  loop();
+}
+
+TEST_F(Commands, ReflectionGeneratorSettingsThenItsWindow) {
+  start(1, "");
+  ps::Profile_Pattern(1).wave = {1.5406f, 1.5406f, 0.0f, 0.0f, 0.0f};
+  ps::Present_XSpace = "2theta";
+  h->script().expect_shown(157).press(157, 2);
+  sh::Run_Command(40154);
+  EXPECT_FALSE(ps::HKLGen_State.hklgen_active) << "cancelled";
+  EXPECT_FALSE(guikit::dialog_shown(156));
+  h->script().expect_shown(157).press(157, 1);
+  sh::Run_Command(40154);
+  EXPECT_TRUE(ps::HKLGen_State.hklgen_active);
+  EXPECT_TRUE(guikit::dialog_shown(156));
   loop();
 }
 
