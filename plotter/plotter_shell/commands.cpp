@@ -10,6 +10,8 @@
 #include "platform/guikit/windows.h"
 #include "platform/runtime/edit_format.h"
 #include "platform/runtime/stop.h"
+#include "plotter/hkl_generator/hklgen_window.h"
+#include "plotter/pattern_operations/profile_operations.h"
 #include "plotter/plot_engine/engine_codes.h"
 #include "plotter/plot_engine/engine_support.h"
 #include "plotter/plot_engine/plot_graph2d.h"
@@ -295,7 +297,7 @@ bool Peak_Detection_Command(int command) {
     case 40092: {
       bool error = true;
       std::string message;
-      Operations.Detect_Peaks_Dialog(error, message);
+      pattern_operations::Detect_Peaks_Dialog(error, message);
       Peaks_Detected = true;
       if (Report(error, message)) pe::Plot_Redraw();
       return true;
@@ -303,7 +305,7 @@ bool Peak_Detection_Command(int command) {
     case 40180: {
       bool error = true;
       std::string message;
-      Operations.Detect_Satellites_Dialog(error, message);
+      pattern_operations::Detect_Satellites_Dialog(error, message);
       if (Report(error, message)) pe::Plot_Redraw();
       return true;
     }
@@ -331,7 +333,7 @@ bool Background_Command(int command) {
     case 40159: {
       bool error = true;
       std::string message;
-      Operations.Detect_Background_Dialog(error, message);
+      pattern_operations::Detect_Background_Dialog(error, message);
       if (Report(error, message)) pe::Plot_Redraw();
       return true;
     }
@@ -348,14 +350,14 @@ bool Background_Command(int command) {
 void HKL_Gen_Command() {
   bool error = true;
   std::string message;
-  Operations.HKLGen_Change(error, message);
+  hkl_generator::HKLGen_Change(error, message);
   if (!Report(error, message) || ps::HKLGen_State.hklgen_active) return;
   ps::HKLGen_Reflection_List.hklgen_count = 0;
   pe::Set_Mouse_Mode(4);
   if (!guikit::dialog_load(pe::Dialog_HKL_Gen)) return;
-  Operations.HKLGen_Init_Window();
-  Operations.HKLGen_Show_Setup();
-  Operations.HKLGen_Put_Cell();
+  hkl_generator::HKLGen_Init_Window();
+  hkl_generator::HKLGen_Show_Setup();
+  hkl_generator::HKLGen_Put_Cell();
   guikit::dialog_show(guikit::Dialog_Mode::Modeless);
   ps::HKLGen_State.hklgen_active = true;
 }
@@ -369,10 +371,10 @@ bool Spectral_Lines_Command(int command) {
       pe::set_command_state(40221, true);
       for (int n : lines) pe::set_command_state(n, true);
       const auto& wave = ps::Profile_Pattern(1).wave;
-      if (wave[0] < 0.1f || wave[1] < 0.1f || wave[3] < 0.1f) Operations.Set_Spectral_Wavelengths();
+      if (wave[0] < 0.1f || wave[1] < 0.1f || wave[3] < 0.1f) pattern_operations::Set_Spectral_Wavelengths();
       return true;
     }
-    case 40222: Operations.Set_Spectral_Wavelengths(); return true;
+    case 40222: pattern_operations::Set_Spectral_Wavelengths(); return true;
     case 40221:
       Spectral_Lines_On = false;
       pe::set_command_state(40220, true);

@@ -3,7 +3,6 @@
 #include "plotter/datafiles/plotter_files.h"
 #include "plotter/detector_images/detector_mode.h"
 #include "plotter/generic_graphics/generic_window.h"
-#include "plotter/hkl_generator/hklgen_window.h"
 #include "plotter/model3d/model_state.h"
 #include "plotter/model3d/model_window.h"
 #include "plotter/pattern_operations/pdf_run.h"
@@ -11,11 +10,7 @@
 #include "plotter/pattern_operations/refinement_run.h"
 #include "plotter/pattern_operations/sequential_batch.h"
 #include "plotter/peak_fitting/fit_runs.h"
-#include "plotter/plot_preferences_dialog/preferences_dialog.h"
-#include "plotter/plotter_shell/message_state.h"
-#include "plotter/plotter_shell/series_mouse.h"
 #include "plotter/plotter_shell/shell_state.h"
-#include "plotter/quick_view/quick_view_window.h"
 #include "plotter/scattering_variables/xspace.h"
 
 namespace qv::plotter_shell {
@@ -35,46 +30,20 @@ Plotter_Operations Real_Operations() {
   t.Open_Numor_Files = df::Open_Numor_Files;
   t.Open_Instrument_Numors = df::Open_Instrument_Numors;
   t.View_Numor_Header = df::View_Numor_Header;
-  t.Write_DAT_File = df::Write_DAT_File;
-  t.Write_XYS_File = df::Write_XYS_File;
-  t.Write_Buffer_File = df::Write_Buffer_File;
   t.Write_Peak_File = df::Write_Peak_File;
-  t.Write_Background_File = df::Write_Background_File;
-  t.Set_Numor_Directory = [](std::string_view dir) { df::Numor_Directory = dir; };
-  t.Open_Quick_View_Window = quick_view::Open_Quick_View_Window;
-  t.ihand_winqvprf = [] { quick_view::ihand_winqvprf(Current_Message); };
   t.Detector2D_Main = detector_images::Detector2D_Main;
   t.Model3D_Main = [] {
     model3d::Model3D_State.Program_Web_Address = Home_Page_Address.view();
     model3d::Model3D_Main();
   };
-  t.Edit_Preferences = [] { plot_preferences_dialog::Edit_Preferences(); };
   // The toolbar's sequential view opens the file chooser at once.
   t.Generic_Graphics_Main = [](std::optional<std::string_view> sequential) {
     generic_graphics::Generic_Graphics_Main(sequential ? std::optional<bool>(true) : std::nullopt);
   };
-  t.Convert_XSpace = scattering_variables::Convert_XSpace;
   t.Check_New_Profile_XSpace = scattering_variables::Check_New_Profile_XSpace;
-  t.Change_Wavelength = scattering_variables::Change_Wavelength;
-  t.Change_Dtt1_Dtt2 = scattering_variables::Change_Dtt1_Dtt2;
-  t.ShowProfile_Config = po::ShowProfile_Config;
-  t.Play_Profiles = po::Play_Profiles;
-  t.Delete_Profiles = po::Delete_Profiles;
-  t.Sort_Profiles = po::Sort_Profiles;
-  t.Admin_Excluded_Regions = po::Admin_Excluded_Regions;
-  t.Smooth_Polynomial = po::Smooth_Polynomial;
-  t.Smooth_Fourier = po::Smooth_Fourier;
-  t.Set_Spectral_Wavelengths = po::Set_Spectral_Wavelengths;
   t.Prepare_Fit_Peaks = po::Prepare_Fit_Peaks;
   t.Shift_Profiles = po::Shift_Profiles;
-  t.Normalize_Profiles_Monitor = po::Normalize_Profiles_Monitor;
-  t.Focus_Profile = po::Focus_Profile;
-  t.Apply_Efficiency_Correction = po::Apply_Efficiency_Correction;
   t.Multiply_Shift_Normalize = po::Multiply_Shift_Normalize;
-  t.Difference_Profiles = po::Difference_Profiles;
-  t.Detect_Peaks_Dialog = po::Detect_Peaks_Dialog;
-  t.Detect_Satellites_Dialog = po::Detect_Satellites_Dialog;
-  t.Detect_Background_Dialog = po::Detect_Background_Dialog;
   t.Sum_Average_Profiles = po::Sum_Average_Profiles;
   t.Offset_Align_Profiles = po::Offset_Align_Profiles;
   t.Scale_X_Profiles = po::Scale_X_Profiles;
@@ -83,19 +52,11 @@ Plotter_Operations Real_Operations() {
   t.Make_Sequential_Batch = po::Make_Sequential_Batch;
   t.Run_Refinement_Program = po::Run_Refinement_Program;
   t.Run_PDF_Program = po::Run_PDF_Program;
-  t.Write_PDF_CFL_File = po::Write_PDF_CFL_File;
   t.Read_PIK_File = peak_fitting::Read_PIK_File;
   t.Set_CW_Fit_Parameters = peak_fitting::Set_CW_Fit_Parameters;
   t.Set_TOF_Fit_Parameters = peak_fitting::Set_TOF_Fit_Parameters;
   t.Fit_CW_Peaks = peak_fitting::Fit_CW_Peaks;
   t.Fit_TOF_Peaks = peak_fitting::Fit_TOF_Peaks;
-  t.HKLGen_Change = hkl_generator::HKLGen_Change;
-  t.HKLGen_Init_Window = hkl_generator::HKLGen_Init_Window;
-  t.HKLGen_Show_Setup = hkl_generator::HKLGen_Show_Setup;
-  t.HKLGen_Put_Cell = hkl_generator::HKLGen_Put_Cell;
-  t.HKLGen_Window_Handler = [] { hkl_generator::HKLGen_Window_Handler(Current_Message); };
-  t.MouseMovement_graph2dcontour = MouseMovement_graph2dcontour;
-  t.MouseMovement_graph3d = MouseMovement_graph3d;
   return t;
 }
 

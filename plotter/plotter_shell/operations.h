@@ -1,8 +1,9 @@
 // The operations of the plotter's neighbouring parts that the shell's
-// commands call, as one table: the program installs the real ones
+// commands reach through one table: the program installs the real ones
 // (Install_Plotter_Operations), a test installs recorders in their place.
-// The shell reaches every file opener and writer, pattern operation, fitting
-// run, dialog and window of another part only through this table.
+// The other parts' routines that the shell's tests drive for real (the file
+// writers, the x-space conversions, most dialogs of the pattern operations,
+// the windows' handlers) are called directly.
 // Uses: the plotter's profile records.
 #pragma once
 #include <functional>
@@ -32,27 +33,18 @@ struct Plotter_Operations {
   Plain_Operation Load_Recent_Files, Save_Recent_Files;
   Named_Operation Open_Pattern_Files, Read_Buffer_File, Open_Raw_Data_File, Open_Prf_File, Open_Recent_File;
   Plain_Operation Open_Numor_Files, Open_Instrument_Numors, View_Numor_Header;
-  Plain_Operation Write_DAT_File, Write_XYS_File, Write_Buffer_File;
   std::function<void(std::string_view kind, bool& error, std::string& message, std::string& file_written)>
       Write_Peak_File;
-  Reported_Operation Write_Background_File;
-  // The numor directory that the first numor command sets.
-  std::function<void(std::string_view directory)> Set_Numor_Directory;
   // Windows with their own loops, dialogs of other parts.
-  Plain_Operation Open_Quick_View_Window, ihand_winqvprf, Detector2D_Main, Model3D_Main, Edit_Preferences;
+  Plain_Operation Detector2D_Main, Model3D_Main;
   std::function<void(std::optional<std::string_view> sequential)> Generic_Graphics_Main;
   // Scattering variables.
-  std::function<void(std::string_view target, bool& error, std::string& message)> Convert_XSpace;
   std::function<void(plot_state::Diffraction_Pattern_Type& pattern, plot_state::Profile_Info_Type& info, bool& error,
                      std::string& message)>
       Check_New_Profile_XSpace;
-  Flag_Operation Change_Wavelength, Change_Dtt1_Dtt2;
   // Pattern operations.
-  Plain_Operation ShowProfile_Config, Play_Profiles, Delete_Profiles, Sort_Profiles, Admin_Excluded_Regions;
-  Plain_Operation Smooth_Polynomial, Smooth_Fourier, Set_Spectral_Wavelengths, Prepare_Fit_Peaks;
-  Reported_Operation Shift_Profiles, Normalize_Profiles_Monitor, Focus_Profile, Apply_Efficiency_Correction;
-  Reported_Operation Multiply_Shift_Normalize, Difference_Profiles;
-  Reported_Operation Detect_Peaks_Dialog, Detect_Satellites_Dialog, Detect_Background_Dialog;
+  Plain_Operation Prepare_Fit_Peaks;
+  Reported_Operation Shift_Profiles, Multiply_Shift_Normalize;
   std::function<void(int mode, bool& error, std::string& message)> Sum_Average_Profiles;
   Selection_Operation Offset_Align_Profiles, Scale_X_Profiles, Scale_Y_Profiles;
   std::function<void(float a, float b, bool& error, std::string& message)> Add_Excluded_Region;
@@ -60,16 +52,10 @@ struct Plotter_Operations {
       Make_Sequential_Batch;
   Flag_Operation Run_Refinement_Program;
   std::function<void(std::string_view cfl_file, bool& error)> Run_PDF_Program;
-  std::function<void(std::string& file, bool& run)> Write_PDF_CFL_File;
   // Fitting.
   std::function<void(std::string_view file, bool& error)> Read_PIK_File;
   Flag_Operation Set_CW_Fit_Parameters, Set_TOF_Fit_Parameters;
   Fit_Operation Fit_CW_Peaks, Fit_TOF_Peaks;
-  // The reflection generator.
-  Reported_Operation HKLGen_Change;
-  Plain_Operation HKLGen_Init_Window, HKLGen_Show_Setup, HKLGen_Put_Cell, HKLGen_Window_Handler;
-  // The mouse of the contour and 3-D views.
-  Plain_Operation MouseMovement_graph2dcontour, MouseMovement_graph3d;
 };
 
 // The table the shell calls; empty until installed.

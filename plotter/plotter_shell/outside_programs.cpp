@@ -9,6 +9,7 @@
 #include "platform/os/command_text.h"
 #include "platform/os/file_info.h"
 #include "platform/os/files.h"
+#include "plotter/pattern_operations/pdf_input.h"
 #include "plotter/plot_engine/plot_modes.h"
 #include "plotter/plot_engine/plot_remake.h"
 #include "plotter/plot_state/configuration.h"
@@ -225,7 +226,7 @@ bool Outside_Program_Command(int command) {
       return true;
     case 40213: {
       bool run = false;
-      Operations.Write_PDF_CFL_File(file, run);
+      pattern_operations::Write_PDF_CFL_File(file, run);
       if (run) run_and_reload([&file](bool& error) { Operations.Run_PDF_Program(file, error); });
       return true;
     }

@@ -25,12 +25,14 @@
 #include "plotter/datafiles/resources.h"
 #include "plotter/detector_images/resources.h"
 #include "plotter/generic_graphics/resources.h"
+#include "plotter/hkl_generator/hklgen_window.h"
 #include "plotter/hkl_generator/resources.h"
 #include "plotter/model3d/resources.h"
 #include "plotter/pattern_operations/resources.h"
 #include "plotter/peak_fitting/resources.h"
 #include "plotter/plot_preferences_dialog/resources.h"
 #include "plotter/plot_engine/resources.h"
+#include "plotter/quick_view/quick_view_window.h"
 #include "plotter/quick_view/resources.h"
 #include "plotter/plot_state/configuration.h"
 #include "plotter/plot_state/plot_preferences.h"
@@ -236,13 +238,13 @@ void Plotter_Message_Loop() {
     if (CurrentWindow == guikit::Main_Window) {
       Ihand_WinRoot();
     } else if (CurrentWindow == ps::QuickView_Window) {
-      Operations.ihand_winqvprf();
+      quick_view::ihand_winqvprf(Current_Message);
     } else if (CurrentWindow == Editor_Handle) {
       ihand_wineditor();
     } else if (CurrentWindow == pe::Dialog_Clipboard) {
       ihand_winclipboard();
     } else if (CurrentWindow == pe::Dialog_HKL_Gen) {
-      Operations.HKLGen_Window_Handler();
+      hkl_generator::HKLGen_Window_Handler(Current_Message);
     }
   }
 }

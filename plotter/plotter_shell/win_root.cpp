@@ -11,6 +11,8 @@
 #include "platform/guikit/windows.h"
 #include "platform/os/files.h"
 #include "platform/runtime/stop.h"
+#include "plotter/datafiles/plotter_files.h"
+#include "plotter/pattern_operations/profile_operations.h"
 #include "plotter/plot_engine/engine_codes.h"
 #include "plotter/plot_engine/engine_support.h"
 #include "plotter/plot_engine/graphics_export.h"
@@ -22,12 +24,16 @@
 #include "plotter/plot_state/plot_mode.h"
 #include "plotter/plot_state/plot_preferences.h"
 #include "plotter/plot_state/profile_list.h"
+#include "plotter/plot_preferences_dialog/preferences_dialog.h"
 #include "plotter/plot_state/shared_flags.h"
+#include "plotter/quick_view/quick_view_window.h"
+#include "plotter/scattering_variables/xspace.h"
 #include "plotter/plotter_shell/commands.h"
 #include "plotter/plotter_shell/message_state.h"
 #include "plotter/plotter_shell/mouse.h"
 #include "plotter/plotter_shell/operations.h"
 #include "plotter/plotter_shell/outside_programs.h"
+#include "plotter/plotter_shell/series_mouse.h"
 #include "plotter/plotter_shell/shell_state.h"
 #include "plotter/plotter_shell/start_up.h"
 
@@ -35,6 +41,7 @@ namespace qv::plotter_shell {
 
 namespace ps = plot_state;
 namespace pe = plot_engine;
+namespace po = pattern_operations;
 
 namespace {
 
@@ -68,7 +75,7 @@ void numor_first_use() {
   std::string dir = os::current_directory();
   const char sep = ps::Plotter_Configuration.Dir_Sep;
   if (dir.empty() || dir.back() != sep) dir += sep;
-  Operations.Set_Numor_Directory(dir);
+  datafiles::Numor_Directory = dir;
   Numor_Directory_Set = true;
 }
 
@@ -93,7 +100,7 @@ void convert(std::string_view target, bool mixed_test) {
   }
   bool error = true;
   std::string message;
-  Operations.Convert_XSpace(target, error, message);
+  scattering_variables::Convert_XSpace(target, error, message);
   if (error) messages::Show_Error(message);
   remake();
 }
@@ -137,13 +144,13 @@ const std::map<int, Row>& command_table() {
     t[40212] = [&o] { numor_first_use(); o.Open_Numor_Files(); loaded(); };
     t[40211] = [&o] { numor_first_use(); o.Open_Instrument_Numors(); loaded(); };
     t[40210] = [&o] { numor_first_use(); o.View_Numor_Header(); };
-    t[40208] = [&o] { o.Write_DAT_File(); };
-    t[40209] = [&o] { o.Write_XYS_File(); };
-    t[40009] = [&o] { o.Write_Buffer_File(); };
+    t[40208] = datafiles::Write_DAT_File;
+    t[40209] = datafiles::Write_XYS_File;
+    t[40009] = datafiles::Write_Buffer_File;
     t[40044] = [] { pe::Save_Plot_File(); };
-    t[40030] = [&o] {
+    t[40030] = [] {
       pe::set_command_state(40030, false);
-      o.Open_Quick_View_Window();
+      quick_view::Open_Quick_View_Window();
       ps::QuickView_Open = true;
     };
     t[40169] = [&o] { o.Detector2D_Main(); ps::Detector2D_Active = true; };
@@ -170,12 +177,12 @@ const std::map<int, Row>& command_table() {
     t[40149] = [&o] { selection_command(o.Offset_Align_Profiles, 3, ""); };
     t[40124] = [&o] { selection_command(o.Scale_X_Profiles, 5, "Select pivot reference point to scaling X"); };
     t[40115] = [&o] { selection_command(o.Scale_Y_Profiles, 4, "Select pivot reference point to scaling Y"); };
-    t[40036] = [&o] { reported(o.Focus_Profile, redraw); };
-    t[40026] = [&o] { reported(o.Normalize_Profiles_Monitor, remake); };
+    t[40036] = [] { reported(po::Focus_Profile, redraw); };
+    t[40026] = [] { reported(po::Normalize_Profiles_Monitor, remake); };
     t[40102] = [] { Copy_Profile_Command(); };
-    t[40023] = [&o] { o.ShowProfile_Config(); redraw(); };
-    t[40025] = [&o] { o.Sort_Profiles(); redraw(); };
-    t[40037] = [&o] { o.Delete_Profiles(); remake(); };
+    t[40023] = [] { po::ShowProfile_Config(); redraw(); };
+    t[40025] = [] { po::Sort_Profiles(); redraw(); };
+    t[40037] = [] { po::Delete_Profiles(); remake(); };
     t[40110] = [] { ps::MoveMode = 2; pe::set_command_state(40110, false); };
     t[40151] = [&o] {
       bool error = true;
@@ -185,17 +192,17 @@ const std::map<int, Row>& command_table() {
       if (ps::Plot_Preferences.prf.ignore_excluded_at_sides) remake();
       else redraw();
     };
-    t[40034] = [&o] { o.Admin_Excluded_Regions(); remake(); };
-    t[40158] = [&o] { o.Play_Profiles(); redraw(); };
-    t[40033] = [&o] { o.Edit_Preferences(); };
+    t[40034] = [] { po::Admin_Excluded_Regions(); remake(); };
+    t[40158] = [] { po::Play_Profiles(); redraw(); };
+    t[40033] = [] { plot_preferences_dialog::Edit_Preferences(); };
     // X space.
     t[40042] = [] { convert("2theta", true); };
     t[40043] = [] { convert("TOF", true); };
     t[40017] = [] { convert("d-space", false); };
     t[40089] = [] { convert("q-space", false); };
     t[40081] = [] { convert("s-space", false); };
-    t[40087] = [&o] { bool e = true; o.Change_Wavelength(e); };
-    t[40088] = [&o] { bool e = true; o.Change_Dtt1_Dtt2(e); };
+    t[40087] = [] { bool e = true; scattering_variables::Change_Wavelength(e); };
+    t[40088] = [] { bool e = true; scattering_variables::Change_Dtt1_Dtt2(e); };
     // Operations.
     t[40100] = [&o] {
       bool error = true;
@@ -203,7 +210,7 @@ const std::map<int, Row>& command_table() {
       o.Sum_Average_Profiles(0, error, message);
       if (Report(error, message)) remake();
     };
-    t[40101] = [&o] { reported(o.Difference_Profiles, remake); };
+    t[40101] = [] { reported(po::Difference_Profiles, remake); };
     t[40162] = [&o] { reported(o.Multiply_Shift_Normalize, redraw); };
     t[40123] = [&o] {
       bool error = true;
@@ -212,14 +219,14 @@ const std::map<int, Row>& command_table() {
       Report(error, message);
       redraw();
     };
-    t[40163] = [&o] { reported(o.Apply_Efficiency_Correction, redraw); };
-    const auto smoothing = [](const Plain_Operation& smooth) {
+    t[40163] = [] { reported(po::Apply_Efficiency_Correction, redraw); };
+    const auto smoothing = [](void (*smooth)()) {
       smooth();
       if (ps::nperfiles >= 2) pe::Set_Mode_Multi();
       redraw();
     };
-    t[40020] = [&o, smoothing] { smoothing(o.Smooth_Fourier); };
-    t[40090] = [&o, smoothing] { smoothing(o.Smooth_Polynomial); };
+    t[40020] = [smoothing] { smoothing(po::Smooth_Fourier); };
+    t[40090] = [smoothing] { smoothing(po::Smooth_Polynomial); };
     // Tools.
     for (int n : {40095, 40099, 40194, 40225, 40224, 40146, 40150})
       t[n] = [n] {
@@ -229,7 +236,7 @@ const std::map<int, Row>& command_table() {
     t[40010] = [] { Save_Free_Format_Peaks(); };
     for (int n : {40098, 40160, 40177, 40191}) t[n] = [n] { Outside_Program_Command(n); };
     for (int n : {40138, 40139, 40159, 40148, 40144, 40145}) t[n] = [n] { Background_Command(n); };
-    t[40002] = [&o] { reported(o.Write_Background_File, nullptr); };
+    t[40002] = [] { reported(datafiles::Write_Background_File, nullptr); };
     for (int n : {40128, 40132, 40107, 40213, 40135, 40117, 40129, 40142, 40134, 40108, 40188, 40192, 40178, 40193,
                   40197, 40207, 40104, 40161})
       t[n] = [n] { Outside_Program_Command(n); };
@@ -264,9 +271,9 @@ void mouse_message() {
   if (Mode_Is("calculation")) {
     MouseMovement_Readout();
   } else if (Mode_Is("graph2dcontour") || Mode_Is("graph2dcontour_log")) {
-    Operations.MouseMovement_graph2dcontour();
+    MouseMovement_graph2dcontour();
   } else if (Mode_Is("graph3d") || Mode_Is("graph3dsurf")) {
-    Operations.MouseMovement_graph3d();
+    MouseMovement_graph3d();
   }
 }
 

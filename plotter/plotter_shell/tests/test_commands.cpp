@@ -2,13 +2,18 @@
 // the reporting rule and the refresh of each row, the x-space rows, the
 // numor directory, About, navigation, plot types, the tools, spectral lines
 // and "Copy profile"; the exit sequence; the fault stops.
+#include <algorithm>
+
 #include "library/messages/message_windows.h"
 #include "platform/guikit/dialogs.h"
 #include "platform/guikit/messages.h"
 #include "platform/guikit/statusbar.h"
+#include "plotter/datafiles/plotter_files.h"
 #include "plotter/plot_engine/plot_graph2d.h"
 #include "plotter/plot_state/configuration.h"
+#include "plotter/plot_state/hklgen_tables.h"
 #include "plotter/plot_state/point_tables.h"
+#include "plotter/plot_state/shared_flags.h"
 #include "plotter/plotter_shell/message_state.h"
 #include "plotter/plotter_shell/start_up.h"
 #include "plotter/plotter_shell/tests/shell_fixture.h"
@@ -33,10 +38,6 @@ TEST_F(Commands, EveryRowReachesItsOperation) {
       {40212, "", "Open_Numor_Files"},
       {40211, "", "Open_Instrument_Numors"},
       {40210, "", "View_Numor_Header"},
-      {40208, "", "Write_DAT_File"},
-      {40209, "", "Write_XYS_File"},
-      {40009, "", "Write_Buffer_File"},
-      {40030, "", "Open_Quick_View_Window"},
       {40169, "", "Detector2D_Main"},
       {40179, "", "Generic_Graphics_Main(-)"},
       {40068, "", "Open_Recent_File(old.prf)"},
@@ -44,44 +45,18 @@ TEST_F(Commands, EveryRowReachesItsOperation) {
       {40149, "", "Offset_Align_Profiles"},
       {40124, "", "Scale_X_Profiles"},
       {40115, "", "Scale_Y_Profiles"},
-      {40036, "", "Focus_Profile"},
-      {40026, "", "Normalize_Profiles_Monitor"},
-      {40023, "", "ShowProfile_Config"},
-      {40025, "", "Sort_Profiles"},
-      {40037, "", "Delete_Profiles"},
       {40151, "", "Add_Excluded_Region(0.000000,0.000000)"},
-      {40034, "", "Admin_Excluded_Regions"},
-      {40158, "", "Play_Profiles"},
-      {40033, "", "Edit_Preferences"},
-      {40042, "", "Convert_XSpace(2theta)"},
-      {40043, "", "Convert_XSpace(TOF)"},
-      {40017, "", "Convert_XSpace(d-space)"},
-      {40089, "", "Convert_XSpace(q-space)"},
-      {40081, "", "Convert_XSpace(s-space)"},
-      {40087, "", "Change_Wavelength"},
-      {40088, "", "Change_Dtt1_Dtt2"},
       {40100, "", "Sum_Average_Profiles(0)"},
-      {40101, "", "Difference_Profiles"},
       {40162, "", "Multiply_Shift_Normalize"},
       {40123, "", "Sum_Average_Profiles(1)"},
-      {40163, "", "Apply_Efficiency_Correction"},
-      {40020, "", "Smooth_Fourier"},
-      {40090, "", "Smooth_Polynomial"},
       {40194, "", "Prepare_Fit_Peaks"},
       {40150, "", "Set_CW_Fit_Parameters"},
       {40224, "answer-file \"f.pik\"\n", "Read_PIK_File(f.pik)"},
-      {40092, "", "Detect_Peaks_Dialog"},
-      {40180, "", "Detect_Satellites_Dialog"},
-      {40159, "", "Detect_Background_Dialog"},
       {40010, "", "Write_Peak_File(FreeFormat)"},
       {40098, "answer-box no\n", "Write_Peak_File(DicvolFormat)"},
-      {40002, "", "Write_Background_File"},
-      {40154, "", "HKLGen_Change"},
-      {40222, "", "Set_Spectral_Wavelengths"},
       {40155, "", "Generic_Graphics_Main(sequential)"},
       {40135, "", "Run_Refinement_Program"},
       {40161, "", "Make_Sequential_Batch"},
-      {40213, "", "Write_PDF_CFL_File"},
       {40207, "answer-file \"p.cfl\"\n", "Run_PDF_Program(p.cfl)"},
   };
   for (const auto& r : rows) {
@@ -101,6 +76,79 @@ TEST_F(Commands, EveryRowReachesItsOperation) {
   }
   EXPECT_TRUE(sh::Has_Command_Row(40140));
   EXPECT_FALSE(sh::Has_Command_Row(40001));
+}
+
+TEST_F(Commands, TheWritersWriteTheFilesChosen) {
+  start(2,
+        "command 40208\nanswer-file \"out\"\n"
+        "command 40209\nexpect-shown 183\nset-real 183 1674 30\npress 183 1\nanswer-file \"out.xys\"\n"
+        "command 40009\nanswer-file \"out.buf\"\n"
+        "command 40208\nanswer-file \"out.dat\"\nexpect-box \"Overwrite DAT file?\"\nanswer-box no\n");
+  ps::Profile_Info(1).profile_dir = "/data";
+  ps::Profile_Info(2).profile_dir = "/data";
+  loop();
+  // The free-format file of the first profile shown, its extension added.
+  const std::string dat = read("out.dat");
+  EXPECT_EQ(dat.substr(0, dat.find('\n')), "      10.000000       0.200000      50.000000  p1.dat");
+  EXPECT_EQ(std::count(dat.begin(), dat.end(), '\n'), 1 + 21) << "201 points, ten a line";
+  // The x-y file from the lower limit set in its dialog.
+  const std::string xys = read("out.xys");
+  EXPECT_EQ(xys.rfind("XYDATA\nTITLE: p1.dat\n", 0), 0u) << xys.substr(0, 80);
+  EXPECT_EQ(std::count(xys.begin(), xys.end(), '\n'), 6 + 101) << "30 to 50 by 0.2";
+  EXPECT_EQ(read("out.buf"), "/data/p1.dat\n/data/p2.dat\n");
+  EXPECT_EQ(read("out.dat"), dat) << "the refused overwrite kept the file";
+  // Background points: none is refused, else they go to the file chosen.
+  fresh();
+  start(1, "expect-box \"Error Message\" \"No background points has been selected\"\nanswer-box ok\n"
+           "answer-file \"out.bgr\"\n");
+  ps::Profile_Info(1).profile_dir = "/data";
+  sh::Run_Command(40002);
+  EXPECT_FALSE(fs::exists("background.bgr"));
+  ps::Background_Point_List.count = 2;
+  ps::Background_Point_List.point[0] = {12.5f, 100.0f};
+  ps::Background_Point_List.point[1] = {45.0f, 110.5f};
+  sh::Run_Command(40002);
+  loop();
+  EXPECT_EQ(read("out.bgr"), "! Data file : /data/p1.dat\n! Format    : \n! Position      Background_value\n"
+                             "       12.50000      100.00000\n       45.00000      110.50000\n");
+}
+
+TEST_F(Commands, PatternOperationRowsOpenTheirDialogs) {
+  const struct {
+    int command;
+    std::string script;  // the dialog left without a change
+    std::string shown;   // the transcript's line of it
+  } rows[] = {
+      {40023, "expect-shown 119\npress 119 2\n", "dialog 119 shown"},
+      {40025, "expect-shown 142\npress 142 1\n", "dialog 142 shown"},
+      {40037, "expect-shown 138\npress 138 2\n", "dialog 138 shown"},
+      {40034, "expect-shown 110\npress 110 1\n", "dialog 110 shown"},
+      {40158, "expect-shown 147\npress 147 1351\n", "dialog 147 shown"},
+      {40036, "expect-shown 193\npress 193 2\n", "dialog 193 shown"},
+      {40026, "expect-box \"Error Message\" \"Normalization impossible: non-uniform profiles\"\nanswer-box ok\n",
+       "Normalization impossible"},
+      {40101, "expect-shown 139\npress 139 2\n", "dialog 139 shown"},
+      {40020, "expect-text 140 1329 \"No. points for Fourier window\"\npress 140 2\n", "dialog 140 shown"},
+      {40090, "expect-text 140 1329 \"Select order polynomial\"\npress 140 2\n", "dialog 140 shown"},
+      {40163, "answer-file cancel\n", "chooser open \"Select Eff files to open\""},
+      {40180, "expect-shown 148\npress 148 2\n", "dialog 148 shown"},
+      {40159, "expect-shown 149\npress 149 2\n", "dialog 149 shown"},
+      {40222, "expect-shown 191\npress 191 2\n", "dialog 191 shown"},
+      {40033, "expect-shown 115\npress 115 2\n", "dialog 115 shown"},
+      {40030, "", "opened \"Quick View PRF Window\""},
+      {40213, "expect-shown 184\npress 184 2\n", "dialog 184 shown"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.command);
+    fresh();
+    start(2, r.script);
+    sh::Run_Command(r.command);
+    loop();
+    EXPECT_EQ(transcript_count(r.shown), 1) << qv::guikit_session::transcript_text();
+    if (r.command != 40026) {
+      EXPECT_EQ(transcript_count("box \"Error Message\""), 0) << "a cancelled dialog reports nothing";
+    }
+  }
 }
 
 TEST_F(Commands, ReportingRuleAndTheRefreshOfEachRow) {
@@ -142,21 +190,75 @@ TEST_F(Commands, XSpaceRowsWithMixedProfilesAndTheNumorDirectory) {
       .expect_box("Error Message",
                   "Profiles with diferent scat_var were loaded.\rUnable to converter xspace to scar_var of origin.")
       .answer_box(1);
+  for (int k = 1; k <= 2; ++k) ps::Profile_Pattern(k).wave = {1.5406f, 1.5406f, 0.0f, 0.0f, 0.0f};
+  ps::Present_XSpace = "2theta";
   sh::Run_Command(40042);
-  EXPECT_EQ(Log.count("Convert_XSpace"), 0) << "nothing converted";
+  EXPECT_EQ(ps::Profile_Pattern(1).x[100], 30.0f) << "nothing converted";
   ps::Plot_Limits.xspace_mixed = true;
   sh::Run_Command(40017);
-  EXPECT_EQ(Log.count("Convert_XSpace(d-space)"), 1) << "d-space converts anyway";
+  EXPECT_EQ(ps::Present_XSpace.trimmed(), "d-space") << "d-space converts anyway";
+  EXPECT_NEAR(ps::Profile_Pattern(1).x[100], 2.976212f, 2e-5f);
+  qv::datafiles::Numor_Directory = "";
   sh::Run_Command(40212);
   fs::current_path(dir);
   sh::Run_Command(40211);
   sh::Run_Command(40210);
-  ASSERT_EQ(Log.count("Set_Numor_Directory"), 1) << "set by the first numor command only";
-  for (const auto& c : Log.calls) {
-    if (c.rfind("Set_Numor_Directory", 0) == 0) {
-      EXPECT_EQ(c, "Set_Numor_Directory(" + (dir / "work").string() + "/)");
-    }
+  // Set by the first numor command only: the later ones ran in another folder.
+  EXPECT_EQ(qv::datafiles::Numor_Directory.trimmed(), (dir / "work").string() + "/");
+  loop();
+}
+
+TEST_F(Commands, XSpaceRowsConvertEveryProfile) {
+  start(2, "");
+  for (int k = 1; k <= 2; ++k) ps::Profile_Pattern(k).wave = {1.5406f, 1.5406f, 0.0f, 0.0f, 0.0f};
+  ps::Present_XSpace = "2theta";
+  h->script().expect_box("Error Message", "Same xspace...").answer_box(1);
+  sh::Run_Command(40042);
+  h->script().expect_box("Error Message", "Fault in Serapont: Impossible to convert 2theta -> TOF").answer_box(1);
+  sh::Run_Command(40043);
+  EXPECT_EQ(ps::Present_XSpace.trimmed(), "2theta");
+  // The peak at 30 degrees: d = 1.5406 / (2 sin 15), q = 2 pi / d, s = 1 / d.
+  const struct {
+    int command;
+    const char* xspace;
+    float peak;
+  } rows[] = {{40017, "d-space", 2.976212f}, {40089, "q-space", 2.111136f}, {40081, "s-space", 0.3359974f},
+              {40042, "2theta", 30.0f}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.command);
+    sh::Run_Command(r.command);
+    EXPECT_EQ(ps::Present_XSpace.trimmed(), r.xspace);
+    for (int k = 1; k <= 2; ++k) EXPECT_NEAR(ps::Profile_Pattern(k).x[100], r.peak, 2e-5f * r.peak);
   }
+  loop();
+}
+
+TEST_F(Commands, WavelengthAndDttGrids) {
+  start(2, "");
+  for (int k = 1; k <= 2; ++k) ps::Profile_Pattern(k).wave = {1.5406f, 1.5444f, 0.0f, 0.0f, 0.0f};
+  h->script().expect_shown(129).press(129, 2);
+  sh::Run_Command(40087);
+  EXPECT_EQ(ps::Profile_Pattern(2).wave[0], 1.5406f) << "cancelled";
+  h->script().set_real(129, 1327, 1.2).press(129, 1328).press(129, 1);
+  sh::Run_Command(40087);
+  for (int k = 1; k <= 2; ++k) EXPECT_FLOAT_EQ(ps::Profile_Pattern(k).wave[0], 1.2f);
+  h->script().expect_shown(135).press(135, 2);
+  sh::Run_Command(40088);
+  loop();
+}
+
+TEST_F(Commands, ReflectionGeneratorSettingsThenItsWindow) {
+  start(1, "");
+  ps::Profile_Pattern(1).wave = {1.5406f, 1.5406f, 0.0f, 0.0f, 0.0f};
+  ps::Present_XSpace = "2theta";
+  h->script().expect_shown(157).press(157, 2);
+  sh::Run_Command(40154);
+  EXPECT_FALSE(ps::HKLGen_State.hklgen_active) << "cancelled";
+  EXPECT_FALSE(guikit::dialog_shown(156));
+  h->script().expect_shown(157).press(157, 1);
+  sh::Run_Command(40154);
+  EXPECT_TRUE(ps::HKLGen_State.hklgen_active);
+  EXPECT_TRUE(guikit::dialog_shown(156));
   loop();
 }
 
@@ -275,10 +377,15 @@ TEST_F(Commands, PeakAndBackgroundTools) {
   sh::Run_Command(40147);
   EXPECT_EQ(ps::Selected_Peak_List.count, 0);
   EXPECT_FALSE(sh::Peaks_Detected);
-  Log.results["Detect_Peaks_Dialog"].bools = {true};
-  Log.results["Detect_Peaks_Dialog"].strings = {"Cancelled"};
+  h->script().expect_shown(148).press(148, 2);
   sh::Run_Command(40092);
   EXPECT_TRUE(sh::Peaks_Detected) << "set in every case";
+  EXPECT_EQ(ps::Selected_Peak_List.count, 0) << "cancelled";
+  // Accepted, the conditions find the one peak of the profile.
+  h->script().expect_shown(148).press(148, 1);
+  sh::Run_Command(40092);
+  ASSERT_EQ(ps::Selected_Peak_List.count, 1);
+  EXPECT_NEAR(ps::Selected_Peak_List.peak[0].position, 30.0f, 0.2f);
   sh::Run_Command(40138);
   sh::Run_Command(40145);
   EXPECT_TRUE(ps::Background_Point_List.remove);
@@ -292,8 +399,9 @@ TEST_F(Commands, PeakAndBackgroundTools) {
 TEST_F(Commands, SpectralLines) {
   start(1, "");
   ps::Profile_Pattern(1).wave = {0.0f, 1.5444f, 0.5f, 1.3922f, 0.0f};
+  h->script().expect_shown(191).press(191, 2);
   sh::Run_Command(40220);
-  EXPECT_EQ(Log.count("Set_Spectral_Wavelengths"), 1) << "a wavelength of 0 opens the settings at once";
+  EXPECT_EQ(transcript_count("dialog 191 shown"), 1) << "a wavelength of 0 opens the settings at once";
   EXPECT_TRUE(sh::Spectral_Lines_On);
   EXPECT_FALSE(guikit::menu_enabled(40220));
   EXPECT_TRUE(guikit::menu_enabled(40217));
@@ -307,7 +415,7 @@ TEST_F(Commands, SpectralLines) {
   EXPECT_FALSE(guikit::menu_enabled(40217));
   ps::Profile_Pattern(1).wave = {1.5406f, 1.5444f, 1.0025f, 1.3922f, 0.0f};
   sh::Run_Command(40220);
-  EXPECT_EQ(Log.count("Set_Spectral_Wavelengths"), 1);
+  EXPECT_EQ(transcript_count("dialog 191 shown"), 1);
   loop();
 }
 

@@ -17,8 +17,6 @@ class Series_Mouse : public Shell {
   // Eight profiles of 201 points over 10..50 on the map of all of them.
   void map() {
     start(8, "");
-    sh::Operations.MouseMovement_graph2dcontour = sh::MouseMovement_graph2dcontour;
-    sh::Operations.MouseMovement_graph3d = sh::MouseMovement_graph3d;
     sh::Reset_Series_Mouse();
     ps::Plot_Mode = "graph2dcontour";
     ps::Present_XSpace = "2theta";
@@ -118,7 +116,6 @@ TEST_F(Series_Mouse, TurningStopsAtTheLimits) {
 
 TEST_F(Series_Mouse, TemperatureMapFindsProfilesByBisection) {
   start(8, "");
-  sh::Operations.MouseMovement_graph2dcontour = sh::MouseMovement_graph2dcontour;
   sh::Reset_Series_Mouse();
   for (int k = 1; k <= 8; ++k) ps::Profile_Pattern(k).t_sample = 90.0f + 10.0f * static_cast<float>(k);
   ps::Plot_Mode = "graph2dcontour";
