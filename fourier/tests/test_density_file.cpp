@@ -232,23 +232,28 @@ TEST_F(DensityFile, SmallMapFileAndItsFailures) {
       {head + "GRID 4 4 4 0 0 0 0 0 0\nDENSITY_MAP\n1 nan 3\n" + values,
        "Error reading the Ascii File in MAP format (data)"},
   };
-  std::string steps;
-  for (std::size_t i = 0; i < cases.size(); ++i) steps += "answer-box ok\n";
-  script(steps);
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.message);
-    write(work() / "bad.map", c.text);
-    fr::Ascii_File = "bad.map";
-    fr::Model.Binary_File = "bad.bin";
-    fr::Input_Error = false;
-    const std::size_t before = boxes().size();
-    fr::Convert_Map_To_Binary();
-    EXPECT_TRUE(fr::Input_Error);
-    ASSERT_EQ(boxes().size(), before + 1);
-    EXPECT_NE(boxes().back().find(c.message), std::string::npos) << boxes().back();
-    EXPECT_NE(boxes().back().find("bad.map, line"), std::string::npos) << boxes().back();
-    EXPECT_FALSE(fs::exists(work() / "bad.bin"));
-  }
+  // Each file of `files`, converted as `stem`.map, is refused with one box
+  // holding its message and `named`, and no binary file is written.
+  const auto refused = [&](const std::vector<Case>& files, const std::string& stem, const std::string& named) {
+    std::string steps;
+    for (std::size_t i = 0; i < files.size(); ++i) steps += "answer-box ok\n";
+    script(steps);
+    for (const auto& c : files) {
+      SCOPED_TRACE(c.text);
+      write(work() / (stem + ".map"), c.text);
+      fr::Ascii_File = stem + ".map";
+      fr::Model.Binary_File = stem + ".bin";
+      fr::Input_Error = false;
+      const std::size_t before = boxes().size();
+      fr::Convert_Map_To_Binary();
+      EXPECT_TRUE(fr::Input_Error);
+      ASSERT_EQ(boxes().size(), before + 1);
+      EXPECT_NE(boxes().back().find(c.message), std::string::npos) << boxes().back();
+      EXPECT_NE(boxes().back().find(named), std::string::npos) << boxes().back();
+      EXPECT_FALSE(fs::exists(work() / (stem + ".bin")));
+    }
+  };
+  refused(cases, "bad", "bad.map, line");
 
   // A file that is no map at all (a powder pattern, a structure without a cell)
   // is named as not a density map; a map whose cell is bad keeps the cell's
@@ -259,23 +264,7 @@ TEST_F(DensityFile, SmallMapFileAndItsFailures) {
       {"a MAP file\nbad cell\nCell 4 4\nSpgr P 1\nGRID 4 4 4 0 0 0 0 0 0\nDENSITY_MAP\n" + values,
        "Bad Cell Parameters"},
   };
-  std::string more;
-  for (std::size_t i = 0; i < not_maps.size(); ++i) more += "answer-box ok\n";
-  script(more);
-  for (const auto& c : not_maps) {
-    SCOPED_TRACE(c.text);
-    write(work() / "pattern.map", c.text);
-    fr::Ascii_File = "pattern.map";
-    fr::Model.Binary_File = "pattern.bin";
-    fr::Input_Error = false;
-    const std::size_t before = boxes().size();
-    fr::Convert_Map_To_Binary();
-    EXPECT_TRUE(fr::Input_Error);
-    ASSERT_EQ(boxes().size(), before + 1);
-    EXPECT_NE(boxes().back().find(c.message), std::string::npos) << boxes().back();
-    EXPECT_NE(boxes().back().find("pattern.map"), std::string::npos) << boxes().back();
-    EXPECT_FALSE(fs::exists(work() / "pattern.bin"));
-  }
+  refused(not_maps, "pattern", "pattern.map");
   passed();
 }
 
