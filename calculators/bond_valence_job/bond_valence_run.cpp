@@ -26,9 +26,6 @@ std::string cut80(std::string s) {
   return trim(s);
 }
 
-// An Exit taken by a text window's loop, for the main loop.
-std::optional<int> Deferred_Exit;
-
 }  // namespace
 
 void Run_Command() {
@@ -75,12 +72,6 @@ bool Run_Bond_Valence(std::string_view program) {
   return true;
 }
 
-std::optional<int> Take_Deferred_Exit() {
-  const std::optional<int> c = Deferred_Exit;
-  Deferred_Exit.reset();
-  return c;
-}
-
 void View_Text_File(std::string_view extension, std::optional<std::string_view> name) {
   const std::string file = name ? cut80(std::string(*name)) : cut80(trim(Bond_Valence_Job.Job_Code.view()) + "." + trim(extension));
   if (!runtime::File_Exists(file)) {
@@ -100,7 +91,7 @@ void View_Text_File(std::string_view extension, std::optional<std::string_view> 
     const guikit::Message m = guikit::next_message();
     if (m.kind == guikit::Message_Kind::Close_Request) break;
     if (m.kind == guikit::Message_Kind::Menu_Select && (m.value1 == Cmd_Exit || m.value1 == Cmd_File_Exit)) {
-      Deferred_Exit = m.value1;
+      guikit::put_back_message(m);
       break;
     }
   }

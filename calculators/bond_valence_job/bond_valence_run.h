@@ -25,9 +25,6 @@ bool Run_Bond_Valence(std::string_view program);
 // Shows code + "." + extension, or `name` when given, in the child window
 // "Vark_Nel Text Editor", waited on until it is closed.
 void View_Text_File(std::string_view extension, std::optional<std::string_view> name = std::nullopt);
-// An Exit chosen while a text window was open: the window is closed and the
-// main loop takes the command next (once).
-std::optional<int> Take_Deferred_Exit();
 // VESTA's setting split into words, then code + "_str.vesta", not waited
 // for; a missing structure file is said in the "Info_Message" box.
 void Run_Vesta_Viewer();

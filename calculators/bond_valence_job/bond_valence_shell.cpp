@@ -242,10 +242,6 @@ int Bond_Valence_Main() {
   guikit::enable_messages(guikit::Message_Kind::Field_Changed, true);
   bool running = true;
   while (running) {
-    if (const std::optional<int> exit = Take_Deferred_Exit()) {
-      running = Bond_Valence_Command(*exit);
-      continue;
-    }
     const guikit::Message m = guikit::next_message();
     switch (m.kind) {
       case guikit::Message_Kind::Menu_Select: running = Bond_Valence_Command(m.value1); break;

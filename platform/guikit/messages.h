@@ -13,6 +13,9 @@ namespace qv::guikit {
 Message next_message();
 // The next queued message, or one of kind None (-1) when there is none.
 Message peek_message();
+// Puts a message taken by an inner loop back at the head of the queue, for
+// the loop around it to take next (a viewer's wait that meets Exit).
+void put_back_message(const Message& m);
 
 // Switches the delivery of one kind of message. Mouse-up, mouse-move,
 // field-changed and tab-changed messages are delivered only once switched

@@ -350,6 +350,8 @@ Message peek_message() {
   return m;
 }
 
+void put_back_message(const Message& m) { kit().queue.push_front(m); }
+
 void enable_messages(Message_Kind kind, bool on) {
   if (kind == Message_Kind::Mouse_Up) kit().mouse_up_on = on;
   if (kind == Message_Kind::Mouse_Move) kit().mouse_move_on = on;

@@ -30,9 +30,6 @@ namespace {
 
 constexpr std::string_view Window_Title = "TolUvern Gui Interface";
 constexpr std::string_view Smb_Filter = "TolUvern Input File|*.smb|";
-// A message the viewer's loop took that the main loop handles next (Exit, the
-// main window's close).
-std::optional<guikit::Message> Pending_Message;
 
 enum Command : int {
   Cmd_Run = 40002,
@@ -382,7 +379,7 @@ void View_Bsr_Output(const std::string& extension) {
     const bool main_close = m.kind == guikit::Message_Kind::Close_Request && m.window == guikit::Main_Window;
     const bool exit = m.kind == guikit::Message_Kind::Menu_Select && (m.value1 == Cmd_Exit || m.value1 == Cmd_File_Exit);
     if (main_close || exit) {
-      Pending_Message = m;
+      guikit::put_back_message(m);
       break;
     }
     if (m.kind == guikit::Message_Kind::Close_Request) break;
@@ -432,15 +429,8 @@ int Irreps_Gui_Main() {
   }
   guikit::enable_messages(guikit::Message_Kind::Field_Changed, true);
   bool running = true;
-  Pending_Message.reset();
   while (running) {
-    guikit::Message m;
-    if (Pending_Message) {
-      m = *Pending_Message;
-      Pending_Message.reset();
-    } else {
-      m = guikit::next_message();
-    }
+    const guikit::Message m = guikit::next_message();
     switch (m.kind) {
       case guikit::Message_Kind::Menu_Select: running = command(m.value1); break;
       case guikit::Message_Kind::Push_Button:
