@@ -66,8 +66,10 @@ std::string Trim(std::string_view s) { return std::string(runtime::Trim_Right(s)
 // angle or spot file.
 bool Has_Observed() { return ri::Held_Reflections() > 0 || ri::Observation_Count > 0; }
 
-void Show_Observed_If_Any() {
-  if (Has_Observed()) {
+// Ticks "Observed reflections" when there are some, or when `nodes` says the
+// shown points are the lattice nodes of a job without them.
+void Show_Observed_If_Any(bool nodes = false) {
+  if (Has_Observed() || nodes) {
     View.Show_Observed = true;
     Check(40105, true);
   }
@@ -257,13 +259,9 @@ void To_Space_View() {
   Set_Space_Axes();
   Prepare_View_Frame();
   New_Bitmap();
-  Show_Observed_If_Any();
   // Without observed reflections the points are the nodes of the cell: they
   // are shown too, else the view would hold only the axes.
-  if (!View.Show_Observed && ri::Shown_Count > 0) {
-    View.Show_Observed = true;
-    Check(40105, true);
-  }
+  Show_Observed_If_Any(ri::Shown_Count > 0);
   Draw_Space_View();
 }
 
