@@ -11,6 +11,8 @@
 #include "platform/runtime/edit_format.h"
 #include "platform/runtime/stop.h"
 #include "plotter/hkl_generator/hklgen_window.h"
+#include "plotter/model3d/model_state.h"
+#include "plotter/model3d/model_window.h"
 #include "plotter/pattern_operations/profile_operations.h"
 #include "plotter/plot_engine/engine_codes.h"
 #include "plotter/plot_engine/engine_support.h"
@@ -167,7 +169,8 @@ bool Plot_Type_Command(int command) {
       return true;
     case 40022:
       if (!grid(L.x_min, L.x_max, L.first_pattern, L.last_pattern, Graph_Log_Scale)) return true;
-      Operations.Model3D_Main();
+      model3d::Model3D_State.Program_Web_Address = Home_Page_Address.view();
+      model3d::Model3D_Main();
       return true;
     default: return false;
   }

@@ -31,15 +31,6 @@ Plotter_Operations Real_Operations() {
   t.Open_Instrument_Numors = df::Open_Instrument_Numors;
   t.View_Numor_Header = df::View_Numor_Header;
   t.Write_Peak_File = df::Write_Peak_File;
-  t.Detector2D_Main = detector_images::Detector2D_Main;
-  t.Model3D_Main = [] {
-    model3d::Model3D_State.Program_Web_Address = Home_Page_Address.view();
-    model3d::Model3D_Main();
-  };
-  // The toolbar's sequential view opens the file chooser at once.
-  t.Generic_Graphics_Main = [](std::optional<std::string_view> sequential) {
-    generic_graphics::Generic_Graphics_Main(sequential ? std::optional<bool>(true) : std::nullopt);
-  };
   t.Check_New_Profile_XSpace = scattering_variables::Check_New_Profile_XSpace;
   t.Prepare_Fit_Peaks = po::Prepare_Fit_Peaks;
   t.Shift_Profiles = po::Shift_Profiles;

@@ -35,9 +35,6 @@ struct Plotter_Operations {
   Plain_Operation Open_Numor_Files, Open_Instrument_Numors, View_Numor_Header;
   std::function<void(std::string_view kind, bool& error, std::string& message, std::string& file_written)>
       Write_Peak_File;
-  // Windows with their own loops, dialogs of other parts.
-  Plain_Operation Detector2D_Main, Model3D_Main;
-  std::function<void(std::optional<std::string_view> sequential)> Generic_Graphics_Main;
   // Scattering variables.
   std::function<void(plot_state::Diffraction_Pattern_Type& pattern, plot_state::Profile_Info_Type& info, bool& error,
                      std::string& message)>

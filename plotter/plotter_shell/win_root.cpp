@@ -12,6 +12,8 @@
 #include "platform/os/files.h"
 #include "platform/runtime/stop.h"
 #include "plotter/datafiles/plotter_files.h"
+#include "plotter/detector_images/detector_mode.h"
+#include "plotter/generic_graphics/generic_window.h"
 #include "plotter/pattern_operations/profile_operations.h"
 #include "plotter/plot_engine/engine_codes.h"
 #include "plotter/plot_engine/engine_support.h"
@@ -153,9 +155,9 @@ const std::map<int, Row>& command_table() {
       quick_view::Open_Quick_View_Window();
       ps::QuickView_Open = true;
     };
-    t[40169] = [&o] { o.Detector2D_Main(); ps::Detector2D_Active = true; };
-    t[40179] = [&o] {
-      o.Generic_Graphics_Main(std::nullopt);
+    t[40169] = [] { detector_images::Detector2D_Main(); ps::Detector2D_Active = true; };
+    t[40179] = [] {
+      generic_graphics::Generic_Graphics_Main(std::nullopt);
       guikit::select_window(guikit::Main_Window);
       remake();
     };
@@ -248,7 +250,8 @@ const std::map<int, Row>& command_table() {
     t[40018] = [] { about(); };
     for (int n : {40105, 40113}) t[n] = [n] { Drag_Mode_Command(n); };
     for (int n : {40106, 40109, 40116, 40133, 40118, 40119, 40136, 40137}) t[n] = [n] { Navigation_Command(n); };
-    t[40155] = [&o] { o.Generic_Graphics_Main(std::string_view("sequential")); };
+    // The toolbar's sequential view opens the file chooser at once.
+    t[40155] = [] { generic_graphics::Generic_Graphics_Main(true); };
     for (int n : {40112, 40143, 40153}) t[n] = [] {};
     return t;
   }();

@@ -119,9 +119,6 @@ inline sh::Plotter_Operations recording_operations() {
   t.Open_Instrument_Numors = recorder<>("Open_Instrument_Numors");
   t.View_Numor_Header = recorder<>("View_Numor_Header");
   QV_REC(Write_Peak_File, string_view, bool&, string&, string&);
-  t.Detector2D_Main = recorder<>("Detector2D_Main");
-  t.Model3D_Main = recorder<>("Model3D_Main");
-  QV_REC(Generic_Graphics_Main, std::optional<string_view>);
   QV_REC(Check_New_Profile_XSpace, ps::Diffraction_Pattern_Type&, ps::Profile_Info_Type&, bool&, string&);
   t.Prepare_Fit_Peaks = recorder<>("Prepare_Fit_Peaks");
   QV_REC(Shift_Profiles, bool&, string&);

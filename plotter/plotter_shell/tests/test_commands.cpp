@@ -6,9 +6,11 @@
 
 #include "library/messages/message_windows.h"
 #include "platform/guikit/dialogs.h"
+#include "platform/guikit/kit_state.h"
 #include "platform/guikit/messages.h"
 #include "platform/guikit/statusbar.h"
 #include "plotter/datafiles/plotter_files.h"
+#include "plotter/model3d/model_state.h"
 #include "plotter/plot_engine/plot_graph2d.h"
 #include "plotter/plot_state/configuration.h"
 #include "plotter/plot_state/hklgen_tables.h"
@@ -38,8 +40,6 @@ TEST_F(Commands, EveryRowReachesItsOperation) {
       {40212, "", "Open_Numor_Files"},
       {40211, "", "Open_Instrument_Numors"},
       {40210, "", "View_Numor_Header"},
-      {40169, "", "Detector2D_Main"},
-      {40179, "", "Generic_Graphics_Main(-)"},
       {40068, "", "Open_Recent_File(old.prf)"},
       {40141, "", "Shift_Profiles"},
       {40149, "", "Offset_Align_Profiles"},
@@ -54,7 +54,6 @@ TEST_F(Commands, EveryRowReachesItsOperation) {
       {40224, "answer-file \"f.pik\"\n", "Read_PIK_File(f.pik)"},
       {40010, "", "Write_Peak_File(FreeFormat)"},
       {40098, "answer-box no\n", "Write_Peak_File(DicvolFormat)"},
-      {40155, "", "Generic_Graphics_Main(sequential)"},
       {40135, "", "Run_Refinement_Program"},
       {40161, "", "Make_Sequential_Batch"},
       {40207, "answer-file \"p.cfl\"\n", "Run_PDF_Program(p.cfl)"},
@@ -181,6 +180,57 @@ TEST_F(Commands, ReportingRuleAndTheRefreshOfEachRow) {
     EXPECT_NE(bitmap_in_call, -1);
     EXPECT_EQ(pe::Plot_Bitmap != bitmap_in_call, k.refreshed);
   }
+}
+
+TEST_F(Commands, WindowsWithLoopsOfTheirOwnGiveControlBack) {
+  const auto next_window = [] { return qv::guikit::detail::kit().next_child; };
+  const auto opened = [](int w, const std::string& title) {
+    return transcript_count("window " + std::to_string(w) + " opened \"" + title + "\"");
+  };
+  start(3, "");
+  // The 2-D detectors' window with its panel, closed by its close box.
+  int w = next_window();
+  h->script().expect_shown(165).close(w).expect_box("Information Message", " Leaving 2D mode").answer_box(1);
+  sh::Run_Command(40169);
+  EXPECT_EQ(opened(w, "Graphics in 2D"), 1) << qv::guikit_session::transcript_text();
+  EXPECT_FALSE(guikit::window_exists(w));
+  EXPECT_TRUE(ps::Detector2D_Active);
+  loop();
+  // Generic graphics: its title screen without the chooser; the plot is
+  // remade when it closes.
+  fresh();
+  start(3, "");
+  w = next_window();
+  h->script().close(w);
+  int bitmap = pe::Plot_Bitmap;
+  sh::Run_Command(40179);
+  EXPECT_EQ(opened(w, "Generic Graphics on Serapont"), 1);
+  EXPECT_EQ(transcript_count("chooser open"), 0);
+  EXPECT_FALSE(guikit::window_exists(w));
+  EXPECT_NE(pe::Plot_Bitmap, bitmap);
+  // The sequential view opens the chooser at once.
+  w = next_window();
+  h->script().cancel_file().close(w);
+  sh::Run_Command(40155);
+  EXPECT_EQ(opened(w, "Generic Graphics on Serapont"), 1);
+  EXPECT_EQ(transcript_count("chooser open"), 1);
+  EXPECT_FALSE(guikit::window_exists(w));
+  loop();
+  // The 3-D model of four profiles, given the program's home page.
+  fresh();
+  start(4, "");
+  ps::Present_XSpace = "2theta";
+  const std::string home(sh::Home_Page_Address.view());
+  sh::Home_Page_Address = "https://example.org/serapont-test";
+  w = next_window();
+  h->script().close(w);
+  sh::Run_Command(40022);
+  EXPECT_EQ(transcript_count("window " + std::to_string(w) + " opened \"Serapont-2006 "), 1)
+      << qv::guikit_session::transcript_text();
+  EXPECT_FALSE(guikit::window_exists(w));
+  EXPECT_EQ(qv::model3d::Model3D_State.Program_Web_Address.trimmed(), "https://example.org/serapont-test");
+  sh::Home_Page_Address = home;
+  loop();
 }
 
 TEST_F(Commands, XSpaceRowsWithMixedProfilesAndTheNumorDirectory) {
@@ -311,10 +361,11 @@ TEST_F(Commands, PlotTypesAndTheirLogScaleAndViewAngles) {
         "command 40226\ncommand 40022\nexpect-box \"Error Message\"\nanswer-box ok\n"
         "command 40028\n"
         "expect-status 3 \" Rotation :      0.0\"\nexpect-status 4 \" Elevation :     22.0\"\n");
+  const int next_window = qv::guikit::detail::kit().next_child;
   loop();
   EXPECT_FALSE(sh::Graph_Log_Scale);
   EXPECT_TRUE(ps::Mode_Is("graph3d"));
-  EXPECT_EQ(Log.count("Model3D_Main"), 0) << "the grid refused: no model";
+  EXPECT_EQ(qv::guikit::detail::kit().next_child, next_window) << "the grid refused: no model window";
 }
 
 TEST_F(Commands, LogScaleFlagFollowsThePlotTypes) {
