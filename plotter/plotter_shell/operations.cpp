@@ -33,13 +33,6 @@ Plotter_Operations Real_Operations() {
   t.Write_Peak_File = df::Write_Peak_File;
   t.Check_New_Profile_XSpace = scattering_variables::Check_New_Profile_XSpace;
   t.Prepare_Fit_Peaks = po::Prepare_Fit_Peaks;
-  t.Shift_Profiles = po::Shift_Profiles;
-  t.Multiply_Shift_Normalize = po::Multiply_Shift_Normalize;
-  t.Sum_Average_Profiles = po::Sum_Average_Profiles;
-  t.Offset_Align_Profiles = po::Offset_Align_Profiles;
-  t.Scale_X_Profiles = po::Scale_X_Profiles;
-  t.Scale_Y_Profiles = po::Scale_Y_Profiles;
-  t.Add_Excluded_Region = po::Add_Excluded_Region;
   t.Make_Sequential_Batch = po::Make_Sequential_Batch;
   t.Run_Refinement_Program = po::Run_Refinement_Program;
   t.Run_PDF_Program = po::Run_PDF_Program;

@@ -41,10 +41,6 @@ struct Plotter_Operations {
       Check_New_Profile_XSpace;
   // Pattern operations.
   Plain_Operation Prepare_Fit_Peaks;
-  Reported_Operation Shift_Profiles, Multiply_Shift_Normalize;
-  std::function<void(int mode, bool& error, std::string& message)> Sum_Average_Profiles;
-  Selection_Operation Offset_Align_Profiles, Scale_X_Profiles, Scale_Y_Profiles;
-  std::function<void(float a, float b, bool& error, std::string& message)> Add_Excluded_Region;
   std::function<void(std::string& arguments, bool& error, std::string& message, std::vector<std::string>& items)>
       Make_Sequential_Batch;
   Flag_Operation Run_Refinement_Program;

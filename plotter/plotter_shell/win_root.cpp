@@ -175,10 +175,10 @@ const std::map<int, Row>& command_table() {
     t[40111] = [] { Target_At_Centre_Command(); };
     for (int n : {40027, 40226, 40028, 40031, 40227, 40125, 40022}) t[n] = [n] { Plot_Type_Command(n); };
     // Profiles.
-    t[40141] = [&o] { reported(o.Shift_Profiles, remake); };
-    t[40149] = [&o] { selection_command(o.Offset_Align_Profiles, 3, ""); };
-    t[40124] = [&o] { selection_command(o.Scale_X_Profiles, 5, "Select pivot reference point to scaling X"); };
-    t[40115] = [&o] { selection_command(o.Scale_Y_Profiles, 4, "Select pivot reference point to scaling Y"); };
+    t[40141] = [] { reported(po::Shift_Profiles, remake); };
+    t[40149] = [] { selection_command(po::Offset_Align_Profiles, 3, ""); };
+    t[40124] = [] { selection_command(po::Scale_X_Profiles, 5, "Select pivot reference point to scaling X"); };
+    t[40115] = [] { selection_command(po::Scale_Y_Profiles, 4, "Select pivot reference point to scaling Y"); };
     t[40036] = [] { reported(po::Focus_Profile, redraw); };
     t[40026] = [] { reported(po::Normalize_Profiles_Monitor, remake); };
     t[40102] = [] { Copy_Profile_Command(); };
@@ -186,10 +186,10 @@ const std::map<int, Row>& command_table() {
     t[40025] = [] { po::Sort_Profiles(); redraw(); };
     t[40037] = [] { po::Delete_Profiles(); remake(); };
     t[40110] = [] { ps::MoveMode = 2; pe::set_command_state(40110, false); };
-    t[40151] = [&o] {
+    t[40151] = [] {
       bool error = true;
       std::string message;
-      o.Add_Excluded_Region(0.0f, 0.0f, error, message);
+      po::Add_Excluded_Region(0.0f, 0.0f, error, message);
       if (!Report(error, message)) return;
       if (ps::Plot_Preferences.prf.ignore_excluded_at_sides) remake();
       else redraw();
@@ -206,18 +206,18 @@ const std::map<int, Row>& command_table() {
     t[40087] = [] { bool e = true; scattering_variables::Change_Wavelength(e); };
     t[40088] = [] { bool e = true; scattering_variables::Change_Dtt1_Dtt2(e); };
     // Operations.
-    t[40100] = [&o] {
+    t[40100] = [] {
       bool error = true;
       std::string message;
-      o.Sum_Average_Profiles(0, error, message);
+      po::Sum_Average_Profiles(0, error, message);
       if (Report(error, message)) remake();
     };
     t[40101] = [] { reported(po::Difference_Profiles, remake); };
-    t[40162] = [&o] { reported(o.Multiply_Shift_Normalize, redraw); };
-    t[40123] = [&o] {
+    t[40162] = [] { reported(po::Multiply_Shift_Normalize, redraw); };
+    t[40123] = [] {
       bool error = true;
       std::string message;
-      o.Sum_Average_Profiles(1, error, message);
+      po::Sum_Average_Profiles(1, error, message);
       Report(error, message);
       redraw();
     };

@@ -121,13 +121,6 @@ inline sh::Plotter_Operations recording_operations() {
   QV_REC(Write_Peak_File, string_view, bool&, string&, string&);
   QV_REC(Check_New_Profile_XSpace, ps::Diffraction_Pattern_Type&, ps::Profile_Info_Type&, bool&, string&);
   t.Prepare_Fit_Peaks = recorder<>("Prepare_Fit_Peaks");
-  QV_REC(Shift_Profiles, bool&, string&);
-  QV_REC(Multiply_Shift_Normalize, bool&, string&);
-  QV_REC(Sum_Average_Profiles, int, bool&, string&);
-  QV_REC(Offset_Align_Profiles, bool&, std::vector<int>&, bool&, string&);
-  QV_REC(Scale_X_Profiles, bool&, std::vector<int>&, bool&, string&);
-  QV_REC(Scale_Y_Profiles, bool&, std::vector<int>&, bool&, string&);
-  QV_REC(Add_Excluded_Region, float, float, bool&, string&);
   QV_REC(Make_Sequential_Batch, string&, bool&, string&, std::vector<string>&);
   QV_REC(Run_Refinement_Program, bool&);
   QV_REC(Run_PDF_Program, string_view, bool&);

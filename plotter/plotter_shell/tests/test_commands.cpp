@@ -11,6 +11,8 @@
 #include "platform/guikit/statusbar.h"
 #include "plotter/datafiles/plotter_files.h"
 #include "plotter/model3d/model_state.h"
+#include "plotter/pattern_operations/operation_support.h"
+#include "plotter/plot_engine/engine_codes.h"
 #include "plotter/plot_engine/plot_graph2d.h"
 #include "plotter/plot_state/configuration.h"
 #include "plotter/plot_state/hklgen_tables.h"
@@ -41,14 +43,6 @@ TEST_F(Commands, EveryRowReachesItsOperation) {
       {40211, "", "Open_Instrument_Numors"},
       {40210, "", "View_Numor_Header"},
       {40068, "", "Open_Recent_File(old.prf)"},
-      {40141, "", "Shift_Profiles"},
-      {40149, "", "Offset_Align_Profiles"},
-      {40124, "", "Scale_X_Profiles"},
-      {40115, "", "Scale_Y_Profiles"},
-      {40151, "", "Add_Excluded_Region(0.000000,0.000000)"},
-      {40100, "", "Sum_Average_Profiles(0)"},
-      {40162, "", "Multiply_Shift_Normalize"},
-      {40123, "", "Sum_Average_Profiles(1)"},
       {40194, "", "Prepare_Fit_Peaks"},
       {40150, "", "Set_CW_Fit_Parameters"},
       {40224, "answer-file \"f.pik\"\n", "Read_PIK_File(f.pik)"},
@@ -153,32 +147,138 @@ TEST_F(Commands, PatternOperationRowsOpenTheirDialogs) {
 TEST_F(Commands, ReportingRuleAndTheRefreshOfEachRow) {
   const struct {
     int command;
-    const char* op;
-    const char* message;
-    bool box, refreshed;
+    const char* what;
+    bool prf_loaded;      // the shift refuses a PRF profile before its dialog
+    int dialog, button;   // the dialog shown and the button pressed (0: none)
+    const char* message;  // the error box, nullptr for none
+    bool refreshed;
   } cases[] = {
-      {40141, "Shift_Profiles", "Cancelled", false, false},
-      {40141, "Shift_Profiles", "ERROR: no profile chosen", true, false},
-      {40141, "Shift_Profiles", nullptr, false, true},
-      {40123, "Sum_Average_Profiles", "ERROR: one profile", true, true},   // "Average" redraws in every case
-      {40100, "Sum_Average_Profiles", "ERROR: one profile", true, false},  // "Summation" does not
-      {40100, "Sum_Average_Profiles", "Cancelled", false, false},
+      {40141, "shift cancelled", false, 143, 2, nullptr, false},
+      {40141, "shift refused", true, 0, 0, "Profile PRF in memory. Operation not permitted", false},
+      {40141, "shift done", false, 143, 1, nullptr, true},
+      // "Average" redraws in every case, "Summation" only after a sum.
+      {40123, "average of nothing", false, 141, 1, "ERROR: No profile selected to make sum/average", true},
+      {40100, "sum of nothing", false, 141, 1, "ERROR: No profile selected to make sum/average", false},
+      {40100, "sum cancelled", false, 141, 2, nullptr, false},
   };
   for (const auto& k : cases) {
-    SCOPED_TRACE(std::to_string(k.command) + " " + (k.message ? k.message : "success"));
+    SCOPED_TRACE(std::to_string(k.command) + " " + k.what);
     fresh();
-    static int bitmap_in_call;
-    bitmap_in_call = -1;
-    Log.results.clear();
-    Log.results[k.op].bools = {k.message != nullptr};
-    if (k.message) Log.results[k.op].strings = {k.message};
-    Log.results[k.op].effect = [] { bitmap_in_call = pe::Plot_Bitmap; };
-    std::string script = "command " + std::to_string(k.command) + "\n";
-    if (k.box) script += "expect-box \"Error Message\" \"" + std::string(k.message) + "\"\nanswer-box ok\n";
-    start(2, script);
+    start(2, "");
+    ps::PRF_Loaded = k.prf_loaded;
+    if (k.dialog != 0) h->script().expect_shown(k.dialog).press(k.dialog, k.button);
+    if (k.message) h->script().expect_box("Error Message", k.message).answer_box(1);
+    const int bitmap = pe::Plot_Bitmap;
+    sh::Run_Command(k.command);
+    EXPECT_EQ(pe::Plot_Bitmap != bitmap, k.refreshed);
+    EXPECT_EQ(transcript_count("box \"Error Message\""), k.message ? 1 : 0);
+    ps::PRF_Loaded = false;
     loop();
-    EXPECT_NE(bitmap_in_call, -1);
-    EXPECT_EQ(pe::Plot_Bitmap != bitmap_in_call, k.refreshed);
+  }
+}
+
+TEST_F(Commands, ProfileRowsChangeTheProfiles) {
+  // Profile k is 100 k plus a peak of 1000 at 30 degrees (point 100).
+  start(2, "");
+  // The sum and the average of the two, appended to the list.
+  h->script().expect_shown(141).expect_text(141, 1338, "Sum of profiles").check_cell(141, 1331, 4, 1, true)
+      .check_cell(141, 1331, 4, 2, true).press(141, 1);
+  sh::Run_Command(40100);
+  ASSERT_EQ(ps::nperfiles, 3);
+  EXPECT_FLOAT_EQ(ps::Profile_Pattern(3).y[100], 1100.0f + 1200.0f);
+  EXPECT_FLOAT_EQ(ps::Profile_Pattern(3).y[0], ps::Profile_Pattern(1).y[0] + ps::Profile_Pattern(2).y[0]);
+  EXPECT_EQ(ps::Profile_Info(3).profile_file.trimmed(), "<summation>");
+  h->script().expect_shown(141).expect_text(141, 1338, "Average of profiles").check_cell(141, 1331, 4, 1, true)
+      .check_cell(141, 1331, 4, 2, true).press(141, 1);
+  sh::Run_Command(40123);
+  ASSERT_EQ(ps::nperfiles, 4);
+  EXPECT_FLOAT_EQ(ps::Profile_Pattern(4).y[100], 1150.0f);
+  // An excluded region for the second profile only.
+  h->script().expect_shown(121).set_text(121, 1225, "20").set_text(121, 1224, "25").check_cell(121, 1228, 3, 2, true)
+      .press(121, 1);
+  sh::Run_Command(40151);
+  EXPECT_EQ(ps::Profile_Info(1).n_excl, 0);
+  ASSERT_EQ(ps::Profile_Info(2).n_excl, 1);
+  EXPECT_FLOAT_EQ(ps::Profile_Info(2).excl_low[0], 20.0f);
+  EXPECT_FLOAT_EQ(ps::Profile_Info(2).excl_high[0], 25.0f);
+  // The staggered shift: profile k moves by (k - 1) 0.5, the first stays.
+  h->script().expect_shown(143).set_text(143, 1334, "0.5").set_text(143, 1335, "0").press(143, 1);
+  sh::Run_Command(40141);
+  EXPECT_FLOAT_EQ(ps::Profile_Pattern(1).x[0], 10.0f);
+  for (const int i : {0, 100, 200})
+    EXPECT_FLOAT_EQ(ps::Profile_Pattern(2).x[static_cast<std::size_t>(i)], 10.5f + 0.2f * static_cast<float>(i));
+  EXPECT_FLOAT_EQ(ps::Profile_Pattern(4).x[0], 11.5f);
+  EXPECT_FLOAT_EQ(ps::Plot_Limits.x_data_max, 51.5f) << "the plot is remade on the shifted profiles";
+  EXPECT_FLOAT_EQ(ps::Profile_Info(2).excl_low[0], 20.5f) << "the region moves with its profile";
+  loop();
+}
+
+TEST_F(Commands, MultiplyShiftGridKeepsItsTotalsAndSavesThem) {
+  start(2, "");
+  // Every row shifted by 0.5 and doubled, twice; the totals saved; closed.
+  h->script()
+      .expect_shown(159)
+      .expect_rows(159, 1527, 2)
+      .press(159, 1332)
+      .set_real(159, 1530, 0.5)
+      .press(159, 1528)
+      .set_real(159, 1531, 2.0)
+      .press(159, 1529)
+      .press(159, 1532)
+      .press(159, 1532)
+      .press(159, 1534)
+      .press(159, 1533);
+  sh::Run_Command(40162);
+  EXPECT_EQ(transcript_count("box \"Error Message\""), 0) << "closing the grid reports nothing";
+  EXPECT_FLOAT_EQ(ps::Profile_Pattern(1).x[0], 11.0f);
+  EXPECT_FLOAT_EQ(ps::Profile_Pattern(2).y[100], 4.0f * 1200.0f);
+  EXPECT_EQ(read(std::string(qv::pattern_operations::Efficiency_File_Name)),
+            "    1       1.00000       0.25000\n    2       1.00000       0.25000\n");
+  // Apply with no row ticked: the grid closes with its message.
+  h->script()
+      .expect_shown(159)
+      .press(159, 1532)
+      .expect_box("Error Message", "ERROR: No profile selected to multiply")
+      .answer_box(1);
+  sh::Run_Command(40162);
+  EXPECT_FLOAT_EQ(ps::Profile_Pattern(1).x[0], 11.0f);
+  loop();
+}
+
+TEST_F(Commands, SelectionRowsStartTheirMouseSteps) {
+  const struct {
+    int command, dialog, grid, move_mode;
+    const char* status;  // the tools part of the status bar after OK
+    const char* refusal;
+  } rows[] = {
+      {40149, 105, 1340, 3, nullptr, "No files have been selected for offset/align. Operation cancelled"},
+      {40124, 154, 1416, 5, "Select pivot reference point to scaling X",
+       "No files have been selected for scaling X. Operation cancelled"},
+      {40115, 152, 1412, 4, "Select pivot reference point to scaling Y",
+       "No files have been selected for scaling Y. Operation cancelled"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.command);
+    fresh();
+    start(2, "");
+    // Cancelled, then OK with nothing ticked: no mouse step.
+    h->script().expect_shown(r.dialog).press(r.dialog, 2);
+    sh::Run_Command(r.command);
+    EXPECT_EQ(ps::MoveMode, 0);
+    EXPECT_EQ(transcript_count("box \"Error Message\""), 0);
+    h->script().expect_shown(r.dialog).press(r.dialog, 1).expect_box("Error Message", r.refusal).answer_box(1);
+    sh::Run_Command(r.command);
+    EXPECT_EQ(ps::MoveMode, 0);
+    // The second profile ticked, the values left to the mouse.
+    h->script().expect_shown(r.dialog).expect_check(r.dialog, r.dialog == 105 ? 1343 : r.dialog == 154 ? 1417 : 1411, true)
+        .check_cell(r.dialog, r.grid, 3, 2, true).press(r.dialog, 1);
+    sh::Run_Command(r.command);
+    EXPECT_EQ(ps::MoveMode, r.move_mode);
+    EXPECT_EQ(sh::Selected_Profiles, (std::vector<int>{0, 1}));
+    if (r.status) EXPECT_EQ(guikit::status_bar_text(pe::Status_Tools), r.status);
+    EXPECT_FLOAT_EQ(ps::Profile_Pattern(2).x[0], 10.0f) << "nothing moved yet";
+    ps::MoveMode = 0;
+    loop();
   }
 }
 
