@@ -30,7 +30,6 @@ Plotter_Operations Real_Operations() {
   t.Open_Numor_Files = df::Open_Numor_Files;
   t.Open_Instrument_Numors = df::Open_Instrument_Numors;
   t.View_Numor_Header = df::View_Numor_Header;
-  t.Write_Peak_File = df::Write_Peak_File;
   t.Detector2D_Main = detector_images::Detector2D_Main;
   t.Model3D_Main = [] {
     model3d::Model3D_State.Program_Web_Address = Home_Page_Address.view();
@@ -40,7 +39,6 @@ Plotter_Operations Real_Operations() {
   t.Generic_Graphics_Main = [](std::optional<std::string_view> sequential) {
     generic_graphics::Generic_Graphics_Main(sequential ? std::optional<bool>(true) : std::nullopt);
   };
-  t.Check_New_Profile_XSpace = scattering_variables::Check_New_Profile_XSpace;
   t.Prepare_Fit_Peaks = po::Prepare_Fit_Peaks;
   t.Shift_Profiles = po::Shift_Profiles;
   t.Multiply_Shift_Normalize = po::Multiply_Shift_Normalize;
@@ -49,9 +47,6 @@ Plotter_Operations Real_Operations() {
   t.Scale_X_Profiles = po::Scale_X_Profiles;
   t.Scale_Y_Profiles = po::Scale_Y_Profiles;
   t.Add_Excluded_Region = po::Add_Excluded_Region;
-  t.Make_Sequential_Batch = po::Make_Sequential_Batch;
-  t.Run_Refinement_Program = po::Run_Refinement_Program;
-  t.Run_PDF_Program = po::Run_PDF_Program;
   t.Read_PIK_File = peak_fitting::Read_PIK_File;
   t.Set_CW_Fit_Parameters = peak_fitting::Set_CW_Fit_Parameters;
   t.Set_TOF_Fit_Parameters = peak_fitting::Set_TOF_Fit_Parameters;

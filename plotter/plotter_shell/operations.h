@@ -33,25 +33,15 @@ struct Plotter_Operations {
   Plain_Operation Load_Recent_Files, Save_Recent_Files;
   Named_Operation Open_Pattern_Files, Read_Buffer_File, Open_Raw_Data_File, Open_Prf_File, Open_Recent_File;
   Plain_Operation Open_Numor_Files, Open_Instrument_Numors, View_Numor_Header;
-  std::function<void(std::string_view kind, bool& error, std::string& message, std::string& file_written)>
-      Write_Peak_File;
   // Windows with their own loops, dialogs of other parts.
   Plain_Operation Detector2D_Main, Model3D_Main;
   std::function<void(std::optional<std::string_view> sequential)> Generic_Graphics_Main;
-  // Scattering variables.
-  std::function<void(plot_state::Diffraction_Pattern_Type& pattern, plot_state::Profile_Info_Type& info, bool& error,
-                     std::string& message)>
-      Check_New_Profile_XSpace;
   // Pattern operations.
   Plain_Operation Prepare_Fit_Peaks;
   Reported_Operation Shift_Profiles, Multiply_Shift_Normalize;
   std::function<void(int mode, bool& error, std::string& message)> Sum_Average_Profiles;
   Selection_Operation Offset_Align_Profiles, Scale_X_Profiles, Scale_Y_Profiles;
   std::function<void(float a, float b, bool& error, std::string& message)> Add_Excluded_Region;
-  std::function<void(std::string& arguments, bool& error, std::string& message, std::vector<std::string>& items)>
-      Make_Sequential_Batch;
-  Flag_Operation Run_Refinement_Program;
-  std::function<void(std::string_view cfl_file, bool& error)> Run_PDF_Program;
   // Fitting.
   std::function<void(std::string_view file, bool& error)> Read_PIK_File;
   Flag_Operation Set_CW_Fit_Parameters, Set_TOF_Fit_Parameters;

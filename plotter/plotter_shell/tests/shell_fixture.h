@@ -118,11 +118,9 @@ inline sh::Plotter_Operations recording_operations() {
   t.Open_Numor_Files = recorder<>("Open_Numor_Files");
   t.Open_Instrument_Numors = recorder<>("Open_Instrument_Numors");
   t.View_Numor_Header = recorder<>("View_Numor_Header");
-  QV_REC(Write_Peak_File, string_view, bool&, string&, string&);
   t.Detector2D_Main = recorder<>("Detector2D_Main");
   t.Model3D_Main = recorder<>("Model3D_Main");
   QV_REC(Generic_Graphics_Main, std::optional<string_view>);
-  QV_REC(Check_New_Profile_XSpace, ps::Diffraction_Pattern_Type&, ps::Profile_Info_Type&, bool&, string&);
   t.Prepare_Fit_Peaks = recorder<>("Prepare_Fit_Peaks");
   QV_REC(Shift_Profiles, bool&, string&);
   QV_REC(Multiply_Shift_Normalize, bool&, string&);
@@ -131,9 +129,6 @@ inline sh::Plotter_Operations recording_operations() {
   QV_REC(Scale_X_Profiles, bool&, std::vector<int>&, bool&, string&);
   QV_REC(Scale_Y_Profiles, bool&, std::vector<int>&, bool&, string&);
   QV_REC(Add_Excluded_Region, float, float, bool&, string&);
-  QV_REC(Make_Sequential_Batch, string&, bool&, string&, std::vector<string>&);
-  QV_REC(Run_Refinement_Program, bool&);
-  QV_REC(Run_PDF_Program, string_view, bool&);
   QV_REC(Read_PIK_File, string_view, bool&);
   QV_REC(Set_CW_Fit_Parameters, bool&);
   QV_REC(Set_TOF_Fit_Parameters, bool&);

@@ -52,20 +52,12 @@ TEST_F(Commands, EveryRowReachesItsOperation) {
       {40194, "", "Prepare_Fit_Peaks"},
       {40150, "", "Set_CW_Fit_Parameters"},
       {40224, "answer-file \"f.pik\"\n", "Read_PIK_File(f.pik)"},
-      {40010, "", "Write_Peak_File(FreeFormat)"},
-      {40098, "answer-box no\n", "Write_Peak_File(DicvolFormat)"},
       {40155, "", "Generic_Graphics_Main(sequential)"},
-      {40135, "", "Run_Refinement_Program"},
-      {40161, "", "Make_Sequential_Batch"},
-      {40207, "answer-file \"p.cfl\"\n", "Run_PDF_Program(p.cfl)"},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.command);
     fresh();
     Log.results["Load_Recent_Files"].effect = [] { ps::Plotter_Configuration.Recent_Files[2] = "old.prf"; };
-    // A batch that fails keeps the sequential run from starting.
-    Log.results["Make_Sequential_Batch"].bools = {true};
-    Log.results["Make_Sequential_Batch"].strings = {"", "Cancelled"};
     // The row itself, whatever the menu state of the mode.
     start(2, r.script);
     sh::Run_Command(r.command);
