@@ -39,7 +39,6 @@ Plotter_Operations Real_Operations() {
   t.Generic_Graphics_Main = [](std::optional<std::string_view> sequential) {
     generic_graphics::Generic_Graphics_Main(sequential ? std::optional<bool>(true) : std::nullopt);
   };
-  t.Prepare_Fit_Peaks = po::Prepare_Fit_Peaks;
   t.Shift_Profiles = po::Shift_Profiles;
   t.Multiply_Shift_Normalize = po::Multiply_Shift_Normalize;
   t.Sum_Average_Profiles = po::Sum_Average_Profiles;
@@ -47,11 +46,6 @@ Plotter_Operations Real_Operations() {
   t.Scale_X_Profiles = po::Scale_X_Profiles;
   t.Scale_Y_Profiles = po::Scale_Y_Profiles;
   t.Add_Excluded_Region = po::Add_Excluded_Region;
-  t.Read_PIK_File = peak_fitting::Read_PIK_File;
-  t.Set_CW_Fit_Parameters = peak_fitting::Set_CW_Fit_Parameters;
-  t.Set_TOF_Fit_Parameters = peak_fitting::Set_TOF_Fit_Parameters;
-  t.Fit_CW_Peaks = peak_fitting::Fit_CW_Peaks;
-  t.Fit_TOF_Peaks = peak_fitting::Fit_TOF_Peaks;
   return t;
 }
 

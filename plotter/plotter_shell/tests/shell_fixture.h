@@ -121,7 +121,6 @@ inline sh::Plotter_Operations recording_operations() {
   t.Detector2D_Main = recorder<>("Detector2D_Main");
   t.Model3D_Main = recorder<>("Model3D_Main");
   QV_REC(Generic_Graphics_Main, std::optional<string_view>);
-  t.Prepare_Fit_Peaks = recorder<>("Prepare_Fit_Peaks");
   QV_REC(Shift_Profiles, bool&, string&);
   QV_REC(Multiply_Shift_Normalize, bool&, string&);
   QV_REC(Sum_Average_Profiles, int, bool&, string&);
@@ -129,11 +128,6 @@ inline sh::Plotter_Operations recording_operations() {
   QV_REC(Scale_X_Profiles, bool&, std::vector<int>&, bool&, string&);
   QV_REC(Scale_Y_Profiles, bool&, std::vector<int>&, bool&, string&);
   QV_REC(Add_Excluded_Region, float, float, bool&, string&);
-  QV_REC(Read_PIK_File, string_view, bool&);
-  QV_REC(Set_CW_Fit_Parameters, bool&);
-  QV_REC(Set_TOF_Fit_Parameters, bool&);
-  QV_REC(Fit_CW_Peaks, ps::Profile_Info_Type&, ps::Diffraction_Pattern_Type&, int&);
-  QV_REC(Fit_TOF_Peaks, ps::Profile_Info_Type&, ps::Diffraction_Pattern_Type&, int&);
 #undef QV_REC
   return t;
 }
