@@ -349,6 +349,21 @@ void gaussian_at_30() {
   pe::Plot_ReMake();
 }
 
+struct Cell {
+  int grid, column, row;
+  const char* text;
+};
+
+// "Fit" (40150) through its dialog with the cells typed in and OK, the
+// fit's report answered.
+void fit_through(qv::guikit_session::test::Harness& h, int dialog, const std::vector<Cell>& cells) {
+  auto& script = h.script().expect_shown(dialog);
+  for (const auto& c : cells) script.set_cell(dialog, c.grid, c.column, c.row, c.text);
+  script.press(dialog, 1).expect_box("Information Message").answer_box(1);
+  sh::Run_Command(40150);
+  EXPECT_TRUE(h.passed()) << h.report();
+}
+
 // The peak files in the working directory.
 std::vector<std::string> pik_files() {
   std::vector<std::string> out;
@@ -382,15 +397,7 @@ TEST_F(Commands, ProfileFittingFitsThePeakAndReadsItsFileBack) {
   B.point[0] = {28.2f, 100.0f};
   B.point[1] = {31.8f, 100.0f};
   // The hand-picked peak has no width yet: its FWHM and area are typed in.
-  h->script()
-      .expect_shown(170)
-      .set_cell(170, 1625, 6, 1, "0.25")
-      .set_cell(170, 1625, 4, 1, "300")
-      .press(170, 1)
-      .expect_box("Information Message")
-      .answer_box(1);
-  sh::Run_Command(40150);
-  EXPECT_TRUE(h->passed()) << h->report();
+  fit_through(*h, 170, {{1625, 6, 1, "0.25"}, {1625, 4, 1, "300"}});
   EXPECT_TRUE(T.Fit_Tables_Ready);
   ASSERT_EQ(T.count, 1);
   EXPECT_NEAR(T.record[0].Position, 30.0f, 2e-3f);
@@ -446,17 +453,8 @@ TEST_F(Commands, TofFitCentresTheSymmetricPeak) {
   B.point[1] = {6190.0f, 100.0f};
   ps::Selected_Peak_List.count = 1;
   ps::Selected_Peak_List.peak[0] = {6006.0f, 900.0f, 100.0f};
-  h->script()
-      .expect_shown(178)
-      .set_cell(178, 1053, 1, 1, "0.5")
-      .set_cell(178, 1053, 3, 1, "0.5")
-      .set_cell(178, 1053, 9, 1, "60")
-      .set_cell(178, 1630, 4, 1, "20000")
-      .press(178, 1)
-      .expect_box("Information Message")
-      .answer_box(1);
-  sh::Run_Command(40150);
-  EXPECT_TRUE(h->passed()) << h->report();
+  // Alpha and Beta 0.5, Sig-0 60, the peak's area 20000.
+  fit_through(*h, 178, {{1053, 1, 1, "0.5"}, {1053, 3, 1, "0.5"}, {1053, 9, 1, "60"}, {1630, 4, 1, "20000"}});
   const auto& T = ps::Peak_Mark_Table;
   ASSERT_EQ(T.count, 1);
   EXPECT_NEAR(T.record[0].Position, 6000.0f, 0.05f);
