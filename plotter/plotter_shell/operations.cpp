@@ -30,17 +30,6 @@ Plotter_Operations Real_Operations() {
   t.Open_Numor_Files = df::Open_Numor_Files;
   t.Open_Instrument_Numors = df::Open_Instrument_Numors;
   t.View_Numor_Header = df::View_Numor_Header;
-  t.Write_Peak_File = df::Write_Peak_File;
-  t.Check_New_Profile_XSpace = scattering_variables::Check_New_Profile_XSpace;
-  t.Prepare_Fit_Peaks = po::Prepare_Fit_Peaks;
-  t.Make_Sequential_Batch = po::Make_Sequential_Batch;
-  t.Run_Refinement_Program = po::Run_Refinement_Program;
-  t.Run_PDF_Program = po::Run_PDF_Program;
-  t.Read_PIK_File = peak_fitting::Read_PIK_File;
-  t.Set_CW_Fit_Parameters = peak_fitting::Set_CW_Fit_Parameters;
-  t.Set_TOF_Fit_Parameters = peak_fitting::Set_TOF_Fit_Parameters;
-  t.Fit_CW_Peaks = peak_fitting::Fit_CW_Peaks;
-  t.Fit_TOF_Peaks = peak_fitting::Fit_TOF_Peaks;
   return t;
 }
 

@@ -21,11 +21,8 @@ using Named_Operation = std::function<void(std::string_view name)>;
 // Sets the error flag (false on success) and the message ("Cancelled" when
 // the user left the dialog).
 using Reported_Operation = std::function<void(bool& error, std::string& message)>;
-using Flag_Operation = std::function<void(bool& error)>;
 using Selection_Operation =
     std::function<void(bool& selection, std::vector<int>& selected, bool& error, std::string& message)>;
-using Fit_Operation =
-    std::function<void(plot_state::Profile_Info_Type& info, plot_state::Diffraction_Pattern_Type& pattern, int& status)>;
 
 struct Plotter_Operations {
   // Files.
@@ -33,22 +30,6 @@ struct Plotter_Operations {
   Plain_Operation Load_Recent_Files, Save_Recent_Files;
   Named_Operation Open_Pattern_Files, Read_Buffer_File, Open_Raw_Data_File, Open_Prf_File, Open_Recent_File;
   Plain_Operation Open_Numor_Files, Open_Instrument_Numors, View_Numor_Header;
-  std::function<void(std::string_view kind, bool& error, std::string& message, std::string& file_written)>
-      Write_Peak_File;
-  // Scattering variables.
-  std::function<void(plot_state::Diffraction_Pattern_Type& pattern, plot_state::Profile_Info_Type& info, bool& error,
-                     std::string& message)>
-      Check_New_Profile_XSpace;
-  // Pattern operations.
-  Plain_Operation Prepare_Fit_Peaks;
-  std::function<void(std::string& arguments, bool& error, std::string& message, std::vector<std::string>& items)>
-      Make_Sequential_Batch;
-  Flag_Operation Run_Refinement_Program;
-  std::function<void(std::string_view cfl_file, bool& error)> Run_PDF_Program;
-  // Fitting.
-  std::function<void(std::string_view file, bool& error)> Read_PIK_File;
-  Flag_Operation Set_CW_Fit_Parameters, Set_TOF_Fit_Parameters;
-  Fit_Operation Fit_CW_Peaks, Fit_TOF_Peaks;
 };
 
 // The table the shell calls; empty until installed.

@@ -118,17 +118,6 @@ inline sh::Plotter_Operations recording_operations() {
   t.Open_Numor_Files = recorder<>("Open_Numor_Files");
   t.Open_Instrument_Numors = recorder<>("Open_Instrument_Numors");
   t.View_Numor_Header = recorder<>("View_Numor_Header");
-  QV_REC(Write_Peak_File, string_view, bool&, string&, string&);
-  QV_REC(Check_New_Profile_XSpace, ps::Diffraction_Pattern_Type&, ps::Profile_Info_Type&, bool&, string&);
-  t.Prepare_Fit_Peaks = recorder<>("Prepare_Fit_Peaks");
-  QV_REC(Make_Sequential_Batch, string&, bool&, string&, std::vector<string>&);
-  QV_REC(Run_Refinement_Program, bool&);
-  QV_REC(Run_PDF_Program, string_view, bool&);
-  QV_REC(Read_PIK_File, string_view, bool&);
-  QV_REC(Set_CW_Fit_Parameters, bool&);
-  QV_REC(Set_TOF_Fit_Parameters, bool&);
-  QV_REC(Fit_CW_Peaks, ps::Profile_Info_Type&, ps::Diffraction_Pattern_Type&, int&);
-  QV_REC(Fit_TOF_Peaks, ps::Profile_Info_Type&, ps::Diffraction_Pattern_Type&, int&);
 #undef QV_REC
   return t;
 }

@@ -1,8 +1,10 @@
 // The command table of the root window: every row reaches its operation,
 // the reporting rule and the refresh of each row, the x-space rows, the
-// numor directory, About, navigation, plot types, the tools, spectral lines
+// numor directory, About, navigation, plot types, the tools (the fits of a
+// known peak in both kinds of data among them), spectral lines
 // and "Copy profile"; the exit sequence; the fault stops.
 #include <algorithm>
+#include <cmath>
 
 #include "library/messages/message_windows.h"
 #include "platform/guikit/dialogs.h"
@@ -43,22 +45,11 @@ TEST_F(Commands, EveryRowReachesItsOperation) {
       {40211, "", "Open_Instrument_Numors"},
       {40210, "", "View_Numor_Header"},
       {40068, "", "Open_Recent_File(old.prf)"},
-      {40194, "", "Prepare_Fit_Peaks"},
-      {40150, "", "Set_CW_Fit_Parameters"},
-      {40224, "answer-file \"f.pik\"\n", "Read_PIK_File(f.pik)"},
-      {40010, "", "Write_Peak_File(FreeFormat)"},
-      {40098, "answer-box no\n", "Write_Peak_File(DicvolFormat)"},
-      {40135, "", "Run_Refinement_Program"},
-      {40161, "", "Make_Sequential_Batch"},
-      {40207, "answer-file \"p.cfl\"\n", "Run_PDF_Program(p.cfl)"},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.command);
     fresh();
     Log.results["Load_Recent_Files"].effect = [] { ps::Plotter_Configuration.Recent_Files[2] = "old.prf"; };
-    // A batch that fails keeps the sequential run from starting.
-    Log.results["Make_Sequential_Batch"].bools = {true};
-    Log.results["Make_Sequential_Batch"].strings = {"", "Cancelled"};
     // The row itself, whatever the menu state of the mode.
     start(2, r.script);
     sh::Run_Command(r.command);
@@ -492,26 +483,151 @@ TEST_F(Commands, ProfileFittingTool) {
   sh::Run_Command(40146);
   EXPECT_EQ(ps::nperfiles, 1) << "Clear all keeps the first profile";
   EXPECT_TRUE(sh::Fit_First_Enable);
-  // One background point: straight to the fitting dialog.
-  Log.calls.clear();
-  ps::Background_Point_List.count = 1;
-  ps::Selected_Peak_List.count = 4;
-  Log.results["Set_CW_Fit_Parameters"].bools = {false};
+  loop();
+}
+
+// Profile 1 a Gaussian of FWHM 0.3 degrees and height 1000 at 30 degrees on
+// a flat background of 100, from 28 to 32 in steps of 0.02.
+void gaussian_at_30() {
+  constexpr float fwhm = 0.3f;
+  make_profile(1, 201, 28.0f, 0.02f, [](float x) {
+    const float u = (x - 30.0f) / fwhm;
+    return 100.0f + 1000.0f * std::exp(-4.0f * std::log(2.0f) * u * u);
+  }, "p1.dat");
+  ps::Profile_Pattern(1).wave = {1.5406f, 1.5406f, 0.0f, 0.0f, 0.0f};
+  ps::Profile_Pattern(1).step = 0.02f;
+  ps::nperfiles = 1;
+  pe::Plot_ReMake();
+}
+
+struct Cell {
+  int grid, column, row;
+  const char* text;
+};
+
+// "Fit" (40150) through its dialog with the cells typed in and OK, the
+// fit's report answered.
+void fit_through(qv::guikit_session::test::Harness& h, int dialog, const std::vector<Cell>& cells) {
+  auto& script = h.script().expect_shown(dialog);
+  for (const auto& c : cells) script.set_cell(dialog, c.grid, c.column, c.row, c.text);
+  script.press(dialog, 1).expect_box("Information Message").answer_box(1);
   sh::Run_Command(40150);
-  EXPECT_EQ(Log.calls, (std::vector<std::string>{"Set_CW_Fit_Parameters", "Fit_CW_Peaks"}));
-  // Two points and a peak: the peaks are prepared first.
-  Log.calls.clear();
-  ps::Background_Point_List.count = 2;
+  EXPECT_TRUE(h.passed()) << h.report();
+}
+
+// The peak files in the working directory.
+std::vector<std::string> pik_files() {
+  std::vector<std::string> out;
+  for (const auto& e : fs::directory_iterator(fs::current_path()))
+    if (e.path().extension() == ".pik") out.push_back(e.path().filename().string());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+TEST_F(Commands, ProfileFittingFitsThePeakAndReadsItsFileBack) {
+  start(0, "");
+  gaussian_at_30();
+  auto& T = ps::Peak_Mark_Table;
+  auto& B = ps::Background_Point_List;
+  auto& L = ps::Selected_Peak_List;
+  // One background point: straight to dialog 170, the selected peak not
+  // made into the job; its Cancel starts no fit.
+  B.count = 1;
+  B.point[0] = {28.2f, 100.0f};
+  L.count = 1;
+  L.peak[0] = {30.06f, 900.0f, 100.0f};
+  h->script().expect_shown(170).press(170, 2);
   sh::Run_Command(40150);
-  EXPECT_EQ(Log.calls, (std::vector<std::string>{"Prepare_Fit_Peaks", "Set_CW_Fit_Parameters", "Fit_CW_Peaks"}));
-  // Time of flight, and a variable without a fitter.
-  Log.calls.clear();
+  EXPECT_FALSE(T.Fit_Tables_Ready);
+  EXPECT_EQ(T.record[0].Position, 0.0f);
+  EXPECT_FALSE(fs::exists("p1_pf.out"));
+  EXPECT_TRUE(pik_files().empty());
+  // Two points and a peak: the job is made from them first, then dialog 170
+  // starts the fit, which moves the peak from 30.06 to 30.
+  B.count = 2;
+  B.point[0] = {28.2f, 100.0f};
+  B.point[1] = {31.8f, 100.0f};
+  // The hand-picked peak has no width yet: its FWHM and area are typed in.
+  fit_through(*h, 170, {{1625, 6, 1, "0.25"}, {1625, 4, 1, "300"}});
+  EXPECT_TRUE(T.Fit_Tables_Ready);
+  ASSERT_EQ(T.count, 1);
+  EXPECT_NEAR(T.record[0].Position, 30.0f, 2e-3f);
+  // The Gaussian's own FWHM, and its area H FWHM sqrt(pi / (4 ln 2)).
+  EXPECT_NEAR(T.record[0].Shift_Width, 0.3f, 1e-3f);
+  EXPECT_NEAR(T.record[0].Intensity, 1000.0 * 0.3 * std::sqrt(M_PI / (4.0 * std::log(2.0))), 0.1);
+  EXPECT_TRUE(fs::exists("p1_pf.out"));
+  const auto written = pik_files();
+  ASSERT_EQ(written, std::vector<std::string>{"p1-0282-0318.pik"});
+  // The file read back is the job fitted: dialog 170 shows it again, and
+  // its Cancel starts no fit.
+  T = ps::Peak_Mark_Table_Type{};
+  B.count = 0;
+  L.count = 0;
+  h->script().answer_file(written[0]).expect_shown(170).press(170, 2);
+  sh::Run_Command(40224);
+  EXPECT_TRUE(h->passed()) << h->report();
+  EXPECT_EQ(B.count, 2);
+  ASSERT_EQ(T.count, 1);
+  EXPECT_NEAR(T.record[0].Position, 30.0f, 2e-3f);
+  EXPECT_EQ(pik_files(), written);
+  // A file that does not read.
+  write(dir / "work" / "bad.pik", "title\nnot a job\n");
+  h->script().answer_file("bad.pik").expect_box("Error Message").answer_box(1);
+  h->script().expect_box("Error Message", "Error Reading the PIK file!").answer_box(1);
+  sh::Run_Command(40224);
+  // Time of flight opens the other dialog, and a variable without a fitter
+  // is refused.
   ps::Profile_Pattern(1).scat_var = "TOF";
+  h->script().expect_shown(178).press(178, 2);
   sh::Run_Command(40150);
-  EXPECT_EQ(Log.calls, (std::vector<std::string>{"Set_TOF_Fit_Parameters", "Fit_TOF_Peaks"}));
   ps::Profile_Pattern(1).scat_var = "Energy";
   h->script().expect_box("Error Message", "Fitting procedure is not available for this type of data").answer_box(1);
   sh::Run_Command(40150);
+  loop();
+}
+
+// In time of flight: a Gaussian of FWHM 20 microseconds and height 1000 at
+// 6000 on a background of 100. Alpha and Beta equal make the fitted shape
+// symmetric, so the fit centres it where the Gaussian is.
+TEST_F(Commands, TofFitCentresTheSymmetricPeak) {
+  start(0, "");
+  make_profile(1, 201, 5800.0f, 2.0f, [](float x) {
+    const float u = (x - 6000.0f) / 20.0f;
+    return 100.0f + 1000.0f * std::exp(-4.0f * std::log(2.0f) * u * u);
+  }, "t1.dat", "TOF");
+  ps::Profile_Pattern(1).step = 2.0f;
+  ps::nperfiles = 1;
+  pe::Plot_ReMake();
+  auto& B = ps::Background_Point_List;
+  B.count = 2;
+  B.point[0] = {5810.0f, 100.0f};
+  B.point[1] = {6190.0f, 100.0f};
+  ps::Selected_Peak_List.count = 1;
+  ps::Selected_Peak_List.peak[0] = {6006.0f, 900.0f, 100.0f};
+  // Alpha and Beta 0.5, Sig-0 60, the peak's area 20000.
+  fit_through(*h, 178, {{1053, 1, 1, "0.5"}, {1053, 3, 1, "0.5"}, {1053, 9, 1, "60"}, {1630, 4, 1, "20000"}});
+  const auto& T = ps::Peak_Mark_Table;
+  ASSERT_EQ(T.count, 1);
+  EXPECT_NEAR(T.record[0].Position, 6000.0f, 0.05f);
+  // The area within 1 % of the Gaussian's (the shapes differ a little).
+  const double area = 1000.0 * 20.0 * std::sqrt(M_PI / (4.0 * std::log(2.0)));
+  EXPECT_NEAR(T.record[0].Intensity, area, 0.01 * area);
+  EXPECT_TRUE(fs::exists("t1_pf.out"));
+  EXPECT_TRUE(fs::exists("t1.pik"));
+  loop();
+}
+
+TEST_F(Commands, FitAutoDetectsThePeaksOfTheJob) {
+  start(0, "");
+  gaussian_at_30();
+  h->script().expect_shown(148).press(148, 1);
+  sh::Run_Command(40194);
+  EXPECT_TRUE(guikit::menu_checked(40194));
+  EXPECT_TRUE(ps::Peak_Mark_Table.Fit_Tables_Ready);
+  EXPECT_TRUE(sh::Peaks_Detected);
+  ASSERT_EQ(ps::Peak_Mark_Table.count, 1);
+  EXPECT_NEAR(ps::Peak_Mark_Table.record[0].Position, 30.0f, 0.05f);
+  EXPECT_EQ(ps::Background_Point_List.count, 2) << "the window shown";
   loop();
 }
 
