@@ -31,7 +31,10 @@
 namespace qv::run_window {
 
 namespace {
-constexpr int Directory_Unit = 33;
+// Not 33: a run's set-up closes that unit (the domain-contribution file)
+// and the temperature file is read on it, so the last-directory file would
+// be lost by the first run, or written into a run's file.
+constexpr int Directory_Unit = 88;
 constexpr int Cmd_Load = 40001, Cmd_Run = 40003, Cmd_Exit = 40004, Cmd_Sequential = 40005, Cmd_Normal = 40006,
               Cmd_Edit = 40007;
 constexpr int Red = 255;

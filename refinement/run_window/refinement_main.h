@@ -12,7 +12,7 @@ namespace qv::run_window {
 inline runtime::Fixed_Text<512> Home_Directory;       // $HOME with its separator, or blank
 inline runtime::Fixed_Text<512> Directory_File_Name;  // Home_Directory + ".quorvane_dir"
 inline float Window_Size_Factor = 0.7f;
-inline bool Directory_File_Open = false;  // the last-directory file on unit 33
+inline bool Directory_File_Open = false;  // the last-directory file on unit 88
 inline bool Job_Loaded = false;
 
 constexpr int Text_Pane = 1;

@@ -1,7 +1,7 @@
-// Sequential refinement, each run through the run driver on the run's
-// fakes: they record each run (code, data file, extension, count) and write
-// the files a run leaves besides its listings (the profile file and
-// per-phase outputs).
+// Sequential refinement, each run a whole real run of a tiny job (rutile
+// against a ramp of counts, tiny_job.h). What each run did is read from what
+// it leaves: the log (the data file each run read, the control file), the
+// profile, reflection and distance files and their copies, the listings.
 #include "refinement/run/sequential.h"
 
 #include <gtest/gtest.h>
@@ -9,17 +9,18 @@
 
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/runtime/edit_format.h"
 #include "platform/runtime/units.h"
 #include "refinement/results/final_output.h"
+#include "refinement/run/engine_stages.h"
 #include "refinement/run/int_format.h"
 #include "refinement/run/run_refinement.h"
-#include "refinement/run/tests/fake_stages.h"
+#include "refinement/run/tests/tiny_job.h"
 #include "refinement/run_services/run_messages.h"
+#include "refinement/run_services/stop_request.h"
 #include "refinement/run_services/tests/recording_sink.h"
 #include "refinement/run_services/tests/scratch_dir.h"
 #include "refinement/setup/observed_step.h"
@@ -36,89 +37,73 @@ using run_services_test::write;
 
 namespace {
 
-struct Recorded_Run {
-  std::string code, data, ext;
-  int count = 0;
-};
-
-struct Fake_Run {
-  std::vector<Recorded_Run> runs;
-  int phases = 1;
-  // Called inside the fake run after the files are written.
-  std::function<void()> during;
-};
-
-Fake_Run& fake() {
-  static Fake_Run f;
-  return f;
-}
-
-// Each run of the series goes through the real run driver with the run's
-// fakes in its stage table: the reading records the run (code, data file,
-// extension, count) and sets the job's size, the final output writes the
-// files a run leaves besides the listings (the profile file and per-phase
-// outputs).
-void record_run() {
-  auto& names = tables::Run_File_Names;
-  Recorded_Run r{std::string(names.File_Code().trimmed()), std::string(names.Data_File_Name[1].trimmed()),
-                 std::string(names.Data_File_Ext[1].trimmed()), tables::Job_Controls.Sequential_Count};
-  fake().runs.push_back(r);
-  tables::Job_Controls.Nph = fake().phases;
-  tables::Run_Dimensions.NPATT = 1;
-}
-
-void write_run_files() {
-  const Recorded_Run& r = fake().runs.back();
-  tables::Pattern_Statistics[1].A.Chi2 = 1.5f + static_cast<float>(fake().runs.size());
-  run_services::Write_Message(" => run of " + r.data);  // to the log: Message_Unit is 34
-  write(r.code + ".prf", "from " + r.data);
-  for (int ph = 1; ph <= fake().phases; ++ph) {
-    const std::string p = std::to_string(ph);
-    write(r.code + p + ".hkl", "hkl " + p + " of " + r.data);
-    write(r.code + p + ".mic", "mic");
-    write(r.code + "_strain_" + p + ".str", "str");
-    write(r.code + "_size_" + p + ".siz", "siz");
-    write(r.code + "_" + p + ".dis", "dis");
+// The texts that follow `head` on the lines of `text` that start with it.
+std::vector<std::string> after(const std::string& text, const std::string& head) {
+  std::vector<std::string> v;
+  for (std::size_t at = text.find("\n" + head); at != std::string::npos; at = text.find("\n" + head, at + 1)) {
+    const std::size_t b = at + 1 + head.size();
+    v.push_back(text.substr(b, text.find('\n', b) - b));
   }
-  if (fake().during) fake().during();
+  return v;
 }
 
-}  // namespace
+// The data files the runs of the last series read, in order (their log).
+std::vector<std::string> runs_read(const std::string& code = "job") {
+  return after(slurp(code + ".log"), " => Reading intensity file of pattern  1  ");
+}
 
-namespace {
+// The "PARVAL" line of a distance file: the run's number in the series
+// (counted from 1) and the sample's temperature.
+std::string parval(const std::string& dis) {
+  const std::vector<std::string> v = after(slurp(dis), " => PARVAL (Numfile/Temperature): ");
+  return v.empty() ? std::string("(none)") : v[0];
+}
+
+// The observed count at 11 degrees in a profile file (the ramp times its
+// factor gives 10 * factor there); -1 when there is none.
+double observed_at_11(const std::string& prf) {
+  const std::string t = slurp(prf);
+  const std::size_t at = t.find("\n     11.0000\t");
+  return at == std::string::npos ? -1.0 : std::stod(t.substr(at + 14));
+}
 
 class Sequential : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_ = scratch_.enter("seq_");
-    fake() = {};
-    run_test::Reset_Fakes();
-    run_test::fakes().read = record_run;
-    run_test::fakes().final_output = write_run_files;
+    run::Install_Engine_Stages();
+    run_services::Stop_Request_Check_On = false;
     tables::Reset_Run_File_Names();
     tables::Reset_Run_State();
     tables::Reset_Job_Controls();
     tables::Sequential_Mode = 1;
+    tables::Platform_Tag = "UNIX";
+    tables::OS_Tag = "LIN";
+    tables::Directory_Separator = "/";
     setup::Temperature_From_File = false;
     setup::Temperature_File_Name.blank();
     results::Keep_Calc_Patterns = false;
     run_services::Message_Unit = 6;
     run::Set_Sequential_Options_Source({});
-    write("job.pcr", "the starting control file\n");
+    start_ = run_test::Tiny_Control_File({});
+    write("job.pcr", start_);
   }
   void TearDown() override {
     runtime::Close_Unit(34);
+    runtime::Reset_All_Units();
     run::Set_Sequential_Options_Source({});
     scratch_.leave();
   }
-  static void touch(const std::string& name) { write(name, "data of " + name); }
-  std::vector<std::string> run_data() const {
-    std::vector<std::string> v;
-    for (const auto& r : fake().runs) v.push_back(r.data + r.ext);
-    return v;
+  // Data file `name`: the ramp of counts times `factor`.
+  static void touch(const std::string& name, double factor = 1.0) { write(name, run_test::Ramp_Data(factor)); }
+  // The job of the series from here on.
+  void use_job(const run_test::Tiny_Job& j) {
+    start_ = run_test::Tiny_Control_File(j);
+    write("job.pcr", start_);
   }
   run_services_test::Scratch_Dir scratch_;
   fs::path dir_;
+  std::string start_;  // the starting control file
 };
 
 TEST_F(Sequential, NamingSchemesAndOrder) {
@@ -147,10 +132,9 @@ TEST_F(Sequential, NamingSchemesAndOrder) {
       if (e.path().filename() != "job.pcr") fs::remove_all(e.path());
     }
     for (const auto& f : c.files) touch(f);
-    fake() = {};
     Recording_Sink sink;
     run::Run_Sequential(c.command);
-    EXPECT_EQ(run_data(), c.runs);
+    EXPECT_EQ(runs_read(), c.runs);
     // One processing line per run, and the count of runs.
     std::size_t lines = 0;
     for (std::size_t at = sink.window.find("## Quorvane processing"); at != std::string::npos;
@@ -168,37 +152,50 @@ TEST_F(Sequential, NamingSchemesAndOrder) {
 TEST_F(Sequential, NoFileUnderAnyNamingRunsNothing) {
   Recording_Sink sink;
   run::Run_Sequential("job scan 5 12");
-  EXPECT_TRUE(fake().runs.empty());
+  EXPECT_TRUE(runs_read().empty());
+  EXPECT_FALSE(fs::exists("job.out"));
   ASSERT_EQ(sink.boxes.size(), 1u);
   EXPECT_EQ(sink.boxes[0].text, "Abnormal end... Illegal format of data files' names!: scan05.dat");
   EXPECT_NE(sink.window.find("\r\n  Initial file name: scan5.dat\r\n"), std::string::npos) << sink.window;
 }
 
 TEST_F(Sequential, CommandTextFields) {
-  for (const char* f : {"scan1.xy", "scan2.xy", "scan3.xy"}) touch(f);
+  // Each run leaves the distance file of its phase.
+  use_job({.distances = true});
+  for (int k = 1; k <= 3; ++k) touch("scan" + std::to_string(k) + ".xy", k);
+  // The microstructure files, which only a job with a resolution file and
+  // size and strain models writes, are left as such a run leaves them.
+  for (const char* f : {"job1.mic", "job_strain_1.str", "job_size_1.siz"}) write(f, f);
   {
     Recording_Sink sink;
     run::Run_Sequential("job scan.xy 1 3 y n y n n");
-    ASSERT_EQ(fake().runs.size(), 3u);
-    EXPECT_EQ(fake().runs[0].ext, ".xy");
-    EXPECT_EQ(fake().runs[0].count, 0);
+    EXPECT_EQ(runs_read(), (std::vector<std::string>{"scan1.xy", "scan2.xy", "scan3.xy"}));
+    // The series counts its runs from 0: the last run was number 3.
+    EXPECT_EQ(parval("job_1.dis").substr(0, 9), "        3");
+    EXPECT_EQ(tables::Job_Controls.Sequential_Count, 3);
     EXPECT_EQ(tables::Sequential_Save_Options, (std::array<bool, 5>{true, false, true, false, false}));
     EXPECT_FALSE(setup::Temperature_From_File);
     EXPECT_FALSE(results::Keep_Calc_Patterns);
-    // PRF and MIC/STR/SIZ copies under the data file's name, no HKL or DIS.
-    EXPECT_EQ(slurp("scan2.prf"), "from scan2");
+    // PRF and MIC/STR/SIZ copies under the data file's name, no HKL or DIS
+    // (though each run wrote its DIS).
+    EXPECT_EQ(observed_at_11("scan2.prf"), 20.0);
+    EXPECT_EQ(slurp("scan3.prf"), slurp("job.prf"));
     EXPECT_TRUE(fs::exists("scan3_1.mic") && fs::exists("scan3_strain_1.str") && fs::exists("scan3_size_1.siz"));
+    EXPECT_TRUE(fs::exists("job_1.dis"));
     EXPECT_FALSE(fs::exists("scan1_1.hkl") || fs::exists("scan1_1.dis"));
     // The listings go after each run.
     EXPECT_FALSE(fs::exists("job.out") || fs::exists("job.sum"));
   }
-  for (const char* f : {"scan1.dat", "scan2.dat", "scan3.dat"}) touch(f);
-  fake() = {};
+  for (int k = 1; k <= 3; ++k) touch("scan" + std::to_string(k) + ".dat", k);
+  write("t.dat", "scan1.dat  TSAMP 150.5\nscan2.dat  TSAMP 200\nscan3.dat  TSAMP 250\n");
   {
     Recording_Sink sink;
     run::Run_Sequential("job scan 1 3 yyyyy 100 -temp t.dat");
-    ASSERT_EQ(fake().runs.size(), 3u);
-    EXPECT_EQ(fake().runs[0].count, 100);
+    EXPECT_EQ(runs_read(), (std::vector<std::string>{"scan1.dat", "scan2.dat", "scan3.dat"}));
+    // The count of the command text is that of the first run; each run
+    // took its temperature from the file.
+    EXPECT_EQ(parval("scan1_1.dis"), "      101   150.500");
+    EXPECT_EQ(parval("scan3_1.dis"), "      103   250.000");
     EXPECT_EQ(tables::Job_Controls.Sequential_Count, 103);
     EXPECT_TRUE(results::Keep_Calc_Patterns);
     EXPECT_TRUE(setup::Temperature_From_File);
@@ -218,8 +215,10 @@ TEST_F(Sequential, CommandTextFields) {
 }
 
 TEST_F(Sequential, LogAndCopies) {
-  for (const char* f : {"scan5.dat", "scan6.dat"}) touch(f);
-  fake().phases = 12;
+  // Twelve phases, each with its reflection and distance files.
+  use_job({.phases = 12, .matching = true, .distances = true});
+  touch("scan5.dat", 5);
+  touch("scan6.dat", 6);
   Recording_Sink sink;
   run::Run_Sequential("job scan 5 6 yyyyy");
   const std::string log = slurp("job.log");
@@ -230,21 +229,27 @@ TEST_F(Sequential, LogAndCopies) {
                      " => The code of the starting *.pcr file is:job\n"),
             std::string::npos)
       << log;
-  EXPECT_NE(log.find(" => run of scan5\n"), std::string::npos);  // the run's messages
+  // The runs' messages.
+  EXPECT_NE(log.find("\n => Reading intensity file of pattern  1  scan5.dat\n"), std::string::npos) << log;
   EXPECT_NE(log.find(std::string(80, '-')), std::string::npos);
-  EXPECT_EQ(slurp("scan5.prf"), "from scan5");
-  EXPECT_EQ(slurp("scan5_1.hkl"), "hkl 1 of scan5");
-  EXPECT_EQ(slurp("scan5_10.hkl"), "hkl 10 of scan5");
-  EXPECT_EQ(slurp("scan6_12.hkl"), "hkl 12 of scan6");
-  EXPECT_TRUE(fs::exists("scan5_1.dis") && fs::exists("scan6_12.dis"));
-  EXPECT_EQ(slurp("job_init_save.pcr"), "the starting control file\n");
+  // Each copy is the file of its own run and phase.
+  EXPECT_EQ(observed_at_11("scan5.prf"), 50.0);
+  EXPECT_EQ(slurp("scan6.prf"), slurp("job.prf"));
+  EXPECT_EQ(slurp("scan5_1.hkl").rfind(" Pattern#  1 Phase No:   1 Rutile TiO2 1 ", 0), 0u) << slurp("scan5_1.hkl");
+  EXPECT_EQ(slurp("scan5_10.hkl").rfind(" Pattern#  1 Phase No:  10 Rutile TiO2 10 ", 0), 0u);
+  EXPECT_EQ(slurp("scan6_12.hkl"), slurp("job12.hkl"));
+  EXPECT_EQ(slurp("scan6_12.hkl").rfind(" Pattern#  1 Phase No:  12 Rutile TiO2 12 ", 0), 0u);
+  EXPECT_EQ(parval("scan5_1.dis").substr(0, 9), "        1");
+  EXPECT_EQ(parval("scan6_12.dis").substr(0, 9), "        2");
+  EXPECT_EQ(slurp("job_init_save.pcr"), start_);
   // The processing line: ": Chi2 = " from column 70 and the value in G12.3.
-  const std::string line = " => ## Quorvane processing scan5.dat";
+  const std::string line = " => ## Quorvane processing scan6.dat";
   const std::size_t at = sink.window.find(line);
   ASSERT_NE(at, std::string::npos) << sink.window;
   const std::string whole = sink.window.substr(at, sink.window.find('\r', at) - at);
   // The window line loses the six leading blanks and gains " => ".
-  EXPECT_EQ(whole, line + std::string(69 - 6 + 4 - line.size(), ' ') + ": Chi2 = " + "    2.50");
+  EXPECT_EQ(whole, line + std::string(69 - 6 + 4 - line.size(), ' ') + ": Chi2 = " +
+                       runtime::Format_Text("(g12.3)", {tables::Pattern_Statistics[1].A.Chi2}));
 }
 
 TEST_F(Sequential, RestartKeepsTheFirstSavedStart) {
@@ -253,11 +258,13 @@ TEST_F(Sequential, RestartKeepsTheFirstSavedStart) {
   Recording_Sink sink;
   run::Run_Sequential("job scan 1 1");
   EXPECT_EQ(slurp("job_init_save.pcr.bak"), "the original start\n");
-  EXPECT_EQ(slurp("job_init_save.pcr"), "the starting control file\n");
+  EXPECT_EQ(slurp("job_init_save.pcr"), start_);
   const std::string log = slurp("job.log");
   EXPECT_NE(log.find("job_init_save.pcr is kept as job_init_save.pcr.bak"), std::string::npos) << log;
-  // A second start from the same file leaves the .bak alone.
+  // A second start from the same file leaves the .bak alone (the run
+  // rewrote the control file: it is put back as it was at the start).
   write("job_init_save.pcr.bak", "kept");
+  write("job.pcr", start_);
   run::Run_Sequential("job scan 1 1");
   EXPECT_EQ(slurp("job_init_save.pcr.bak"), "kept");
 }
@@ -278,19 +285,18 @@ TEST_F(Sequential, FailedCopyIntoReadOnlyTarget) {
 
 TEST_F(Sequential, NamesWithMetacharactersAreFiles) {
   // On the command line a field holds no blank.
-  write("j;b$(touch_x).pcr", "start");
+  write("j;b$(touch_x).pcr", start_);
   touch("d;b$(touch_x)1.dat");
   {
     Recording_Sink sink;
     run::Run_Sequential("j;b$(touch_x) d;b$(touch_x) 1 1 y");
   }
-  ASSERT_EQ(fake().runs.size(), 1u);
-  EXPECT_EQ(slurp("d;b$(touch_x)1.prf"), "from d;b$(touch_x)1");
+  EXPECT_EQ(runs_read("j;b$(touch_x)"), std::vector<std::string>{"d;b$(touch_x)1.dat"});
+  EXPECT_EQ(slurp("d;b$(touch_x)1.prf"), slurp("j;b$(touch_x).prf"));
   EXPECT_TRUE(fs::exists("j;b$(touch_x)_init_save.pcr"));
   EXPECT_FALSE(fs::exists("touch_x") || fs::exists("j;b$(touch_x).out"));
-  fake() = {};
   const std::string code = "a;b $(touch x)";
-  write(code + ".pcr", "start");
+  write(code + ".pcr", start_);
   touch(code + "1.dat");
   Recording_Sink sink;
   // The dialog form takes the whole code.
@@ -301,9 +307,9 @@ TEST_F(Sequential, NamesWithMetacharactersAreFiles) {
     o.save = {true, false, false, false, false};
   });
   run::Run_Sequential("");
-  ASSERT_EQ(fake().runs.size(), 1u);
-  EXPECT_EQ(fake().runs[0].code, code);
-  EXPECT_EQ(slurp(code + "1.prf"), "from " + code + "1");
+  EXPECT_EQ(runs_read(code), std::vector<std::string>{code + "1.dat"});
+  EXPECT_EQ(after(slurp(code + ".log"), " => Control file *.pcr: "), std::vector<std::string>{code});
+  EXPECT_EQ(slurp(code + "1.prf"), slurp(code + ".prf"));
   EXPECT_FALSE(fs::exists(code + ".out"));
   EXPECT_TRUE(fs::exists(code + ".log"));
   EXPECT_FALSE(fs::exists("x"));
@@ -316,7 +322,7 @@ TEST_F(Sequential, DialogFormCancelAndBlankCode) {
     run::Set_Sequential_Options_Source([](run::Sequential_Options& o) { o.cancelled = true; });
     run::Run_Sequential("");
     EXPECT_EQ(sink.window, "  Sequential run of Quorvane cancelled!\r\n");
-    EXPECT_TRUE(fake().runs.empty());
+    EXPECT_EQ(run::Last_Sequential_Outcome.runs, 0);
   }
   {
     Recording_Sink sink;
@@ -326,8 +332,10 @@ TEST_F(Sequential, DialogFormCancelAndBlankCode) {
     });
     run::Run_Sequential("");
     EXPECT_TRUE(sink.window.empty());
-    EXPECT_TRUE(fake().runs.empty());
+    EXPECT_EQ(run::Last_Sequential_Outcome.runs, 0);
   }
+  // No run: no listing or profile was written.
+  EXPECT_FALSE(fs::exists("job.out") || fs::exists(".out") || fs::exists("job.prf"));
   EXPECT_FALSE(fs::exists(".log") || fs::exists("job.log"));
   EXPECT_FALSE(fs::exists("job_init_save.pcr"));
 }
@@ -337,7 +345,8 @@ TEST_F(Sequential, LogThatCannotBeOpenedRunsNothing) {
   fs::create_directory("job.log");
   Recording_Sink sink;
   run::Run_Sequential("job scan 1 1");
-  EXPECT_TRUE(fake().runs.empty());
+  EXPECT_EQ(run::Last_Sequential_Outcome.runs, 0);
+  EXPECT_FALSE(fs::exists("job.out") || fs::exists("job.prf"));
   ASSERT_EQ(sink.boxes.size(), 1u);
   EXPECT_NE(sink.boxes[0].text.find("job.log"), std::string::npos);
 }
@@ -353,7 +362,9 @@ TEST_F(SequentialDeathTest, UnusableCommandTextsStop) {
         run::Run_Sequential(text),
         ::testing::ExitedWithCode(1), "Quorvane stopped!");
   }
-  EXPECT_TRUE(fake().runs.empty());
+  // The stop came before the log was opened: the child (in this same
+  // directory) left neither a log nor a listing.
+  EXPECT_FALSE(fs::exists(dir_ / "job.log") || fs::exists(dir_ / "job.out"));
 }
 
 TEST(IntFormat, NineFormats) {

@@ -1,5 +1,6 @@
-// wzq2k_shell_test: the windowed refinement program's shell with fake stages,
-// for scripted runs (GUIKIT_SCRIPT, GUIKIT_TRANSCRIPT). Never shipped.
+// wzq2k_shell_test: the windowed refinement program's shell and its real run
+// in the headless kit, for scripted runs (GUIKIT_SCRIPT, GUIKIT_TRANSCRIPT).
+// Never shipped.
 #include "platform/guikit_session/session.h"
 #include "platform/runtime/arguments.h"
 #include "refinement/run/engine_stages.h"

@@ -1,3 +1,8 @@
+// The windowed program's shell played through the headless kit, each run a
+// whole real run of a tiny job (rutile against a ramp of counts,
+// tiny_job.h). What a run did is read from what it leaves: its listing and
+// log, the live plot's limits and drawings, the boxes it showed, and the
+// window as the program shows it each time it waits for the user.
 #include "refinement/run_window/refinement_main.h"
 
 #include <gtest/gtest.h>
@@ -18,9 +23,10 @@
 #include "platform/runtime/units.h"
 #include "refinement/dimensions/allocation.h"
 #include "refinement/dimensions/run_arrays.h"
+#include "refinement/run/engine_stages.h"
 #include "refinement/run/job_files.h"
 #include "refinement/run/sequential.h"
-#include "refinement/run/tests/fake_stages.h"
+#include "refinement/run/tests/tiny_job.h"
 #include "refinement/run_services/sinks.h"
 #include "refinement/run_services/tests/scratch_dir.h"
 #include "refinement/run_window/plot_state.h"
@@ -45,6 +51,37 @@ struct Exit_Called {
   int status;
 };
 
+// The main window as the user sees it each time the program waits for
+// the user: its title, whether the messages' pane is a listing (read-only,
+// long lines wrapped), and the runs whose start the pane shows.
+struct Seen {
+  std::string title;
+  bool listing = false;
+  int runs = 0;
+};
+std::vector<Seen> seen_at_waits;
+bool (*session_wait)() = nullptr;
+bool wait_noting_the_window() {
+  Seen s;
+  s.title = guikit::window_title(guikit::Main_Window);
+  if (const guikit::detail::View* v = guikit::detail::find_view(guikit::Main_Window, 1, false)) {
+    s.listing = v->editor.open && !v->editor.editable && v->editor.wrapped;
+    for (std::size_t at = v->editor.text.find(" => START Date:"); at != std::string::npos;
+         at = v->editor.text.find(" => START Date:", at + 1)) {
+      ++s.runs;
+    }
+  }
+  seen_at_waits.push_back(s);
+  return session_wait();
+}
+// Puts the noting in front of the session's own wait (after the Harness
+// has installed it).
+void note_the_window_at_waits() {
+  seen_at_waits.clear();
+  session_wait = guikit::detail::kit().session.wait;
+  guikit::detail::kit().session.wait = wait_noting_the_window;
+}
+
 class Shell : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -61,8 +98,10 @@ class Shell : public ::testing::Test {
     dir_ = scratch_.enter("shell_", {"home", "work"}, "work");
     setenv("HOME", (dir_ / "home").c_str(), 1);
     unsetenv("QUORVANE");
-    run_test::Reset_Fakes();
+    run::Install_Engine_Stages();
     run_window::Plot_Bitmap = 0;
+    run_window::Plot_Initialised = false;
+    run_window::Plot_Rescale_Request = false;
     tables::Reset_Run_File_Names();
     tables::Reset_Run_State();
     tables::Reset_Job_Controls();
@@ -94,32 +133,19 @@ class Shell : public ::testing::Test {
       return 1000 + e.status;
     }
   }
-  // In place of the run's pattern: 101 points from 10 to 110 degrees with
-  // intensities rising from 0 to 1000, so that the live plot's full limits
-  // are X 10 to 110 and Y 0 to 1000 with a margin of 80.
-  static void load_ramp() {
-    dimensions::Free_Refinement_Arrays();
-    tables::Run_Dimensions = {102, 1, 2, 2, 1};
-    dimensions::Allocate_Refinement_Arrays();
-    auto& e = tables::Pattern_Tables(1);
-    e.Npts = 101;
-    e.Plot_Xmin = 10.0f;
-    e.Plot_Xmax = 110.0f;
-    e.Nex = 0;
-    tables::Job_Controls.Plot_Pattern = 1;
-    for (int k = 1; k <= tables::Max_Phases; ++k) tables::Phase_Pattern_Tables(k, 1).Nref = 0;
-    auto& a = dimensions::Refinement_Arrays;
-    for (int i = 1; i <= 101; ++i) {
-      a.TXV(i, 1) = static_cast<float>(9 + i);
-      a.Y(i, 1) = a.YC(i, 1) = 10.0f * static_cast<float>(i - 1);
-    }
+  // The tiny job `code` (its control file and its data, the ramp of counts)
+  // in `dir`.
+  static void write_job(const fs::path& dir, const std::string& code, const run_test::Tiny_Job& job = {}) {
+    write(dir / (code + ".pcr"), run_test::Tiny_Control_File(job));
+    write(dir / (code + ".dat"), run_test::Ramp_Data());
   }
-  // The live plot's full limits after load_ramp.
+  // The live plot's full limits of the ramp: X 10 to 110, Y 0 (1e-5) to
+  // 1000, a margin of 80.
   static void expect_full_limits() {
     const auto& p = run_window::Plot_Limits;
     EXPECT_EQ(p.X_Min, 10.0f);
     EXPECT_EQ(p.X_Max, 110.0f);
-    EXPECT_EQ(p.Y_Min, 0.0f);
+    EXPECT_EQ(p.Y_Min, 1e-5f);  // the data reader keeps no count below 1e-5
     EXPECT_EQ(p.Y_Max, 1000.0f);
     EXPECT_EQ(p.Margin, 80.0f);
   }
@@ -129,42 +155,42 @@ class Shell : public ::testing::Test {
 
 }  // namespace
 
-// The check marks of the Mode popup while the window is up.
-struct Mode_Marks {
-  bool sequential = false, normal = true;
-};
-
+// A series from the command line. Each run of the tiny job checks for a
+// stop request after its cycle (Ls2 -4), and the request file asks for a
+// stop: the run shows the stop box, and goes on once it is answered. The
+// Mode popup's check marks are read while that box waits, in each run.
 TEST_F(Shell, SequentialCommandLine) {
-  write(dir_ / "work" / "job.pcr", "COMM\n");
-  for (const char* f : {"scan1.dat", "scan2.dat", "scan3.dat"}) write(dir_ / "work" / f, "1 2\n");
+  write(dir_ / "work" / "job.pcr", run_test::Tiny_Control_File({.ls2 = -4}));
+  for (const char* f : {"scan1.dat", "scan2.dat", "scan3.dat"}) write(dir_ / "work" / f, run_test::Ramp_Data());
+  write(dir_ / "work" / "quorvane.tmp", "QUORVANE STOP REQUIRED\n");
   Harness h(wzq2k_resources());
-  // The marks while each run of the series reads its control file.
-  std::vector<Mode_Marks> marks;
-  run_test::fakes().read = [&] { marks.push_back({guikit::menu_checked(40005), guikit::menu_checked(40006)}); };
+  for (int run = 1; run <= 3; ++run) {
+    h.script()
+        .expect_box("Stop/Warning Box", "QUORVANE INTERRUPTED")
+        .expect_menu(40005, {"checked"})
+        .expect_menu(40006, {"unchecked"})
+        .answer_box(1);
+  }
   EXPECT_EQ(run_main({"SeQ", "job", "scan", "1", "3"}), 0);
   EXPECT_EQ(tables::Command_Text.trimmed(), "job scan 1 3");
   EXPECT_EQ(tables::Sequential_Mode, 1);
   // The series of the command text: one run per data file, in order.
   EXPECT_EQ(run::Last_Sequential_Outcome.runs, 3);
-  ASSERT_EQ(marks.size(), 3u);
-  for (const auto& m : marks) {
-    EXPECT_TRUE(m.sequential);
-    EXPECT_FALSE(m.normal);
+  const std::string log = slurp(dir_ / "work" / "job.log");
+  std::vector<std::string> read;
+  for (std::size_t at = log.find(" => Reading intensity file of pattern  1  "); at != std::string::npos;
+       at = log.find(" => Reading intensity file of pattern  1  ", at + 1)) {
+    read.push_back(log.substr(at + 42, log.find('\n', at) - at - 42));
   }
-  EXPECT_EQ(std::count(run_test::fakes().calls.begin(), run_test::fakes().calls.end(), "Setup_Run"), 3);
+  EXPECT_EQ(read, (std::vector<std::string>{"scan1.dat", "scan2.dat", "scan3.dat"})) << log;
+  EXPECT_EQ(h.steps_left(), 0u);
   EXPECT_TRUE(h.passed()) << h.report();
 }
 
 TEST_F(Shell, MainWindowMenuModeAndEditor) {
-  write(dir_ / "work" / "a;b$(touch x).pcr", "COMM\n");
-  write(dir_ / "work" / "a;b$(touch x).dat", "1 2\n");
+  write_job(dir_ / "work", "a;b$(touch x)");
   Harness h(wzq2k_resources());
-  bool listing = false;
-  run_test::fakes().read = [&] {
-    // The messages' pane is a listing: read-only, long lines wrapped.
-    const guikit::detail::View* v = guikit::detail::find_view(guikit::Main_Window, 1, false);
-    listing = v != nullptr && v->editor.open && !v->editor.editable && v->editor.wrapped;
-  };
+  note_the_window_at_waits();
   // Edit PCR, then Mode -> Sequential and Load (in sequential mode: the
   // series' dialog, cancelled here).
   h.script()
@@ -177,19 +203,25 @@ TEST_F(Shell, MainWindowMenuModeAndEditor) {
       .expect_shown(101)
       .press(101, 2);
   EXPECT_EQ(run_main({"a;b$(touch x)"}), 0);
-  EXPECT_TRUE(listing);
+  // After the run of the command line the messages' pane is a listing
+  // that shows the run.
+  ASSERT_FALSE(seen_at_waits.empty());
+  EXPECT_TRUE(seen_at_waits[0].listing);
+  EXPECT_EQ(seen_at_waits[0].runs, 1);
   EXPECT_EQ(tables::Sequential_Mode, 1);
   EXPECT_TRUE(h.passed()) << h.report();
   EXPECT_TRUE(transcript_has("window 0 opened \"Quorvane Program\" 896x717")) << h.report();
   EXPECT_TRUE(transcript_has("ViGOL")) << h.report();
   EXPECT_FALSE(fs::exists(dir_ / "work" / "x"));
-  // The run of the command line happened with the fakes.
-  EXPECT_EQ(run_test::fakes().calls.front(), "Read_Control_File(1)");
+  // The run of the command line: its listing names the job, and it asked
+  // for the live plot (the job's own Ls2 is 0), which was drawn.
+  EXPECT_NE(slurp(dir_ / "work" / "a;b$(touch x).out").find("\n => PCR file code: a;b$(touch x)\n"),
+            std::string::npos);
+  EXPECT_NE(run_window::Plot_Bitmap, 0);
 }
 
 TEST_F(Shell, AnEditorThatCannotStartIsReported) {
-  write(dir_ / "work" / "job.pcr", "COMM\n");
-  write(dir_ / "work" / "job.dat", "1 2\n");
+  write_job(dir_ / "work", "job");
   const std::string path = getenv("PATH") != nullptr ? getenv("PATH") : "";
   setenv("PATH", (dir_ / "home").c_str(), 1);  // no ViGOL there
   Harness h(wzq2k_resources());
@@ -211,15 +243,8 @@ TEST_F(Shell, WindowSizeFollowsShorten) {
 
 TEST_F(Shell, LoadRunsTheChosenJobInItsDirectoryThenZoom) {
   fs::create_directories(dir_ / "work" / "sub");
-  write(dir_ / "work" / "sub" / "job.pcr", "COMM title\n! comment\n  0  5  1\n");
-  write(dir_ / "work" / "sub" / "job.dat", "1 2\n");
-  // After the run the plot is drawn with limits X 10 to 110, Y 0 to 1000.
-  run_test::fakes().final_output = [] {
-    load_ramp();
-    run_window::Compute_Plot_Scales();
-    run_window::Set_Plot_Units();
-    run_window::Draw_Plot(std::nullopt);
-  };
+  // The run draws the live plot of the ramp: limits X 10 to 110, Y 0 to 1000.
+  write_job(dir_ / "work" / "sub", "job");
   Harness h(wzq2k_resources());
   h.script()
       .command(40001)
@@ -248,37 +273,55 @@ TEST_F(Shell, LoadRunsTheChosenJobInItsDirectoryThenZoom) {
     fs::copy_file(png, kept, fs::copy_options::overwrite_existing);
     std::cout << "main window snapshot: " << kept.string() << "\n";
   }
-  // Exit wrote the last-directory file.
+  // Exit wrote the last-directory file (the run's set-up left it alone).
   EXPECT_EQ(slurp(dir_ / "home" / ".quorvane_dir"), (dir_ / "work" / "sub").string() + "/\njob\n");
 }
 
 TEST_F(Shell, LoadingANewFileRunsTheJobAfterKeepingItsControlFile) {
-  write(dir_ / "work" / "job.pcr", "COMM old\n  0 5 1\n");
-  write(dir_ / "work" / "job.new", "COMM refined\n  0 5 1\n");
-  write(dir_ / "work" / "job.dat", "1 2\n");
+  // The runs leave the control file as they found it (Pcr 0).
+  const std::string old_job = run_test::Tiny_Control_File({.pcr = 0, .title = "The old job"});
+  const std::string new_job = run_test::Tiny_Control_File({.pcr = 0, .title = "The refined job"});
+  write(dir_ / "work" / "job.pcr", old_job);
+  write(dir_ / "work" / "job.new", new_job);
+  write(dir_ / "work" / "job.dat", run_test::Ramp_Data());
   Harness h(wzq2k_resources());
   h.script().command(40001).answer_file((dir_ / "work" / "job.new").string());
   EXPECT_EQ(run_main({}), 0);
   EXPECT_TRUE(h.passed()) << h.report();
-  EXPECT_EQ(slurp(dir_ / "work" / "job.pcr.bak"), "COMM old\n  0 5 1\n");
-  EXPECT_EQ(slurp(dir_ / "work" / "job.pcr"), "COMM refined\n  0 5 1\n");
+  EXPECT_EQ(slurp(dir_ / "work" / "job.pcr.bak"), old_job);
+  EXPECT_EQ(slurp(dir_ / "work" / "job.pcr"), new_job);
   EXPECT_EQ(tables::Run_File_Names.File_Code().trimmed(), "job");
-  EXPECT_EQ(run_test::fakes().calls.front(), "Read_Control_File(1)");
+  // The run read the new control file, and asked for the live plot.
+  EXPECT_NE(run_window::Plot_Bitmap, 0);
   // The run's listing names the code job.
   std::ifstream out(dir_ / "work" / "job.out");
-  bool code_line = false;
-  for (std::string line; std::getline(out, line);) code_line = code_line || line == " => PCR file code: job";
+  bool code_line = false, title_line = false;
+  for (std::string line; std::getline(out, line);) {
+    code_line = code_line || line == " => PCR file code: job";
+    title_line = title_line || line.find("The refined job") != std::string::npos;
+  }
   EXPECT_TRUE(code_line);
+  EXPECT_TRUE(title_line);
 }
 
 TEST_F(Shell, AClickKeepsTheLimitsAndARightClickRestoresThem) {
-  write(dir_ / "work" / "job.pcr", "COMM\n");
-  write(dir_ / "work" / "job.dat", "1 2\n");
-  run_test::fakes().final_output = [] {
-    load_ramp();
-    run_window::Compute_Plot_Scales();
-    run_window::Set_Plot_Units();
+  write_job(dir_ / "work", "job");
+  // Every drawing of the plot makes a new bitmap, numbered on from the
+  // last: the number after the run alone.
+  int after_run = 0;
+  {
+    Harness h(wzq2k_resources());
+    EXPECT_EQ(run_main({"job"}), 0);
+    expect_full_limits();
+    after_run = run_window::Plot_Bitmap;
+    EXPECT_NE(after_run, 0);
+  }
+  const auto again = [] {
+    run_window::Plot_Bitmap = 0;
+    run_window::Plot_Initialised = false;
+    run_window::Plot_Rescale_Request = false;
   };
+  again();
   {
     // A click within the tolerance neither zooms nor draws.
     Harness h(wzq2k_resources());
@@ -286,17 +329,18 @@ TEST_F(Shell, AClickKeepsTheLimitsAndARightClickRestoresThem) {
     EXPECT_EQ(run_main({"job"}), 0);
     EXPECT_TRUE(h.passed()) << h.report();
     expect_full_limits();
-    EXPECT_EQ(run_window::Plot_Bitmap, 0);
+    EXPECT_EQ(run_window::Plot_Bitmap, after_run);
   }
-  run_window::Plot_Bitmap = 0;
+  again();
   {
-    // A zoom, then the right click: the full range again, drawn.
+    // A zoom, then the right click: the full range again, drawn (two
+    // drawings after the run's).
     Harness h(wzq2k_resources());
     h.script().mouse_down(0, 2, 1, 0.3, 0.4).mouse_up(0, 2, 1, 0.6, 0.7).mouse_down(0, 2, 3, 0.5, 0.5);
     EXPECT_EQ(run_main({"job"}), 0);
     EXPECT_TRUE(h.passed()) << h.report();
     expect_full_limits();
-    EXPECT_NE(run_window::Plot_Bitmap, 0);
+    EXPECT_EQ(run_window::Plot_Bitmap, after_run + 2);
   }
 }
 
@@ -319,19 +363,19 @@ TEST_F(Shell, RunBeforeAnyJobSaysSoAndStays) {
       .command(40004);
   EXPECT_EQ(run_main({}), 0);
   EXPECT_TRUE(h.passed()) << h.report();
-  EXPECT_TRUE(run_test::fakes().calls.empty());
+  // Nothing ran: no listing, no plot.
+  EXPECT_FALSE(fs::exists(dir_ / "work" / ".out") || fs::exists(dir_ / "work" / "job.out"));
+  EXPECT_EQ(run_window::Plot_Bitmap, 0);
 }
 
 // A cancel in either chooser of Load leaves the job as it was: Run then runs
 // it, in its own directory; the title names it throughout.
 TEST_F(Shell, ACancelledLoadKeepsTheJob) {
   fs::create_directories(dir_ / "work" / "other");
-  write(dir_ / "work" / "job.pcr", "COMM title\n  0  5  1\n");
-  write(dir_ / "work" / "job.dat", "1 2\n");
-  write(dir_ / "work" / "other" / "nodata.pcr", "COMM title\n  0  5  1\n");
-  std::vector<std::string> titles;  // the window's title at each run
-  run_test::fakes().final_output = [&] { titles.push_back(guikit::window_title(guikit::Main_Window)); };
+  write_job(dir_ / "work", "job");
+  write(dir_ / "work" / "other" / "nodata.pcr", run_test::Tiny_Control_File({}));
   Harness h(wzq2k_resources());
+  note_the_window_at_waits();
   h.script()
       .command(40001)
       .cancel_file()  // the control-file chooser
@@ -346,9 +390,20 @@ TEST_F(Shell, ACancelledLoadKeepsTheJob) {
   EXPECT_EQ(tables::Run_File_Names.Data_File_Name[1].trimmed(), "job");
   EXPECT_EQ(tables::Run_File_Names.Data_File_Ext[1].trimmed(), ".dat");
   EXPECT_EQ(fs::current_path(), dir_ / "work");
-  EXPECT_EQ(titles, (std::vector<std::string>(2, "Quorvane Program - job")));
-  // The command line's run and Run's: two reads of the control file.
-  EXPECT_EQ(std::count(run_test::fakes().calls.begin(), run_test::fakes().calls.end(), "Read_Control_File(1)"), 2);
+  // At each wait: the title names the job; the command line's run, then
+  // Run's, show in the messages' pane.
+  std::vector<std::string> titles;
+  std::vector<int> runs;
+  for (const Seen& s : seen_at_waits) {
+    titles.push_back(s.title);
+    runs.push_back(s.runs);
+  }
+  EXPECT_EQ(titles, (std::vector<std::string>(seen_at_waits.size(), "Quorvane Program - job")));
+  ASSERT_GE(runs.size(), 2u);
+  EXPECT_EQ(runs.front(), 1);
+  EXPECT_EQ(runs.back(), 2);
+  EXPECT_TRUE(fs::exists(dir_ / "work" / "job.out"));
+  EXPECT_FALSE(fs::exists(dir_ / "work" / "other" / "nodata.out"));
   EXPECT_FALSE(transcript_has("Error opening file")) << h.report();
 }
 
