@@ -14,6 +14,7 @@
 #include "refinement/cycle/cycle_stages.h"
 #include "refinement/cycle/normal_equations.h"
 #include "refinement/cycle/opt_profile.h"
+#include "refinement/cycle/pattern_statistics.h"
 #include "refinement/cycle/point_end.h"
 #include "refinement/cycle/point_reflections.h"
 #include "refinement/cycle/profile_sum_general.h"
@@ -199,7 +200,7 @@ float form_chi2(int cycle, int NPAR, int code, bool list_denominators) {
     if (!powder(n)) continue;
     auto& P = tables::Pattern_Tables(n);
     if (code == 123) J.Chi2_Current = chi2;
-    Stages.Calc_Scor(n, cycle, code);
+    Calc_Scor(n, cycle, code);
     const float w = tables::Control_File_Head.W_PAT[static_cast<std::size_t>(n)] * P.Wss_Pattern;
     J.Wss_Total += w;
     int den = P.Points_Contributing - per_pattern;

@@ -1,17 +1,14 @@
 // The stages that the cycles call through a table: the cycle results, the
 // integrated intensities with their simulations and summaries and the scene
-// files, which lie above this stage, and the correlated-residual statistics of a pattern, which the
-// tests of the cycle driver replace.
-// Uses: the run's stop box, this folder's pattern statistics.
+// files, which lie above this stage.
+// Uses: the run's stop box.
 //
-// The entries of the stages above start at a stand-in that stops the run
-// naming the entry; the program installs the real routines once at start
-// (run::Install_Engine_Stages). The others start at the real routine.
+// Every entry starts at a stand-in that stops the run naming the entry; the
+// program installs the real routines once at start (run::Install_Engine_Stages).
 #pragma once
 #include <array>
 #include <string>
 
-#include "refinement/cycle/pattern_statistics.h"
 #include "refinement/run_services/run_messages.h"
 
 namespace qv::cycle {
@@ -66,8 +63,6 @@ struct Cycle_Stages {
   // The scene files of every phase after cycle `cycle` (Ls2 5 of pattern 1)
   // (refinement/structure_exports).
   void (*Write_Cycle_Scene_Files)(int cycle) = [](int) { run_services::Stop_Missing_Stage("Write_Cycle_Scene_Files"); };
-  // Wss_Pattern of pattern n and its correlated-residual statistics.
-  void (*Calc_Scor)(int n, int cycle, int final_pass_code) = cycle::Calc_Scor;
 };
 
 // Not thread_local: a program sets it once before its first run, whatever

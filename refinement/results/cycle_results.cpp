@@ -83,7 +83,7 @@ void Write_Cycle_Results(int cycle, int code) {
   // 6. Pattern statistics.
   if (J.Cry == 0) {
     for (int n = 1; n <= npatt(); ++n) {
-      if (powder(n)) Stages.Calc_Pattern_Statistics(n);
+      if (powder(n)) cycle::Calc_Pattern_Statistics(n);
     }
   }
   // 7. Phases.
@@ -119,7 +119,7 @@ void Write_Cycle_Results(int cycle, int code) {
     const bool laue = tables::Pattern_Tables(n).Uni == 10;
     if (!powder(n) && !laue) continue;
     Update_Global_Parameters(n);
-    if (!laue) Stages.Calc_Conventional_R(n, main ? 1 : 0, sum ? 1 : 0, cycle, S.Weighting_Labels);
+    if (!laue) cycle::Calc_Conventional_R(n, main ? 1 : 0, sum ? 1 : 0, cycle, S.Weighting_Labels);
   }
   // 9. General linear restraints.
   if (J.NLI > 0) Write_Linear_Restraints(main, sum);
@@ -135,14 +135,14 @@ void Write_Cycle_Results(int cycle, int code) {
   const bool profile_matching_last =
       last_phase != 0 && (std::abs(tables::Phase_Tables(last_phase).Jbt) == 2 ||
                           std::abs(tables::Phase_Tables(last_phase).Jbt) == 3);
-  if (!(J.Opt != 0 && !profile_matching_last)) Stages.Calc_Bragg_R_Factors(main, cycle);
+  if (!(J.Opt != 0 && !profile_matching_last)) cycle::Calc_Bragg_R_Factors(main, cycle);
   // 12. Fourier-filtered backgrounds.
   if (J.Cry == 0) {
     for (int n = 1; n <= npatt(); ++n) {
       const auto& P = tables::Pattern_Tables(n);
       if (!powder(n) || P.Nba * P.Background_Sign != -2) continue;
       const int window = static_cast<int>(std::lround(P.Fourier_Filtering_Window));
-      Stages.Filter_Background_Fourier(n, 4 * (window + P.Npts));
+      cycle::Filter_Background_Fourier(n, 4 * (window + P.Npts));
     }
   }
 }

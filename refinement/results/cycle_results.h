@@ -5,7 +5,7 @@
 // unit 2).
 // Uses: the run tables and arrays, the shift rule and the atom, global and
 // profile steps of this folder, the limits of structure_exports, the
-// magnetic results and the agreement factors of the cycle stage through the
+// agreement factors of the cycle stage, the magnetic results through the
 // stage table (results_stages.h), the run messages and edit formats. The
 // cycle driver reaches it through its own table (refinement/cycle/
 // cycle_stages.h), where the program installs it.

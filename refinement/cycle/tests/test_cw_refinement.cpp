@@ -42,26 +42,13 @@ struct Slot_Ref {
   float m;
 };
 std::vector<std::vector<Slot_Ref>> refined;  // per parameter number - 1
-float final_wss = 0.0f;
 int cycles_run = 0;
 
 }  // namespace
 
-// The later stages the driver calls, as this test needs them: the weighted
-// sum of squares of the pattern, and the shifts applied to every slot of
-// each refined parameter.
+// The later stage the driver calls, as this test needs it: the shifts
+// applied to every slot of each refined parameter.
 namespace {
-void record_scor(int n, int, int) {
-  auto& R = dimensions::Refinement_Arrays;
-  auto& P = tables::Pattern_Tables(n);
-  double s = 0;
-  for (int i = 1; i <= P.Npts; ++i) {
-    const double r = R.Y(i, n) - R.YC(i, n) - R.BK(i, n);
-    s += r * r / R.VAR(i, n);
-  }
-  P.Wss_Pattern = static_cast<float>(s);
-  final_wss = P.Wss_Pattern;
-}
 void record_cycle_results(int cycle, int) {
   cycles_run = cycle;
   auto& R = dimensions::Refinement_Arrays;
@@ -74,7 +61,6 @@ void record_cycle_results(int cycle, int) {
 }
 // Linked into this program, the recorders take the places of the real stages.
 [[maybe_unused]] const bool recorders_installed = [] {
-  cycle::Stages.Calc_Scor = record_scor;
   cycle::Stages.Write_Cycle_Results = record_cycle_results;
   return true;
 }();
@@ -241,7 +227,10 @@ void fit(bool kernel, int mode = 0, bool copy = false) {
   EXPECT_NEAR(a_fit, a, 1e-4f);
   EXPECT_NEAR(PP.Value(1, 1, 1) / scale, 1.0f, 5e-3f);
   EXPECT_NEAR(tables::Global_Parameters.Value(1, 1), zero, 5e-3f);
-  const float chi2 = final_wss / static_cast<float>(npts - npar);
+  // The pattern statistics of the pass after convergence: the weighted sum of
+  // squares over the points with Bragg contribution.
+  const auto& fitted = tables::Pattern_Tables(1);
+  const float chi2 = fitted.Wss_Pattern / static_cast<float>(fitted.Points_Contributing - npar);
   ::testing::Test::RecordProperty("chi2", std::to_string(chi2));
   ::testing::Test::RecordProperty("cycles", std::to_string(cycles_run));
   EXPECT_GT(chi2, 0.9f);

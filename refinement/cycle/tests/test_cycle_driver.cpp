@@ -39,25 +39,11 @@ namespace {
 std::vector<double> params;                       // the model's parameters, 1-based at [j-1]
 std::vector<std::pair<int, int>> results_calls;   // (cycle, final-pass code)
 std::vector<int> scene_calls;                     // cycles
-std::function<float(int n, int cycle)> scripted;  // Wss per pattern when set
+std::function<float(int n, int cycle)> scripted;  // the weighted sum of squares per pattern, when set
 std::function<void(int cycle)> on_results;
 }  // namespace
 
 namespace {
-void record_scor(int n, int cycle, int) {
-  auto& P = tables::Pattern_Tables(n);
-  if (scripted) {
-    P.Wss_Pattern = scripted(n, cycle);
-    return;
-  }
-  const auto& R = dimensions::Refinement_Arrays;
-  double s = 0;
-  for (int i = 1; i <= P.Npts; ++i) {
-    const double d = R.Y(i, n) - R.YC(i, n) - R.BK(i, n);
-    s += d * d / R.VAR(i, n);
-  }
-  P.Wss_Pattern = static_cast<float>(s);
-}
 void record_cycle_results(int cycle, int code) {
   results_calls.emplace_back(cycle, code);
   const auto& R = dimensions::Refinement_Arrays;
@@ -66,7 +52,6 @@ void record_cycle_results(int cycle, int code) {
 }
 // Linked into this program, the recorders take the places of the real stages.
 [[maybe_unused]] const bool recorders_installed = [] {
-  cycle::Stages.Calc_Scor = record_scor;
   cycle::Stages.Write_Cycle_Results = record_cycle_results;
   cycle::Stages.Write_Cycle_Scene_Files = [](int cycle) { scene_calls.push_back(cycle); };
   return true;
@@ -107,11 +92,32 @@ void test_reflection(int, int n, bool& neg_g, bool&) {
   if (report_negative_for_pattern1 && n == 1) neg_g = true;
 }
 
+// The residual of point i that gives a weighted sum of squares of `wss` over
+// points of unit variance: the integers of wss's greedy sum of squares on the
+// first points, 0 on the others. Sums of whole numbers below 2^24 are exact
+// in float, so the pattern statistics give wss exactly.
+float scripted_residual(int i, float wss) {
+  auto rest = static_cast<long long>(wss);
+  for (int k = 1; rest > 0; ++k) {
+    auto d = static_cast<long long>(std::sqrt(static_cast<double>(rest)));
+    while (d * d > rest) --d;
+    while ((d + 1) * (d + 1) <= rest) ++d;
+    if (k == i) return static_cast<float>(d);
+    rest -= d * d;
+  }
+  return 0.0f;
+}
+
 void test_point(int& i, int n, float x) {
   auto& R = dimensions::Refinement_Arrays;
   std::vector<double> d;
   double v = 0;
   model_value(x, d, v, n);
+  if (scripted) {
+    // The calculated value that leaves the scripted residual.
+    const float wss = scripted(n, tables::Job_Controls.Current_Cycle);
+    v = R.Y(i, n) - R.BK(i, n) - scripted_residual(i, wss);
+  }
   R.YC(i, n) = static_cast<float>(v);
   const double w = 1.0 / R.VAR(i, n);
   const double res = R.Y(i, n) - v - R.BK(i, n);
@@ -184,6 +190,14 @@ class CycleDriver : public ::testing::Test {
     }
     for (int j = 1; j <= static_cast<int>(start.size()); ++j) R.NAMPAR(j).assign("Par_" + std::to_string(j));
     params = start;
+  }
+  // The weighted sum of squares of each pattern and cycle set through the
+  // residuals of its points, each of unit variance.
+  static void script(std::function<float(int n, int cycle)> wss) {
+    auto& R = dimensions::Refinement_Arrays;
+    for (int n = 1; n <= tables::Run_Dimensions.NPATT; ++n)
+      for (int i = 1; i <= tables::Pattern_Tables(n).Npts; ++i) R.VAR(i, n) = 1.0f;
+    scripted = std::move(wss);
   }
   static int run(int& status) {
     try {
@@ -285,9 +299,8 @@ TEST_F(CycleDriver, DivergenceAboveFiveThousandTimesTheFirstChiSquare) {
   job(0, {1, 0, 0}, {1, 0, 0});
   tables::Job_Controls.Convergence_Tests = 0;  // the chi-square-change test
   const float chi2s[] = {1.0f, 5000.0f, 5000.5f};
-  scripted = [&](int n, int c) {
-    return chi2s[c - 1] * static_cast<float>(tables::Pattern_Tables(n).Points_Contributing - 3);
-  };
+  // 401 contributing points less 3 parameters.
+  script([&](int, int c) { return chi2s[c - 1] * 398.0f; });
   int status = 0;
   EXPECT_EQ(run(status), -1);
   EXPECT_EQ(status, 1);
@@ -307,7 +320,7 @@ TEST_F(CycleDriver, EqualChiSquareWithDumTwoStopsTheProgram) {
   Capture cap;
   job(0, {100.0, 2.0, 0.5}, {90.0, 0.0, 0.0});
   tables::Job_Controls.Dum = 2;
-  scripted = [](int, int) { return 400.0f; };
+  script([](int, int) { return 400.0f; });
   int status = 0;
   EXPECT_EQ(run(status), 1);
   EXPECT_TRUE(has(cap.window, " STOP at cycle       2"));
@@ -323,7 +336,7 @@ TEST_F(CycleDriver, FinishRequestAtCycleThree) {
   job(0, {100.0, 2.0, 0.5}, {90.0, 0.0, 0.0});
   tables::Pattern_Tables(1).Ls2 = -4;
   tables::Job_Controls.Convergence_Tests = 0;
-  scripted = [](int, int c) { return 1000.0f / static_cast<float>(c); };  // never converges
+  script([](int, int c) { return std::round(1000.0f / static_cast<float>(c)); });  // never converges
   on_results = [&](int c) {
     if (c == 3) std::ofstream(dir + "/quorvane.tmp") << "QUORVANE FINISH REQUIRED\n";
   };
@@ -345,7 +358,7 @@ TEST_F(CycleDriver, TwoPatternsDenominatorsAndNegativeWidthWarnings) {
   tables::Job_Controls.NCY = 1;
   auto& R = dimensions::Refinement_Arrays;
   report_negative_for_pattern1 = true;
-  scripted = [](int n, int) { return n == 1 ? 399.0f : 798.0f; };
+  script([](int n, int) { return n == 1 ? 399.0f : 798.0f; });
   auto point_with_extra = [](int& i, int n, float x) {
     test_point(i, n, x);
     auto& Rr = dimensions::Refinement_Arrays;

@@ -35,26 +35,14 @@ struct Slot_Ref {
   int slot;
 };
 std::vector<Slot_Ref> refined;  // per parameter number - 1
-float final_wss = 0.0f;
 int cycles_run = 0;
 
 }  // namespace
 
-// The later stages the driver calls, as these fits need them: the weighted
-// sum of squares, and the shifts applied to each refined slot with the
-// effective diffractometer constants kept up to date.
+// The later stage the driver calls, as these fits need it: the shifts
+// applied to each refined slot with the effective diffractometer constants
+// kept up to date.
 namespace {
-void record_scor(int n, int, int) {
-  auto& R = dimensions::Refinement_Arrays;
-  auto& P = tables::Pattern_Tables(n);
-  double s = 0;
-  for (int i = 1; i <= P.Npts; ++i) {
-    const double r = R.Y(i, n) - R.YC(i, n) - R.BK(i, n);
-    s += r * r / R.VAR(i, n);
-  }
-  P.Wss_Pattern = static_cast<float>(s);
-  final_wss = P.Wss_Pattern;
-}
 void record_cycle_results(int cycle, int) {
   cycles_run = cycle;
   auto& R = dimensions::Refinement_Arrays;
@@ -75,7 +63,6 @@ void record_cycle_results(int cycle, int) {
 }
 // Linked into this program, the recorders take the places of the real stages.
 [[maybe_unused]] const bool recorders_installed = [] {
-  cycle::Stages.Calc_Scor = record_scor;
   cycle::Stages.Write_Cycle_Results = record_cycle_results;
   return true;
 }();
@@ -220,7 +207,10 @@ Fit_Result fit(Kind kind, bool refine_cell, float decay = 1.0f) {
   out.dtt1_true = dtt1;
   out.a = 1.0f / std::sqrt(PP.Value(1, 6, 1));
   out.a_true = a;
-  out.chi2 = final_wss / static_cast<float>(npts - npar);
+  // The pattern statistics of the pass after convergence: the weighted sum of
+  // squares over the points with Bragg contribution.
+  const auto& fitted = tables::Pattern_Tables(1);
+  out.chi2 = fitted.Wss_Pattern / static_cast<float>(fitted.Points_Contributing - npar);
   ::testing::Test::RecordProperty("chi2", std::to_string(out.chi2));
   ::testing::Test::RecordProperty("cycles", std::to_string(cycles_run));
   EXPECT_LT(cycles_run, 40);  // converged, not stopped by the cycle count

@@ -6,9 +6,13 @@
 //   tof: time of flight, Npr 10, Chebyshev background (Nba -5) with
 //        microabsorption (a negative Cp restored), a profile-matching
 //        phase numbered 12.
-// Each runs a middle cycle (3 of 5, Sho 0) and the convergence call.
+// Each runs a middle cycle (3 of 5, Sho 0) and the convergence call, on a
+// pattern of eight points and the phase's reflections (golden_pattern).
 #pragma once
 #include "job_fixture.h"
+#include "refinement/cycle/pattern_statistics.h"
+#include "refinement/cycle/point_reflections.h"
+#include "refinement/reflections/reflection_code.h"
 #include "refinement/tables/cycle_results_tables.h"
 #include "refinement/tables/job_tables.h"
 #include "refinement/tables/phase_line_tables.h"
@@ -40,6 +44,46 @@ inline void golden_cubic_cell(int p, float a) {
   for (int j = 6; j <= 11; ++j) set_slot(PP.Value(p, j, 1), PP.Code(p, j, 1), PP.Number(p, j, 1), 0.0f, 0.0f, 0);
   for (int j = 6; j <= 8; ++j) PP.Value(p, j, 1) = 1.0f / (a * a);
   tables::Cycle_Cell_Tables.Stored_Cell(p, 1) = {a, a, a, 90.0f, 90.0f, 90.0f};
+}
+
+// The pattern the cycle leaves for the cycle results: eight points (the
+// values of gen_cycle_blocks.f90), every one with Bragg contribution, their
+// statistics summed as the cycle sums them, and the nref reflections of phase
+// p beyond the last point, so that each takes no point and R_B and R_F are 0.
+inline void golden_pattern(int p, int nref) {
+  constexpr int npts = 8;
+  const float y[npts] = {150, 220, 180, 160, 140, 135, 130, 128};
+  const float bk[npts] = {100, 102, 104, 106, 108, 110, 112, 114};
+  const float yc[npts] = {45, 125, 75, 62, 30, 22, 15, 12};
+  auto& R = dimensions::Refinement_Arrays;
+  for (auto* a : {&R.TXV, &R.Y, &R.YC, &R.BK, &R.VAR}) a->allocate({npts, 1});
+  for (auto* a : {&R.FF, &R.CORR, &R.GAM, &R.HALFL, &R.SL_I, &R.DL_I}) a->allocate({nref, 1});
+  R.IREFS.allocate({nref, 1});
+  R.IHKL.allocate({nref, 1});
+  R.REFS.allocate({nref, 6, 1});
+  auto& ranges = cycle::Point_Ranges[1];
+  ranges.first.assign(npts, 1);
+  ranges.last.assign(npts, 1);
+  ranges.excluded.assign(npts, 0);
+  for (int i = 1; i <= npts; ++i) {
+    R.TXV(i, 1) = 5.0f + 5.0f * static_cast<float>(i);
+    R.Y(i, 1) = y[i - 1];
+    R.BK(i, 1) = bk[i - 1];
+    R.YC(i, 1) = yc[i - 1];
+    R.VAR(i, 1) = y[i - 1];
+  }
+  for (int r = 1; r <= nref; ++r) {
+    R.IREFS(r, 1) = reflections::Encode_Reflection_Code(p, 1, 1, 0, 0);
+    R.REFS(r, 1, 1) = 0.1f;
+    R.REFS(r, 2, 1) = 150.0f + static_cast<float>(r);
+  }
+  auto& P = tables::Pattern_Tables(1);
+  P.Npts = npts;
+  P.Thmin = 10.0f;
+  P.Thmax = 45.0f;
+  P.Step = 5.0f;
+  P.Points_Visited = P.Points_Contributing = npts;
+  cycle::Calc_Scor(1, 0, 0);
 }
 
 // cw: 6 refined parameters.
@@ -96,6 +140,7 @@ inline void golden_cw() {
   set_slot(PP.Value(1, 1, 1), PP.Code(1, 1, 1), PP.Number(1, 1, 1), 0.00125f, 1.0f, 5);
   golden_cubic_cell(1, 4.0f);
   limits(2, 0.0f, 0.6f);
+  golden_pattern(1, 57);
 }
 
 inline void golden_cw_solution(bool converged) {
@@ -147,6 +192,7 @@ inline void golden_tof() {
   auto& PP = tables::Phase_Parameters;
   set_slot(PP.Value(12, 1, 1), PP.Code(12, 1, 1), PP.Number(12, 1, 1), 1.0f, 0.0f, 0);
   golden_cubic_cell(12, 5.25f);
+  golden_pattern(12, 211);
 }
 
 inline void golden_tof_solution(bool converged) {

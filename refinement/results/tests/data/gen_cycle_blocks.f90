@@ -3,7 +3,10 @@
 ! golden_tof.out/.sum/.rpa, each holding a middle cycle (3 of 5, Sho 0) and
 ! the convergence call. The shifts are formed here in single precision by
 ! the rule value + R*m*VX with the limits of the limits line, and every line
-! is written by gfortran's own edit formats.
+! is written by gfortran's own edit formats. The agreement blocks of the
+! cycle stage are summed here from the eight points of golden_pattern (every
+! one with Bragg contribution, so both blocks agree), and the reflections,
+! all beyond the last point, give R_B and R_F of 0.
 ! Run by check_cycle_blocks.py (ctest -C Regen -L regen).
 module rule
   implicit none
@@ -212,6 +215,107 @@ contains
   end subroutine
 
   ! ---- Constant wavelength ------------------------------------------------
+  ! The agreement blocks of pattern 1 with npar refined parameters: the sums
+  ! in the order of the points, in single precision.
+  subroutine agreement(npar, cyc, sum, label)
+    integer, intent(in) :: npar, cyc
+    logical, intent(in) :: sum
+    character(len=4), intent(in) :: label
+    real, parameter :: y(8) = (/ 150.0, 220.0, 180.0, 160.0, 140.0, 135.0, 130.0, 128.0 /)
+    real, parameter :: bk(8) = (/ 100.0, 102.0, 104.0, 106.0, 108.0, 110.0, 112.0, 114.0 /)
+    real, parameter :: yc(8) = (/ 45.0, 125.0, 75.0, 62.0, 30.0, 22.0, 15.0, 12.0 /)
+    integer, parameter :: n = 8
+    real :: s1, s2, s3, s4, s5, s6, s7, dev, rinv, dw, eprev, yo, ycal, d, w, e, de2, t, ynet
+    real :: rp, rwp, crp, crwp, dws, devi, devc, dof, devs, rexp, chi2, nsig, dwexp, crexp, cchi2, gof
+    integer :: i, b
+    character(len=80) :: head
+    s1 = 0.0; s2 = 0.0; s3 = 0.0; s4 = 0.0; s5 = 0.0; s6 = 0.0; s7 = 0.0; dev = 0.0; rinv = 0.0; dw = 0.0
+    eprev = 0.0
+    do i = 1, n
+      yo = y(i)
+      ycal = bk(i) + yc(i)
+      d = yo - ycal
+      w = 1.0 / y(i)
+      e = d * sqrt(w)
+      de2 = 0.0
+      if (i > 1) de2 = (e - eprev) * (e - eprev)
+      eprev = e
+      t = yo * log(abs(yo / ycal)) - d
+      ynet = yo - bk(i)
+      s1 = s1 + abs(d); s2 = s2 + w * d * d; s3 = s3 + ycal; s4 = s4 + yo; s5 = s5 + w * yo * yo
+      s6 = s6 + ynet; s7 = s7 + w * ynet * ynet; dev = dev + t; rinv = rinv + 1.0 / ycal; dw = dw + de2
+    end do
+    devi = 2.0 * dev
+    devc = rinv / 6.0
+    rp = 100.0 * s1 / s4
+    rwp = 100.0 * sqrt(s2 / s5)
+    crp = 100.0 * s1 / s6
+    crwp = 100.0 * sqrt(s2 / s7)
+    dws = dw / s2
+    dof = real(abs(n - npar))
+    devs = devi / (devc + dof)
+    rexp = 100.0 * sqrt(dof / s5)
+    chi2 = (rwp / rexp) * (rwp / rexp)
+    nsig = (chi2 - 1.0) * sqrt(dof / 2.0)
+    dwexp = 2.0 * (real(n - 1) / dof - 3.0902 / sqrt(real(n + 2)))
+    crexp = 100.0 * sqrt(dof / s7)
+    cchi2 = (crwp / crexp) * (crwp / crexp)
+    gof = sqrt(s2 / real(n))
+    do b = 0, 1
+      if (b == 0) then
+        head = ' ==> RELIABILITY FACTORS WITH ALL NON-EXCLUDED POINTS FOR PATTERN:'
+      else
+        head = ' ==> RELIABILITY FACTORS FOR POINTS WITH BRAGG CONTRIBUTIONS FOR PATTERN:'
+      end if
+      write(7, '(/,A,I3,/)') trim(head), 1
+      write(7, '(A,2G10.3,A,G10.3,A,F8.4,A,I3)') ' => R-Factors: ', rp, rwp, ' Chi2:', chi2, ' DW-Stat.:', dws, &
+          '   Patt#:', 1
+      write(7, '(A,G10.3,26X,F8.4)') ' => Expected :          ', rexp, dwexp
+      write(7, '(A,G10.3,A,G11.4)') ' => Deviance :', devi, '     Dev*: ', devs
+      write(7, '(A,G9.2,A)') ' => GoF-index:', gof, '     Sqrt(Residual/N)'
+      if (sum) then
+        write(8, '(/,A,I3,/)') trim(head), 1
+        if (b == 0) write(8, '(A,I3,A,I3)') '  => Cycle:', cyc, ' => MaxCycle:', 5
+      end if
+      write(7, '(A,I5)') ' => N-P+C: ', n - npar
+      if (sum) write(8, '(A,I5)') ' => N-P+C: ', n - npar
+      write(7, '(/,A)') ' =>    SumYdif       SumYobs      SumYcal      SumwYobsSQ     Residual    Condition'
+      write(7, '(A,6G14.4,/)') ' ', s1, s4, s3, s5, s2, 0.0
+      write(7, '(/,A,3G10.3,G11.4)') ' => Conventional Rietveld Rp,Rwp,Re and Chi2: ', crp, crwp, crexp, cchi2
+      write(7, '(A)') ' => (Values obtained using Ynet, but true sigma(y))'
+      write(7, '(A,2G14.4,/)') ' =>  SumYnet, Sum(w Ynet**2): ', s6, s7
+      if (sum) then
+        write(8, '(A,I3,/,A,G10.3,A,G10.3,A,F8.2,A,G10.3,A,A,A)') &
+            ' =>  R-factors (not corrected for background) for Pattern:', 1, ' => Rp:', rp, ' Rwp:', rwp, &
+            ' Rexp:', rexp, ' Chi2:', chi2, '  ', label, ' refinement'
+        write(8, '(A,I3,/,A,G10.3,A,G10.3,A,F8.2,A,G10.3)') ' => Conventional Rietveld R-factors for Pattern:', 1, &
+            ' => Rp:', crp, ' Rwp:', crwp, ' Rexp:', crexp, ' Chi2:', cchi2
+        write(8, '(A,G10.3,A,G11.4,/,A,F9.4,A,F10.4)') ' => Deviance: ', devi, '     Dev*  : ', devs, &
+            ' => DW-Stat.: ', dws, '     DW-exp: ', dwexp
+        if (b == 0) then
+          write(2, '(A,4G11.4)') 'RFAR ', rp, rwp, rexp, chi2
+          write(2, '(A,4G11.4,I8)') 'RFAC ', crp, crwp, crexp, cchi2, n - npar
+          write(2, '(A,4G11.4)') 'DEVA ', devi, devs, dws, dwexp
+          write(7, '(A,F8.3)') ' => N-sigma of the GoF: ', nsig
+          write(8, '(A,F8.3)') ' => N-sigma of the GoF: ', nsig
+        else
+          write(2, '(A,4G11.4)') 'RFBR ', rp, rwp, rexp, chi2
+          write(2, '(A,4G11.4,I8)') 'RFBC ', crp, crwp, crexp, cchi2, n - npar
+          write(2, '(A,4G11.4)') 'DEVB ', devi, devs, dws, dwexp
+          write(7, '(A,F12.3)') ' => N-sigma of the GoF: ', nsig
+          write(8, '(A,F12.3)') ' => N-sigma of the GoF: ', nsig
+        end if
+      end if
+    end do
+  end subroutine
+
+  ! The Bragg R-factors of phase p in pattern 1: no reflection takes a point.
+  subroutine bragg_factors(p)
+    integer, intent(in) :: p
+    write(7, '(/,A,I3)') ' => ---------> Pattern#', 1
+    write(7, '(A,I3,2(/,A,G10.3))') ' => Phase:', p, ' =>    Bragg R-factor:', 0.0, ' =>    RF-factor     :', 0.0
+  end subroutine
+
   subroutine cw()
     real :: at(2,8), code(2,8), d(8), sg(8), g(19), gd(19), gs(19), gcode(19)
     integer :: kat(2,8), kg(19), cyc, code123, a, s, j
@@ -293,7 +397,9 @@ contains
         write(8, '(A,2F8.4)') ' => Cos( theta)-shift parameter : ', g(2), gs(2)
         write(8, '(A,2F8.4)') ' => Sin(2theta)-shift parameter : ', g(3), gs(3)
       end if
+      call agreement(6, cyc, sum, 'L.S.')
       call limits_and_chi2(sum)
+      call bragg_factors(1)
     end do
     call close_files()
   end subroutine
@@ -398,7 +504,9 @@ contains
           write(8, '(A,2F10.4)') th(j), g(3+j), gs(3+j)
         end do
       end if
+      call agreement(5, cyc, sum, 'L.S.')
       call limits_and_chi2(sum)
+      call bragg_factors(12)
     end do
     call close_files()
   end subroutine
