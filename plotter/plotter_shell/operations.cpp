@@ -19,17 +19,6 @@ Plotter_Operations Real_Operations() {
   namespace df = datafiles;
   namespace po = pattern_operations;
   Plotter_Operations t;
-  t.Read_Preferences_File = df::Read_Preferences_File;
-  t.Load_Recent_Files = df::Load_Recent_Files;
-  t.Save_Recent_Files = df::Save_Recent_Files;
-  t.Open_Pattern_Files = df::Open_Pattern_Files;
-  t.Read_Buffer_File = df::Read_Buffer_File;
-  t.Open_Raw_Data_File = df::Open_Raw_Data_File;
-  t.Open_Prf_File = df::Open_Prf_File;
-  t.Open_Recent_File = df::Open_Recent_File;
-  t.Open_Numor_Files = df::Open_Numor_Files;
-  t.Open_Instrument_Numors = df::Open_Instrument_Numors;
-  t.View_Numor_Header = df::View_Numor_Header;
   t.Write_Peak_File = df::Write_Peak_File;
   t.Detector2D_Main = detector_images::Detector2D_Main;
   t.Model3D_Main = [] {

@@ -17,7 +17,6 @@
 namespace qv::plotter_shell {
 
 using Plain_Operation = std::function<void()>;
-using Named_Operation = std::function<void(std::string_view name)>;
 // Sets the error flag (false on success) and the message ("Cancelled" when
 // the user left the dialog).
 using Reported_Operation = std::function<void(bool& error, std::string& message)>;
@@ -29,10 +28,6 @@ using Fit_Operation =
 
 struct Plotter_Operations {
   // Files.
-  std::function<void(std::string_view path, bool& failed, std::string& message)> Read_Preferences_File;
-  Plain_Operation Load_Recent_Files, Save_Recent_Files;
-  Named_Operation Open_Pattern_Files, Read_Buffer_File, Open_Raw_Data_File, Open_Prf_File, Open_Recent_File;
-  Plain_Operation Open_Numor_Files, Open_Instrument_Numors, View_Numor_Header;
   std::function<void(std::string_view kind, bool& error, std::string& message, std::string& file_written)>
       Write_Peak_File;
   // Windows with their own loops, dialogs of other parts.

@@ -31,16 +31,8 @@ TEST_F(Commands, EveryRowReachesItsOperation) {
     std::string script;  // answers the row needs
     std::string call;
   } rows[] = {
-      {40014, "", "Open_Pattern_Files()"},
-      {40016, "answer-file \"a.prf\"\n", "Open_Prf_File(a.prf)"},
-      {40015, "", "Read_Buffer_File()"},
-      {40157, "answer-file \"r.8p5\"\n", "Open_Raw_Data_File(r.8p5)"},
-      {40212, "", "Open_Numor_Files"},
-      {40211, "", "Open_Instrument_Numors"},
-      {40210, "", "View_Numor_Header"},
       {40169, "", "Detector2D_Main"},
       {40179, "", "Generic_Graphics_Main(-)"},
-      {40068, "", "Open_Recent_File(old.prf)"},
       {40141, "", "Shift_Profiles"},
       {40149, "", "Offset_Align_Profiles"},
       {40124, "", "Scale_X_Profiles"},
@@ -62,7 +54,6 @@ TEST_F(Commands, EveryRowReachesItsOperation) {
   for (const auto& r : rows) {
     SCOPED_TRACE(r.command);
     fresh();
-    Log.results["Load_Recent_Files"].effect = [] { ps::Plotter_Configuration.Recent_Files[2] = "old.prf"; };
     // A batch that fails keeps the sequential run from starting.
     Log.results["Make_Sequential_Batch"].bools = {true};
     Log.results["Make_Sequential_Batch"].strings = {"", "Cancelled"};
@@ -199,6 +190,7 @@ TEST_F(Commands, XSpaceRowsWithMixedProfilesAndTheNumorDirectory) {
   EXPECT_EQ(ps::Present_XSpace.trimmed(), "d-space") << "d-space converts anyway";
   EXPECT_NEAR(ps::Profile_Pattern(1).x[100], 2.976212f, 2e-5f);
   qv::datafiles::Numor_Directory = "";
+  h->script().cancel_files().expect_shown(182).press(182, 2).cancel_files();
   sh::Run_Command(40212);
   fs::current_path(dir);
   sh::Run_Command(40211);
@@ -206,6 +198,9 @@ TEST_F(Commands, XSpaceRowsWithMixedProfilesAndTheNumorDirectory) {
   // Set by the first numor command only: the later ones ran in another folder.
   EXPECT_EQ(qv::datafiles::Numor_Directory.trimmed(), (dir / "work").string() + "/");
   loop();
+  // Each numor command reached its chooser or dialog, left there.
+  EXPECT_EQ(transcript_count("chooser open several \"Select Numors to open\""), 2);
+  EXPECT_EQ(transcript_count("dialog 182 shown"), 1);
 }
 
 TEST_F(Commands, XSpaceRowsConvertEveryProfile) {
@@ -441,7 +436,7 @@ TEST_F(Commands, ExitWritesTheDirectoryMemoryAndTheRecentFiles) {
   const fs::path memory = dir / "home" / ".zqs" / "serapont.dir";
   loop();
   EXPECT_EQ(read(memory), (dir / "work").string() + "\n");
-  EXPECT_EQ(Log.count("Save_Recent_Files"), 1);
+  EXPECT_EQ(read(dir / "home" / ".zqs" / "serapont.mlf"), "-\n-\n-\n-\n-\n") << "the five recent files";
   EXPECT_FALSE(guikit::window_exists(guikit::Main_Window));
   EXPECT_FALSE(fs::exists(memory.string() + ".part"));
   // The next start reads it back.
