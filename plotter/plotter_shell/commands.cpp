@@ -11,7 +11,10 @@
 #include "platform/runtime/edit_format.h"
 #include "platform/runtime/stop.h"
 #include "plotter/hkl_generator/hklgen_window.h"
+#include "plotter/model3d/model_state.h"
+#include "plotter/model3d/model_window.h"
 #include "plotter/pattern_operations/profile_operations.h"
+#include "plotter/peak_fitting/fit_runs.h"
 #include "plotter/plot_engine/engine_codes.h"
 #include "plotter/plot_engine/engine_support.h"
 #include "plotter/plot_engine/plot_graph2d.h"
@@ -167,7 +170,8 @@ bool Plot_Type_Command(int command) {
       return true;
     case 40022:
       if (!grid(L.x_min, L.x_max, L.first_pattern, L.last_pattern, Graph_Log_Scale)) return true;
-      Operations.Model3D_Main();
+      model3d::Model3D_State.Program_Web_Address = Home_Page_Address.view();
+      model3d::Model3D_Main();
       return true;
     default: return false;
   }
@@ -200,16 +204,16 @@ void Fitting_Run() {
   const std::string var = text::Lower_Case(runtime::Trim_Right(runtime::Adjust_Left(pattern.scat_var.view())));
   if (var == "2theta" || var == "distance") {
     bool error = true;
-    Operations.Set_CW_Fit_Parameters(error);
+    peak_fitting::Set_CW_Fit_Parameters(error);
     if (error) return;
     int status = 0;
-    Operations.Fit_CW_Peaks(info, pattern, status);
+    peak_fitting::Fit_CW_Peaks(info, pattern, status);
   } else if (var == "tof") {
     bool error = true;
-    Operations.Set_TOF_Fit_Parameters(error);
+    peak_fitting::Set_TOF_Fit_Parameters(error);
     if (error) return;
     int status = 0;
-    Operations.Fit_TOF_Peaks(info, pattern, status);
+    peak_fitting::Fit_TOF_Peaks(info, pattern, status);
   } else {
     messages::Show_Error("Fitting procedure is not available for this type of data");
   }
@@ -240,7 +244,7 @@ bool Profile_Fitting_Command(int command) {
     case 40194:
       guikit::set_menu_check(40194, true);
       pe::put_status(pe::Status_Tools, "Insert or delete peaks can be done before fitting procedure");
-      Operations.Prepare_Fit_Peaks();
+      pattern_operations::Prepare_Fit_Peaks();
       table.Fit_Tables_Ready = true;
       Peaks_Detected = true;
       pe::Plot_Redraw();
@@ -259,7 +263,7 @@ bool Profile_Fitting_Command(int command) {
       return true;
     case 40150:
       if (!table.Fit_Tables_Ready && ps::Background_Point_List.count >= 2 && ps::Selected_Peak_List.count >= 1) {
-        Operations.Prepare_Fit_Peaks();
+        pattern_operations::Prepare_Fit_Peaks();
         table.Fit_Tables_Ready = true;
       }
       Fitting_Run();
@@ -271,7 +275,7 @@ bool Profile_Fitting_Command(int command) {
           name.empty())
         return true;
       bool error = true;
-      Operations.Read_PIK_File(name, error);
+      peak_fitting::Read_PIK_File(name, error);
       if (error) {
         messages::Show_Error("Error Reading the PIK file!");
         return true;

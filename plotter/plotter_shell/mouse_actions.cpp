@@ -12,6 +12,7 @@
 #include "platform/guikit/shapes.h"
 #include "platform/runtime/edit_format.h"
 #include "platform/runtime/stop.h"
+#include "plotter/pattern_operations/profile_operations.h"
 #include "plotter/plot_engine/engine_codes.h"
 #include "plotter/plot_engine/engine_support.h"
 #include "plotter/plot_engine/plot_redraw.h"
@@ -23,7 +24,6 @@
 #include "plotter/plotter_shell/message_state.h"
 #include "plotter/plotter_shell/mouse.h"
 #include "plotter/plotter_shell/mouse_support.h"
-#include "plotter/plotter_shell/operations.h"
 #include "plotter/plotter_shell/win_root.h"
 
 namespace qv::plotter_shell {
@@ -361,7 +361,7 @@ void MouseMovement_SelExclReg() {
   } else {
     bool error = true;
     std::string message;
-    Operations.Add_Excluded_Region(a, b, error, message);
+    pattern_operations::Add_Excluded_Region(a, b, error, message);
     Report(error, message);
   }
   if (!profile_mode())

@@ -9,15 +9,19 @@
 #include "platform/os/command_text.h"
 #include "platform/os/file_info.h"
 #include "platform/os/files.h"
+#include "plotter/datafiles/plotter_files.h"
 #include "plotter/pattern_operations/pdf_input.h"
+#include "plotter/pattern_operations/pdf_run.h"
+#include "plotter/pattern_operations/refinement_run.h"
+#include "plotter/pattern_operations/sequential_batch.h"
 #include "plotter/plot_engine/plot_modes.h"
 #include "plotter/plot_engine/plot_remake.h"
 #include "plotter/plot_state/configuration.h"
 #include "plotter/plot_state/plot_preferences.h"
 #include "plotter/plot_state/profile_list.h"
-#include "plotter/plotter_shell/operations.h"
 #include "plotter/plotter_shell/shell_state.h"
 #include "plotter/plotter_shell/win_root.h"
+#include "plotter/scattering_variables/xspace.h"
 
 namespace qv::plotter_shell {
 
@@ -101,7 +105,7 @@ void run_and_reload(Run run) {
     ps::PRF_Loaded = true;
     bool xerror = true;
     std::string message;
-    Operations.Check_New_Profile_XSpace(ps::Profile_Pattern(1), ps::Profile_Info(1), xerror, message);
+    scattering_variables::Check_New_Profile_XSpace(ps::Profile_Pattern(1), ps::Profile_Info(1), xerror, message);
     if (xerror) {
       messages::Show_Error(message);
       pe::Set_Mode_None();
@@ -115,7 +119,7 @@ void run_and_reload(Run run) {
 void save_peaks_and_run(std::string_view kind, std::string_view question, std::string_view title, int command) {
   bool error = true;
   std::string message, file;
-  Operations.Write_Peak_File(kind, error, message, file);
+  datafiles::Write_Peak_File(kind, error, message, file);
   if (!Report(error, message)) return;
   messages::Ask_Yes_No(question, title);
   if (guikit::message_box_answer() != guikit::Answer_Yes) return;
@@ -163,7 +167,7 @@ void Open_Editor_Window(std::string_view file) {
 void Save_Free_Format_Peaks() {
   bool error = true;
   std::string message, file;
-  Operations.Write_Peak_File("FreeFormat", error, message, file);
+  datafiles::Write_Peak_File("FreeFormat", error, message, file);
   Report(error, message);
 }
 
@@ -212,22 +216,22 @@ bool Outside_Program_Command(int command) {
       bool error = true;
       std::string arguments, message;
       Argv items;
-      Operations.Make_Sequential_Batch(arguments, error, message, items);
+      pattern_operations::Make_Sequential_Batch(arguments, error, message, items);
       if (!Report(error, message)) return true;
       Argv argv{Suite_Program(env().refinement_program.view())};
       argv.insert(argv.end(), items.begin(), items.end());
       Start_Program(argv, 2);
       return true;
     }
-    case 40135: run_and_reload([](bool& error) { Operations.Run_Refinement_Program(error); }); return true;
+    case 40135: run_and_reload(pattern_operations::Run_Refinement_Program); return true;
     case 40207:
       if (choose("Select a CFL file (*.cfl)|*.cfl|", "Run Serlona program", file))
-        run_and_reload([&file](bool& error) { Operations.Run_PDF_Program(file, error); });
+        run_and_reload([&file](bool& error) { pattern_operations::Run_PDF_Program(file, error); });
       return true;
     case 40213: {
       bool run = false;
       pattern_operations::Write_PDF_CFL_File(file, run);
-      if (run) run_and_reload([&file](bool& error) { Operations.Run_PDF_Program(file, error); });
+      if (run) run_and_reload([&file](bool& error) { pattern_operations::Run_PDF_Program(file, error); });
       return true;
     }
     case 40098: save_peaks_and_run("DicvolFormat", "Do you want to run DICVOL06?", "Running DICVOL06", command); return true;

@@ -1,8 +1,10 @@
 // The commands that start other programs, open documents and web pages, and
 // the built-in text editor.
-// Uses: the plotter's configuration and preferences, the operations table,
-// the kit's command runner, choosers, boxes and editor windows, the
-// platform's command-text splitter and file copy.
+// Uses: the plotter's configuration and preferences, the peak-file writer,
+// the runs of the refinement and PDF programs, the sequential batch, the
+// x-space check of a reloaded profile, the kit's command runner, choosers,
+// boxes and editor windows, the platform's command-text splitter and file
+// copy.
 //
 // Every program starts from an argument vector through the kit's command
 // runner, never through a shell: the words of a program setting come from

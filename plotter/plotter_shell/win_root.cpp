@@ -12,6 +12,8 @@
 #include "platform/os/files.h"
 #include "platform/runtime/stop.h"
 #include "plotter/datafiles/plotter_files.h"
+#include "plotter/detector_images/detector_mode.h"
+#include "plotter/generic_graphics/generic_window.h"
 #include "plotter/pattern_operations/profile_operations.h"
 #include "plotter/plot_engine/engine_codes.h"
 #include "plotter/plot_engine/engine_support.h"
@@ -125,7 +127,6 @@ using Row = std::function<void()>;
 
 const std::map<int, Row>& command_table() {
   static const std::map<int, Row> table = [] {
-    auto& o = Operations;
     std::map<int, Row> t;
     // File.
     t[40014] = [] { datafiles::Open_Pattern_Files(""); loaded(); };
@@ -154,9 +155,9 @@ const std::map<int, Row>& command_table() {
       quick_view::Open_Quick_View_Window();
       ps::QuickView_Open = true;
     };
-    t[40169] = [&o] { o.Detector2D_Main(); ps::Detector2D_Active = true; };
-    t[40179] = [&o] {
-      o.Generic_Graphics_Main(std::nullopt);
+    t[40169] = [] { detector_images::Detector2D_Main(); ps::Detector2D_Active = true; };
+    t[40179] = [] {
+      generic_graphics::Generic_Graphics_Main(std::nullopt);
       guikit::select_window(guikit::Main_Window);
       remake();
     };
@@ -174,10 +175,10 @@ const std::map<int, Row>& command_table() {
     t[40111] = [] { Target_At_Centre_Command(); };
     for (int n : {40027, 40226, 40028, 40031, 40227, 40125, 40022}) t[n] = [n] { Plot_Type_Command(n); };
     // Profiles.
-    t[40141] = [&o] { reported(o.Shift_Profiles, remake); };
-    t[40149] = [&o] { selection_command(o.Offset_Align_Profiles, 3, ""); };
-    t[40124] = [&o] { selection_command(o.Scale_X_Profiles, 5, "Select pivot reference point to scaling X"); };
-    t[40115] = [&o] { selection_command(o.Scale_Y_Profiles, 4, "Select pivot reference point to scaling Y"); };
+    t[40141] = [] { reported(po::Shift_Profiles, remake); };
+    t[40149] = [] { selection_command(po::Offset_Align_Profiles, 3, ""); };
+    t[40124] = [] { selection_command(po::Scale_X_Profiles, 5, "Select pivot reference point to scaling X"); };
+    t[40115] = [] { selection_command(po::Scale_Y_Profiles, 4, "Select pivot reference point to scaling Y"); };
     t[40036] = [] { reported(po::Focus_Profile, redraw); };
     t[40026] = [] { reported(po::Normalize_Profiles_Monitor, remake); };
     t[40102] = [] { Copy_Profile_Command(); };
@@ -185,10 +186,10 @@ const std::map<int, Row>& command_table() {
     t[40025] = [] { po::Sort_Profiles(); redraw(); };
     t[40037] = [] { po::Delete_Profiles(); remake(); };
     t[40110] = [] { ps::MoveMode = 2; pe::set_command_state(40110, false); };
-    t[40151] = [&o] {
+    t[40151] = [] {
       bool error = true;
       std::string message;
-      o.Add_Excluded_Region(0.0f, 0.0f, error, message);
+      po::Add_Excluded_Region(0.0f, 0.0f, error, message);
       if (!Report(error, message)) return;
       if (ps::Plot_Preferences.prf.ignore_excluded_at_sides) remake();
       else redraw();
@@ -205,18 +206,18 @@ const std::map<int, Row>& command_table() {
     t[40087] = [] { bool e = true; scattering_variables::Change_Wavelength(e); };
     t[40088] = [] { bool e = true; scattering_variables::Change_Dtt1_Dtt2(e); };
     // Operations.
-    t[40100] = [&o] {
+    t[40100] = [] {
       bool error = true;
       std::string message;
-      o.Sum_Average_Profiles(0, error, message);
+      po::Sum_Average_Profiles(0, error, message);
       if (Report(error, message)) remake();
     };
     t[40101] = [] { reported(po::Difference_Profiles, remake); };
-    t[40162] = [&o] { reported(o.Multiply_Shift_Normalize, redraw); };
-    t[40123] = [&o] {
+    t[40162] = [] { reported(po::Multiply_Shift_Normalize, redraw); };
+    t[40123] = [] {
       bool error = true;
       std::string message;
-      o.Sum_Average_Profiles(1, error, message);
+      po::Sum_Average_Profiles(1, error, message);
       Report(error, message);
       redraw();
     };
@@ -249,7 +250,8 @@ const std::map<int, Row>& command_table() {
     t[40018] = [] { about(); };
     for (int n : {40105, 40113}) t[n] = [n] { Drag_Mode_Command(n); };
     for (int n : {40106, 40109, 40116, 40133, 40118, 40119, 40136, 40137}) t[n] = [n] { Navigation_Command(n); };
-    t[40155] = [&o] { o.Generic_Graphics_Main(std::string_view("sequential")); };
+    // The toolbar's sequential view opens the file chooser at once.
+    t[40155] = [] { generic_graphics::Generic_Graphics_Main(true); };
     for (int n : {40112, 40143, 40153}) t[n] = [] {};
     return t;
   }();

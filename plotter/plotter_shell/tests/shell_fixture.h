@@ -102,36 +102,8 @@ std::function<void(A...)> recorder(const std::string& name) {
   };
 }
 
-// Every operation a recorder.
-inline sh::Plotter_Operations recording_operations() {
-  sh::Plotter_Operations t;
-  using std::string;
-  using std::string_view;
-#define QV_REC(field, ...) t.field = recorder<__VA_ARGS__>(#field)
-  QV_REC(Write_Peak_File, string_view, bool&, string&, string&);
-  t.Detector2D_Main = recorder<>("Detector2D_Main");
-  t.Model3D_Main = recorder<>("Model3D_Main");
-  QV_REC(Generic_Graphics_Main, std::optional<string_view>);
-  QV_REC(Check_New_Profile_XSpace, ps::Diffraction_Pattern_Type&, ps::Profile_Info_Type&, bool&, string&);
-  t.Prepare_Fit_Peaks = recorder<>("Prepare_Fit_Peaks");
-  QV_REC(Shift_Profiles, bool&, string&);
-  QV_REC(Multiply_Shift_Normalize, bool&, string&);
-  QV_REC(Sum_Average_Profiles, int, bool&, string&);
-  QV_REC(Offset_Align_Profiles, bool&, std::vector<int>&, bool&, string&);
-  QV_REC(Scale_X_Profiles, bool&, std::vector<int>&, bool&, string&);
-  QV_REC(Scale_Y_Profiles, bool&, std::vector<int>&, bool&, string&);
-  QV_REC(Add_Excluded_Region, float, float, bool&, string&);
-  QV_REC(Make_Sequential_Batch, string&, bool&, string&, std::vector<string>&);
-  QV_REC(Run_Refinement_Program, bool&);
-  QV_REC(Run_PDF_Program, string_view, bool&);
-  QV_REC(Read_PIK_File, string_view, bool&);
-  QV_REC(Set_CW_Fit_Parameters, bool&);
-  QV_REC(Set_TOF_Fit_Parameters, bool&);
-  QV_REC(Fit_CW_Peaks, ps::Profile_Info_Type&, ps::Diffraction_Pattern_Type&, int&);
-  QV_REC(Fit_TOF_Peaks, ps::Profile_Info_Type&, ps::Diffraction_Pattern_Type&, int&);
-#undef QV_REC
-  return t;
-}
+// Every operation a recorder (none is left in the table).
+inline sh::Plotter_Operations recording_operations() { return {}; }
 
 struct Stopped {
   int status;

@@ -1,14 +1,20 @@
-// The command table of the root window: every row reaches its operation,
-// the reporting rule and the refresh of each row, the x-space rows, the
-// numor directory, About, navigation, plot types, the tools, spectral lines
-// and "Copy profile"; the exit sequence; the fault stops.
+// The command table of the root window: its rows, the reporting rule and
+// the refresh of each row, the x-space rows, the numor directory, About,
+// navigation, plot types, the tools (the fits of a known peak in both kinds
+// of data among them), spectral lines and "Copy profile"; the exit
+// sequence; the fault stops.
 #include <algorithm>
+#include <cmath>
 
 #include "library/messages/message_windows.h"
 #include "platform/guikit/dialogs.h"
+#include "platform/guikit/kit_state.h"
 #include "platform/guikit/messages.h"
 #include "platform/guikit/statusbar.h"
 #include "plotter/datafiles/plotter_files.h"
+#include "plotter/model3d/model_state.h"
+#include "plotter/pattern_operations/operation_support.h"
+#include "plotter/plot_engine/engine_codes.h"
 #include "plotter/plot_engine/plot_graph2d.h"
 #include "plotter/plot_state/configuration.h"
 #include "plotter/plot_state/hklgen_tables.h"
@@ -25,46 +31,7 @@ namespace pe = qv::plot_engine;
 
 class Commands : public Shell {};
 
-TEST_F(Commands, EveryRowReachesItsOperation) {
-  const struct {
-    int command;
-    std::string script;  // answers the row needs
-    std::string call;
-  } rows[] = {
-      {40169, "", "Detector2D_Main"},
-      {40179, "", "Generic_Graphics_Main(-)"},
-      {40141, "", "Shift_Profiles"},
-      {40149, "", "Offset_Align_Profiles"},
-      {40124, "", "Scale_X_Profiles"},
-      {40115, "", "Scale_Y_Profiles"},
-      {40151, "", "Add_Excluded_Region(0.000000,0.000000)"},
-      {40100, "", "Sum_Average_Profiles(0)"},
-      {40162, "", "Multiply_Shift_Normalize"},
-      {40123, "", "Sum_Average_Profiles(1)"},
-      {40194, "", "Prepare_Fit_Peaks"},
-      {40150, "", "Set_CW_Fit_Parameters"},
-      {40224, "answer-file \"f.pik\"\n", "Read_PIK_File(f.pik)"},
-      {40010, "", "Write_Peak_File(FreeFormat)"},
-      {40098, "answer-box no\n", "Write_Peak_File(DicvolFormat)"},
-      {40155, "", "Generic_Graphics_Main(sequential)"},
-      {40135, "", "Run_Refinement_Program"},
-      {40161, "", "Make_Sequential_Batch"},
-      {40207, "answer-file \"p.cfl\"\n", "Run_PDF_Program(p.cfl)"},
-  };
-  for (const auto& r : rows) {
-    SCOPED_TRACE(r.command);
-    fresh();
-    // A batch that fails keeps the sequential run from starting.
-    Log.results["Make_Sequential_Batch"].bools = {true};
-    Log.results["Make_Sequential_Batch"].strings = {"", "Cancelled"};
-    // The row itself, whatever the menu state of the mode.
-    start(2, r.script);
-    sh::Run_Command(r.command);
-    loop();
-    bool reached = false;
-    for (const auto& c : Log.calls) reached = reached || c == r.call;
-    EXPECT_TRUE(reached) << "calls: " << ::testing::PrintToString(Log.calls);
-  }
+TEST_F(Commands, RowsOnlyForTheMenuCommands) {
   EXPECT_TRUE(sh::Has_Command_Row(40140));
   EXPECT_FALSE(sh::Has_Command_Row(40001));
 }
@@ -145,33 +112,190 @@ TEST_F(Commands, PatternOperationRowsOpenTheirDialogs) {
 TEST_F(Commands, ReportingRuleAndTheRefreshOfEachRow) {
   const struct {
     int command;
-    const char* op;
-    const char* message;
-    bool box, refreshed;
+    const char* what;
+    bool prf_loaded;      // the shift refuses a PRF profile before its dialog
+    int dialog, button;   // the dialog shown and the button pressed (0: none)
+    const char* message;  // the error box, nullptr for none
+    bool refreshed;
   } cases[] = {
-      {40141, "Shift_Profiles", "Cancelled", false, false},
-      {40141, "Shift_Profiles", "ERROR: no profile chosen", true, false},
-      {40141, "Shift_Profiles", nullptr, false, true},
-      {40123, "Sum_Average_Profiles", "ERROR: one profile", true, true},   // "Average" redraws in every case
-      {40100, "Sum_Average_Profiles", "ERROR: one profile", true, false},  // "Summation" does not
-      {40100, "Sum_Average_Profiles", "Cancelled", false, false},
+      {40141, "shift cancelled", false, 143, 2, nullptr, false},
+      {40141, "shift refused", true, 0, 0, "Profile PRF in memory. Operation not permitted", false},
+      {40141, "shift done", false, 143, 1, nullptr, true},
+      // "Average" redraws in every case, "Summation" only after a sum.
+      {40123, "average of nothing", false, 141, 1, "ERROR: No profile selected to make sum/average", true},
+      {40100, "sum of nothing", false, 141, 1, "ERROR: No profile selected to make sum/average", false},
+      {40100, "sum cancelled", false, 141, 2, nullptr, false},
   };
   for (const auto& k : cases) {
-    SCOPED_TRACE(std::to_string(k.command) + " " + (k.message ? k.message : "success"));
+    SCOPED_TRACE(std::to_string(k.command) + " " + k.what);
     fresh();
-    static int bitmap_in_call;
-    bitmap_in_call = -1;
-    Log.results.clear();
-    Log.results[k.op].bools = {k.message != nullptr};
-    if (k.message) Log.results[k.op].strings = {k.message};
-    Log.results[k.op].effect = [] { bitmap_in_call = pe::Plot_Bitmap; };
-    std::string script = "command " + std::to_string(k.command) + "\n";
-    if (k.box) script += "expect-box \"Error Message\" \"" + std::string(k.message) + "\"\nanswer-box ok\n";
-    start(2, script);
+    start(2, "");
+    ps::PRF_Loaded = k.prf_loaded;
+    if (k.dialog != 0) h->script().expect_shown(k.dialog).press(k.dialog, k.button);
+    if (k.message) h->script().expect_box("Error Message", k.message).answer_box(1);
+    const int bitmap = pe::Plot_Bitmap;
+    sh::Run_Command(k.command);
+    EXPECT_EQ(pe::Plot_Bitmap != bitmap, k.refreshed);
+    EXPECT_EQ(transcript_count("box \"Error Message\""), k.message ? 1 : 0);
+    ps::PRF_Loaded = false;
     loop();
-    EXPECT_NE(bitmap_in_call, -1);
-    EXPECT_EQ(pe::Plot_Bitmap != bitmap_in_call, k.refreshed);
   }
+}
+
+TEST_F(Commands, ProfileRowsChangeTheProfiles) {
+  // Profile k is 100 k plus a peak of 1000 at 30 degrees (point 100).
+  start(2, "");
+  // The sum and the average of the two, appended to the list.
+  h->script().expect_shown(141).expect_text(141, 1338, "Sum of profiles").check_cell(141, 1331, 4, 1, true)
+      .check_cell(141, 1331, 4, 2, true).press(141, 1);
+  sh::Run_Command(40100);
+  ASSERT_EQ(ps::nperfiles, 3);
+  EXPECT_FLOAT_EQ(ps::Profile_Pattern(3).y[100], 1100.0f + 1200.0f);
+  EXPECT_FLOAT_EQ(ps::Profile_Pattern(3).y[0], ps::Profile_Pattern(1).y[0] + ps::Profile_Pattern(2).y[0]);
+  EXPECT_EQ(ps::Profile_Info(3).profile_file.trimmed(), "<summation>");
+  h->script().expect_shown(141).expect_text(141, 1338, "Average of profiles").check_cell(141, 1331, 4, 1, true)
+      .check_cell(141, 1331, 4, 2, true).press(141, 1);
+  sh::Run_Command(40123);
+  ASSERT_EQ(ps::nperfiles, 4);
+  EXPECT_FLOAT_EQ(ps::Profile_Pattern(4).y[100], 1150.0f);
+  // An excluded region for the second profile only.
+  h->script().expect_shown(121).set_text(121, 1225, "20").set_text(121, 1224, "25").check_cell(121, 1228, 3, 2, true)
+      .press(121, 1);
+  sh::Run_Command(40151);
+  EXPECT_EQ(ps::Profile_Info(1).n_excl, 0);
+  ASSERT_EQ(ps::Profile_Info(2).n_excl, 1);
+  EXPECT_FLOAT_EQ(ps::Profile_Info(2).excl_low[0], 20.0f);
+  EXPECT_FLOAT_EQ(ps::Profile_Info(2).excl_high[0], 25.0f);
+  // The staggered shift: profile k moves by (k - 1) 0.5, the first stays.
+  h->script().expect_shown(143).set_text(143, 1334, "0.5").set_text(143, 1335, "0").press(143, 1);
+  sh::Run_Command(40141);
+  EXPECT_FLOAT_EQ(ps::Profile_Pattern(1).x[0], 10.0f);
+  for (const int i : {0, 100, 200})
+    EXPECT_FLOAT_EQ(ps::Profile_Pattern(2).x[static_cast<std::size_t>(i)], 10.5f + 0.2f * static_cast<float>(i));
+  EXPECT_FLOAT_EQ(ps::Profile_Pattern(4).x[0], 11.5f);
+  EXPECT_FLOAT_EQ(ps::Plot_Limits.x_data_max, 51.5f) << "the plot is remade on the shifted profiles";
+  EXPECT_FLOAT_EQ(ps::Profile_Info(2).excl_low[0], 20.5f) << "the region moves with its profile";
+  loop();
+}
+
+TEST_F(Commands, MultiplyShiftGridKeepsItsTotalsAndSavesThem) {
+  start(2, "");
+  // Every row shifted by 0.5 and doubled, twice; the totals saved; closed.
+  h->script()
+      .expect_shown(159)
+      .expect_rows(159, 1527, 2)
+      .press(159, 1332)
+      .set_real(159, 1530, 0.5)
+      .press(159, 1528)
+      .set_real(159, 1531, 2.0)
+      .press(159, 1529)
+      .press(159, 1532)
+      .press(159, 1532)
+      .press(159, 1534)
+      .press(159, 1533);
+  sh::Run_Command(40162);
+  EXPECT_EQ(transcript_count("box \"Error Message\""), 0) << "closing the grid reports nothing";
+  EXPECT_FLOAT_EQ(ps::Profile_Pattern(1).x[0], 11.0f);
+  EXPECT_FLOAT_EQ(ps::Profile_Pattern(2).y[100], 4.0f * 1200.0f);
+  EXPECT_EQ(read(std::string(qv::pattern_operations::Efficiency_File_Name)),
+            "    1       1.00000       0.25000\n    2       1.00000       0.25000\n");
+  // Apply with no row ticked: the grid closes with its message.
+  h->script()
+      .expect_shown(159)
+      .press(159, 1532)
+      .expect_box("Error Message", "ERROR: No profile selected to multiply")
+      .answer_box(1);
+  sh::Run_Command(40162);
+  EXPECT_FLOAT_EQ(ps::Profile_Pattern(1).x[0], 11.0f);
+  loop();
+}
+
+TEST_F(Commands, SelectionRowsStartTheirMouseSteps) {
+  const struct {
+    int command, dialog, grid, move_mode;
+    const char* status;  // the tools part of the status bar after OK
+    const char* refusal;
+  } rows[] = {
+      {40149, 105, 1340, 3, nullptr, "No files have been selected for offset/align. Operation cancelled"},
+      {40124, 154, 1416, 5, "Select pivot reference point to scaling X",
+       "No files have been selected for scaling X. Operation cancelled"},
+      {40115, 152, 1412, 4, "Select pivot reference point to scaling Y",
+       "No files have been selected for scaling Y. Operation cancelled"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.command);
+    fresh();
+    start(2, "");
+    // Cancelled, then OK with nothing ticked: no mouse step.
+    h->script().expect_shown(r.dialog).press(r.dialog, 2);
+    sh::Run_Command(r.command);
+    EXPECT_EQ(ps::MoveMode, 0);
+    EXPECT_EQ(transcript_count("box \"Error Message\""), 0);
+    h->script().expect_shown(r.dialog).press(r.dialog, 1).expect_box("Error Message", r.refusal).answer_box(1);
+    sh::Run_Command(r.command);
+    EXPECT_EQ(ps::MoveMode, 0);
+    // The second profile ticked, the values left to the mouse.
+    h->script().expect_shown(r.dialog).expect_check(r.dialog, r.dialog == 105 ? 1343 : r.dialog == 154 ? 1417 : 1411, true)
+        .check_cell(r.dialog, r.grid, 3, 2, true).press(r.dialog, 1);
+    sh::Run_Command(r.command);
+    EXPECT_EQ(ps::MoveMode, r.move_mode);
+    EXPECT_EQ(sh::Selected_Profiles, (std::vector<int>{0, 1}));
+    if (r.status) EXPECT_EQ(guikit::status_bar_text(pe::Status_Tools), r.status);
+    EXPECT_FLOAT_EQ(ps::Profile_Pattern(2).x[0], 10.0f) << "nothing moved yet";
+    ps::MoveMode = 0;
+    loop();
+  }
+}
+
+TEST_F(Commands, WindowsWithLoopsOfTheirOwnGiveControlBack) {
+  const auto next_window = [] { return qv::guikit::detail::kit().next_child; };
+  const auto opened = [](int w, const std::string& title) {
+    return transcript_count("window " + std::to_string(w) + " opened \"" + title + "\"");
+  };
+  start(3, "");
+  // The 2-D detectors' window with its panel, closed by its close box.
+  int w = next_window();
+  h->script().expect_shown(165).close(w).expect_box("Information Message", " Leaving 2D mode").answer_box(1);
+  sh::Run_Command(40169);
+  EXPECT_EQ(opened(w, "Graphics in 2D"), 1) << qv::guikit_session::transcript_text();
+  EXPECT_FALSE(guikit::window_exists(w));
+  EXPECT_TRUE(ps::Detector2D_Active);
+  loop();
+  // Generic graphics: its title screen without the chooser; the plot is
+  // remade when it closes.
+  fresh();
+  start(3, "");
+  w = next_window();
+  h->script().close(w);
+  int bitmap = pe::Plot_Bitmap;
+  sh::Run_Command(40179);
+  EXPECT_EQ(opened(w, "Generic Graphics on Serapont"), 1);
+  EXPECT_EQ(transcript_count("chooser open"), 0);
+  EXPECT_FALSE(guikit::window_exists(w));
+  EXPECT_NE(pe::Plot_Bitmap, bitmap);
+  // The sequential view opens the chooser at once.
+  w = next_window();
+  h->script().cancel_file().close(w);
+  sh::Run_Command(40155);
+  EXPECT_EQ(opened(w, "Generic Graphics on Serapont"), 1);
+  EXPECT_EQ(transcript_count("chooser open"), 1);
+  EXPECT_FALSE(guikit::window_exists(w));
+  loop();
+  // The 3-D model of four profiles, given the program's home page.
+  fresh();
+  start(4, "");
+  ps::Present_XSpace = "2theta";
+  const std::string home(sh::Home_Page_Address.view());
+  sh::Home_Page_Address = "https://example.org/serapont-test";
+  w = next_window();
+  h->script().close(w);
+  sh::Run_Command(40022);
+  EXPECT_EQ(transcript_count("window " + std::to_string(w) + " opened \"Serapont-2006 "), 1)
+      << qv::guikit_session::transcript_text();
+  EXPECT_FALSE(guikit::window_exists(w));
+  EXPECT_EQ(qv::model3d::Model3D_State.Program_Web_Address.trimmed(), "https://example.org/serapont-test");
+  sh::Home_Page_Address = home;
+  loop();
 }
 
 TEST_F(Commands, XSpaceRowsWithMixedProfilesAndTheNumorDirectory) {
@@ -306,10 +430,11 @@ TEST_F(Commands, PlotTypesAndTheirLogScaleAndViewAngles) {
         "command 40226\ncommand 40022\nexpect-box \"Error Message\"\nanswer-box ok\n"
         "command 40028\n"
         "expect-status 3 \" Rotation :      0.0\"\nexpect-status 4 \" Elevation :     22.0\"\n");
+  const int next_window = qv::guikit::detail::kit().next_child;
   loop();
   EXPECT_FALSE(sh::Graph_Log_Scale);
   EXPECT_TRUE(ps::Mode_Is("graph3d"));
-  EXPECT_EQ(Log.count("Model3D_Main"), 0) << "the grid refused: no model";
+  EXPECT_EQ(qv::guikit::detail::kit().next_child, next_window) << "the grid refused: no model window";
 }
 
 TEST_F(Commands, LogScaleFlagFollowsThePlotTypes) {
@@ -336,26 +461,151 @@ TEST_F(Commands, ProfileFittingTool) {
   sh::Run_Command(40146);
   EXPECT_EQ(ps::nperfiles, 1) << "Clear all keeps the first profile";
   EXPECT_TRUE(sh::Fit_First_Enable);
-  // One background point: straight to the fitting dialog.
-  Log.calls.clear();
-  ps::Background_Point_List.count = 1;
-  ps::Selected_Peak_List.count = 4;
-  Log.results["Set_CW_Fit_Parameters"].bools = {false};
+  loop();
+}
+
+// Profile 1 a Gaussian of FWHM 0.3 degrees and height 1000 at 30 degrees on
+// a flat background of 100, from 28 to 32 in steps of 0.02.
+void gaussian_at_30() {
+  constexpr float fwhm = 0.3f;
+  make_profile(1, 201, 28.0f, 0.02f, [](float x) {
+    const float u = (x - 30.0f) / fwhm;
+    return 100.0f + 1000.0f * std::exp(-4.0f * std::log(2.0f) * u * u);
+  }, "p1.dat");
+  ps::Profile_Pattern(1).wave = {1.5406f, 1.5406f, 0.0f, 0.0f, 0.0f};
+  ps::Profile_Pattern(1).step = 0.02f;
+  ps::nperfiles = 1;
+  pe::Plot_ReMake();
+}
+
+struct Cell {
+  int grid, column, row;
+  const char* text;
+};
+
+// "Fit" (40150) through its dialog with the cells typed in and OK, the
+// fit's report answered.
+void fit_through(qv::guikit_session::test::Harness& h, int dialog, const std::vector<Cell>& cells) {
+  auto& script = h.script().expect_shown(dialog);
+  for (const auto& c : cells) script.set_cell(dialog, c.grid, c.column, c.row, c.text);
+  script.press(dialog, 1).expect_box("Information Message").answer_box(1);
   sh::Run_Command(40150);
-  EXPECT_EQ(Log.calls, (std::vector<std::string>{"Set_CW_Fit_Parameters", "Fit_CW_Peaks"}));
-  // Two points and a peak: the peaks are prepared first.
-  Log.calls.clear();
-  ps::Background_Point_List.count = 2;
+  EXPECT_TRUE(h.passed()) << h.report();
+}
+
+// The peak files in the working directory.
+std::vector<std::string> pik_files() {
+  std::vector<std::string> out;
+  for (const auto& e : fs::directory_iterator(fs::current_path()))
+    if (e.path().extension() == ".pik") out.push_back(e.path().filename().string());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+TEST_F(Commands, ProfileFittingFitsThePeakAndReadsItsFileBack) {
+  start(0, "");
+  gaussian_at_30();
+  auto& T = ps::Peak_Mark_Table;
+  auto& B = ps::Background_Point_List;
+  auto& L = ps::Selected_Peak_List;
+  // One background point: straight to dialog 170, the selected peak not
+  // made into the job; its Cancel starts no fit.
+  B.count = 1;
+  B.point[0] = {28.2f, 100.0f};
+  L.count = 1;
+  L.peak[0] = {30.06f, 900.0f, 100.0f};
+  h->script().expect_shown(170).press(170, 2);
   sh::Run_Command(40150);
-  EXPECT_EQ(Log.calls, (std::vector<std::string>{"Prepare_Fit_Peaks", "Set_CW_Fit_Parameters", "Fit_CW_Peaks"}));
-  // Time of flight, and a variable without a fitter.
-  Log.calls.clear();
+  EXPECT_FALSE(T.Fit_Tables_Ready);
+  EXPECT_EQ(T.record[0].Position, 0.0f);
+  EXPECT_FALSE(fs::exists("p1_pf.out"));
+  EXPECT_TRUE(pik_files().empty());
+  // Two points and a peak: the job is made from them first, then dialog 170
+  // starts the fit, which moves the peak from 30.06 to 30.
+  B.count = 2;
+  B.point[0] = {28.2f, 100.0f};
+  B.point[1] = {31.8f, 100.0f};
+  // The hand-picked peak has no width yet: its FWHM and area are typed in.
+  fit_through(*h, 170, {{1625, 6, 1, "0.25"}, {1625, 4, 1, "300"}});
+  EXPECT_TRUE(T.Fit_Tables_Ready);
+  ASSERT_EQ(T.count, 1);
+  EXPECT_NEAR(T.record[0].Position, 30.0f, 2e-3f);
+  // The Gaussian's own FWHM, and its area H FWHM sqrt(pi / (4 ln 2)).
+  EXPECT_NEAR(T.record[0].Shift_Width, 0.3f, 1e-3f);
+  EXPECT_NEAR(T.record[0].Intensity, 1000.0 * 0.3 * std::sqrt(M_PI / (4.0 * std::log(2.0))), 0.1);
+  EXPECT_TRUE(fs::exists("p1_pf.out"));
+  const auto written = pik_files();
+  ASSERT_EQ(written, std::vector<std::string>{"p1-0282-0318.pik"});
+  // The file read back is the job fitted: dialog 170 shows it again, and
+  // its Cancel starts no fit.
+  T = ps::Peak_Mark_Table_Type{};
+  B.count = 0;
+  L.count = 0;
+  h->script().answer_file(written[0]).expect_shown(170).press(170, 2);
+  sh::Run_Command(40224);
+  EXPECT_TRUE(h->passed()) << h->report();
+  EXPECT_EQ(B.count, 2);
+  ASSERT_EQ(T.count, 1);
+  EXPECT_NEAR(T.record[0].Position, 30.0f, 2e-3f);
+  EXPECT_EQ(pik_files(), written);
+  // A file that does not read.
+  write(dir / "work" / "bad.pik", "title\nnot a job\n");
+  h->script().answer_file("bad.pik").expect_box("Error Message").answer_box(1);
+  h->script().expect_box("Error Message", "Error Reading the PIK file!").answer_box(1);
+  sh::Run_Command(40224);
+  // Time of flight opens the other dialog, and a variable without a fitter
+  // is refused.
   ps::Profile_Pattern(1).scat_var = "TOF";
+  h->script().expect_shown(178).press(178, 2);
   sh::Run_Command(40150);
-  EXPECT_EQ(Log.calls, (std::vector<std::string>{"Set_TOF_Fit_Parameters", "Fit_TOF_Peaks"}));
   ps::Profile_Pattern(1).scat_var = "Energy";
   h->script().expect_box("Error Message", "Fitting procedure is not available for this type of data").answer_box(1);
   sh::Run_Command(40150);
+  loop();
+}
+
+// In time of flight: a Gaussian of FWHM 20 microseconds and height 1000 at
+// 6000 on a background of 100. Alpha and Beta equal make the fitted shape
+// symmetric, so the fit centres it where the Gaussian is.
+TEST_F(Commands, TofFitCentresTheSymmetricPeak) {
+  start(0, "");
+  make_profile(1, 201, 5800.0f, 2.0f, [](float x) {
+    const float u = (x - 6000.0f) / 20.0f;
+    return 100.0f + 1000.0f * std::exp(-4.0f * std::log(2.0f) * u * u);
+  }, "t1.dat", "TOF");
+  ps::Profile_Pattern(1).step = 2.0f;
+  ps::nperfiles = 1;
+  pe::Plot_ReMake();
+  auto& B = ps::Background_Point_List;
+  B.count = 2;
+  B.point[0] = {5810.0f, 100.0f};
+  B.point[1] = {6190.0f, 100.0f};
+  ps::Selected_Peak_List.count = 1;
+  ps::Selected_Peak_List.peak[0] = {6006.0f, 900.0f, 100.0f};
+  // Alpha and Beta 0.5, Sig-0 60, the peak's area 20000.
+  fit_through(*h, 178, {{1053, 1, 1, "0.5"}, {1053, 3, 1, "0.5"}, {1053, 9, 1, "60"}, {1630, 4, 1, "20000"}});
+  const auto& T = ps::Peak_Mark_Table;
+  ASSERT_EQ(T.count, 1);
+  EXPECT_NEAR(T.record[0].Position, 6000.0f, 0.05f);
+  // The area within 1 % of the Gaussian's (the shapes differ a little).
+  const double area = 1000.0 * 20.0 * std::sqrt(M_PI / (4.0 * std::log(2.0)));
+  EXPECT_NEAR(T.record[0].Intensity, area, 0.01 * area);
+  EXPECT_TRUE(fs::exists("t1_pf.out"));
+  EXPECT_TRUE(fs::exists("t1.pik"));
+  loop();
+}
+
+TEST_F(Commands, FitAutoDetectsThePeaksOfTheJob) {
+  start(0, "");
+  gaussian_at_30();
+  h->script().expect_shown(148).press(148, 1);
+  sh::Run_Command(40194);
+  EXPECT_TRUE(guikit::menu_checked(40194));
+  EXPECT_TRUE(ps::Peak_Mark_Table.Fit_Tables_Ready);
+  EXPECT_TRUE(sh::Peaks_Detected);
+  ASSERT_EQ(ps::Peak_Mark_Table.count, 1);
+  EXPECT_NEAR(ps::Peak_Mark_Table.record[0].Position, 30.0f, 0.05f);
+  EXPECT_EQ(ps::Background_Point_List.count, 2) << "the window shown";
   loop();
 }
 

@@ -165,17 +165,35 @@ TEST_F(Mouse, ExcludedRegionBand) {
   }
 }
 
+// With two profiles the band goes to the dialog of chosen profiles, its
+// limits filled in.
+TEST_F(Mouse, ExcludedRegionBandOfSeveralProfiles) {
+  start(2, "");
+  window(10, 50, 0, 1500);
+  sh::Run_Command(40110);
+  down(g(20, 400));
+  move(g(30, 400));
+  up(g(30, 400));
+  s().expect_shown(121).expect_text(121, 1225, "20.0000").expect_text(121, 1224, "30.0000")
+      .check_cell(121, 1228, 3, 2, true).press(121, 1);
+  loop();
+  EXPECT_EQ(ps::Profile_Info(1).n_excl, 0);
+  ASSERT_EQ(ps::Profile_Info(2).n_excl, 1);
+  EXPECT_NEAR(ps::Profile_Info(2).excl_low[0], 20, 1e-3);
+  EXPECT_NEAR(ps::Profile_Info(2).excl_high[0], 30, 1e-3);
+  EXPECT_EQ(ps::MoveMode, 0);
+}
+
 TEST_F(Mouse, ScalingXWithItsReferenceAndTheConfirmation) {
   for (const bool yes : {true, false}) {
     SCOPED_TRACE(yes ? "Yes" : "No");
     fresh();
-    Log.results["Scale_X_Profiles"].bools = {true, false};
-    Log.results["Scale_X_Profiles"].effect = [] { sh::Selected_Profiles = {1, 0}; };
     start(2, "");
     ps::Profile_Info(1).n_excl = 1;
     ps::Profile_Info(1).excl_low[0] = 12;
     ps::Profile_Info(1).excl_high[0] = 14;
     window(0, 60, 0, 1500);
+    s().expect_shown(154).check_cell(154, 1416, 3, 1, true).press(154, 1);  // the first profile, by the mouse
     sh::Run_Command(40124);
     ASSERT_EQ(ps::MoveMode, 5);
     move(g(20, 700));
@@ -198,11 +216,11 @@ TEST_F(Mouse, ScalingXWithItsReferenceAndTheConfirmation) {
 }
 
 TEST_F(Mouse, AScalingReferenceAtZeroIsRefused) {
-  Log.results["Scale_X_Profiles"].bools = {true, false};
-  Log.results["Scale_X_Profiles"].effect = [] { sh::Selected_Profiles = {1}; };
   start(1, "");
   window(-30, 30, 0, 1500);
+  s().expect_shown(154).check_cell(154, 1416, 3, 1, true).press(154, 1);
   sh::Run_Command(40124);
+  ASSERT_EQ(ps::MoveMode, 5);
   move(g(0, 700));
   down(g(0, 700));
   up(g(0, 700));
@@ -213,10 +231,9 @@ TEST_F(Mouse, AScalingReferenceAtZeroIsRefused) {
 }
 
 TEST_F(Mouse, OffsetAlign) {
-  Log.results["Offset_Align_Profiles"].bools = {true, false};
-  Log.results["Offset_Align_Profiles"].effect = [] { sh::Selected_Profiles = {1}; };
   start(1, "");
   window(0, 60, 0, 1500);
+  s().expect_shown(105).check_cell(105, 1340, 3, 1, true).press(105, 1);
   sh::Run_Command(40149);
   ASSERT_EQ(ps::MoveMode, 3);
   const float y0 = ps::Profile_Pattern(1).y[0];

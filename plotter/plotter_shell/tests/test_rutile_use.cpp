@@ -123,7 +123,6 @@ TEST_F(Shell, TheRutileFileReadOutAndClipboard) {
   std::string clip;
   const auto run_to = [&](int stages) {
     fresh();
-    sh::Install_Plotter_Operations(sh::Real_Operations());
     std::vector<const char*> argv{"Serapont-2006", "rutile.prf"};
     qv::runtime::Set_Command_Arguments(2, argv.data());
     ASSERT_TRUE(h->load_script(""));
