@@ -308,6 +308,9 @@ void Add_Numors_To_Pattern(lib::Vector_View<const Numor_Powder_Type> numors, int
     }
 
   const int npts = static_cast<int>(std::count_if(nodes.begin(), nodes.end(), [](const Node& nd) { return nd.fw > 0; }));
+  // The allocation reports its own failure only: an error left by an
+  // earlier routine of the pattern module must not refuse these numors.
+  dp::Reset_Pattern_Error();
   dp::Allocate_Pattern_Arrays(pattern, npts);
   if (dp::Pattern_Error_State.flag) {
     fail(std::string(dp::Pattern_Error_State.message.trimmed()));

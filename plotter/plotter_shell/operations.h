@@ -17,20 +17,13 @@
 namespace qv::plotter_shell {
 
 using Plain_Operation = std::function<void()>;
-using Named_Operation = std::function<void(std::string_view name)>;
 // Sets the error flag (false on success) and the message ("Cancelled" when
 // the user left the dialog).
 using Reported_Operation = std::function<void(bool& error, std::string& message)>;
 using Selection_Operation =
     std::function<void(bool& selection, std::vector<int>& selected, bool& error, std::string& message)>;
 
-struct Plotter_Operations {
-  // Files.
-  std::function<void(std::string_view path, bool& failed, std::string& message)> Read_Preferences_File;
-  Plain_Operation Load_Recent_Files, Save_Recent_Files;
-  Named_Operation Open_Pattern_Files, Read_Buffer_File, Open_Raw_Data_File, Open_Prf_File, Open_Recent_File;
-  Plain_Operation Open_Numor_Files, Open_Instrument_Numors, View_Numor_Header;
-};
+struct Plotter_Operations {};
 
 // The table the shell calls; empty until installed.
 inline Plotter_Operations Operations;

@@ -17,6 +17,7 @@
 #include "platform/os/files.h"
 #include "platform/runtime/arguments.h"
 #include "platform/runtime/edit_format.h"
+#include "plotter/datafiles/plotter_files.h"
 #include "plotter/plot_engine/engine_codes.h"
 #include "plotter/plot_engine/engine_support.h"
 #include "plotter/plot_engine/plot_modes.h"
@@ -102,11 +103,11 @@ void load_command_line_file(const std::string& start_dir) {
   }
   const std::string ext = text::Lower_Case(name.substr(dot + 1, 6));
   if (ext == "prf" || ext == "qkx") {
-    Operations.Open_Prf_File(name);
+    datafiles::Open_Prf_File(name);
     pe::Plot_ReMake();
   } else if (ext == "dat" || ext == "xys" || ext == "xy" || ext == "uxd" || ext == "xrdml" || ext == "csv" ||
              ext == "xye" || ext == "udf") {
-    Operations.Open_Pattern_Files(name);
+    datafiles::Open_Pattern_Files(name);
     pe::Plot_ReMake();
   }
 }
@@ -132,7 +133,7 @@ void start_up() {
   std::string message;
   if (found) {
     failed = true;
-    Operations.Read_Preferences_File(prefs, failed, message);
+    datafiles::Read_Preferences_File(prefs, failed, message);
     if (failed) ps::Set_Default_Graph_Prefs();
   } else {
     ps::Set_Default_Graph_Prefs();
@@ -154,7 +155,7 @@ void start_up() {
   o.status_bar = true;
   guikit::open_main_window(o);
   guikit::status_bar_set_parts({4500, 1500, 1500, 1500, guikit::Status_Rest});
-  Operations.Load_Recent_Files();
+  datafiles::Load_Recent_Files();
   pe::Update_Recent_Files_Menu();
   if (!found) {
     box("WARNING: No preferences file.\rDefault preferences will be used\rGo to <Options> menu, click on "
@@ -227,25 +228,31 @@ void Plotter_Start_Up() {
 }
 
 void Plotter_Message_Loop() {
-  while (!Program_Ending) {
-    // Mouse positions arrive in the main window's graphics units.
-    if (guikit::window_exists(guikit::Main_Window)) {
-      guikit::select_window(guikit::Main_Window);
-      pe::whole_window_units();
-    }
-    Current_Message = guikit::next_message();
-    CurrentWindow = Current_Message.window;
-    if (CurrentWindow == guikit::Main_Window) {
-      Ihand_WinRoot();
-    } else if (CurrentWindow == ps::QuickView_Window) {
-      quick_view::ihand_winqvprf(Current_Message);
-    } else if (CurrentWindow == Editor_Handle) {
-      ihand_wineditor();
-    } else if (CurrentWindow == pe::Dialog_Clipboard) {
-      ihand_winclipboard();
-    } else if (CurrentWindow == pe::Dialog_HKL_Gen) {
-      hkl_generator::HKLGen_Window_Handler(Current_Message);
-    }
+  while (!Program_Ending) Plotter_Handle_Message(Plotter_Next_Message());
+}
+
+guikit::Message Plotter_Next_Message() {
+  // Mouse positions arrive in the main window's graphics units.
+  if (guikit::window_exists(guikit::Main_Window)) {
+    guikit::select_window(guikit::Main_Window);
+    pe::whole_window_units();
+  }
+  return guikit::next_message();
+}
+
+void Plotter_Handle_Message(const guikit::Message& message) {
+  Current_Message = message;
+  CurrentWindow = Current_Message.window;
+  if (CurrentWindow == guikit::Main_Window) {
+    Ihand_WinRoot();
+  } else if (CurrentWindow == ps::QuickView_Window) {
+    quick_view::ihand_winqvprf(Current_Message);
+  } else if (CurrentWindow == Editor_Handle) {
+    ihand_wineditor();
+  } else if (CurrentWindow == pe::Dialog_Clipboard) {
+    ihand_winclipboard();
+  } else if (CurrentWindow == pe::Dialog_HKL_Gen) {
+    hkl_generator::HKLGen_Window_Handler(Current_Message);
   }
 }
 

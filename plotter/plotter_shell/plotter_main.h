@@ -12,6 +12,7 @@
 // height that does not read as an integer from 1 to the kit's largest
 // window takes the preference's value.
 #pragma once
+#include "platform/guikit/kit_types.h"
 #include "platform/guikit/resources.h"
 
 namespace qv::plotter_shell {
@@ -26,6 +27,10 @@ int Plotter_Main();
 // the exit sequence.
 void Plotter_Start_Up();
 void Plotter_Message_Loop();
+// The loop's two steps: the next message (the main window's graphics units
+// selected first), and that message handed to the handler of its window.
+guikit::Message Plotter_Next_Message();
+void Plotter_Handle_Message(const guikit::Message& message);
 
 void ihand_wineditor();
 void ihand_winclipboard();

@@ -127,25 +127,25 @@ using Row = std::function<void()>;
 
 const std::map<int, Row>& command_table() {
   static const std::map<int, Row> table = [] {
-    auto& o = Operations;
     std::map<int, Row> t;
     // File.
-    t[40014] = [&o] { o.Open_Pattern_Files(""); loaded(); };
-    t[40016] = [&o] {
+    t[40014] = [] { datafiles::Open_Pattern_Files(""); loaded(); };
+    t[40016] = [] {
       std::string name;
-      if (open_dialog("Input PRF File (*.prf)|*.prf;*.qkx|", "Select PRF files to open", name)) o.Open_Prf_File(name);
+      if (open_dialog("Input PRF File (*.prf)|*.prf;*.qkx|", "Select PRF files to open", name))
+        datafiles::Open_Prf_File(name);
       loaded();
     };
-    t[40015] = [&o] { o.Read_Buffer_File(""); loaded(); };
-    t[40157] = [&o] {
+    t[40015] = [] { datafiles::Read_Buffer_File(""); loaded(); };
+    t[40157] = [] {
       std::string name;
       if (open_dialog("Input RawData File (*.8p5,*.h79,*.8p5o)|*.8p5;*.h79|", "Select RawData file to open", name))
-        o.Open_Raw_Data_File(name);
+        datafiles::Open_Raw_Data_File(name);
       loaded();
     };
-    t[40212] = [&o] { numor_first_use(); o.Open_Numor_Files(); loaded(); };
-    t[40211] = [&o] { numor_first_use(); o.Open_Instrument_Numors(); loaded(); };
-    t[40210] = [&o] { numor_first_use(); o.View_Numor_Header(); };
+    t[40212] = [] { numor_first_use(); datafiles::Open_Numor_Files(); loaded(); };
+    t[40211] = [] { numor_first_use(); datafiles::Open_Instrument_Numors(); loaded(); };
+    t[40210] = [] { numor_first_use(); datafiles::View_Numor_Header(); };
     t[40208] = datafiles::Write_DAT_File;
     t[40209] = datafiles::Write_XYS_File;
     t[40009] = datafiles::Write_Buffer_File;
@@ -165,8 +165,8 @@ const std::map<int, Row>& command_table() {
     t[40019] = [] { pe::Reset_Profile_List(); pe::Set_Mode_None(); pe::Draw_Title_Screen(); };
     const int recent[5] = {40038, 40067, 40068, 40069, 40070};
     for (int k = 0; k < 5; ++k)
-      t[recent[k]] = [&o, k] {
-        o.Open_Recent_File(ps::Plotter_Configuration.Recent_Files[static_cast<std::size_t>(k)].trimmed());
+      t[recent[k]] = [k] {
+        datafiles::Open_Recent_File(ps::Plotter_Configuration.Recent_Files[static_cast<std::size_t>(k)].trimmed());
         loaded();
       };
     t[40005] = [] { Exit_Sequence(); };
@@ -300,7 +300,7 @@ void Run_Command(int command) {
 
 void Exit_Sequence() {
   Save_Directory_Memory();
-  Operations.Save_Recent_Files();
+  datafiles::Save_Recent_Files();
   guikit::close_main_window();
   Program_Ending = true;
 }

@@ -93,6 +93,19 @@ TEST(AddNumors, ListErrorsAndTheTitle) {
   EXPECT_EQ(p.title.trimmed(), " Numors added from      12 to      12");
 }
 
+TEST(AddNumors, AnErrorLeftInThePatternModuleDoesNotRefuseTheNumors) {
+  // A failed allocation elsewhere leaves the pattern module's error set.
+  Diffraction_Pattern_Type empty;
+  diffraction_patterns::Allocate_Pattern_Arrays(empty, 0);
+  ASSERT_TRUE(diffraction_patterns::Pattern_Error_State.flag);
+  const std::vector<Numor_Powder_Type> list = {numor(12, "Y5R")};
+  const bool active[] = {true};
+  Diffraction_Pattern_Type p;
+  Add_Numors_To_Pattern(list, 1, active, p);
+  EXPECT_FALSE(Numor_Error_State.flag) << message();
+  EXPECT_EQ(p.npts, 4);
+}
+
 TEST(AddNumors, NumorsThatDisagreeAreRefusedNamingTheFirstThatDiffers) {
   bool all[] = {true, true, true};
   const struct {

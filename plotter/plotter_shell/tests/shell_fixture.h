@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/guikit/graphics.h"
+#include "platform/guikit/messages.h"
 #include "platform/guikit/windows.h"
 #include "platform/guikit_session/harness.h"
 #include "platform/guikit_session/session.h"
@@ -101,26 +102,8 @@ std::function<void(A...)> recorder(const std::string& name) {
   };
 }
 
-// Every operation a recorder.
-inline sh::Plotter_Operations recording_operations() {
-  sh::Plotter_Operations t;
-  using std::string;
-  using std::string_view;
-#define QV_REC(field, ...) t.field = recorder<__VA_ARGS__>(#field)
-  QV_REC(Read_Preferences_File, string_view, bool&, string&);
-  t.Load_Recent_Files = recorder<>("Load_Recent_Files");
-  t.Save_Recent_Files = recorder<>("Save_Recent_Files");
-  QV_REC(Open_Pattern_Files, string_view);
-  QV_REC(Read_Buffer_File, string_view);
-  QV_REC(Open_Raw_Data_File, string_view);
-  QV_REC(Open_Prf_File, string_view);
-  QV_REC(Open_Recent_File, string_view);
-  t.Open_Numor_Files = recorder<>("Open_Numor_Files");
-  t.Open_Instrument_Numors = recorder<>("Open_Instrument_Numors");
-  t.View_Numor_Header = recorder<>("View_Numor_Header");
-#undef QV_REC
-  return t;
-}
+// Every operation a recorder (none is left in the table).
+inline sh::Plotter_Operations recording_operations() { return {}; }
 
 struct Stopped {
   int status;
@@ -230,6 +213,19 @@ class Shell : public ::testing::Test {
   void loop() {
     sh::Plotter_Message_Loop();
     EXPECT_TRUE(h->passed()) << h->report();
+  }
+  // The script played to its end as the loop plays it, the window left open
+  // to be looked at: the close request of the ended script stays queued for
+  // loop().
+  void play() {
+    while (qv::guikit_session::steps_left() > 0) {
+      const qv::guikit::Message m = sh::Plotter_Next_Message();
+      if (m.kind == qv::guikit::Message_Kind::Close_Request && m.window == qv::guikit::Main_Window) {
+        qv::guikit::put_back_message(m);
+        return;
+      }
+      sh::Plotter_Handle_Message(m);
+    }
   }
   // The start-up's warning box of a missing preferences file, answered.
   static std::string no_prefs() { return "expect-box \"Loading preferences file\"\nanswer-box ok\n"; }

@@ -1,8 +1,8 @@
-// The command table of the root window: every row reaches its operation,
-// the reporting rule and the refresh of each row, the x-space rows, the
-// numor directory, About, navigation, plot types, the tools (the fits of a
-// known peak in both kinds of data among them), spectral lines
-// and "Copy profile"; the exit sequence; the fault stops.
+// The command table of the root window: its rows, the reporting rule and
+// the refresh of each row, the x-space rows, the numor directory, About,
+// navigation, plot types, the tools (the fits of a known peak in both kinds
+// of data among them), spectral lines and "Copy profile"; the exit
+// sequence; the fault stops.
 #include <algorithm>
 #include <cmath>
 
@@ -31,33 +31,7 @@ namespace pe = qv::plot_engine;
 
 class Commands : public Shell {};
 
-TEST_F(Commands, EveryRowReachesItsOperation) {
-  const struct {
-    int command;
-    std::string script;  // answers the row needs
-    std::string call;
-  } rows[] = {
-      {40014, "", "Open_Pattern_Files()"},
-      {40016, "answer-file \"a.prf\"\n", "Open_Prf_File(a.prf)"},
-      {40015, "", "Read_Buffer_File()"},
-      {40157, "answer-file \"r.8p5\"\n", "Open_Raw_Data_File(r.8p5)"},
-      {40212, "", "Open_Numor_Files"},
-      {40211, "", "Open_Instrument_Numors"},
-      {40210, "", "View_Numor_Header"},
-      {40068, "", "Open_Recent_File(old.prf)"},
-  };
-  for (const auto& r : rows) {
-    SCOPED_TRACE(r.command);
-    fresh();
-    Log.results["Load_Recent_Files"].effect = [] { ps::Plotter_Configuration.Recent_Files[2] = "old.prf"; };
-    // The row itself, whatever the menu state of the mode.
-    start(2, r.script);
-    sh::Run_Command(r.command);
-    loop();
-    bool reached = false;
-    for (const auto& c : Log.calls) reached = reached || c == r.call;
-    EXPECT_TRUE(reached) << "calls: " << ::testing::PrintToString(Log.calls);
-  }
+TEST_F(Commands, RowsOnlyForTheMenuCommands) {
   EXPECT_TRUE(sh::Has_Command_Row(40140));
   EXPECT_FALSE(sh::Has_Command_Row(40001));
 }
@@ -340,6 +314,7 @@ TEST_F(Commands, XSpaceRowsWithMixedProfilesAndTheNumorDirectory) {
   EXPECT_EQ(ps::Present_XSpace.trimmed(), "d-space") << "d-space converts anyway";
   EXPECT_NEAR(ps::Profile_Pattern(1).x[100], 2.976212f, 2e-5f);
   qv::datafiles::Numor_Directory = "";
+  h->script().cancel_files().expect_shown(182).press(182, 2).cancel_files();
   sh::Run_Command(40212);
   fs::current_path(dir);
   sh::Run_Command(40211);
@@ -347,6 +322,9 @@ TEST_F(Commands, XSpaceRowsWithMixedProfilesAndTheNumorDirectory) {
   // Set by the first numor command only: the later ones ran in another folder.
   EXPECT_EQ(qv::datafiles::Numor_Directory.trimmed(), (dir / "work").string() + "/");
   loop();
+  // Each numor command reached its chooser or dialog, left there.
+  EXPECT_EQ(transcript_count("chooser open several \"Select Numors to open\""), 2);
+  EXPECT_EQ(transcript_count("dialog 182 shown"), 1);
 }
 
 TEST_F(Commands, XSpaceRowsConvertEveryProfile) {
@@ -708,7 +686,7 @@ TEST_F(Commands, ExitWritesTheDirectoryMemoryAndTheRecentFiles) {
   const fs::path memory = dir / "home" / ".zqs" / "serapont.dir";
   loop();
   EXPECT_EQ(read(memory), (dir / "work").string() + "\n");
-  EXPECT_EQ(Log.count("Save_Recent_Files"), 1);
+  EXPECT_EQ(read(dir / "home" / ".zqs" / "serapont.mlf"), "-\n-\n-\n-\n-\n") << "the five recent files";
   EXPECT_FALSE(guikit::window_exists(guikit::Main_Window));
   EXPECT_FALSE(fs::exists(memory.string() + ".part"));
   // The next start reads it back.

@@ -95,13 +95,12 @@ TEST_F(Mouse, SpectralLineOfKAlpha2) {
   sh::Run_Command(40220);
   sh::Run_Command(40217);  // K-alpha2 only
   down(g(40, 600));
-  // The window's picture as the program ends, before it closes.
+  // The window's picture at the end of the script, before it closes.
+  play();
   std::vector<double> at;
-  Log.results["Save_Recent_Files"].effect = [&at] {
-    for (const auto& it : *guikit::display_list(guikit::Target_Ref::window(guikit::Main_Window)))
-      if (it.kind == guikit::Item_Kind::Polyline && it.colour == static_cast<std::uint32_t>(ps::Rgb(255, 0, 255)))
-        at.push_back(it.points[0].x);
-  };
+  for (const auto& it : *guikit::display_list(guikit::Target_Ref::window(guikit::Main_Window)))
+    if (it.kind == guikit::Item_Kind::Polyline && it.colour == static_cast<std::uint32_t>(ps::Rgb(255, 0, 255)))
+      at.push_back(it.points[0].x);
   loop();
   ASSERT_EQ(at.size(), 1u);
   // 800 pixels across 1200 units; 30..50 over the frame 180..1020.
@@ -355,11 +354,10 @@ TEST_F(Mouse, MoveOverATickNamesTheReflectionAndAClickCopiesIt) {
   s().expect_status(3, x_text(27.45f));
   down(g(27.45f, band));
   up(g(27.45f, band));
+  play();
   std::string clip;
-  Log.results["Save_Recent_Files"].effect = [&clip] {
-    guikit::dialog_select(128);
-    guikit::field_get_text(1264, clip);
-  };
+  guikit::dialog_select(128);
+  guikit::field_get_text(1264, clip);
   loop();
   EXPECT_EQ(clip, "   1)    27.4463  1  1  0  rutile\r\n---------\r\n");
   EXPECT_EQ(transcript_count("dialog 128 shown modeless"), 1) << qv::guikit_session::transcript_text();

@@ -116,23 +116,13 @@ TEST_F(Shell, TheRutileFileReadOutAndClipboard) {
   ASSERT_FALSE(in_zoom.hkl.empty());
   const float at2 = static_cast<float>(in_zoom.position - zero);
 
-  // The program on the file, played up to a stage; as it leaves (at the
-  // script's end or by Exit) the window's texts and the clipboard are read.
+  // The program on the file, played up to a stage; at the script's end,
+  // before the window closes (by the script's end or by Exit), the
+  // window's texts and the clipboard are read.
   std::vector<std::string> drawn;
   std::string clip;
-  const auto play = [&](int stages) {
+  const auto run_to = [&](int stages) {
     fresh();
-    auto ops = sh::Real_Operations();
-    const auto save = ops.Save_Recent_Files;
-    ops.Save_Recent_Files = [&drawn, &clip, save] {
-      drawn.clear();
-      for (const auto& it : *guikit::display_list(guikit::Target_Ref::window(guikit::Main_Window)))
-        if (it.kind == guikit::Item_Kind::Text) drawn.push_back(it.text);
-      clip.clear();
-      if (guikit::dialog_select(128)) guikit::field_get_text(1264, clip);
-      save();
-    };
-    sh::Install_Plotter_Operations(ops);
     std::vector<const char*> argv{"Serapont-2006", "rutile.prf"};
     qv::runtime::Set_Command_Arguments(2, argv.data());
     ASSERT_TRUE(h->load_script(""));
@@ -156,21 +146,31 @@ TEST_F(Shell, TheRutileFileReadOutAndClipboard) {
       // wiped the box, so the list found there is shown again.
       const double gx2 = 180.0 + (at2 - 30.0) / 10.0 * 840.0;  // the frame spans 30..40 now
       s.mouse_move(0, 0, gx2, gy);
-      if (stages >= 3) s.mouse_down(0, 0, 1, gx2, gy).mouse_up(0, 0, 1, gx2, gy).command(40005);
+      if (stages >= 3) s.mouse_down(0, 0, 1, gx2, gy).mouse_up(0, 0, 1, gx2, gy);
     }
+    play();
+    drawn.clear();
+    for (const auto& it : *guikit::display_list(guikit::Target_Ref::window(guikit::Main_Window)))
+      if (it.kind == guikit::Item_Kind::Text) drawn.push_back(it.text);
+    clip.clear();
+    if (guikit::dialog_select(128)) guikit::field_get_text(1264, clip);
+    if (stages >= 3) s.command(40005);
     loop();
     if (stages >= 2) {
       EXPECT_NEAR(L.x_min, 30.0, 1e-3);
       EXPECT_NEAR(L.x_max, 40.0, 1e-3);
     }
   };
-  play(1);
+  run_to(1);
   const std::vector<std::string> drawn1 = drawn;
   EXPECT_EQ(clip, "") << "no clipboard before the click";
-  play(2);
+  run_to(2);
   const std::vector<std::string> drawn2 = drawn;
   const std::string clip2 = clip;
-  play(3);
+  run_to(3);
+  // Exit wrote the recent files: the file is the first.
+  const std::string memory = read(dir / "home" / ".zqs" / "serapont.mlf");
+  EXPECT_EQ(memory.substr(0, memory.find('\n')), "rutile.prf");
 
   // The reflections within 2 % of the window of the cursor, in file order.
   const double w = 0.02 * (x.back() - x.front());

@@ -4,8 +4,11 @@
 
 #include "platform/guikit/statusbar.h"
 #include "platform/os/files.h"
+#include "platform/runtime/fixed_text.h"
+#include "plotter/datafiles/preferences_file.h"
 #include "plotter/plot_state/configuration.h"
 #include "plotter/plot_state/plot_preferences.h"
+#include "plotter/plot_state/shared_flags.h"
 #include "plotter/plotter_shell/start_up.h"
 #include "plotter/plotter_shell/tests/shell_fixture.h"
 
@@ -14,33 +17,49 @@ namespace guikit = qv::guikit;
 
 namespace {
 
-struct Window_Seen {
-  std::string title;
-  int width = 0, height = 0;
-  std::vector<int> parts;
-  bool box_before = false;
-};
+// The transcript's line that holds `part`, -1 without one.
+int transcript_line(const std::string& part) {
+  const auto& t = qv::guikit_session::transcript();
+  for (std::size_t i = 0; i < t.size(); ++i)
+    if (t[i].find(part) != std::string::npos) return static_cast<int>(i);
+  return -1;
+}
 
 }  // namespace
 
-class StartUp : public Shell {};
+class StartUp : public Shell {
+ protected:
+  // The start-up on the command line `args`, its boxes answered by
+  // `script`; the window stays open.
+  void start_up(const std::vector<std::string>& args, const std::string& script) {
+    argv = {"Serapont-2006"};
+    for (const auto& a : args) argv.push_back(a.c_str());
+    qv::runtime::Set_Command_Arguments(static_cast<int>(argv.size()), argv.data());
+    ASSERT_TRUE(h->load_script(script)) << h->report();
+    sh::Plotter_Start_Up();
+  }
+  std::vector<const char*> argv;
+};
 
 TEST_F(StartUp, LinuxConfigurationWindowAndTheMissingPreferencesBoxOnce) {
-  static Window_Seen* seen = nullptr;
-  Window_Seen local;
-  seen = &local;
-  Log.results["Load_Recent_Files"].effect = [] {
-    seen->title = guikit::window_title(guikit::Main_Window);
-    guikit::window_client_size(guikit::Main_Window, 0, seen->width, seen->height);
-    for (int k = 1; k <= guikit::status_bar_parts(); ++k) {
-      int px = 0;
-      guikit::status_bar_part_width(k, px);
-      seen->parts.push_back(px);
-    }
-    for (const auto& l : qv::guikit_session::transcript())
-      if (l.rfind("box ", 0) == 0) seen->box_before = true;
-  };
-  run({}, no_prefs());
+  start_up({}, no_prefs());
+  // The window as the start-up leaves it; the box came after it opened.
+  int width = 0, height = 0;
+  guikit::window_client_size(guikit::Main_Window, 0, width, height);
+  std::vector<int> parts;
+  for (int k = 1; k <= guikit::status_bar_parts(); ++k) {
+    int px = 0;
+    guikit::status_bar_part_width(k, px);
+    parts.push_back(px);
+  }
+  EXPECT_EQ(guikit::window_title(guikit::Main_Window), "Serapont-2006 Version: 0.50-2012");
+  EXPECT_EQ(width, 800);
+  EXPECT_EQ(height, 500);
+  EXPECT_EQ(parts, (std::vector<int>{360, 120, 120, 120, 80}));
+  const int opened = transcript_line("window 0 opened \"Serapont-2006 Version: 0.50-2012\" 800x500");
+  EXPECT_GE(opened, 0) << qv::guikit_session::transcript_text();
+  EXPECT_GT(transcript_line("box \"Loading preferences file\""), opened) << "the warning comes after the window opened";
+  loop();
   const auto& c = ps::Plotter_Configuration;
   const auto& e = ps::Plot_Preferences.environment;
   const struct {
@@ -60,15 +79,9 @@ TEST_F(StartUp, LinuxConfigurationWindowAndTheMissingPreferencesBoxOnce) {
   for (const auto& f : fields) EXPECT_EQ(f.value, f.want);
   EXPECT_EQ(c.Dir_Sep, '/');
   EXPECT_EQ(ps::Plot_Preferences.main_window.background, ps::Rgb(130, 200, 130));
-  EXPECT_EQ(local.title, "Serapont-2006 Version: 0.50-2012");
-  EXPECT_EQ(local.width, 800);
-  EXPECT_EQ(local.height, 500);
-  EXPECT_EQ(local.parts, (std::vector<int>{360, 120, 120, 120, 80}));
-  EXPECT_FALSE(local.box_before) << "the warning comes after the window opened";
   EXPECT_EQ(transcript_count("box \"Loading preferences file\""), 1);
   EXPECT_EQ(transcript_count("WARNING: No preferences file."), 1);
   EXPECT_TRUE(fs::is_directory(dir / "home" / ".zqs"));
-  EXPECT_EQ(Log.count("Read_Preferences_File"), 0);
   EXPECT_TRUE(ps::Mode_Is("none"));
 }
 
@@ -80,14 +93,48 @@ TEST_F(StartUp, PreferencesFileNameFromTheVersionText) {
 }
 
 TEST_F(StartUp, DamagedPreferencesShowTheReadersMessage) {
-  write(dir / "home" / ".zqs" / "srpnt050.set", "garbage\n");
-  Log.results["Read_Preferences_File"].bools = {true};
-  Log.results["Read_Preferences_File"].strings = {"Error reading line 1 of header"};
-  run({}, "expect-box \"Loading preferences file\"\nanswer-box ok\n");
-  ASSERT_EQ(Log.count("Read_Preferences_File"), 1);
-  EXPECT_EQ(Log.calls[0], "Read_Preferences_File(" + (dir / "home" / ".zqs" / "srpnt050.set").string() + ")");
-  EXPECT_EQ(transcript_count("ERROR: loading preferences file.\\rError reading line 1 of header\\rDefault preferences"), 1)
+  const fs::path prefs = dir / "home" / ".zqs" / "srpnt050.set";
+  write(prefs, "garbage\n");
+  // What the reader says of that file.
+  bool failed = false;
+  std::string message;
+  qv::datafiles::Read_Preferences_File(prefs.string(), failed, message);
+  ASSERT_TRUE(failed);
+  ASSERT_FALSE(message.empty());
+  ps::Reset_Plot_State();
+  start_up({}, "expect-box \"Loading preferences file\"\nanswer-box ok\n");
+  EXPECT_EQ(transcript_count("ERROR: loading preferences file.\\r" + std::string(qv::runtime::Trim_Right(message)) +
+                             "\\rDefault preferences"),
+            1)
       << qv::guikit_session::transcript_text();
+  EXPECT_EQ(transcript_line("window 0 opened"), transcript_line("800x500")) << "the default size";
+  loop();
+}
+
+TEST_F(StartUp, APreferencesFileSizesTheWindow) {
+  std::string prefs = read(fs::path(QV_SOURCE_DIR) / "plotter/datafiles/tests/data/prefs_golden.set");
+  const std::string size = "\n  800  500   8571010";
+  ASSERT_NE(prefs.find(size), std::string::npos);
+  prefs.replace(prefs.find(size), size.size(), "\n 1024  640   8571010");
+  write(dir / "home" / ".zqs" / "srpnt050.set", prefs);
+  start_up({}, "");
+  int width = 0, height = 0;
+  guikit::window_client_size(guikit::Main_Window, 0, width, height);
+  EXPECT_EQ(width, 1024);
+  EXPECT_EQ(height, 640);
+  EXPECT_EQ(transcript_count("box "), 0) << qv::guikit_session::transcript_text();
+  loop();
+}
+
+TEST_F(StartUp, TheRecentFilesOfTheLastRunInTheFileMenu) {
+  write(dir / "home" / ".zqs" / "serapont.mlf", "/data/a.prf\n   b.dat\n\n");
+  start_up({}, no_prefs() + "expect-menu 40038 enabled \"1. /data/a.prf\"\nexpect-menu 40067 enabled \"2. b.dat\"\n"
+                            "expect-menu 40068 greyed \"3. <Empty>\"\n");
+  const auto& r = ps::Plotter_Configuration.Recent_Files;
+  EXPECT_EQ(r[0].trimmed(), "/data/a.prf");
+  EXPECT_EQ(r[1].trimmed(), "b.dat");
+  EXPECT_EQ(r[2].trimmed(), "-") << "a blank line";
+  loop();
 }
 
 TEST_F(StartUp, DirectoryFilesOfTheSettingsDirectory) {
@@ -160,48 +207,54 @@ TEST_F(StartUp, UnreadableAndOversizedStartUpFilesAreSilent) {
 }
 
 TEST_F(StartUp, CommandLineFiles) {
-  write(dir / "work" / "my dir" / "a b.prf", "x");
+  const fs::path data = fs::path(QV_SOURCE_DIR) / "plotter/datafiles/tests";
+  fs::create_directories(dir / "work" / "my dir");
+  fs::copy_file(data / "prf/fixed_ten.prf", dir / "work" / "my dir" / "a b.prf");
+  fs::copy_file(data / "prf/peaks.qkx", dir / "work" / "calc.qkx");
+  const std::string xy = "10.0 100 10\n10.5 140 12\n11.0 120 11\n11.5 90 9\n";
+  write(dir / "work" / "scan.XYE", xy);
+  write(dir / "work" / "scan.dat", xy);
+  write(dir / "work" / "notes.txt", xy);
   const fs::path run_dir = dir / "run";
   fs::create_directories(run_dir);
   write(dir / "home" / ".zqs" / "ziv.set", "LASTD=" + run_dir.string() + "\n");
+  // The .dat file's format is asked, the columns' one chosen first.
+  const std::string format = "expect-shown 104\nexpect-check 104 1010 on\npress 104 1\n";
   const struct {
     std::vector<std::string> args;
-    std::string box;  // the box shown after the warning, "" none
-    std::string call;
-    int width, height;
+    std::string box;     // the box shown before the warning, "" none
+    std::string after;   // the script after the warning
+    std::string loaded;  // the file of the profile loaded, "" none
+    bool prf;            // ... by the calculated-profile opener
+    std::string size;
   } cases[] = {
-      {{"\"my dir/a b.prf\""}, "", "Open_Prf_File(my dir/a b.prf)", 800, 500},
-      {{"scan.XYE"}, "", "Open_Pattern_Files(scan.XYE)", 800, 500},
-      {{"calc.qkx"}, "", "Open_Prf_File(calc.qkx)", 800, 500},
-      {{"notes.txt"}, "", "", 800, 500},
-      {{"nodot"}, "Serapont-2006", "", 800, 500},
-      {{"scan.dat", "1000", "700"}, "", "Open_Pattern_Files(scan.dat)", 1000, 700},
-      {{"scan.dat", "1000"}, "", "Open_Pattern_Files(scan.dat)", 800, 500},
-      {{"scan.dat", "wide", "700"}, "", "Open_Pattern_Files(scan.dat)", 800, 700},
-      {{"scan.dat", std::string(31, '9'), "700"}, "Error Message", "Open_Pattern_Files(scan.dat)", 800, 700},
-      {{std::string(300, 'a') + ".prf"}, "Error Message", "", 800, 500},
+      {{"\"my dir/a b.prf\""}, "", "", "a b.prf", true, "800x500"},
+      {{"scan.XYE"}, "", "", "scan.XYE", false, "800x500"},
+      {{"calc.qkx"}, "", "", "calc.qkx", true, "800x500"},
+      {{"notes.txt"}, "", "", "", false, "800x500"},
+      {{"nodot"}, "", "expect-box \"Serapont-2006\" \"ERROR: Unkown Data File format\"\nanswer-box ok\n", "", false,
+       "800x500"},
+      {{"scan.dat", "1000", "700"}, "", format, "scan.dat", false, "1000x700"},
+      {{"scan.dat", "1000"}, "", format, "scan.dat", false, "800x500"},
+      {{"scan.dat", "wide", "700"}, "", format, "scan.dat", false, "800x700"},
+      {{"scan.dat", std::string(31, '9'), "700"}, "Error Message", format, "scan.dat", false, "800x700"},
+      {{std::string(300, 'a') + ".prf"}, "Error Message", "", "", false, "800x500"},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.args[0].substr(0, 40));
-    ps::Reset_Plot_State();
-    sh::Reset_Shell_State();
-    Log.calls.clear();
-    fs::current_path(dir / "work");
-    int width = 0, height = 0;
-    Log.results["Load_Recent_Files"].effect = [&] { guikit::window_client_size(guikit::Main_Window, 0, width, height); };
-    std::string script = no_prefs();
+    fresh();
+    std::string script = no_prefs() + k.after;
     if (k.box == "Error Message") script = "expect-box \"Error Message\"\nanswer-box ok\n" + script;
-    if (k.box == "Serapont-2006") script += "expect-box \"Serapont-2006\" \"ERROR: Unkown Data File format\"\nanswer-box ok\n";
-    run(k.args, script);
-    std::vector<std::string> opens;
-    for (const auto& c : Log.calls)
-      if (c.rfind("Open_", 0) == 0) opens.push_back(c);
-    EXPECT_EQ(opens, k.call.empty() ? std::vector<std::string>{} : std::vector<std::string>{k.call});
-    EXPECT_EQ(width, k.width);
-    EXPECT_EQ(height, k.height);
-    // The name is taken from the start directory, which stays current.
-    if (!k.call.empty()) {
+    start_up(k.args, script);
+    EXPECT_EQ(ps::nperfiles, k.loaded.empty() ? 0 : 1);
+    if (!k.loaded.empty()) {
+      EXPECT_EQ(ps::Profile_Info(1).profile_file.trimmed(), k.loaded);
+      EXPECT_EQ(ps::PRF_Loaded, k.prf);
+      // The name is taken from the start directory, which stays current.
       EXPECT_EQ(fs::path(qv::os::current_directory()), dir / "work");
     }
+    EXPECT_GE(transcript_line("window 0 opened \"Serapont-2006 Version: 0.50-2012\" " + k.size), 0)
+        << qv::guikit_session::transcript_text();
+    loop();
   }
 }
