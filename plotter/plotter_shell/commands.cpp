@@ -28,7 +28,6 @@
 #include "plotter/plot_state/plot_mode.h"
 #include "plotter/plot_state/point_tables.h"
 #include "plotter/plot_state/profile_list.h"
-#include "plotter/plotter_shell/operations.h"
 #include "plotter/plotter_shell/shell_state.h"
 #include "plotter/plotter_shell/win_root.h"
 

@@ -2,7 +2,8 @@
 // or which calculation tool the mouse drives: navigation, the drag mode,
 // the centre target, the plot types, "Copy profile", the profile-fitting,
 // peak-detection and background tools, "HKL Gen" and the spectral lines.
-// Uses: the plotter's tables, the plot engine, the operations table.
+// Uses: the plotter's tables, the plot engine, the peak fitting, the
+// detection dialogs, the reflection generator and the 3-D model window.
 #pragma once
 
 namespace qv::plotter_shell {

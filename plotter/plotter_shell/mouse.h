@@ -3,7 +3,7 @@
 // "calculation"), the pan (1), the excluded-region band (2), offset/align
 // (3) and the two scalings (4 Y, 5 X). Each reads Current_Message itself.
 // Uses: the plotter's tables, the plot engine's drawing and read-out marks,
-// the operations table, the kit's drawing, boxes and message switches.
+// the pattern operations, the kit's drawing, boxes and message switches.
 //
 // Positions arrive in the main window's graphics units (0..1200 across,
 // 0..800 up; the loop sets those units before each wait); the plot frame

@@ -40,7 +40,6 @@
 #include "plotter/plot_state/shared_flags.h"
 #include "plotter/plotter_shell/message_state.h"
 #include "plotter/plotter_shell/mouse.h"
-#include "plotter/plotter_shell/operations.h"
 #include "plotter/plotter_shell/resources.h"
 #include "plotter/scattering_variables/resources.h"
 #include "plotter/plotter_shell/shell_state.h"
@@ -213,10 +212,6 @@ void ihand_winclipboard() {
 }
 
 int Plotter_Main() {
-  if (!Operations_Installed) {
-    std::fprintf(stderr, "Serapont-2006: the operations of the plotter are not installed\n");
-    return 2;
-  }
   Plotter_Start_Up();
   Plotter_Message_Loop();
   return 0;

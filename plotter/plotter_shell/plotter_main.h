@@ -4,7 +4,7 @@
 // message loop that hands each message to the handler of its window; the
 // handlers of the built-in editor window and of the clipboard dialog.
 // Uses: the start-up and the root window of this folder, the plot engine,
-// the operations table, the kit.
+// the plotter's file readers, the kit.
 //
 // The command line: [data file [width height]]. A data file name longer
 // than 256 characters, or a width or height longer than 30, is refused with

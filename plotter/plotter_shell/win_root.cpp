@@ -3,6 +3,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "library/messages/message_windows.h"
 #include "platform/guikit/common_dialogs.h"
@@ -33,7 +34,6 @@
 #include "plotter/plotter_shell/commands.h"
 #include "plotter/plotter_shell/message_state.h"
 #include "plotter/plotter_shell/mouse.h"
-#include "plotter/plotter_shell/operations.h"
 #include "plotter/plotter_shell/outside_programs.h"
 #include "plotter/plotter_shell/series_mouse.h"
 #include "plotter/plotter_shell/shell_state.h"
@@ -47,6 +47,12 @@ namespace po = pattern_operations;
 
 namespace {
 
+// An operation that sets the error flag (false on success) and the message
+// ("Cancelled" when the user left the dialog).
+using Reported_Operation = void (*)(bool& error, std::string& message);
+// An operation that chooses profiles in a dialog, with the reporting rule.
+using Selection_Operation = void (*)(bool& selection, std::vector<int>& selected, bool& error, std::string& message);
+
 void remake() { pe::Plot_ReMake(); }
 
 // After the commands that bring profiles in: equal grids of neighbouring
@@ -58,7 +64,7 @@ void loaded() {
 void redraw() { pe::Plot_Redraw(); }
 
 // An operation with the reporting rule, then the refresh on success.
-void reported(const Reported_Operation& op, void (*on_success)()) {
+void reported(Reported_Operation op, void (*on_success)()) {
   bool error = true;
   std::string message;
   op(error, message);
@@ -82,7 +88,7 @@ void numor_first_use() {
 }
 
 // Profiles chosen in a dialog, then the mouse step when there is one.
-void selection_command(const Selection_Operation& op, int move_mode, std::string_view status) {
+void selection_command(Selection_Operation op, int move_mode, std::string_view status) {
   Selected_Profiles.assign(static_cast<std::size_t>(ps::Loaded_Profiles()), 0);
   bool selection = false, error = true;
   std::string message;
@@ -205,7 +211,7 @@ const std::map<int, Row>& command_table() {
     t[40081] = [] { convert("s-space", false); };
     t[40087] = [] { bool e = true; scattering_variables::Change_Wavelength(e); };
     t[40088] = [] { bool e = true; scattering_variables::Change_Dtt1_Dtt2(e); };
-    // Operations.
+    // The pattern operations.
     t[40100] = [] {
       bool error = true;
       std::string message;

@@ -2,8 +2,10 @@
 // command table with the reporting rule and the refresh of each row, the
 // mouse routing by plot mode and mouse-move action, the file dialogs of the
 // open commands, the About dialog and the exit sequence.
-// Uses: the plotter's tables, the plot engine, the operations table, the
-// commands, outside programs and mouse handlers of this folder, the kit.
+// Uses: the plotter's tables, the plot engine, the file readers and
+// writers, the pattern operations, the x-space conversions, the windows of
+// the neighbouring parts, the commands, outside programs and mouse handlers
+// of this folder, the kit.
 #pragma once
 #include <string_view>
 

@@ -5,7 +5,6 @@
 #include "platform/guikit_qt/start_up.h"
 #include "platform/runtime/arguments.h"
 #include "platform/runtime/stop.h"
-#include "plotter/plotter_shell/operations.h"
 #include "plotter/plotter_shell/plotter_main.h"
 
 int main(int argc, char** argv) {
@@ -14,7 +13,6 @@ int main(int argc, char** argv) {
   const int status = qv::guikit_qt::initialise(qv::plotter_shell::Plotter_Resources(), argc, argv, false);
   if (status >= 0) return status;
   qv::runtime::Set_Command_Arguments(argc, argv);
-  qv::plotter_shell::Install_Plotter_Operations();
   const int result = qv::plotter_shell::Plotter_Main();
   qv::guikit_qt::stop_qt();
   // Output that could not be written completely is named, and never ends as success.

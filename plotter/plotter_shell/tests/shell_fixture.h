@@ -1,7 +1,6 @@
 // What the shell's tests share: a fresh kit with the program's resources, a
 // scratch folder with HOME, QUORVANE and the working directory in it, the
-// operations table filled with recorders, the program run on a script, and
-// small profiles built in place.
+// program run on a script, and small profiles built in place.
 #pragma once
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -9,10 +8,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
-#include <type_traits>
 #include <vector>
 
 #include "platform/guikit/graphics.h"
@@ -29,7 +26,6 @@
 #include "plotter/plot_state/plot_mode.h"
 #include "plotter/plot_state/profile_list.h"
 #include "plotter/plot_state/state_reset.h"
-#include "plotter/plotter_shell/operations.h"
 #include "plotter/plotter_shell/plotter_main.h"
 #include "plotter/plotter_shell/shell_state.h"
 
@@ -38,72 +34,6 @@ namespace shell_test {
 namespace fs = std::filesystem;
 namespace ps = qv::plot_state;
 namespace sh = qv::plotter_shell;
-
-// What a recorder hands back: its bool and string out-arguments in order,
-// and the status of a fit.
-struct Result {
-  std::vector<bool> bools;
-  std::vector<std::string> strings;
-  int status = 0;
-  std::function<void()> effect;  // runs inside the call
-  std::vector<std::string> items;  // a vector of texts handed back
-};
-
-struct Recorder_Log {
-  std::vector<std::string> calls;  // "Name" or "Name(arguments)"
-  std::map<std::string, Result> results;
-  int count(const std::string& name) const {
-    int n = 0;
-    for (const auto& c : calls)
-      if (c == name || c.rfind(name + "(", 0) == 0) ++n;
-    return n;
-  }
-};
-inline Recorder_Log Log;
-
-template <class T>
-std::string argument_text(const T& a) {
-  using U = std::decay_t<T>;
-  if constexpr (std::is_same_v<U, std::string_view> || std::is_same_v<U, std::string>) return std::string(a);
-  else if constexpr (std::is_same_v<U, float> || std::is_same_v<U, int>) return std::to_string(a);
-  else if constexpr (std::is_same_v<U, std::optional<std::string_view>>) return a ? std::string(*a) : "-";
-  else return "";
-}
-
-template <class... A>
-std::function<void(A...)> recorder(const std::string& name) {
-  return [name](A... args) {
-    std::string text = name;
-    std::string inside;
-    ((inside += (std::is_lvalue_reference_v<A> && !std::is_const_v<std::remove_reference_t<A>>) ? std::string()
-                                                                                                  : argument_text(args) + ","),
-     ...);
-    if (!inside.empty()) text += "(" + inside.substr(0, inside.size() - 1) + ")";
-    Log.calls.push_back(text);
-    const Result r = Log.results.count(name) ? Log.results[name] : Result{};
-    std::size_t nb = 0, ns = 0;
-    [[maybe_unused]] const auto assign = [&](auto& a) {
-      using U = std::remove_reference_t<decltype(a)>;
-      if constexpr (std::is_same_v<U, bool>) a = nb < r.bools.size() ? r.bools[nb++] : false;
-      else if constexpr (std::is_same_v<U, std::string>) {
-        if (ns < r.strings.size()) a = r.strings[ns];
-        ++ns;
-      } else if constexpr (std::is_same_v<U, int>) a = r.status;
-      else if constexpr (std::is_same_v<U, std::vector<std::string>>) a = r.items;
-    };
-    (
-        [&](auto&& a) {
-          if constexpr (std::is_lvalue_reference_v<decltype(a)> &&
-                        !std::is_const_v<std::remove_reference_t<decltype(a)>>)
-            assign(a);
-        }(args),
-        ...);
-    if (r.effect) r.effect();
-  };
-}
-
-// Every operation a recorder (none is left in the table).
-inline sh::Plotter_Operations recording_operations() { return {}; }
 
 struct Stopped {
   int status;
@@ -154,7 +84,6 @@ class Shell : public ::testing::Test {
     (void)fonts;
     ps::Reset_Plot_State();
     sh::Reset_Shell_State();
-    Log = Recorder_Log{};
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     std::string name = std::string("scratch_") + info->test_suite_name() + "_" + info->name();
     for (char& c : name)
@@ -169,7 +98,6 @@ class Shell : public ::testing::Test {
     setenv("QUORVANE", (dir / "install").c_str(), 1);
     fs::current_path(dir / "work");
     h = std::make_unique<qv::guikit_session::test::Harness>(sh::Plotter_Resources());
-    sh::Install_Plotter_Operations(recording_operations());
     qv::runtime::Set_Exit_Handler([](int status) { throw Stopped{status}; });
   }
   void TearDown() override {
@@ -206,7 +134,6 @@ class Shell : public ::testing::Test {
     h.reset();
     ps::Reset_Plot_State();
     sh::Reset_Shell_State();
-    Log.calls.clear();
     fs::current_path(dir / "work");
     h = std::make_unique<qv::guikit_session::test::Harness>(sh::Plotter_Resources());
   }
