@@ -459,3 +459,46 @@ TEST_F(RunRefinement, PatternSuffixesLastOneRun) {
   EXPECT_TRUE(fs::exists("job.prf"));
   EXPECT_FALSE(fs::exists("job_1.prf"));
 }
+
+// The engine follows |Cry|, on the annealing example (three atoms, X-ray F2):
+// the annealing for 3 and -3, the Monte Carlo search for 2 and -2, the
+// least-squares cycles for 1 (and for the powder job, Cry 0). The negative
+// forms read no search block and take a powder pattern (the rutile data) with
+// the reflections of the phase from job.int. Each run ends with the final
+// output's table of dimensions.
+TEST_F(RunRefinement, TheEngineFollowsCry) {
+  const std::string anneal_head = " **** SIMULATED ANNEALING SEARCH FOR STARTING CONFIGURATION ****";
+  const std::string mc_tail = "=> BEST STARTING CONFIGURATIONS FOR PHASE:";
+  const std::string cycle = "===================>>> CYCLE:       1";
+  const struct {
+    int cry;
+    const std::string& marker;
+  } cases[] = {{3, anneal_head}, {-3, anneal_head}, {2, mc_tail}, {-2, mc_tail}, {1, cycle}, {0, cycle}};
+  fs::copy_file(Examples / "anneal" / "anneal.int", "job.int");
+  for (const auto& c : cases) {
+    auto l = lines_of((Examples / "anneal" / "anneal.pcr").string());
+    set_field(l, 2, 14, std::to_string(c.cry));
+    std::vector<std::string> job;
+    for (const auto& x : l) {
+      if (c.cry != 3 && x.rfind("!  T_ini", 0) == 0) break;
+      job.push_back(x);
+    }
+    if (c.cry == 3) job[line_after(job, "!  T_ini")] = "  10.0  0.9  0.002  2  0  0  11";  // two temperatures
+    if (c.cry == 2) job.insert(job.end(), {"! Nconfg   Nsolu  Num_Ref  Nscalef", "      20       3       0       1"});
+    {
+      std::ofstream out("job.pcr");
+      if (c.cry == 0)
+        out << rutile(1);
+      else
+        for (const auto& x : job) out << x << "\n";
+    }
+    const bool powder = c.cry <= 0;
+    Recording_Sink sink;
+    EXPECT_EQ(run(1, "job", std::string(powder ? "job.dat" : "job.int")), -1) << c.cry << "\n" << sink.window;
+    EXPECT_TRUE(sink.boxes.empty()) << c.cry << " " << (sink.boxes.empty() ? "" : sink.boxes[0].text);
+    for (const std::string* m : {&anneal_head, &mc_tail, &cycle})
+      EXPECT_EQ(has(sink.window, *m), m == &c.marker) << "Cry " << c.cry << ": " << *m;
+    EXPECT_TRUE(has(text_of("job.out"), " => Dimensions of dynamic allocated arrays")) << c.cry;
+    runtime::Reset_All_Units();
+  }
+}
