@@ -213,6 +213,10 @@ TEST_F(RunRefinement, ListingsAndWindowOfANormalRun) {
   EXPECT_LT(cycle, dims);
   EXPECT_LT(dims, out.find("CPU Time:"));
   EXPECT_FALSE(has(out, " => CYCLE No.:    4"));
+  // The cycles refined the job's 14 parameters: chi2 151 at the first
+  // cycle, below 20 at the third.
+  EXPECT_TRUE(has(out, "      ->  Parameter number   14 :"));
+  EXPECT_LT(tables::Job_Controls.Chi2_Current, 20.0f);
   // The final output's files: the profile file and the control file
   // rewritten with the refined values.
   EXPECT_TRUE(fs::exists("job.prf"));
