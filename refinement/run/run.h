@@ -5,5 +5,4 @@
 #include "refinement/run/int_format.h"
 #include "refinement/run/job_files.h"
 #include "refinement/run/run_refinement.h"
-#include "refinement/run/run_stages.h"
 #include "refinement/run/sequential.h"

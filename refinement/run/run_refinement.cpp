@@ -6,12 +6,15 @@
 #include "library/text/findfmt.h"
 #include "platform/runtime/fixed_text.h"
 #include "platform/runtime/units.h"
+#include "refinement/control_file/read_control_file.h"
+#include "refinement/cycle/cycle_driver.h"
 #include "refinement/results/final_output.h"
 #include "refinement/run/job_files.h"
-#include "refinement/run/run_stages.h"
 #include "refinement/run_services/run_files.h"
 #include "refinement/run_services/run_messages.h"
 #include "refinement/run_services/run_stamps.h"
+#include "refinement/searches/start_config.h"
+#include "refinement/setup/setup_run.h"
 #include "refinement/tables/job_controls.h"
 #include "refinement/tables/run_error.h"
 #include "refinement/tables/run_files_table.h"
@@ -131,14 +134,14 @@ void Run_Refinement(std::optional<int> plot_request) {
   Write_Message(" => Reading control file *.PCR ...");
 
   // 9, 10. The control file.
-  Stages.Read_Control_File(plot_request);
+  control_file::Read_Control_File(plot_request);
   stop_on_run_error();
   if (text::FindFMT_Error_Code != 0) stop_with_findfmt_lines(" Error reading the PCR file:");
 
   // 11, 12. Suffixes for several patterns, then the set-up (a negative code
   // is not fatal here).
   if (tables::Run_Dimensions.NPATT > 1) run_services::Open_Run_File(1000, 0, 0);
-  Stages.Setup_Run();
+  setup::Setup_Run();
   stop_on_run_error();
   if (text::FindFMT_Error_Code > 0) stop_with_findfmt_lines(" Error during treating the content of the PCR file:");
 
@@ -146,12 +149,12 @@ void Run_Refinement(std::optional<int> plot_request) {
   auto& jc = tables::Job_Controls;
   int lsq_error = 0;
   switch (jc.Cry < 0 ? -jc.Cry : jc.Cry) {
-    case 3: Stages.Anneal_Start_Config(1, jc.Nre); break;
-    case 2: Stages.Search_Start_Config_MC(1); break;
-    default: Stages.Run_LSQ_Cycles(lsq_error, jc.Number_Of_Refined_Parameters); break;
+    case 3: searches::Anneal_Start_Config(1, jc.Nre); break;
+    case 2: searches::Search_Start_Config_MC(1); break;
+    default: cycle::Run_LSQ_Cycles(lsq_error, jc.Number_Of_Refined_Parameters); break;
   }
   Last_LSQ_Error = lsq_error;
-  if (lsq_error == 0) Stages.Write_Final_Output(16);
+  if (lsq_error == 0) results::Write_Final_Output(16);
 
   // 15 to 19. Extinction warning, run time, end stamps, listings closed.
   if (tables::Extinction_Warning.flag) Write_Message(tables::Extinction_Warning.text.view());

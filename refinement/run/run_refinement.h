@@ -2,7 +2,8 @@
 // opened, the start stamped, the control file read and the job set up, the
 // engine chosen by Cry, the final output, the run time and the end stamps.
 // Uses: the run tables, the run services, the free-format reader's error
-// store, and the stages of the run through their table (run_stages.h).
+// store, the control-file reader, the set-up, the cycles, the searches and
+// the final output.
 #pragma once
 #include <optional>
 #include <string>

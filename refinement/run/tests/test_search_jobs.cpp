@@ -20,16 +20,19 @@
 #include <string>
 #include <vector>
 
+#include "library/text/findfmt.h"
 #include "platform/runtime/edit_format.h"
 #include "platform/runtime/stop.h"
 #include "platform/runtime/units.h"
+#include "refinement/control_file/read_control_file.h"
 #include "refinement/dimensions/run_arrays.h"
 #include "refinement/run/engine_stages.h"
 #include "refinement/run/job_files.h"
 #include "refinement/run/run_refinement.h"
-#include "refinement/run/run_stages.h"
+#include "refinement/run_services/run_files.h"
 #include "refinement/run_services/sinks.h"
 #include "refinement/run_services/stop_request.h"
+#include "refinement/setup/setup_run.h"
 #include "refinement/tables/job_controls.h"
 #include "refinement/tables/phase_tables.h"
 #include "refinement/tables/run_state.h"
@@ -146,7 +149,6 @@ class SearchJob : public ::testing::Test {
     fs::copy_file(Example / "anneal.int", dir_ / "anneal.int");
   }
   void TearDown() override {
-    run::Stages = run::Run_Stages{};
     runtime::Set_Exit_Handler({});
     run_services::Set_Message_Sink({});
     runtime::Reset_All_Units();
@@ -167,6 +169,23 @@ class SearchJob : public ::testing::Test {
     } catch (const Exit_Called& e) {
       return e.status;
     }
+    return -1;
+  }
+  // The reader and the set-up of the job `code` alone, as the run driver
+  // calls them before its search; the exit status when they ended the
+  // program, else -1.
+  int read_and_set_up(const std::string& code) {
+    try {
+      if (run::Job_From_Arguments(code, "anneal.int") == run::Job_Outcome::Refused) return -2;
+      run_services::Open_Run_File(1, 0, 0);
+      run_services::Open_Run_File(2, 0, 0);
+      control_file::Read_Control_File(1);
+      if (text::FindFMT_Error_Code != 0) return -3;
+      setup::Setup_Run();
+    } catch (const Exit_Called& e) {
+      return e.status;
+    }
+    runtime::Reset_All_Units();
     return -1;
   }
   static void set_line(std::vector<std::string>& l, const std::string& head, const std::string& value) {
@@ -222,9 +241,7 @@ TEST_F(SearchJob, AnnealingFindsTheTruthAndItsSolutionFileReadsBack) {
     l.erase(l.begin() + static_cast<long>(from), l.begin() + static_cast<long>(to));
     l.insert(l.begin() + static_cast<long>(from), so.begin(), so.end());
   });
-  run::Stages.Anneal_Start_Config = [](int, int) {};
-  run::Stages.Write_Final_Output = [](int) {};
-  ASSERT_EQ(run("spliced"), -1) << boxes_;
+  ASSERT_EQ(read_and_set_up("spliced"), -1) << boxes_;
   for (int a = 1; a <= 3; ++a) {
     const auto& at = tables::Atom_Tables(a);
     for (int s = 1; s <= 5; ++s) {
