@@ -6,6 +6,7 @@
 #include <fstream>
 #include <regex>
 #include <sstream>
+#include <utility>
 
 #include "editor/editor_code_cells/code_cells.h"
 #include "editor/editor_codes/code_state.h"
@@ -19,11 +20,11 @@
 #include "editor/editor_model/pattern_tables.h"
 #include "editor/editor_model/phase_tables.h"
 #include "editor/editor_model/run_files.h"
+#include "editor/editor_reader/read_control_file.h"
 #include "editor/editor_settings/file_replace.h"
 #include "editor/editor_settings/settings_file.h"
 #include "editor/editor_settings/shell_state.h"
 #include "editor/editor_shell/main_window.h"
-#include "editor/editor_shell/shell_stages.h"
 #include "editor/editor_writer/write_control_file.h"
 #include "library/messages/message_windows.h"
 #include "library/text/findfmt.h"
@@ -110,6 +111,15 @@ bool write_job(std::string& why) {
   return true;
 }
 
+// The reader's phase symmetry is the editor's codes' own, unless the
+// program installed another.
+void give_the_reader_its_symmetry() {
+  if (editor_reader::Installed_Reader_Services().Set_Phase_Symmetry) return;
+  editor_reader::Reader_Services services = editor_reader::Installed_Reader_Services();
+  services.Set_Phase_Symmetry = editor_codes::Reader_Phase_Symmetry;
+  editor_reader::Install_Reader_Services(std::move(services));
+}
+
 // The model's reading of the job's control file.
 void read_job() {
   auto& st = es::Editor_Shell_State;
@@ -120,7 +130,8 @@ void read_job() {
   text::FindFMT_Message_Lines.count = 0;
   em::Editor_Open_Run_File(1, 1, 1);
   if (em::Editor_Error_State.Flag) return;
-  Installed_Editor_Stages().Read_Control_File();
+  give_the_reader_its_symmetry();
+  editor_reader::Editor_Read_Control_File();
   runtime::Close_Unit(1);
 }
 
@@ -209,15 +220,15 @@ bool Write_Prepared_Control_File(std::string_view path, std::string& why) {
       em::Phase_Tables.Nvk(k) /= 2;
       halved[k] = true;
     }
-  const Editor_Stages& s = Installed_Editor_Stages();
-  bool ok = s.Set_Phase_Symmetry(false, why);
+  give_the_reader_its_symmetry();
+  bool ok = editor_codes::Phase_Symmetry_Stage(false, why);
   if (!ok) {
     // Nothing regenerated the -k vectors: the counts go back as they were.
     for (int k = 1; k <= phases(); ++k)
       if (halved[k]) em::Phase_Tables.Nvk(k) *= 2;
   }
   if (ok) editor_writer::Editor_Clear_Unwritten_Codewords();
-  ok = ok && editor_codes::Save_Codes_Stage(why) && s.Write_Control_File(path, why);
+  ok = ok && editor_codes::Save_Codes_Stage(why) && editor_writer::Editor_Write_Control_File(path, why);
   give_nba_signs();
   editor_code_cells::Note_Codewords_Changed();
   return ok;

@@ -1,7 +1,7 @@
 // The control file of the current job: New, Open, Load, Reload, Save, Save
 // As and Close, the write preparation, and the check after every message
-// for a file rewritten by another program. The editor's reader and writer
-// (shell_stages.h) read and write it.
+// for a file rewritten by another program. The editor's reader (with the
+// phase symmetry of the editor's codes) and writer read and write it.
 // Uses: the model, the shell state and settings, the kit's choosers and
 // boxes, the message windows.
 //
@@ -42,5 +42,9 @@ bool Confirm_Discard_Job();
 // A chosen or given job name that fits the model's file name (512
 // characters with ".pcr"); otherwise an error box naming it and false.
 bool Job_Name_Fits(std::string_view job);
+
+// The job-control flag that the code numbering reads and clears: set by
+// New, Close, Load and Reload.
+inline bool Code_Numbering_Flag = false;
 
 }  // namespace qv::editor_shell

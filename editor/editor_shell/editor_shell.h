@@ -9,5 +9,4 @@
 #include "editor/editor_shell/main_window.h"
 #include "editor/editor_shell/outside_programs.h"
 #include "editor/editor_shell/resolution_template.h"
-#include "editor/editor_shell/shell_stages.h"
 #include "editor/editor_shell/structure_imports.h"

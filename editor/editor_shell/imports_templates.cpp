@@ -22,7 +22,6 @@
 #include "editor/editor_shell/control_file.h"
 #include "editor/editor_shell/main_window.h"
 #include "editor/editor_shell/resolution_template.h"
-#include "editor/editor_shell/shell_stages.h"
 #include "editor/editor_shell/structure_imports.h"
 #include "library/messages/message_windows.h"
 #include "platform/guikit/common_dialogs.h"

@@ -15,12 +15,16 @@
 #include "library/structure_files/structure_files_error.h"
 #include "library/text/text_basics.h"
 #include "library/text/value_sigma.h"
+#include "pdf/pdf_engine/lsq_setup.h"
 #include "pdf/pdf_engine/numeric_columns.h"
 #include "pdf/pdf_engine/pair_scattering.h"
+#include "pdf/pdf_engine/pdf_cost.h"
+#include "pdf/pdf_engine/pdf_derivatives.h"
+#include "pdf/pdf_engine/pdf_engine.h"
+#include "pdf/pdf_engine/pdf_model_vector.h"
 #include "pdf/pdf_engine/pdf_phases.h"
 #include "pdf/pdf_engine/profiles.h"
 #include "pdf/pdf_engine/sharpened_distances.h"
-#include "pdf/pdf_program/pdf_program_stages.h"
 #include "pdf/pdf_program/pdf_vesta.h"
 #include "pdf/pdf_program/read_pdf_cfl.h"
 #include "pdf/pdf_program/refined_cfl.h"
@@ -260,7 +264,7 @@ void Run_Fit() {
     } else {
       console(" => Levenberg-Marquardt Fit not applied because there are no free parameters");
     }
-    if (any_active()) Stages.Compute_Pdf_Derivatives(std::nullopt);
+    if (any_active()) pdf_engine::Compute_Pdf_Derivatives(std::nullopt);
     return;
   }
   const int total = d.total_torsion + d.total_dist + d.total_angle;
@@ -268,9 +272,7 @@ void Run_Fit() {
   const int n = control.free_params;
   if (static_cast<int>(vec.Vector_Values.size()) < n || static_cast<int>(vec.Vector_Sigmas.size()) < n)
     prd::Stop_With_Message("The refinable vector holds fewer values than the free parameters of the fit");
-  const least_squares::LSQ_Model_Function model = [](int m, int nn, lib::Vector_View<const float> x,
-                                                      lib::Vector_View<float> fvec, lib::Matrix_View<float> fjac,
-                                                      int& iflag) { Stages.Pdf_Cost_Function(m, nn, x, fvec, fjac, iflag); };
+  const least_squares::LSQ_Model_Function model = pdf_engine::Pdf_Cost_Function;
   float previous = 1.0e9f;
   int iteration = 0;
   while (true) {
@@ -286,7 +288,7 @@ void Run_Fit() {
     if (least_squares::LSQ_Error_State.flag) {
       both(" => " + trim(least_squares::LSQ_Error_State.message.view()));
     } else {
-      Stages.Vector_To_Pdf_Model("v");
+      pdf_engine::Vector_To_Pdf_Model("v");
     }
     const int gauss = static_cast<int>(std::min<long long>(pdf_engine::Gaussian_Count, 2147483647));
     console_fmt("(a,e12.5,a,i10)", {" -> Current Value of Chi2: ", d.chi2, "    Number of calculated Gaussians: ", gauss});
@@ -304,7 +306,7 @@ void Run_Fit() {
   least_squares::Report_LM_Arrays(d.chi2, Log_Unit, control, lib::Vector_View<const float>(vec.Vector_Values.data(), n),
                                   lib::Vector_View<const float>(vec.Vector_Sigmas.data(), n),
                                   text::Const_Text_Array(vec.Vector_Names));
-  if (any_active()) Stages.Compute_Pdf_Derivatives(std::nullopt);
+  if (any_active()) pdf_engine::Compute_Pdf_Derivatives(std::nullopt);
 }
 
 void Write_Size_Block() {
@@ -384,7 +386,7 @@ void Pdf_Refinement_Main() {
     int n_gvary = 0;
     std::vector<std::string> gvary(pdf_engine::Max_Gvary_Lines, std::string(132, ' '));
     bool lsq_ok = false;
-    Stages.Read_Lsq_Setup(lsq_ok, Log_Unit, n_gvary, gvary);
+    pdf_engine::Read_Lsq_Setup(lsq_ok, Log_Unit, n_gvary, gvary);
     if (!lsq_ok) {
       pdf_engine::Pdf_Lsq_Control.free_params = 0;
       console(" => NO parameter to refine!, putting refinement=.false.");

@@ -3,8 +3,8 @@
 // and restraint switches, the global iterations of the Levenberg-Marquardt
 // fit, the reports, the result files and the numbered copy; its abort
 // routine and banner.
-// Uses: every other file of this folder, the engine (through the stage
-// table), the least-squares fit and its report, the refinement codes.
+// Uses: every other file of this folder, the engine, the least-squares fit
+// and its report, the refinement codes.
 //
 // Exit statuses: 0 after a normal end, 1 after a fatal stop or an abort, 4
 // when the console input ends at the prompt or the answer is empty.

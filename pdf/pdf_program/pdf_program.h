@@ -2,7 +2,6 @@
 // the result files, the refined job file and the VESTA file.
 #pragma once
 #include "pdf/pdf_program/pdf_driver.h"
-#include "pdf/pdf_program/pdf_program_stages.h"
 #include "pdf/pdf_program/pdf_vesta.h"
 #include "pdf/pdf_program/read_pdf_cfl.h"
 #include "pdf/pdf_program/refined_cfl.h"

@@ -16,8 +16,8 @@
 #include "library/structure_files/structure_files_error.h"
 #include "library/text/text_basics.h"
 #include "library/text/value_sigma.h"
+#include "pdf/pdf_engine/pair_scattering.h"
 #include "pdf/pdf_engine/termination.h"
-#include "pdf/pdf_program/pdf_program_stages.h"
 #include "pdf/pdf_run_data/chemical_formula.h"
 #include "pdf/pdf_run_data/program_stop.h"
 #include "pdf/pdf_run_data/run_data.h"
@@ -493,7 +493,7 @@ bool read_phase(int c, std::string_view code, std::string_view file_kind, int fi
     float b = 0;
     for (int i = 0; i < nent; ++i) {
       const float conc = total != 0 ? amounts[static_cast<std::size_t>(i)] / total : 0.0f;
-      b += conc * Stages.Get_Scattering_Power(p.radiation, symbols[static_cast<std::size_t>(i)].view());
+      b += conc * pdf_engine::Get_Scattering_Power(p.radiation, symbols[static_cast<std::size_t>(i)].view());
     }
     ph.b_mean[static_cast<std::size_t>(kp)] = b;
     if ((p.qbroad > 0 || ph.delta1 > 0 || ph.delta2 > 0) && ph.rcut <= 1.0e-4f) ph.rcut = run.rmax_all;

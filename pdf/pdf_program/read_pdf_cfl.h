@@ -2,7 +2,7 @@
 // pattern and phase blocks with their keywords, the structure of each phase,
 // its super-cell atoms, formula, composition, scattering power and density.
 // Uses: the run data, the structure-file module, the text module, cells,
-// space groups and the engine's scattering power (through the stage table).
+// space groups and the engine's scattering power.
 #pragma once
 #include <string_view>
 

@@ -1,15 +1,15 @@
 // What the shell's tests share: a fresh kit with the editor's resources, a
 // scratch folder with HOME, QUORVANE and the working directory in it, and
-// stand-ins of the control-file reader and writer that keep a few items of
-// the model in a small key file (the sign of Nba, the -k vector count, Pcr,
-// the title, Cry, Job and the layout), written only after a complete write.
+// small real control files: the rutile example with a few fields set.
 #pragma once
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -34,91 +34,70 @@ namespace em = qv::editor_model;
 namespace es = qv::editor_settings;
 namespace sh = qv::editor_shell;
 
-// The key file of the stand-ins.
-inline void fake_read() {
-  const std::string file = std::string(em::Job_Controls.File_Code.trimmed()) + ".pcr";
-  std::ifstream in(file);
-  std::string key;
-  int line = 0;
-  while (in >> key) {
-    ++line;
-    int i = 0, v = 0;
-    if (key == "TITLE") {
-      std::string rest;
-      std::getline(in, rest);
-      em::Job_Controls.Job_Title = rest.empty() ? rest : rest.substr(1);
-    } else if (key == "NPATT") {
-      in >> em::Run_Dimensions.NPATT;
-    } else if (key == "NPH") {
-      in >> em::Job_Controls.Nph;
-    } else if (key == "PCR") {
-      in >> em::Job_Controls.Pcr;
-    } else if (key == "CRY") {
-      in >> em::Job_Controls.Cry;
-    } else if (key == "LAYOUT") {
-      in >> v;
-      em::Job_Controls.Single_Pattern_Layout = v != 0;
-    } else if (key == "JOB") {
-      in >> i >> v;
-      em::Pattern_Tables.Job(i) = v;
-    } else if (key == "NBA") {
-      in >> i >> v;
-      em::Pattern_Tables.Nba(i) = std::abs(v);
-      em::Pattern_Tables.Nba_Sign(i) = v < 0 ? -1 : 1;
-    } else if (key == "NVK") {
-      in >> i >> v;
-      em::Phase_Tables.Nvk(i) = 2 * std::abs(v);
-      em::Phase_Tables.Nvk_Negative(i) = v < 0 ? "Y" : "N";
-      if (v >= 0) em::Phase_Tables.Nvk(i) = v;
-    } else {
-      qv::text::FindFMT_Error_Code = 100;
-      qv::text::FindFMT_Message_Lines.count = 2;
-      qv::text::FindFMT_Message_Lines.line(1) = " => Unknown item: " + key;
-      qv::text::FindFMT_Message_Lines.line(2) = " => Line: " + std::to_string(line);
-      return;
-    }
-  }
+// The rutile example's control file, the job most tests load.
+inline std::string rutile_pcr() {
+  std::ifstream in(std::string(QV_SOURCE_DIR) + "/examples/rutile/rutile.pcr", std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-inline std::string fake_text() {
-  std::ostringstream o;
-  o << "TITLE " << em::Job_Controls.Job_Title.trimmed() << "\n";
-  o << "LAYOUT " << (em::Job_Controls.Single_Pattern_Layout ? 1 : 0) << "\n";
-  o << "PCR " << em::Job_Controls.Pcr << "\nCRY " << em::Job_Controls.Cry << "\n";
-  o << "NPATT " << em::Run_Dimensions.NPATT << "\n";
-  for (int p = 1; p <= em::Run_Dimensions.NPATT; ++p) {
-    o << "JOB " << p << " " << em::Pattern_Tables.Job(p) << "\n";
-    // The writer expects the absolute value where the file's sign is -1.
-    o << "NBA " << p << " " << em::Pattern_Tables.Nba(p) * (em::Pattern_Tables.Nba_Sign(p) == -1 ? -1 : 1) << "\n";
+// The value of the field `name` in the line below the comment line "!..."
+// that heads it (the first such line), as the words of the two lines pair
+// up; "" when there is none.
+inline std::string field_of(const std::string& text, const std::string& name, int row = 1) {
+  std::istringstream in(text);
+  for (std::string head; std::getline(in, head);) {
+    if (head.empty() || head[0] != '!') continue;
+    std::istringstream h(head.substr(1));
+    std::vector<std::string> names{std::istream_iterator<std::string>(h), {}};
+    const auto at = std::find(names.begin(), names.end(), name);
+    if (at == names.end()) continue;
+    std::string line;
+    for (int r = 0; r < row; ++r) std::getline(in, line);
+    std::istringstream l(line);
+    std::vector<std::string> values{std::istream_iterator<std::string>(l), {}};
+    const auto k = static_cast<std::size_t>(at - names.begin());
+    return k < values.size() ? values[k] : std::string();
   }
-  o << "NPH " << em::Job_Controls.Nph << "\n";
-  for (int k = 1; k <= em::Job_Controls.Nph; ++k) {
-    const bool minus_k = em::Phase_Tables.Nvk_Negative(k).trimmed() == "Y";
-    o << "NVK " << k << " " << (minus_k ? -(em::Phase_Tables.Nvk(k) / 2) : em::Phase_Tables.Nvk(k)) << "\n";
-  }
-  return o.str();
+  return {};
 }
 
-inline int Writes = 0;
-inline bool Fail_Writes = false;
-
-inline sh::Editor_Stages fake_stages() {
-  sh::Editor_Stages s;
-  s.Read_Control_File = fake_read;
-  s.Write_Control_File = [](std::string_view path, std::string& why) {
-    ++Writes;
-    if (Fail_Writes) {
-      why = "The file " + std::string(path) + " could not be written (No space left on device); the old file is kept";
-      return false;
+// `text` with the field `name` (see field_of) set to `value`, the line
+// rewritten in fields of four.
+inline std::string with_field(std::string text, const std::string& name, int value) {
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    const std::size_t end = text.find('\n', pos);
+    const std::string head = text.substr(pos, end - pos);
+    if (!head.empty() && head[0] == '!') {
+      std::istringstream h(head.substr(1));
+      std::vector<std::string> names{std::istream_iterator<std::string>(h), {}};
+      const auto at = std::find(names.begin(), names.end(), name);
+      if (at != names.end()) {
+        const std::size_t from = end + 1, to = text.find('\n', from);
+        std::istringstream l(text.substr(from, to - from));
+        std::vector<std::string> values{std::istream_iterator<std::string>(l), {}};
+        values[static_cast<std::size_t>(at - names.begin())] = std::to_string(value);
+        std::string line;
+        for (const auto& v : values) line += std::string(v.size() < 4 ? 4 - v.size() : 1, ' ') + v;
+        return text.replace(from, to - from, line);
+      }
     }
-    return es::Replace_File_Contents(path, fake_text(), why);
-  };
-  s.Set_Phase_Symmetry = [](bool, std::string&) {
-    for (int k = 1; k <= em::Job_Controls.Nph; ++k)
-      if (em::Phase_Tables.Nvk_Negative(k).trimmed() == "Y") em::Phase_Tables.Nvk(k) *= 2;
-    return true;
-  };
-  return s;
+    pos = end + 1;
+  }
+  return text;
+}
+
+// A job of the tests: the rutile example with its title, Job, Pcr and Cry.
+struct Job_Items {
+  std::string title = "COMM A job";
+  int job = 0;
+  int pcr = 1;
+  int cry = 0;
+};
+inline std::string job_text(const Job_Items& j = {}) {
+  std::string t = rutile_pcr();
+  t.replace(0, t.find('\n'), j.title);
+  return with_field(with_field(with_field(t, "Job", j.job), "Pcr", j.pcr), "Cry", j.cry);
 }
 
 class Shell : public ::testing::Test {
@@ -143,14 +122,10 @@ class Shell : public ::testing::Test {
     em::Editor_Reset_Job_Data();
     em::Run_Dimensions.NPATT = 0;
     em::Job_Controls.Nph = 0;
-    Writes = 0;
-    Fail_Writes = false;
-    sh::Install_Editor_Stages(fake_stages());
     h = std::make_unique<qv::guikit_session::test::Harness>(vigol_resources());
   }
   void TearDown() override {
     h.reset();
-    sh::Install_Editor_Stages({});
     es::Set_Replace_Check({});
     fs::current_path(top);
   }
@@ -173,10 +148,7 @@ class Shell : public ::testing::Test {
     std::ifstream in(p, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
-  // A job in the key file of the stand-ins.
-  void write_job(const fs::path& p, const std::string& items) {
-    write(p, "TITLE COMM A job\nLAYOUT 1\nPCR 1\nCRY 0\nNPATT 1\nJOB 1 0\nNBA 1 2\nNPH 1\nNVK 1 0\n" + items);
-  }
+  void write_job(const fs::path& p, const Job_Items& j = {}) { write(p, job_text(j)); }
   fs::path top, dir, work;
   std::unique_ptr<qv::guikit_session::test::Harness> h;
 };

@@ -1,8 +1,11 @@
-// The control file's commands by script, on the stand-ins of the reader and
-// writer: signs and counts kept through a load and a save, Pcr, failed
-// writes, Save As and Close, the reader's messages, the change check with
-// times set by the test, and the question before a changed job is dropped.
+// The control file's commands by script, with the editor's reader and
+// writer on small real control files: signs and counts kept through a load
+// and a save, Pcr, failed writes, Save As and Close, the reader's messages,
+// the change check with times set by the test, and the question before a
+// changed job is dropped.
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include "editor/editor_shell/tests/shell_fixture.h"
@@ -22,28 +25,75 @@ void set_time(const fs::path& p, time_t seconds, long nanoseconds) {
 // The yes/no question of the message windows, whose blank title is 80 blanks.
 std::string question() { return "expect-box \"" + std::string(80, ' ') + "\"\n"; }
 
+// While it lives, no file of the process grows past 600 bytes: a control
+// file's write fails as on a full disk.
+struct Full_Disk {
+  rlimit old{};
+  Full_Disk() {
+    signal(SIGXFSZ, SIG_IGN);
+    getrlimit(RLIMIT_FSIZE, &old);
+    rlimit small = old;
+    small.rlim_cur = 600;
+    setrlimit(RLIMIT_FSIZE, &small);
+  }
+  ~Full_Disk() {
+    setrlimit(RLIMIT_FSIZE, &old);
+    signal(SIGXFSZ, SIG_DFL);
+  }
+};
+
+std::string copy_of(const std::string& fixture) {
+  std::ifstream in(std::string(QV_SOURCE_DIR) + "/" + fixture, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+fs::file_time_type modified(const fs::path& p) { return fs::last_write_time(p); }
+
+// The test job with a word where the job line's Nph is: the reader refuses
+// it, with these lines.
+std::string bad_job() {
+  std::string t = job_text();
+  const std::size_t line = t.find('\n', t.find("!Job")) + 1;
+  return t.replace(line, t.find('\n', line) - line, "   0   5   x   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0");
+}
+const std::string Bad_Job_Lines =
+    "\r FindFMT: invalid character in a numeric field !"
+    "\r '0   5   x   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0'"
+    "\r ---------^"
+    "\r => Please check your input file at line:      3 !";
+
 }  // namespace
 
 TEST_F(Shell, SignsAndCountsKeptThroughLoadAndSave) {
-  write_job(work / "job.pcr", "NBA 1 -3\nNVK 1 -2\nPCR 2\n");
+  // Nba -1 and -3 in a job of three patterns, Pcr 2, with its data files.
+  for (const char* data : {"pl_multi_a.dat", "pl_multi_b", "pl_multi_b.dat", "pl_multi_c.xy"}) write(work / data, "");
+  write(work / "job.pcr", with_field(copy_of("refinement/control_file/tests/data/phases/pl_multi.pcr"), "Pcr", 2));
   run({"job.pcr"}, "command 40008\ncommand 40005\n");
-  // In memory Nba carries its sign and the -k phase both vectors.
-  EXPECT_EQ(em::Pattern_Tables.Nba(1), -3);
-  EXPECT_EQ(em::Phase_Tables.Nvk(1), 4);
-  EXPECT_EQ(em::Phase_Tables.Nvk_Negative(1).trimmed(), "Y");
-  const std::string saved = read(work / "job.pcr");
-  EXPECT_NE(saved.find("NBA 1 -3\n"), std::string::npos) << saved;
-  EXPECT_NE(saved.find("NVK 1 -2\n"), std::string::npos) << saved;
-  EXPECT_NE(saved.find("PCR 1\n"), std::string::npos) << saved;
+  // In memory Nba carries its sign.
+  EXPECT_EQ(em::Pattern_Tables.Nba(1), -1);
+  EXPECT_EQ(em::Pattern_Tables.Nba(2), -3);
+  std::string saved = read(work / "job.pcr");
+  EXPECT_EQ(field_of(saved, "Nba", 1), "-1") << saved;
+  EXPECT_EQ(field_of(saved, "Nba", 2), "-3") << saved;
+  EXPECT_EQ(field_of(saved, "Pcr"), "1") << saved;
   EXPECT_FALSE(fs::exists(work / "job.new"));
   EXPECT_TRUE(es::Editor_Shell_State.Saved_Since_Load);
+  // A phase of two vectors with -k: in memory both vectors of each, the
+  // file keeps -2.
+  write(work / "k.pcr", copy_of("editor/editor_refinement_dialogs/tests/data/rutile_vectors.pcr"));
+  run({"k.pcr"}, "command 40008\ncommand 40005\n");
+  EXPECT_EQ(em::Phase_Tables.Nvk(1), 4);
+  EXPECT_EQ(em::Phase_Tables.Nvk_Negative(1).trimmed(), "Y");
+  saved = read(work / "k.pcr");
+  EXPECT_EQ(field_of(saved, "Nvk"), "-2") << saved;
 }
 
 TEST_F(Shell, FailedWriteKeepsTheFile) {
-  write_job(work / "job.pcr", "");
+  write_job(work / "job.pcr");
   const std::string before = read(work / "job.pcr");
-  Fail_Writes = true;
-  run({"job.pcr"}, R"(
+  {
+    Full_Disk full;
+    run({"job.pcr"}, R"(
 press 181 1002
 set-text 103 1023 "Changed"
 press 103 1
@@ -54,16 +104,14 @@ command 40005
 expect-box ""
 answer-box no
 )");
+  }
   EXPECT_EQ(read(work / "job.pcr"), before);
   EXPECT_FALSE(es::Editor_Shell_State.Saved_Since_Load);
-  EXPECT_TRUE(qv::guikit_session::test::transcript_has("job.pcr could not be written"));
+  EXPECT_TRUE(qv::guikit_session::test::transcript_has("job.pcr is left as it was"));
 }
 
 TEST_F(Shell, TheEditorsOwnWriterSavesTheModel) {
-  write_job(work / "job.pcr", "");
-  sh::Editor_Stages s = fake_stages();
-  s.Write_Control_File = nullptr;  // the editor's control-file writer
-  sh::Install_Editor_Stages(s);
+  write_job(work / "job.pcr");
   run({"job.pcr"}, R"(
 command 40008
 command 40005
@@ -74,7 +122,7 @@ command 40005
 }
 
 TEST_F(Shell, SaveAsCancelledSavesUnderTheOldName) {
-  write_job(work / "job.pcr", "TITLE COMM Old\n");
+  write_job(work / "job.pcr", {.title = "COMM Old"});
   run({"job.pcr"}, R"(
 press 181 1002
 set-text 103 1023 "New title"
@@ -83,7 +131,7 @@ command 40009
 answer-file cancel
 command 40005
 )");
-  EXPECT_NE(read(work / "job.pcr").find("TITLE COMM New title"), std::string::npos);
+  EXPECT_EQ(read(work / "job.pcr").rfind("COMM New title\n", 0), 0u);
   // Save As does not count as a Save: Close and Run save again.
   EXPECT_FALSE(es::Editor_Shell_State.Saved_Since_Load);
 }
@@ -97,12 +145,12 @@ expect-state 181 1002 disabled
 expect-menu 40008 greyed
 command 40005
 )");
-  EXPECT_EQ(Writes, 0);
+  EXPECT_TRUE(fs::is_empty(work));  // nothing written
   EXPECT_TRUE(es::Editor_Shell_State.Job_Path.empty());
 }
 
 TEST_F(Shell, OpenChoosesAJobInAnotherDirectory) {
-  write_job(dir / "w" / "a.b.pcr", "TITLE COMM Chosen\n");
+  write_job(dir / "w" / "a.b.pcr", {.title = "COMM Chosen"});
   const std::string chosen = (dir / "w" / "a.b.pcr").string();
   run({}, "command 40007\nanswer-file \"" + chosen + "\"\ncommand 40005\n");
   EXPECT_EQ(es::Editor_Shell_State.Job_Path, (dir / "w" / "a.b").string());
@@ -113,10 +161,10 @@ TEST_F(Shell, OpenChoosesAJobInAnotherDirectory) {
 // name the line), and what was read of it is no job: Save is greyed and no
 // file is left to save to.
 TEST_F(Shell, ReaderMessagesShownJoined) {
-  write_job(work / "job.pcr", "BOGUS 1\n");
+  write(work / "job.pcr", bad_job());
   qv::runtime::Set_Command_Arguments(2, std::vector<const char*>{"ViGOL", "job.pcr"}.data());
   h->script()
-      .expect_box("Error Message", "The control file job.pcr could not be read:\r => Unknown item: BOGUS\r => Line: 10")
+      .expect_box("Error Message", "The control file job.pcr could not be read:" + Bad_Job_Lines)
       .answer_box(1)
       .expect_state(181, 1002, "disabled")
       .expect_menu(40008, {"greyed"})
@@ -129,20 +177,22 @@ TEST_F(Shell, ReaderMessagesShownJoined) {
 // A job open when another file is refused: the refused file is no job, and
 // Save can write neither file.
 TEST_F(Shell, ARefusedOpenLeavesNothingToSave) {
-  write_job(work / "good.pcr", "");
-  write_job(work / "bad.pcr", "BOGUS 1\n");
-  const std::string bad = read(work / "bad.pcr");
+  write_job(work / "good.pcr");
+  write(work / "bad.pcr", bad_job());
+  const std::string bad = read(work / "bad.pcr"), good = read(work / "good.pcr");
+  const auto good_time = modified(work / "good.pcr");
   run({"good.pcr"}, "command 40007\nanswer-file \"" + (work / "bad.pcr").string() +
                         "\"\nexpect-box \"Error Message\"\nanswer-box ok\nexpect-menu 40008 greyed\ncommand 40005\n");
   EXPECT_EQ(read(work / "bad.pcr"), bad);
-  EXPECT_EQ(Writes, 0);
+  EXPECT_EQ(read(work / "good.pcr"), good);
+  EXPECT_EQ(modified(work / "good.pcr"), good_time);
 }
 
 // A read-only control file opens (its reading needs no write permission);
 // the editor says that Save needs another name, and Save refuses to write
 // over it (a rename would replace it) until Save As gives one.
 TEST_F(Shell, AReadOnlyControlFileOpensAndSaveAsksForAnotherName) {
-  write_job(work / "job.pcr", "TITLE COMM Kept\n");
+  write_job(work / "job.pcr", {.title = "COMM Kept"});
   const std::string before = read(work / "job.pcr");
   fs::permissions(work / "job.pcr", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   run({"job.pcr"}, "expect-box \"Information Message\" \"The control file job.pcr is read-only: Save needs another "
@@ -152,18 +202,20 @@ TEST_F(Shell, AReadOnlyControlFileOpensAndSaveAsksForAnotherName) {
                        "command 40005\n");
   EXPECT_EQ(read(work / "job.pcr"), before);
   EXPECT_EQ(fs::status(work / "job.pcr").permissions() & fs::perms::owner_write, fs::perms::none);
-  EXPECT_NE(read(work / "copy.pcr").find("TITLE COMM Kept"), std::string::npos);
+  EXPECT_EQ(read(work / "copy.pcr").rfind("COMM Kept\n", 0), 0u);
   fs::permissions(work / "job.pcr", fs::perms::owner_write, fs::perm_options::add);
 }
 
 // Close and Run of an unchanged read-only job: the file is the job, nothing
 // to save first.
 TEST_F(Shell, AnUnchangedReadOnlyJobClosesWithoutASave) {
-  write_job(work / "job.pcr", "");
+  write_job(work / "job.pcr");
+  const auto before = modified(work / "job.pcr");
   fs::permissions(work / "job.pcr", fs::perms::owner_read);
   run({"job.pcr"}, "expect-box \"Information Message\"\nanswer-box ok\ncommand 40041\nexpect-menu 40008 greyed\n"
                    "command 40005\n");
-  EXPECT_EQ(Writes, 0);
+  EXPECT_EQ(modified(work / "job.pcr"), before);
+  EXPECT_EQ(read(work / "job.pcr"), job_text());
   fs::permissions(work / "job.pcr", fs::perms::owner_write, fs::perm_options::add);
 }
 
@@ -184,7 +236,7 @@ command 40005
 // The check after every message, with the file's time set by the test.
 TEST_F(Shell, ChangeCheck) {
   const fs::path file = work / "job.pcr";
-  write_job(file, "");
+  write_job(file);
   const time_t t0 = 1700000000;
   set_time(file, t0, 100);
   qv::runtime::Set_Command_Arguments(2, std::vector<const char*>{"ViGOL", "job.pcr"}.data());
@@ -202,7 +254,7 @@ TEST_F(Shell, ChangeCheck) {
       {"a later time", t0 + 5, 0, "", true},
       {"the same time again", t0 + 5, 0, "", false},
       {"an older time", t0 - 100, 0, "", false},
-      {"the same second, another size", t0 + 5, 0, "CRY 0\n", true},
+      {"the same second, another size", t0 + 5, 0, "!\n", true},
       {"the same second and size, a later part of it", t0 + 5, 900000000, "", true},
   };
   for (const Case& c : cases) {
@@ -227,7 +279,7 @@ TEST_F(Shell, ChangeCheck) {
   }
   EXPECT_TRUE(qv::guikit_session::test::transcript_has("The PCR File was modified by external program"));
   // Yes reads the file again.
-  std::ofstream(file, std::ios::app) << "TITLE COMM Rewritten\n";
+  write(file, job_text({.title = "COMM Rewritten"}));
   set_time(file, t0 + 50, 0);
   ASSERT_TRUE(h->load_script(question() + "answer-box yes\n"));
   sh::Check_Control_File_Changed();
@@ -254,9 +306,13 @@ TEST_F(Shell, ChangedJobIsNotDroppedWithoutAsking) {
       {"Exit, Yes", "command 40005\n", "", "yes", true, false},
       {"Exit, Cancel", "command 40005\n", "", "cancel", false, false},
   };
+  // What a save of job.pcr with the edited title writes.
+  write_job(work / "job.pcr", {.title = "COMM Edited"});
+  run({"job.pcr"}, "command 40008\ncommand 40005\n");
+  const std::string edited = read(work / "job.pcr");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    write_job(work / "job.pcr", "TITLE COMM Original\n");
+    write_job(work / "job.pcr", {.title = "COMM Original"});
     const bool exits = c.command == "command 40005\n";
     std::string script = change + c.command + "expect-box \"\"\nanswer-box " + c.answer + "\n" + c.after;
     if (!exits || std::string(c.answer) == "cancel") {
@@ -269,11 +325,16 @@ TEST_F(Shell, ChangedJobIsNotDroppedWithoutAsking) {
     h = std::make_unique<qv::guikit_session::test::Harness>(vigol_resources());
     run({"job.pcr"}, script);
     const std::string file = read(work / "job.pcr");
-    EXPECT_EQ(file.find("TITLE COMM Edited") != std::string::npos, c.saved) << file;
+    EXPECT_EQ(file.rfind("COMM Edited\n", 0) == 0, c.saved) << file;
     if (c.saved) {
-      // The saved file holds the edited model whole.
-      EXPECT_EQ(file, "TITLE COMM Edited\nLAYOUT 1\nPCR 1\nCRY 0\nNPATT 1\nJOB 1 0\nNBA 1 2\nNPH 1\nNVK 1 0\n");
-      if (!c.dropped) EXPECT_EQ(file, fake_text());
+      // The saved file holds the edited model whole: the job with the new
+      // title, and what the model in memory writes.
+      EXPECT_EQ(file, edited);
+      std::string why;
+      if (!c.dropped) {
+        ASSERT_TRUE(sh::Write_Prepared_Control_File((work / "memory.pcr").string(), why)) << why;
+        EXPECT_EQ(read(work / "memory.pcr"), file);
+      }
     }
     EXPECT_EQ(es::Editor_Shell_State.Job_Path.empty(), c.dropped);
   }
@@ -284,7 +345,6 @@ TEST_F(Shell, ChangedJobIsNotDroppedWithoutAsking) {
 // data under its own code): the save names rutile.dat, and nothing of the
 // job before (its extension, title or layout) is left in the model.
 TEST_F(Shell, TheNextJobKeepsNothingOfTheOneBefore) {
-  sh::Install_Editor_Stages({});
   const fs::path src = fs::path(QV_SOURCE_DIR) / "examples/rutile";
   fs::copy_file(src / "rutile.pcr", work / "rutile.pcr");
   fs::copy_file(src / "rutile.dat", work / "rutile.dat");

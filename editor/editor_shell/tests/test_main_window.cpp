@@ -76,8 +76,8 @@ TEST_F(Shell, TenUserTools) {
 }
 
 TEST_F(Shell, CommandLineJobKeepsItsDirectory) {
-  write_job(dir / "other" / "my.job.pcr", "TITLE COMM Elsewhere\n");
-  write_job(work / "my.pcr", "TITLE COMM Here\n");
+  write_job(dir / "other" / "my.job.pcr", {.title = "COMM Elsewhere"});
+  write_job(work / "my.pcr", {.title = "COMM Here"});
   run({"../other/my.job.pcr"}, "expect-status 1 \"../other/my.job\"\ncommand 40005\n");
   EXPECT_EQ(em::Job_Controls.Job_Title.trimmed(), "COMM Elsewhere");
 }
@@ -101,7 +101,7 @@ command 40005
 // A job that fails to load after a good one leaves no job behind: Save and
 // the job's commands greyed, the status line blank.
 TEST_F(Shell, AFailedLoadGreysSaveAndNamesNoJob) {
-  write_job(work / "good.pcr", "");
+  write_job(work / "good.pcr");
   write(work / "bad.pcr", "COMM broken\nnot a control file\n");
   run({"good.pcr"}, R"(
 expect-status 1 "good"

@@ -67,7 +67,7 @@ class Outside : public Shell {
 
 TEST_F(Outside, RefinementProgramOnTheJob) {
   const fs::path jobs = dir / "jobs";
-  write_job(jobs / "my job.pcr", "");
+  write_job(jobs / "my job.pcr");
   const std::string job = (jobs / "my job.pcr").string();
   // No data file beside the job and Job 0: the data chooser.
   run({job}, "command 40013\nanswer-file \"" + (jobs / "run 1.dat").string() + "\"\n" + question() +
@@ -80,7 +80,7 @@ TEST_F(Outside, RefinementProgramOnTheJob) {
 
   // A calculation job: no data chooser, no data name.
   fs::remove(log);
-  write_job(jobs / "my job.pcr", "JOB 1 3\n");
+  write_job(jobs / "my job.pcr", {.job = 3});
   h.reset();
   es::Reset_Editor_Shell_State();
   h = std::make_unique<qv::guikit_session::test::Harness>(vigol_resources());
@@ -92,7 +92,7 @@ TEST_F(Outside, RefinementProgramOnTheJob) {
 }
 
 TEST_F(Outside, MissingProgramIsNamedAndTheQuestionFollows) {
-  write_job(work / "job.pcr", "JOB 1 3\n");
+  write_job(work / "job.pcr", {.job = 3});
   write(dir / "home" / ".zqs" / "vigol.set", "  Quorvane = no_such_refiner\n");
   run({"job.pcr"}, "command 40013\nexpect-box \"Error Message\"\nanswer-box ok\n" + question() +
                        "answer-box no\ncommand 40005\n");
@@ -101,7 +101,7 @@ TEST_F(Outside, MissingProgramIsNamedAndTheQuestionFollows) {
 }
 
 TEST_F(Outside, JobFilesInTheOutsideEditor) {
-  write_job(work / "x.pcr", "");
+  write_job(work / "x.pcr");
   write(work / "x.out", "listing\n");
   write(work / "x_1.out", "listing 1\n");
   write(work / "Unsaved.pcr", "the user's own file\n");
@@ -124,14 +124,16 @@ TEST_F(Outside, JobFilesInTheOutsideEditor) {
 }
 
 TEST_F(Outside, UnsavedModelInTheKitsWindow) {
-  run({}, R"(
-command 40006
+  write_job(work / "x.pcr");
+  run({"x.pcr"}, R"(
 command 40037
 close 60001
 command 40005
 )");
-  EXPECT_TRUE(qv::guikit_session::test::transcript_has("Unsaved.pcr"));
-  EXPECT_EQ(Writes, 1);
+  // The model was written to a file of its own, which the kit's window
+  // shows; the job's file is not saved.
+  EXPECT_TRUE(qv::guikit_session::test::transcript_has("window 60001 opened \"Unsaved.pcr\""));
+  EXPECT_EQ(read(work / "x.pcr"), job_text());
 }
 
 TEST_F(Outside, ProgramsNotWaitedForAndTools) {

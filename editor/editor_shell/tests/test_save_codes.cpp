@@ -23,11 +23,11 @@
 #include "editor/editor_shell/tests/saved_job_compare.h"
 #include "editor/editor_codes/stages.h"
 #include "editor/editor_model/editor_model.h"
+#include "editor/editor_reader/read_control_file.h"
 #include "editor/editor_shell/control_file.h"
 #include "editor/editor_settings/settings_file.h"
 #include "editor/editor_settings/shell_state.h"
 #include "editor/editor_shell/editor_main.h"
-#include "editor/editor_shell/shell_stages.h"
 #include "platform/guikit_session/harness.h"
 #include "platform/runtime/arguments.h"
 #include "platform/runtime/edit_format.h"
@@ -60,7 +60,10 @@ bool shell_load(const fs::path& pcr, std::string* split = nullptr) {
   qv::text::FindFMT_Error_Code = 0;
   qv::text::FindFMT_Message_Lines.count = 0;
   if (!open_on_unit_1(pcr)) return false;
-  qv::editor_shell::Installed_Editor_Stages().Read_Control_File();
+  // The shell's reader: with the codes' phase symmetry.
+  if (!qv::editor_reader::Installed_Reader_Services().Set_Phase_Symmetry)
+    qv::editor_reader::Install_Reader_Services({{}, qv::editor_codes::Reader_Phase_Symmetry});
+  qv::editor_reader::Editor_Read_Control_File();
   qv::runtime::Close_Unit(1);
   if (em::Editor_Error_State.Flag || qv::text::FindFMT_Error_Code != 0) {
     std::cout << pcr.filename().string() << ": " << em::Editor_Error_State.Message.trimmed();

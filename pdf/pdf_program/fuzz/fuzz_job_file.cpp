@@ -1,10 +1,9 @@
-// Fuzz target: a job file read by Read_Pdf_Cfl in a scratch directory, with
-// a table of scattering powers standing in for the engine. Checks: a job
+// Fuzz target: a job file read by Read_Pdf_Cfl in a scratch directory, the
+// scattering powers taken from the engine's element tables. Checks: a job
 // read has 1..10 patterns and 1..20 phases with every per-phase table sized
 // by them; every failure is ok false or the program's stop.
 #include <cstdio>
 
-#include "pdf/pdf_program/pdf_program_stages.h"
 #include "pdf/pdf_program/read_pdf_cfl.h"
 #include "pdf/pdf_run_data/fuzz/scratch_dir.h"
 #include "pdf/pdf_run_data/run_data.h"
@@ -22,7 +21,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   runtime::Connect_Unit_To_Memory(5);
   runtime::Connect_Unit_To_Memory(pdf_program::Log_Unit);
   runtime::Set_Exit_Handler([](int s) { throw pdf_fuzz::Stopped{s}; });
-  pdf_program::Stages.Get_Scattering_Power = [](int radiation, std::string_view) { return radiation == 1 ? 1.0f : 10.0f; };
   pdf_run_data::Reset_Pdf_Run_Data();
   bool ok = false;
   try {

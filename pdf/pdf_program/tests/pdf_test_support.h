@@ -1,6 +1,6 @@
 // What the program's tests share: a scratch working directory per test, the
 // console and standard input as memory units, the stop path turned into a
-// status, and doubles of the engine routines in the stage table.
+// status; the engine is the program's own.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "pdf/pdf_engine/pdf_cost.h"
 #include "pdf/pdf_program/pdf_driver.h"
-#include "pdf/pdf_program/pdf_program_stages.h"
 #include "pdf/pdf_run_data/run_data.h"
 #include "platform/runtime/arguments.h"
 #include "platform/runtime/stop.h"
@@ -26,14 +26,6 @@ struct Stopped {
   int status;
 };
 
-// Scattering power of the double: the atomic number for X-rays, a made-up
-// length for neutrons, so that b_mean can be checked by hand.
-inline float scattering_double(int radiation, std::string_view symbol) {
-  const std::string s(runtime::Trim_Right(symbol));
-  const float z = s == "Fe" ? 26 : s == "O" ? 8 : s == "Ni" ? 28 : s == "Ti" ? 22 : s == "Si" ? 14 : 1;
-  return radiation == 1 ? z / 10.0f : z;
-}
-
 class Pdf_Test : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -44,8 +36,7 @@ class Pdf_Test : public ::testing::Test {
     fs::current_path(dir);
     pdf_run_data::Reset_Pdf_Run_Data();
     Driver = Driver_State{};
-    Stages = Pdf_Program_Stages{};
-    Stages.Get_Scattering_Power = scattering_double;
+    pdf_engine::Best_Chi2 = 1.0e35f;
     runtime::Set_Exit_Handler([](int s) { throw Stopped{s}; });
     runtime::Connect_Unit_To_Memory(6);
     runtime::Connect_Unit_To_Memory(5, "\n");
@@ -53,7 +44,6 @@ class Pdf_Test : public ::testing::Test {
   void TearDown() override {
     runtime::Reset_All_Units();
     runtime::Set_Exit_Handler({});
-    Stages = Pdf_Program_Stages{};
     fs::current_path(old);
     fs::remove_all(dir);
   }

@@ -91,10 +91,6 @@ void expect_same_groups(const Pair_List& got, const Pair_List& want, float rmax)
 
 class CalculationMode : public Pdf_Test {
  protected:
-  void SetUp() override {
-    Pdf_Test::SetUp();
-    Stages = Pdf_Program_Stages{};  // the engine itself
-  }
   int kelmora(std::vector<std::string> args) {
     args.insert(args.begin(), "Kelmora");
     std::vector<const char*> argv;

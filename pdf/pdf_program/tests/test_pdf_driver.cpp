@@ -1,12 +1,16 @@
 // Kelmora's main sequence as console transcripts: the command line and the
-// prompt with their exit statuses, the first engine call, and with doubles
-// of the engine in the stage table the run modes (nothing to refine,
-// JUST_CALC, PATT_NOACTIVE, global iterations, numbered copies, several
-// patterns, the size block).
+// prompt with their exit statuses, the first engine call, and with tiny real
+// fits of the fcc nickel job the run modes (nothing to refine, JUST_CALC,
+// PATT_NOACTIVE, global iterations, numbered copies, several patterns,
+// restraints, the size block).
+#include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "library/refinement_codes/refinable_vector.h"
 #include "library/refinement_codes/restraints.h"
+#include "pdf/pdf_engine/lsq_setup.h"
+#include "pdf/pdf_engine/pdf_derivatives.h"
 #include "pdf/pdf_program/pdf_driver.h"
 #include "pdf/pdf_program/tests/pdf_test_support.h"
 #include "platform/runtime/edit_format.h"
@@ -35,68 +39,43 @@ std::string pattern(int n, const std::string& extra = "") {
   return "PATTERN_" + std::to_string(n) + "\nPDFGETFILE  d.dat\nPDFFORMAT  xysigma\nPDF_RANGE  1.0 0.05 2.95\n" + extra;
 }
 
-// The engine's doubles: a fit of one parameter x to residuals (x - 1 - c)/s,
-// where c grows from one global iteration to the next so that chi2 rises.
-int fits = 0;
-float offsets[3] = {0.0f, 0.0f, 0.0f};
-bool lsq_found = true;
-std::vector<std::string> calls;
+// The refinable scale, with lsq_conditions whose tolerance and cycles the
+// tests set.
+std::string scale_fit(float start, const std::string& conditions = "") {
+  std::string s = runtime::Format_Text("(a,f6.3,a)", {"SCALE_FACTOR ", start, "\nGVARY scalef\n"});
+  if (!conditions.empty()) s += "lsq_conditions\n" + conditions + "end\n";
+  return s;
+}
 
-void lsq_setup(bool& ok, int, int& n, std::vector<std::string>&) {
-  calls.push_back("Read_Lsq_Setup");
-  n = 0;
-  ok = lsq_found;
-  if (!ok) return;
-  refinement_codes::Alloc_Refinable_Vector(1);
-  refinement_codes::Refinable_Vector.Vector_Count = 1;
-  refinement_codes::Refinable_Vector.Vector_Values[0] = 0.5f;
-  refinement_codes::Refinable_Vector.Vector_Names[0] = "Scale_1";
-  auto& c = pdf_engine::Pdf_Lsq_Control;
-  c = {};
-  c.free_params = 1;
-  c.tolerance = 1.0e-6f;
-  c.corr_threshold = 50;
+// A restraint file of `dist` DFIX and `angles` AFIX lines on the atom
+// `label` at the origin of a cubic cell and its neighbours along a, b and
+// a + b.
+std::string restraints(const std::string& label, int dist, int angles) {
+  const char* to[] = {"_1.655", "_1.565", "_1.665"};
+  const char* afix[][2] = {{"_1.655", "_1.665"}, {"_1.665", "_1.655"}, {"_1.565", "_1.665"}};
+  std::string s;
+  for (int k = 0; k < dist; ++k) s += "DFIX 3.524 0.01 " + label + " " + label + to[k] + "\n";
+  for (int k = 0; k < angles; ++k) s += "AFIX 90 1 " + label + " " + label + afix[k][0] + " " + label + afix[k][1] + "\n";
+  return s;
 }
-// The set-up of a job with restraint files: 5 distance and 4 angle
-// restraints, phase 1 holding 3 and 1 of them, phase 2 holding 2 and 3.
-void lsq_setup_restraints(bool& ok, int unit, int& n, std::vector<std::string>& lines) {
-  lsq_setup(ok, unit, n, lines);
-  refinement_codes::Num_Dist_Restraints = 5;
-  refinement_codes::Num_Angle_Restraints = 4;
-  prd::Pdf_Run_Data.dist_restraint_counts = {3, 2};
-  prd::Pdf_Run_Data.angle_restraint_counts = {1, 3};
-}
-void cost(int m, int, lib::Vector_View<const float> x, lib::Vector_View<float> fvec, lib::Matrix_View<float> fjac,
-          int& iflag) {
-  const float c = offsets[std::min(fits, 2)];
-  for (int i = 1; i <= m; ++i) {
-    const float s = 0.1f * static_cast<float>(1 + i % 3);
-    if (iflag == 1) fvec(i) = (x(1) - 1.0f - c * static_cast<float>(i % 2)) / s;
-    if (iflag == 2) fjac(i, 1) = 1.0f / s;
-  }
-}
-void to_model(std::string_view) { ++fits; }
-void derivatives(std::optional<lib::Matrix_View<float>>) { calls.push_back("Compute_Pdf_Derivatives"); }
 
 class PdfDriver : public Pdf_Test {
  protected:
   void SetUp() override {
     Pdf_Test::SetUp();
-    fits = 0;
-    offsets[0] = offsets[1] = offsets[2] = 0.0f;
-    lsq_found = true;
-    calls.clear();
+    fresh();
+  }
+  // What a new run of the program starts from.
+  void fresh() {
+    prd::Reset_Pdf_Run_Data();
+    Driver = Driver_State{};
+    pdf_engine::Best_Chi2 = 1.0e35f;
     refinement_codes::Num_Dist_Restraints = refinement_codes::Num_Angle_Restraints =
         refinement_codes::Num_Torsion_Restraints = 0;
     pdf_engine::Pdf_Lsq_Control = {};
   }
-  void use_engine_doubles() {
-    Stages.Read_Lsq_Setup = lsq_setup;
-    Stages.Pdf_Cost_Function = cost;
-    Stages.Vector_To_Pdf_Model = to_model;
-    Stages.Compute_Pdf_Derivatives = derivatives;
-  }
   int kelmora(std::vector<std::string> args, const std::string& input = "\n") {
+    fresh();
     args.insert(args.begin(), "Kelmora");
     std::vector<const char*> argv;
     for (const auto& a : args) argv.push_back(a.c_str());
@@ -104,10 +83,39 @@ class PdfDriver : public Pdf_Test {
     runtime::Connect_Unit_To_Memory(5, input);
     return run([] { Pdf_Refinement_Main(); });
   }
+  // d.dat holding the G(r) of the nickel job at scale 1 on the grid of
+  // pattern(), as the fit computes it (a JUST_CALC run over zeros), with
+  // sigma 0.01: a fit of the job's scale ends at 1.
+  void write_model_data() {
+    write("d.dat", xysigma_of([](int) { return 0.0f; }));
+    write("model.cfl", pattern(1, "JUST_CALC\nGVARY scalef\n") + Ni_Phase);
+    ASSERT_EQ(kelmora({"model"}), 0) << console;
+    const auto& p = prd::Pdf_Run_Data.patterns[0];
+    ASSERT_EQ(p.npts, 40);
+    ASSERT_EQ(p.gcalc.size(), 40u);
+    const std::vector<float> g = p.gcalc;
+    write("d.dat", xysigma_of([&](int k) { return g[static_cast<std::size_t>(k)]; }));
+    console.clear();
+  }
+  template <class G>
+  static std::string xysigma_of(G g) {
+    std::string s = "# r G sigma\n";
+    for (int k = 0; k < 40; ++k)
+      s += runtime::Format_Text("(f8.3,f12.6,f10.5)", {1.0f + 0.05f * k, g(k), 0.01f}) + "\n";
+    return s;
+  }
   int count(const std::string& text) const {
     int n = 0;
     for (std::size_t p = console.find(text); p != std::string::npos; p = console.find(text, p + 1)) ++n;
     return n;
+  }
+  // The chi-square of each global iteration, as the console quotes it.
+  std::vector<double> chi2_quoted() const {
+    std::vector<double> v;
+    const std::string key = " -> Current Value of Chi2: ";
+    for (std::size_t p = console.find(key); p != std::string::npos; p = console.find(key, p + 1))
+      v.push_back(std::stod(console.substr(p + key.size(), 12)));
+    return v;
   }
 };
 
@@ -147,9 +155,8 @@ TEST_F(PdfDriver, CommandLineAndPrompt) {
 }
 
 TEST_F(PdfDriver, ACodeEndingInNewNamesTheOutputsAfterItsStem) {
-  use_engine_doubles();
-  write("d.dat", xysigma());
-  write("x_new.cfl", pattern(1) + Ni_Phase);
+  write_model_data();
+  write("x_new.cfl", pattern(1, scale_fit(0.5f)) + Ni_Phase);
   ASSERT_EQ(kelmora({"x_new"}), 0) << console;
   EXPECT_EQ(Driver.out_code, "x");
   EXPECT_TRUE(exists("x_pdf.out"));
@@ -160,6 +167,7 @@ TEST_F(PdfDriver, ACodeEndingInNewNamesTheOutputsAfterItsStem) {
   EXPECT_FALSE(exists("x_new_new.cfl"));
   EXPECT_TRUE(said(" -> Current Value of Chi2: "));
   EXPECT_TRUE(said(" => Kelmora Finished! "));
+  ASSERT_EQ(refinement_codes::Refinable_Vector.Vector_Count, 1);
   EXPECT_NEAR(refinement_codes::Refinable_Vector.Vector_Values[0], 1.0f, 1e-4);
 }
 
@@ -167,7 +175,6 @@ TEST_F(PdfDriver, ACodeEndingInNewNamesTheOutputsAfterItsStem) {
 // other codes that hold it keep their own outputs, and no run writes over
 // another job's files.
 TEST_F(PdfDriver, CodesHoldingNewElsewhereKeepTheirOwnOutputs) {
-  use_engine_doubles();
   write("d.dat", xysigma());
   const struct {
     const char* code;
@@ -176,7 +183,7 @@ TEST_F(PdfDriver, CodesHoldingNewElsewhereKeepTheirOwnOutputs) {
   } cases[] = {{"ni_new_b", "ni_new_b", "ni_new_b_new.cfl"}, {"a_newt", "a_newt", "a_newt_new.cfl"},
                {"_new", "_new", "_new_new.cfl"}};
   for (const auto& c : cases) {
-    write(std::string(c.code) + ".cfl", pattern(1) + Ni_Phase);
+    write(std::string(c.code) + ".cfl", pattern(1, scale_fit(0.5f)) + Ni_Phase);
     Driver = Driver_State{};
     ASSERT_EQ(kelmora({c.code}), 0) << console;
     EXPECT_EQ(Driver.out_code, c.out_code) << c.code;
@@ -192,7 +199,6 @@ TEST_F(PdfDriver, CodesHoldingNewElsewhereKeepTheirOwnOutputs) {
 // refused by the job reader, naming the file, the line of PDF_RANGE and the
 // limit, before anything is allocated; the termination's widening counts.
 TEST_F(PdfDriver, RangesBeyondTheLimitsAreRefusedAtTheirLine) {
-  use_engine_doubles();
   const struct {
     const char* range;
     const char* extra;
@@ -218,30 +224,39 @@ TEST_F(PdfDriver, RangesBeyondTheLimitsAreRefusedAtTheirLine) {
 }
 
 TEST_F(PdfDriver, RunModes) {
-  use_engine_doubles();
   write("d.dat", xysigma());
-  // Nothing to refine: a calculation against the data read.
+  // Nothing to refine (no GVARY, VARY or lsq_conditions): a calculation
+  // against the data read.
   write("n.cfl", pattern(1) + Ni_Phase);
-  lsq_found = false;
   ASSERT_EQ(kelmora({"n"}), 0) << console;
   EXPECT_TRUE(said(" => NO parameter to refine!, putting refinement=.false."));
   EXPECT_TRUE(exists("n_pairs.lst"));
   EXPECT_FALSE(exists("n_new.cfl"));
   EXPECT_EQ(prd::Pdf_Run_Data.patterns[0].npts, 40);  // the observed data stay
-  // JUST_CALC: no fit, one calculation, the structure files written.
+  // JUST_CALC: no fit, the model calculated once at the job's values, the
+  // structure files written.
   console.clear();
   Driver = Driver_State{};
-  lsq_found = true;
-  calls.clear();
-  write("j.cfl", pattern(1, "JUST_CALC\n") + Ni_Phase);
+  write("j.cfl", pattern(1, "JUST_CALC\n" + scale_fit(0.5f)) + Ni_Phase);
   ASSERT_EQ(kelmora({"j"}), 0) << console;
   EXPECT_TRUE(said(" => Levenberg-Marquardt Fit not applied because the keyword JUST_CALC has been provided"));
-  EXPECT_EQ(std::count(calls.begin(), calls.end(), "Compute_Pdf_Derivatives"), 1);
+  EXPECT_EQ(count("for GLOBAL ITERATION:"), 0);
   EXPECT_EQ(read("j_new.cfl").find("Current Chi2"), std::string::npos);
+  {
+    const auto& p = prd::Pdf_Run_Data.patterns[0];
+    ASSERT_EQ(p.gcalc.size(), 40u);
+    const std::vector<float> got = p.gcalc;
+    EXPECT_TRUE(std::any_of(got.begin(), got.end(), [](float g) { return g != 0.0f; }));
+    // The same curve as the engine's own calculation at the job's values.
+    pdf_engine::Compute_Pdf_Derivatives(std::nullopt);
+    EXPECT_EQ(p.gcalc, got);
+    // The profile file holds it.
+    EXPECT_NE(read("j.prf").find(runtime::Format_Text("(f12.6)", {got[30]})), std::string::npos);
+  }
   // PATT_NOACTIVE: the pattern leaves the fit, only the restraints count.
   console.clear();
   Driver = Driver_State{};
-  write("p.cfl", pattern(1, "PATT_NOACTIVE\n") + Ni_Phase);
+  write("p.cfl", pattern(1, "PATT_NOACTIVE\n" + scale_fit(0.5f)) + Ni_Phase);
   ASSERT_EQ(kelmora({"p"}), 0) << console;
   EXPECT_TRUE(said(" => Refinement of G(r) not applied because PATT_NOACTIVE directive has been found for pattern: 1"));
   EXPECT_NE(read("p_pdf.out").find(" => Refinement to be performed ONLY on RESTRAINTS"), std::string::npos);
@@ -254,7 +269,6 @@ TEST_F(PdfDriver, RunModes) {
 // sigma, or sigma = sqrt(G - base) with base 1 % of the range below the
 // smallest G kept.
 TEST_F(PdfDriver, PlainColumnData) {
-  use_engine_doubles();
   const auto g_of = [](int k) { return std::cos(0.5f + 0.05f * static_cast<float>(k)); };
   for (const int cols : {2, 3}) {
     SCOPED_TRACE(cols);
@@ -295,35 +309,39 @@ TEST_F(PdfDriver, PlainColumnData) {
   EXPECT_TRUE(said(" => plain.dat: line 6: r = 1.17000 is off the grid of step .050000 from r = 1.00000")) << console;
 }
 
-TEST_F(PdfDriver, GlobalIterationsStopWhenChi2Rises) {
-  use_engine_doubles();
-  write("d.dat", xysigma());
-  write("g.cfl", pattern(1, "GLOBAL_ITERATIONS 3\n") + Ni_Phase);
-  offsets[1] = 0.5f;  // the second fit ends above the first
+// Each global iteration starts where the one before ended, and the cost
+// keeps the best point met, so a fit never ends above the iteration before:
+// the loop stops at the first iteration that does not lower chi2 (here a fit
+// that starts at its minimum), or after GLOBAL_ITERATIONS.
+TEST_F(PdfDriver, GlobalIterationsStopWhenChi2StopsFalling) {
+  write_model_data();
+  write("g.cfl", pattern(1, "GLOBAL_ITERATIONS 3\n" + scale_fit(1.0f)) + Ni_Phase);
   ASSERT_EQ(kelmora({"g"}), 0) << console;
   EXPECT_EQ(count("for GLOBAL ITERATION:"), 2);
-  // Equal chi2 ends the loop too.
+  auto chi2 = chi2_quoted();
+  ASSERT_EQ(chi2.size(), 2u) << console;
+  EXPECT_EQ(chi2[0], chi2[1]);
+  // A loose tolerance ends the first fit of a cell that starts off well
+  // before its minimum: the second lowers chi2, so the third runs, the last
+  // one asked for; with one asked for, only the first.
+  const std::string off_cell = "PHASE_1\nCell  3.48 3.48 3.48 90 90 90\nSpgr  F m -3 m\n"
+                               "Atom  Ni1  Ni  0.0 0.0 0.0 0.4 1.0\nGVARY cell\nlsq_conditions\ntol 0.5\nend\n";
   console.clear();
-  Driver = Driver_State{};
-  offsets[1] = 0.0f;
-  fits = 0;
+  write("g.cfl", pattern(1, "GLOBAL_ITERATIONS 3\n") + off_cell);
   ASSERT_EQ(kelmora({"g"}), 0) << console;
-  EXPECT_EQ(count("for GLOBAL ITERATION:"), 2);
-  // Falling chi2 runs all three.
+  EXPECT_EQ(count("for GLOBAL ITERATION:"), 3) << console;
+  chi2 = chi2_quoted();
+  ASSERT_EQ(chi2.size(), 3u) << console;
+  EXPECT_LT(chi2[1], chi2[0]);
   console.clear();
-  Driver = Driver_State{};
-  fits = 0;
-  offsets[0] = 0.6f;
-  offsets[1] = 0.3f;
-  offsets[2] = 0.0f;
+  write("g.cfl", pattern(1, "GLOBAL_ITERATIONS 1\n") + off_cell);
   ASSERT_EQ(kelmora({"g"}), 0) << console;
-  EXPECT_EQ(count("for GLOBAL ITERATION:"), 3);
+  EXPECT_EQ(count("for GLOBAL ITERATION:"), 1);
 }
 
 TEST_F(PdfDriver, NumberedCopiesAndProfileNames) {
-  use_engine_doubles();
   write("d.dat", xysigma());
-  write("x.cfl", pattern(1) + pattern(2) + pattern(3) + Ni_Phase);
+  write("x.cfl", pattern(1, scale_fit(0.5f)) + pattern(2) + pattern(3) + Ni_Phase);
   write("x000.cfl", "a\n");
   write("x001.cfl", "b\n");
   ASSERT_EQ(kelmora({"x", "new"}), 0) << console;
@@ -341,14 +359,15 @@ TEST_F(PdfDriver, NumberedCopiesAndProfileNames) {
   EXPECT_EQ(read("x999.cfl"), "c\n");
 }
 
+// The restraint files hold 5 distance and 4 angle restraints: phase 1 3 and
+// 1 of them, phase 2 2 and 3.
 TEST_F(PdfDriver, NorestComesOffTheDriversTotalsOnly) {
-  use_engine_doubles();
-  Stages.Read_Lsq_Setup = lsq_setup_restraints;
   write("d.dat", xysigma());
-  write("r.dat", "DFIX 2.49 0.01 Ni1 Ni1\n");
-  write("w.cfl", pattern(1) + Ni_Phase + "RESTR_FILE r.dat\nNOREST_DIST\nNOREST_ANGL\n" +
+  write("r1.dat", restraints("Ni1", 3, 1));
+  write("r2.dat", restraints("Ni2", 2, 3));
+  write("w.cfl", pattern(1, scale_fit(0.5f)) + Ni_Phase + "RESTR_FILE r1.dat\nNOREST_DIST\nNOREST_ANGL\n" +
                      "PHASE_2\nCell 3.6 3.6 3.6 90 90 90\nSpgr F m -3 m\nAtom Ni2 Ni 0 0 0 0.4 1\n" +
-                     "RESTR_FILE r.dat\nNOREST_ANGL\n");
+                     "RESTR_FILE r2.dat\nNOREST_ANGL\n");
   ASSERT_EQ(kelmora({"w"}), 0) << console;
   EXPECT_TRUE(said(" => Distance restraints not applied because NOREST_DIST directive has been found for phase: 1"));
   EXPECT_TRUE(said(" => Angle restraints not applied because NOREST_ANGL directive has been found for phase: 2"));
@@ -363,7 +382,6 @@ TEST_F(PdfDriver, NorestComesOffTheDriversTotalsOnly) {
 }
 
 TEST_F(PdfDriver, CalculationModeAndTheSizeBlock) {
-  use_engine_doubles();
   write("c.cfl", "PATTERN_1\nPDF_RANGE 0.0 0.001 0.5\n" + std::string(Ni_Phase) + "SPHSIZE 5 10(1)\n");
   ASSERT_EQ(kelmora({"c", "calcp"}), 0) << console;
   const auto& p = prd::Pdf_Run_Data.patterns[0];

@@ -13,13 +13,7 @@ namespace {
 
 namespace prd = pdf_run_data;
 
-class PrfForThePlotter : public Pdf_Test {
- protected:
-  void SetUp() override {
-    Pdf_Test::SetUp();
-    Stages = Pdf_Program_Stages{};
-  }
-};
+class PrfForThePlotter : public Pdf_Test {};
 
 TEST_F(PrfForThePlotter, CalculationModeProfileAndPairs) {
   write("ni.cfl",

@@ -93,9 +93,10 @@ TEST_F(ReadPdfCfl, PatternKeywordsAndTheirDefaults) {
   EXPECT_TRUE(Job.just_calc);
   EXPECT_EQ(Job.rmin_all, 0.0f);
   EXPECT_EQ(Job.rmax_all, 30.0f);
-  // The b_mean of each pattern from its radiation: X-rays 28, neutrons 2.8.
+  // The b_mean of each pattern from its radiation: X-rays Z = 28, neutrons
+  // b = 1.03e-12 cm, the coherent scattering length of nickel.
   EXPECT_FLOAT_EQ(Job.phases[0].b_mean[0], 28.0f);
-  EXPECT_FLOAT_EQ(Job.phases[0].b_mean[1], 2.8f);
+  EXPECT_NEAR(Job.phases[0].b_mean[1], 1.03f, 1e-4);
 }
 
 TEST_F(ReadPdfCfl, PhaseKeywordsAndTheirDefaults) {

@@ -52,7 +52,7 @@
 #include "editor/editor_shell/control_file.h"
 #include "editor/editor_shell/editor_main.h"
 #include "editor/editor_codes/stages.h"
-#include "editor/editor_shell/shell_stages.h"
+#include "editor/editor_reader/read_control_file.h"
 #include "editor/editor_shell/tests/saved_job_compare.h"
 #include "editor/editor_writer/write_control_file.h"
 #include "library/pcr_rules/cell_rules.h"
@@ -176,8 +176,9 @@ bool editor_load(const fs::path& pcr, std::string& why) {
     why = "cannot open " + pcr.string();
     return false;
   }
-  const auto& s = sh::Installed_Editor_Stages();
-  s.Read_Control_File();
+  if (!qv::editor_reader::Installed_Reader_Services().Set_Phase_Symmetry)
+    qv::editor_reader::Install_Reader_Services({{}, editor_codes::Reader_Phase_Symmetry});
+  qv::editor_reader::Editor_Read_Control_File();
   runtime::Close_Unit(1);
   if (em::Editor_Error_State.Flag || text::FindFMT_Error_Code != 0) {
     why = "the editor refuses " + pcr.string();
@@ -202,7 +203,6 @@ Session vigol(const fs::path& pcr, const fs::path& home, const std::string& scri
   setenv("HOME", home.c_str(), 1);
   es::Reset_Editor_Shell_State();
   es::Editor_Settings = es::Editor_Settings_Type{};
-  sh::Install_Editor_Stages({});
   {
     guikit_session::test::Harness h(vigol_resources());
     const std::string job = pcr.filename().string();
