@@ -45,7 +45,7 @@ int Reduction_Run::run() {
   Merge_Work& w = *work;
   lib::Clear_Error(Reduction_Error_State);
 
-  // 1. Command line.
+  // Command line.
   // The code as given, blanks inside it kept: "my job" reads "my job.red".
   const std::string arg = runtime::Command_Argument_Count() >= 1 ? runtime::Command_Argument(1) : std::string();
   const std::string code(runtime::Trim_Right(runtime::Adjust_Left(arg)));
@@ -65,17 +65,17 @@ int Reduction_Run::run() {
   } else {
     s.title = " Data reduction on the file: ";
   }
-  // 2. Banner.
+  // Banner.
   console("       ===============================");
   console("       DATA REDUCTION PROGRAM: VenoKal");
   console("       ===============================");
   console("          version:30-5-2006");
   console("       ");
-  // 4. Settings.
+  // Settings.
   const Step st = s.control_mode ? Read_Control_File(s, *twin) : Ask_Questions(s);
   if (runtime::Unit_Is_Open(Control_Unit)) runtime::Close_Unit(Control_Unit);
   if (st != Step::Go_On) return stop(status_of(st));
-  // 5. Tolerance.
+  // Tolerance.
   if (s.epsilon_given) {
     math::Set_Math_Tolerance(s.epsilon);
     console_formatted("(a,f8.4)", {" => Epsilon for integer/real comparisons set to: ", s.epsilon});
@@ -83,7 +83,7 @@ int Reduction_Run::run() {
     math::Set_Math_Tolerance(0.01f);
     console_formatted("(a,f8.4)", {" => Default value of Epsilon for integer/real comparisons : ", 0.01f});
   }
-  // 6. Reflection file.
+  // Reflection file.
   {
     const int ios = runtime::Open_Unit(Reflection_Unit, s.input_file, {runtime::File_Status::Old, runtime::File_Action::Read});
     if (ios != runtime::Io_Ok) {
@@ -93,7 +93,7 @@ int Reduction_Run::run() {
   }
   // 7.
   if (!s.scale_given) s.scale = 1.0f;
-  // 8. Outputs, under temporary names until the run completes.
+  // Outputs, under temporary names until the run completes.
   names = {s.output_code + ".out", s.output_code + ".int", s.output_code + ".rej"};
   for (const std::string* out : {&names.out, &names.int_file, &names.rej})
     for (const std::string* in : {&s.input_file, &s.control_file})
@@ -103,11 +103,11 @@ int Reduction_Run::run() {
       }
   if (!Open_Outputs(names)) return stop(Status_Error);
   outputs_open = true;
-  // 9. Reading.
+  // Reading.
   const bool read_ok = Read_Reflections(s, t);
   runtime::Close_Unit(Reflection_Unit);
   if (!read_ok) return stop(Status_Error);
-  // 10. Count check.
+  // Count check.
   console_formatted("(a,i6)", {" => Total number of reflections read: ", s.n_refl});
   if (s.n_refl <= 2) {
     console(" => The number of reflections is TOO LOW! ... there is a problem!");
@@ -115,23 +115,23 @@ int Reduction_Run::run() {
     lib::Set_Error(Reduction_Error_State, "too few reflections");
     return stop(Status_Error);
   }
-  // 11. Ordering.
+  // Ordering.
   Order_Reflections(s, t, w);
-  // 12. Listing header and scale.
+  // Listing header and scale.
   Write_Listing_Header(s);
   if (s.scale_given)
     for (int i = 1; i <= s.n_refl; ++i) {
       t.inten[i] *= s.scale;
       t.sigma[i] *= s.scale;
     }
-  // 13. Settings that change the treatment.
+  // Settings that change the treatment.
   Write_Treatment_Settings(s);
   if (s.trans_given && s.kvec_given) {
     const Vec3 k = s.kvec;
     for (int i = 0; i < 3; ++i) s.kvec[i] = s.trans[i][0] * k[0] + s.trans[i][1] * k[1] + s.trans[i][2] * k[2];
     put_formatted(Listing_Unit, "(a,3f8.4)", {" => Transformed propagation vector: ", s.kvec[0], s.kvec[1], s.kvec[2]});
   }
-  // 14. Space group, cell, twin law, group of k.
+  // Space group, cell, twin law, group of k.
   if (!s.control_mode)
     if (Step q = Ask_Space_Group_Symbol(s); q != Step::Go_On) return stop(status_of(q));
   put_line(Listing_Unit, "");
@@ -167,7 +167,7 @@ int Reduction_Run::run() {
     kvectors::Set_Propagation_Group({s.kvec[0], s.kvec[1], s.kvec[2]}, sym->group, sym->kgroup);
     kvectors::Print_Propagation_Group(sym->kgroup, Listing_Unit);
   }
-  // 15. Merging, domains, outputs, statistics.
+  // Merging, domains, outputs, statistics.
   Write_Treatment_Heading(s);
   Merge_Equivalents(s, t, *sym, w);
   Domain_Counts counts;
@@ -180,7 +180,7 @@ int Reduction_Run::run() {
   }
   Merge_Statistics(t, w);
   Write_Run_Statistics(s, w, counts);
-  // 16. End of the run.
+  // End of the run.
   outputs_open = false;
   if (!Commit_Outputs(names)) return Status_Error;
   console(" => Program finished O.K.!, look in output files!");

@@ -184,7 +184,7 @@ void Get_Powder_Dialog() {
   auto& c = Powder_Conditions;
   guikit::dialog_select(Main_Dialog);
 
-  // 1. Title and space group.
+  // Title and space group.
   c.Title = get_text(F_Title);
   const std::string symbol = get_text(F_Space_Group).substr(0, 40);
   symmetry::SpaceGroup_Type group;
@@ -196,7 +196,7 @@ void Get_Powder_Dialog() {
   }
   job.Space_Group = std::move(group);
 
-  // 2. The cell.
+  // The cell.
   {
     Read_Group g;
     cell::Vector3 len{}, ang{};
@@ -213,7 +213,7 @@ void Get_Powder_Dialog() {
     job.Crystal_Cell = cell;
   }
 
-  // 3. The supercell.
+  // The supercell.
   bool ticked = false;
   guikit::field_get_check(F_Supercell_On, ticked);
   job.Supercell_On = ticked;
@@ -230,7 +230,7 @@ void Get_Powder_Dialog() {
       if (job.Supercell_Size[i] < 1) return refuse("Problem reading the SuperCell dimensions!");
   }
 
-  // 4. The atoms.
+  // The atoms.
   {
     int n = 0;
     guikit::field_get_int(F_Atom_Count, n);
@@ -255,7 +255,7 @@ void Get_Powder_Dialog() {
     if (g.failed()) return refuse("Problem reading atoms parameters!");
   }
 
-  // 5. and 6. Wavelength and radiation.
+  // Wavelength and radiation.
   {
     Read_Group g;
     read_real(F_Lambda, c.Lambda);
@@ -266,7 +266,7 @@ void Get_Powder_Dialog() {
   guikit::field_get_radio(F_Xrays, radio);
   c.Job = radio - 1 == 1 ? 1 : 0;
 
-  // 7. Resolution.
+  // Resolution.
   {
     Read_Group g;
     read_cell(F_UVWX, 1, c.U);
@@ -276,7 +276,7 @@ void Get_Powder_Dialog() {
     if (g.failed()) return refuse("Problem reading UVW, X parameters!");
   }
 
-  // 8. Range.
+  // Range.
   {
     Read_Group g;
     read_cell(F_Range, 1, c.Thmin);
@@ -288,14 +288,14 @@ void Get_Powder_Dialog() {
     c.Stl_Max = Powder_Stl_Max(c);
   }
 
-  // 9. Background.
+  // Background.
   {
     Read_Group g;
     read_real(F_Bkg, c.Bkg);
     if (g.failed()) return refuse("Problem reading Background level!");
   }
 
-  // 10. Sizes.
+  // Sizes.
   {
     Read_Group g;
     read_real(F_Size_L, c.Size_L);
@@ -305,7 +305,7 @@ void Get_Powder_Dialog() {
     if (!(c.Size_G > 0.0f)) return refuse("Size: the Gaussian size must be above 0");
   }
 
-  // 11. Work directory.
+  // Work directory.
   {
     const std::string dir(runtime::Trim_Right(get_text(F_Work_Dir).substr(0, 255)));
     if (!dir.empty()) {
@@ -315,7 +315,7 @@ void Get_Powder_Dialog() {
     job.Work_Dir = dir;
   }
 
-  // 12. Pattern file.
+  // Pattern file.
   {
     const std::string entry = get_text(F_Pattern_File).substr(0, 80);
     const std::string name = Powder_Pattern_Name(entry, job.File_Code.view());
@@ -323,7 +323,7 @@ void Get_Powder_Dialog() {
     job.Pattern_File = name;
   }
 
-  // 13. Flags.
+  // Flags.
   bool on = false;
   if (job.Supercell_On) {
     guikit::field_get_check(F_Save_Atoms, on);

@@ -235,10 +235,10 @@ bool fail(const char* text) {
 bool store(Edit_State& s) {
   const int p = s.p, n = s.n;
   auto& ph = em::Phase_Tables;
-  // 1. The formulation.
+  // The formulation.
   const int str = selected_str();
   ph.Str(p) = str;
-  // 2. Str1 to Str3, kept aside until the strain model is known.
+  // Str1 to Str3, kept aside until the strain model is known.
   gk::dialog_select(Strain_Page);
   float value[3], code[3];
   for (int k = 0; k < 3; ++k) {
@@ -247,10 +247,10 @@ bool store(Edit_State& s) {
     if (!Get_Real(Str_Grid, 2 * k + 1, 1, value[k])) return fail("Undefine Values parameters");
     cc::Get_Grid_Refine_Flag(Str_Grid, 2 * k + 2, 1, code[k]);
   }
-  // 3. The Lorentzian mixing coefficient.
+  // The Lorentzian mixing coefficient.
   if (Enabled(Mixing_Grid) && !Get_Slot(Mixing_Grid, 1, 1, p, 33, n))
     return fail("Lorentzian Strain mixing is undefined");
-  // 4. The strain model.
+  // The strain model.
   const int strain_item = option(Strain_Page, Strain_List);
   if (strain_item == None) {
     ph.Strain_Model(p) = 0;
@@ -279,14 +279,14 @@ bool store(Edit_State& s) {
     for (int i = 0; i < t.count; ++i)
       if (!Get_Slot(Quartic_Grid, 2 * i + 1, 1, p, t.slot[i], n)) return fail("Broadening model was not completly fill");
   }
-  // 5. Str1 to Str3 where the strain model leaves them their slots.
+  // Str1 to Str3 where the strain model leaves them their slots.
   const int sm = ph.Strain_Model(p);
   if (str == 0 || str == 3 || (str == 1 && sm == 0))
     for (int k = 0; k < 3; ++k) {
       Value(p, 18 + k, n) = value[k];
       Code(p, 18 + k, n) = code[k];
     }
-  // 6. The size model.
+  // The size model.
   const int size_item = option(Size_Page, Size_List);
   if (size_item == None) {
     ph.Size_Model(p) = 0;
@@ -324,7 +324,7 @@ bool store(Edit_State& s) {
       if (!Get_Slot(Harmonic_Grid, 2 * i + 1, 1, p, t.slot[i], n))
         return fail("Broadening Spherical Model are undefined");
   }
-  // 7. The generalised size parameters, read last: they win at 51 to 56.
+  // The generalised size parameters, read last: they win at 51 to 56.
   if (str == -1 || str == 2 || str == 3) {
     gk::dialog_select(General_Size_Page);
     for (int k = 0; k < 6; ++k)

@@ -18,16 +18,16 @@ namespace qv::atoms {
 constexpr int Max_Stabilizer_Ops = 48;
 
 // tens_val, codes and multipliers in the order 11, 22, 33, 12, 13, 23.
-//  1. Components with a code below 1 and |multiplier| > 0.01 get the next
+//  - Components with a code below 1 and |multiplier| > 0.01 get the next
 //     code numbers, counter + 1, counter + 2, ... (counter returns the last).
-//  2. The stabilizer is n_stab operators from stab_ops (operator numbers,
+//  - The stabilizer is n_stab operators from stab_ops (operator numbers,
 //     the identity first) when both are given, otherwise Find_Site_Stabilizer
 //     of the site.
-//  3. A = (17, 13, 11, 7, 3, 5) summed as R A R^T over the stabilizer gives
+//  - A = (17, 13, 11, 7, 3, 5) summed as R A R^T over the stabilizer gives
 //     Tensor_TOT; its relations select letters such as "aaca00" and the
 //     multipliers: a follower takes multiplier x its leader's value and the
 //     leader's code, a "0" component value and code 0.
-//  4. Codes end as the nearest integer, or 0 for a "0" letter or a
+//  - Codes end as the nearest integer, or 0 for a "0" letter or a
 //     multiplier below 0.01 in magnitude.
 // With `unit`: the codes, the letters with the multipliers, and Tensor_TOT.
 //

@@ -57,10 +57,10 @@ void Set_SXTAL_Geometry(std::optional<float> distance = std::nullopt, std::optio
 // The scattering vector of pixel (p1, p2) of frame f (all from 1) of the
 // numor, with SXTAL_Geometry_Data and the wavelength stored with the current
 // UB matrix:
-//  1. gamma, omega, chi, phi of the numor; for an "omega" scan omega is value
+//  - gamma, omega, chi, phi of the numor; for an "omega" scan omega is value
 //     5 of frame f, for "phi" phi is value 5, for "q-scan" the four are values
 //     5 to 8;
-//  2. with ca = (N2 - 1)/2, cb = (N1 - 1)/2, the pixel offsets u = p2 - 1 and
+//  - with ca = (N2 - 1)/2, cb = (N1 - 1)/2, the pixel offsets u = p2 - 1 and
 //     v = p1 - 1 (the centre of the detector is at u = ca, v = cb) and
 //     X = (ca - u) s2 + ox:
 //       type 1: t = (cb - v) s1 / D (radians), Y = D cos t + oy, Z = D sin t + oz,
@@ -69,7 +69,7 @@ void Set_SXTAL_Geometry(std::optional<float> distance = std::nullopt, std::optio
 //               n = atan2(Z, sqrt(X^2 + Y^2));
 //       type 3: Z = (cb - v) s1 + oz, Y = D + oy, g = gamma + (X / Y) 180/pi,
 //               n = atan2(Z, Y);
-//  3. z = (sin g cos n, cos g cos n - 1, sin n) / lambda;
+//  - z = (sin g cos n, cos g cos n - 1, sin n) / lambda;
 //  4-6. z turned by omega, chi and phi.
 // Computed in double precision, with the algebra of atan2 folded in (types 1
 // and 2 take one square root a pixel; type 3 tables over p1 and p2). The

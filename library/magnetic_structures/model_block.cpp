@@ -426,7 +426,7 @@ void Read_Magnetic_Model_Block(const structure_files::File_Lines_Type& lines, in
                                magnetic::Magnetic_Model_Type& model, atoms::Magnetic_Atom_List_Type& atoms,
                                magnetic::Shubnikov_Group_Type* shubnikov, magnetic::Magnetic_Domain_Set_Type* domains,
                                const cell::Cell_Type* cell) {
-  // 1. Clear the outputs.
+  // Clear the outputs.
   model = magnetic::Magnetic_Model_Type{};
   atoms = atoms::Magnetic_Atom_List_Type{};
   atoms.Field_Direction = {0.0f, 0.0f, 0.0f};
@@ -438,7 +438,7 @@ void Read_Magnetic_Model_Block(const structure_files::File_Lines_Type& lines, in
   if (first <= 0) first = 1;
   if (last <= 0 || last > n_lines) last = n_lines;
 
-  // 2. The block.
+  // The block.
   auto work = [&](int i) {
     std::string w = text::Lower_Case(left_adjusted(lines.Lines[static_cast<std::size_t>(i - 1)].view()));
     if (w.size() > 132) w.resize(132);
@@ -464,10 +464,10 @@ void Read_Magnetic_Model_Block(const structure_files::File_Lines_Type& lines, in
     return;
   }
 
-  // 3. Defaults.
+  // Defaults.
   magnetic::Reset_Magnetic_Model(model);
 
-  // 4. Counts and allocations.
+  // Counts and allocations.
   Reader rd{lines, first, last, model, atoms, domains, cell, {}};
   int n_symm = 0, n_matom = 0, sets = 0;
   bool counting = true;
@@ -496,19 +496,19 @@ void Read_Magnetic_Model_Block(const structure_files::File_Lines_Type& lines, in
   }
   atoms::Allocate_MagAtom_List(n_matom, atoms);
 
-  // 5. The initial domain.
+  // The initial domain.
   if (domains) {
     domains->Domain_Count = 1;
     domains->Domain_Matrices[0] = math3d::Matrix3<int>::identity();
     domains->Populations[0][0] = 1.0f;
   }
 
-  // 6. The main pass.
+  // The main pass.
   for (int i = first + 1; i <= last - 1; ++i)
     if (!rd.line(i)) return;
   rd.end_run();
 
-  // 7. Operators of a space group for field-induced moments.
+  // Operators of a space group for field-induced moments.
   int reduced = rd.n_ops, set_count = rd.n_sets, kvectors = rd.n_kvect;
   bool from_space_group = false;
   if (atoms.Field_Induced) {
@@ -542,7 +542,7 @@ void Read_Magnetic_Model_Block(const structure_files::File_Lines_Type& lines, in
     }
   }
 
-  // 8. Form-factor indices.
+  // Form-factor indices.
   chem_tables::Set_MagFF_Tables();
   for (auto& a : atoms.Atoms) {
     std::string key = text::Upper_Case(a.Species.view());
@@ -556,12 +556,12 @@ void Read_Magnetic_Model_Block(const structure_files::File_Lines_Type& lines, in
     }
   }
 
-  // 9. Counts.
+  // Counts.
   model.Magnetic_Set_Count = set_count;
   model.Reduced_Count = reduced;
   model.Propagation_Vector_Count = kvectors;
 
-  // 10. The operators parsed.
+  // The operators parsed.
   const bool symmetry_failed_before = symmetry::Symmetry_Error_State.flag;
   auto symmetry_error = [] {
     lib::Set_Error(Magnetic_Error_State,
@@ -587,7 +587,7 @@ void Read_Magnetic_Model_Block(const structure_files::File_Lines_Type& lines, in
     }
   }
 
-  // 11. Inversion partners.
+  // Inversion partners.
   if (model.Centre_Code == 2) {
     const int n = reduced;
     for (int i = 0; i < n && static_cast<std::size_t>(n + i) < model.Operators.size(); ++i) {
@@ -615,7 +615,7 @@ void Read_Magnetic_Model_Block(const structure_files::File_Lines_Type& lines, in
     }
   }
 
-  // 12. Centring vectors.
+  // Centring vectors.
   model.Centring_Count = 1;
   model.Centring_Vectors.fill({});
   const char l = model.Lattice_Symbol.view()[0];
@@ -634,11 +634,11 @@ void Read_Magnetic_Model_Block(const structure_files::File_Lines_Type& lines, in
     default: break;
   }
 
-  // 13. Multiplicity.
+  // Multiplicity.
   if (model.Centre_Code == 1) model.Multiplicity = reduced * model.Centring_Count;
   else if (model.Centre_Code == 2) model.Multiplicity = 2 * reduced * model.Centring_Count;
 
-  // 14. The Shubnikov group.
+  // The Shubnikov group.
   if (shubnikov) {
     if (rd.shub_given)
       *shubnikov = rd.shubnikov;

@@ -15,22 +15,23 @@
 // count: blank texts, zeros, false flags and no arrays.
 //
 // The coordinate conversions share one frame, written down here once:
-//   1. an output record, when given, is emptied (Reset_Molecule without a
+//   - an output record, when given, is emptied (Reset_Molecule without a
 //      count) before anything is tested, so that a failure leaves it empty;
-//   2. the kind test: Coordinates_Type must be the conversion's source
+//   - the kind test: Coordinates_Type must be the conversion's source
 //      letter, compared as one exact character (a lower-case letter fails);
-//   3. the atom-count test: N_Atoms below 1 fails (some conversions make one
+//   - the atom-count test: N_Atoms below 1 fails (some conversions make one
 //      more test of their own here);
-//   4. a work record, sized by Reset_Molecule for N_Atoms, receives a full
+//   - a work record, sized by Reset_Molecule for N_Atoms, receives a full
 //      copy of the molecule; the conversion proper runs on it (two-step
 //      conversions convert it in place twice, testing the flag after each
 //      step and replacing the message by their own step message);
-//   5. delivery: the output record, or without one the molecule itself,
+//   - delivery: the output record, or without one the molecule itself,
 //      receives a full copy of the work record;
-//   6. the work record is released on every return.
+//   - the work record is released on every return.
 // A failure sets Molecules_Error_State (flag true, message blank-padded to
-// 150 characters) and goes to step 6: the molecule is then unchanged. The
-// conversions never clear the state themselves.
+// 150 characters) and goes straight to the release of the work record: the
+// molecule is then unchanged. The conversions never clear the state
+// themselves.
 #pragma once
 #include <array>
 #include <vector>

@@ -136,7 +136,7 @@ void Read_Lsq_Setup(bool& ok, std::optional<int> unit, int* nvary, std::vector<s
   const int npat = std::max(run.npatt, 0), nph = std::max(run.nphase, 0);
   const auto nphs = static_cast<std::size_t>(nph);
   Pdf_Log_Unit = unit;
-  // 1. Defaults.
+  // Defaults.
   c.constrained = false;
   c.reached = false;
   c.corr_threshold = 50;
@@ -148,13 +148,13 @@ void Read_Lsq_Setup(bool& ok, std::optional<int> unit, int* nvary, std::vector<s
   c.tolerance = 1.0e-5f;
   c.percent = 0.0f;
   ok = false;
-  // 2. The vector, refilled from parameter 1.
+  // The vector, refilled from parameter 1.
   int natoms = 0;
   for (int p = 1; p <= nph; ++p) natoms += std::max(run.asym_atoms[static_cast<std::size_t>(p - 1)].N_Atoms, 0);
   const int ng = 3 * npat + 11 * nph;
   rc::Alloc_Refinable_Vector(ng + 11 * natoms);
   rc::Refinable_Vector.Vector_Count = 0;
-  // 3. Cosines and sines of the angles.
+  // Cosines and sines of the angles.
   Cell_Angle_Cos.assign(nphs, {});
   Cell_Angle_Sin.assign(nphs, {});
   for (std::size_t p = 0; p < nphs; ++p)
@@ -162,9 +162,9 @@ void Read_Lsq_Setup(bool& ok, std::optional<int> unit, int* nvary, std::vector<s
       Cell_Angle_Cos[p][static_cast<std::size_t>(i)] = math::Cos_Degrees(run.cells[p].Angles[static_cast<std::size_t>(i)]);
       Cell_Angle_Sin[p][static_cast<std::size_t>(i)] = math::Sin_Degrees(run.cells[p].Angles[static_cast<std::size_t>(i)]);
     }
-  // 4. The non-atomic parameters.
+  // The non-atomic parameters.
   Set_Pdf_Global_Params(ng);
-  // 5. The scan of the input.
+  // The scan of the input.
   const int nl = input_lines();
   bool conditions = false;
   N_Gvary_Lines = 0;
@@ -190,7 +190,7 @@ void Read_Lsq_Setup(bool& ok, std::optional<int> unit, int* nvary, std::vector<s
       Vary_Lines[static_cast<std::size_t>(N_Vary_Lines - 1)] = lower;
     }
   }
-  // 6. The restraint lists, sized over the restraint files.
+  // The restraint lists, sized over the restraint files.
   run.restr_given.resize(nphs, false);
   run.restr_lines.resize(nphs);
   bool any_file = false;
@@ -201,7 +201,7 @@ void Read_Lsq_Setup(bool& ok, std::optional<int> unit, int* nvary, std::vector<s
   std::vector<int> dl(std::max<std::size_t>(nphs, 1)), al(dl), tl(dl);
   rc::Alloc_Restraint_Lists_Phases(std::span<const structure_files::File_Lines_Type>(texts), dl, al, tl);
   (void)any_file;
-  // 7. The codes; per phase the restraints its readings stored.
+  // The codes; per phase the restraints its readings stored.
   size_per_phase(Dist_Restraints_Stored, nphs, 0);
   size_per_phase(Angle_Restraints_Stored, nphs, 0);
   size_per_phase(Torsion_Restraints_Stored, nphs, 0);
@@ -249,7 +249,7 @@ void Read_Lsq_Setup(bool& ok, std::optional<int> unit, int* nvary, std::vector<s
   c.cycles = std::max(c.cycles, 5 * (np + 1));
   ok = conditions || N_Gvary_Lines > 0;
   Set_Param_Free_Status();
-  // 11. The listing.
+  // The listing.
   if (unit) {
     const int u = *unit;
     runtime::Write_Formatted(u, "(/,a)", {" => CONDITIONS of refinement:"});

@@ -210,7 +210,7 @@ void Compute_Pdf_Phases(int ipat, int iph, prd::PDF_Pattern_Type& pattern) {
   if (!(dr > 0.0f) || !std::isfinite(dr))
     prd::Stop_With_Message("The pattern has no r step: no G(r) can be calculated" + where);
 
-  // 5. Translations (A and B).
+  // Translations (A and B).
   // The grid of the calculation: the pattern's, wider when the curve is
   // terminated at Qmax, with the pairs to cover it.
   const Calculation_Grid grid = Pattern_Calculation_Grid(pattern, n);
@@ -236,7 +236,7 @@ void Compute_Pdf_Phases(int ipat, int iph, prd::PDF_Pattern_Type& pattern) {
   if (small_l <= 0.1f) small_l = 0.1f;
   const float r2 = big_r * big_r, l2 = small_l * small_l;
 
-  // 6. The pairs (C) with the peak rule.
+  // The pairs (C) with the peak rule.
   const int mgp = group.Multiplicity;
   if (mgp < 1) prd::Stop_With_Message("The space group has no general multiplicity" + where);
   const std::array<int, 3> sc{std::max(phase.supcel[0], 1), std::max(phase.supcel[1], 1),
@@ -330,7 +330,7 @@ void Compute_Pdf_Phases(int ipat, int iph, prd::PDF_Pattern_Type& pattern) {
     }
     g[static_cast<std::size_t>(k)] = sf * damp[static_cast<std::size_t>(k)] * gk * env[static_cast<std::size_t>(k)];
   }
-  // 9. Qmax termination, on the wider grid; then the pattern's points.
+  // Qmax termination, on the wider grid; then the pattern's points.
   if (grid.terminated) {
     Termination_Work work;
     Terminate_At_Qmax(grid, pattern.qmax, g.data(), work);

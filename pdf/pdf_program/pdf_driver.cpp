@@ -353,21 +353,21 @@ void Pdf_Refinement_Main() {
   const double t0 = runtime::Cpu_Seconds();
   Write_Pdf_Banner_Console();
   Take_File_Code();
-  // 5. The listing, created anew.
+  // The listing, created anew.
   runtime::Open_Options o;
   o.status = runtime::File_Status::Replace;
   o.action = runtime::File_Action::Write;
   if (runtime::Open_Unit(Log_Unit, d.out_code + "_pdf.out", o) != runtime::Io_Ok)
     prd::Stop_With_Message("Error opening the file: " + d.out_code + "! Check if the file is opened in another process!");
   Write_Pdf_Banner(Log_Unit);
-  // 6. The keyword.
+  // The keyword.
   if (runtime::Command_Argument_Count() == 2) {
     d.second_arg = runtime::Command_Argument(2);
     if (d.second_arg.find("calc") != std::string::npos) d.refinement = false;
     else if (d.second_arg.find("new") != std::string::npos) d.new_copy = true;
     else prd::Stop_With_Message("ERROR! the keyword is wrong. Try again. ");
   }
-  // 7. The job.
+  // The job.
   bool ok = false;
   Read_Pdf_Cfl(d.file_code, d.file_kind, ok);
   if (!ok) {
@@ -379,9 +379,9 @@ void Pdf_Refinement_Main() {
   }
   pdf_engine::Set_Pdf_Scattering();
   const bool pure_calc = !d.refinement;
-  // 8. Observed data.
+  // Observed data.
   if (d.refinement) Read_Observed_Data();
-  // 9. Least-squares set-up, or the calculation grid.
+  // Least-squares set-up, or the calculation grid.
   if (d.refinement) {
     int n_gvary = 0;
     std::vector<std::string> gvary(pdf_engine::Max_Gvary_Lines, std::string(132, ' '));
@@ -398,17 +398,17 @@ void Pdf_Refinement_Main() {
   } else {
     Build_Calculation_Grid();
   }
-  // 10, 11. Restraints and counts.
+  // Restraints and counts.
   d.total_dist = refinement_codes::Num_Dist_Restraints;
   d.total_angle = refinement_codes::Num_Angle_Restraints;
   d.total_torsion = refinement_codes::Num_Torsion_Restraints;
   if (d.refinement) Apply_Restraint_Switches();
-  // 12. Sharpened distances.
+  // Sharpened distances.
   if (std::find(run.sharpf_given.begin(), run.sharpf_given.end(), true) != run.sharpf_given.end())
     pdf_engine::Write_Sharpened_Distances(d.out_code, run.write_sharp_distances, run.dist_kind);
-  // 13. The fit.
+  // The fit.
   if (d.refinement) Run_Fit();
-  // 14. Calculation mode.
+  // Calculation mode.
   if (!d.refinement) {
     prd::PDF_Pattern_Type& p1 = run.patterns[0];
     pdf_engine::Compute_Pdf_Phases(1, 1, p1);
@@ -430,13 +430,13 @@ void Pdf_Refinement_Main() {
       Write_Gcalc_File(p1, name);
     }
   }
-  // 15. Sizes.
+  // Sizes.
   Write_Size_Block();
-  // 16. Profile files.
+  // Profile files.
   for (int i = 1; i <= run.npatt; ++i)
     if (run.pattern_active[static_cast<std::size_t>(i - 1)])
       Write_Pdf_Prf(run.patterns[static_cast<std::size_t>(i - 1)], Profile_Name(i));
-  // 17. Structure and input files.
+  // Structure and input files.
   if (d.refinement) {
     d.cif_block_name = Format_Text("(a,i2.2)", {"phase_", 1});
     // The atoms are given in the cell of the asymmetric unit, not the super-cell's.
@@ -450,13 +450,13 @@ void Pdf_Refinement_Main() {
     // With no fit run there is no chi2 to quote.
     Write_Refined_Cfl(d.cfl_file, d.fitted ? std::optional<float>(d.chi2) : std::nullopt);
   }
-  // 18. CPU time.
+  // CPU time.
   const float dt = static_cast<float>(runtime::Cpu_Seconds() - t0);
   float factor = 1.0f;
   pdf_engine::Write_Elapsed_Time(dt, factor, d.time_unit);
   console_fmt("(a,f10.4,a)", {" => CPU-time used for everything: ", dt * factor, d.time_unit.view()});
   listing_fmt("(a,f10.4,a)", {" => CPU-time used for everything: ", dt * factor, d.time_unit.view()});
-  // 19. Numbered copy.
+  // Numbered copy.
   if (d.new_copy) {
     const std::string name = Numbered_Copy_Name(d.file_code);
     if (name.empty())
@@ -464,7 +464,7 @@ void Pdf_Refinement_Main() {
     else
       Write_Refined_Cfl(name);
   }
-  // 20. End.
+  // End.
   listing(" => Kelmora Finished! ");
   console(" => Kelmora Finished! ");
   console_fmt("(/,a)", {" => Press <enter> to finish "});

@@ -38,7 +38,7 @@ void Write_Pdf_Vesta(std::string_view out_code) {
         trim(out_code) + ".cif", std::string(" "), std::string(" "), std::string("BOUND")})
     w.line(l);
   const int ncmd = std::min(run.nkvs_cmd, pdf_run_data::Max_Kvs_Commands);
-  // 3. Boundary.
+  // Boundary.
   std::string box;
   for (int k = 0; k < ncmd; ++k) {
     const std::string stored(run.kvs_cmd[static_cast<std::size_t>(k)].view());
@@ -50,7 +50,7 @@ void Write_Pdf_Vesta(std::string_view out_code) {
   }
   w.line(trim(box).empty() ? std::string("    -0.1      1.1      -0.1      1.1      -0.1     1.1 ") : trim(box));
   w.line("  0   0   0   0  0");
-  // 4. Bonds and polyhedra.
+  // Bonds and polyhedra.
   w.line("SBOND");
   std::vector<std::string> conn, poly;
   int flag = 0;

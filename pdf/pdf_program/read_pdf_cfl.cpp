@@ -379,7 +379,7 @@ bool read_phase(int c, std::string_view code, std::string_view file_kind, int fi
   auto& run = prd::Pdf_Run_Data;
   const auto ic = static_cast<std::size_t>(c - 1);
   namespace sf = structure_files;
-  // 1. Structure.
+  // Structure.
   sf::Read_Structure_File(trim(code) + ".cfl", run.cells[ic], run.groups[ic], run.asym_atoms[ic], file_kind, c,
                           nullptr, &run.cfl_lines);
   if (sf::Structure_Files_Error_State.flag) {
@@ -403,7 +403,7 @@ bool read_phase(int c, std::string_view code, std::string_view file_kind, int fi
     }
   }
   const cell::Cell_Type& cl = run.cells[ic];
-  // 2. Displacements: every atom ends with U_ij.
+  // Displacements: every atom ends with U_ij.
   for (int i = 0; i < asym.N_Atoms; ++i) {
     atoms::Atom_Site_Type& a = asym.Atoms[static_cast<std::size_t>(i)];
     const std::string thermal = text::Lower_Case(trim(a.Thermal_Type.view()));
@@ -420,7 +420,7 @@ bool read_phase(int c, std::string_view code, std::string_view file_kind, int fi
     }
     a.U_Type = "u_ij";
   }
-  // 3. Occupancies: the first atom ends with m1/M.
+  // Occupancies: the first atom ends with m1/M.
   const float mgp = static_cast<float>(group.Multiplicity);
   if (asym.N_Atoms > 0) {
     const atoms::Atom_Site_Type& a1 = asym.Atoms[0];
@@ -429,7 +429,7 @@ bool read_phase(int c, std::string_view code, std::string_view file_kind, int fi
       for (int i = 0; i < asym.N_Atoms; ++i) asym.Atoms[static_cast<std::size_t>(i)].Occ *= f;
     }
   }
-  // 4. Keyword lines of the block.
+  // Keyword lines of the block.
   for (int i = first; i <= last; ++i) {
     const std::string_view raw = job_line(i);
     if (!runtime::Adjust_Left(raw).empty() && runtime::Adjust_Left(raw)[0] == '!') continue;
@@ -438,9 +438,9 @@ bool read_phase(int c, std::string_view code, std::string_view file_kind, int fi
     if (!read_phase_line(c, b, ok)) return false;
   }
   prd::PDF_Phase_Type& ph = run.phases[ic];
-  // 5. Super-cell atoms.
+  // Super-cell atoms.
   prd::Generate_Supercell_Atoms(c, asym, group, ph, run.cell_atoms[ic]);
-  // 6. Listing.
+  // Listing.
   listing(free_text(" ==============> Phase", {c, ":"}));
   {
     const std::string t = " => Concentration of the phase '" + trim(ph.title.view()) + "' is ";
@@ -462,7 +462,7 @@ bool read_phase(int c, std::string_view code, std::string_view file_kind, int fi
     }
   }
   runtime::Flush_Unit(Log_Unit);
-  // 7. Formula.
+  // Formula.
   std::vector<std::string> atom_symbols;
   const int atom_species = distinct_atom_species(asym, &atom_symbols);
   if (!trim(ph.formula.view()).empty()) {
@@ -480,7 +480,7 @@ bool read_phase(int c, std::string_view code, std::string_view file_kind, int fi
     ph.formula = f;
     console(" => The calculated formula is: " + trim(ph.formula.view()));
   }
-  // 8. Composition.
+  // Composition.
   std::array<prd::Element_Symbol, 20> symbols{};
   std::array<float, 20> amounts{};
   int nent = 0, nspecies = 0;
@@ -498,7 +498,7 @@ bool read_phase(int c, std::string_view code, std::string_view file_kind, int fi
     ph.b_mean[static_cast<std::size_t>(kp)] = b;
     if ((p.qbroad > 0 || ph.delta1 > 0 || ph.delta2 > 0) && ph.rcut <= 1.0e-4f) ph.rcut = run.rmax_all;
   }
-  // 9. Species check.
+  // Species check.
   if (atom_species != nspecies) {
     console(" => " + job_file + ": phase " + std::to_string(c) + ": the formula " + trim(ph.formula.view()) +
             " and the atoms disagree:");
@@ -509,7 +509,7 @@ bool read_phase(int c, std::string_view code, std::string_view file_kind, int fi
     fail(ok, m);
     return false;
   }
-  // 10. Densities.
+  // Densities.
   float mass_density = 0;
   if (ph.dns < 0) {
     float natoms = 0, mass = 0;
@@ -531,7 +531,7 @@ bool read_phase(int c, std::string_view code, std::string_view file_kind, int fi
   }
   console(free_text(" => The Number Density of the compound is", {ph.number_density}));
   console(free_text(" => The Mass Density of the compound is", {mass_density}) + " g/cm^3");
-  // 11. Pair kinds.
+  // Pair kinds.
   ph.npair_kinds = asym.N_Atoms * (asym.N_Atoms + 1) / 2;
   if (group.Centrosymmetry == 1)
     console("Warning! Acentric SPG, for refinement don't forget to fix the appropriate coordinates of one atom");

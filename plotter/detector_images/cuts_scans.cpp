@@ -140,10 +140,10 @@ void Redraw_Omega_Scan() {
 
 bool Build_Zone_Surface() {
   const auto& s = Detector2D_State;
-  // 2. Clipped to the picture.
+  // Clipped to the picture.
   const int ix1 = std::max(1, nint(s.Zone_X1)), ix2 = std::min(nint(s.Zone_X2), s.Image_Nx);
   const int iy1 = std::max(1, nint(s.Zone_Y1)), iy2 = std::min(nint(s.Zone_Y2), s.Image_Ny);
-  // 4. An empty zone (ix2 < ix1) gives the same message.
+  // An empty zone (ix2 < ix1) gives the same message.
   if (ix2 - ix1 < 3 || iy2 - iy1 < 3) {
     guikit_gl::model_start(1, 1, 0);
     messages::Show_Information("You need to increase the zone to PLOT");

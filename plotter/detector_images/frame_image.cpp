@@ -111,7 +111,7 @@ void Draw_Frame_Image(float x1, float x2, float y1, float y2) {
   guikit::set_graphics_area(0, 0, 1, 1);
   guikit::set_graphics_units(u.x1, u.y1, u.x2, u.y2);
   Set_Area(1, {{Gr_X1, 0}, {Gr_X2, 1}, {Gr_Y1, 0}, {Gr_Y2, 1}, {Un_X1, u.x1}, {Un_X2, u.x2}, {Un_Y1, u.y1}, {Un_Y2, u.y2}});
-  // 5. The square area: the left margin made equal to the lower one.
+  // The square area: the left margin made equal to the lower one.
   auto& a = ps::Plot_Area;
   a.left = a.bottom;
   a.right = 1.0f - a.bottom;

@@ -193,7 +193,7 @@ bool Setup_Rlu_Grid(std::string& message, long long max_cells) {
                                                                                   s.Grid_Step[2] * recip[2]})
                           .c_str());
   std::fflush(stdout);
-  // 6. Products in 64 bits (640 x 256 x 13108 frames passes 2^31), and as
+  // Products in 64 bits (640 x 256 x 13108 frames passes 2^31), and as
   // reals where the initial divisions could overflow them.
   const double r = std::cbrt((std::max(d0[0], 0.0) * std::max(d0[1], 0.0) * std::max(d0[2], 0.0)) / static_cast<double>(samples));
   for (auto& v : s.Grid_Step) v = static_cast<float>(r * v);
@@ -244,7 +244,7 @@ bool Setup_Rlu_Grid(std::string& message, long long max_cells) {
   // 10.
   for (std::size_t k = 0; k < cells; ++k)
     if (hits[k] != 0) s.Rlu_Grid[k] /= hits[k];
-  // 11. One pass: the fill reads only the copy.
+  // One pass: the fill reads only the copy.
   if (nh >= 3 && nk >= 3 && nl >= 3) {
     const std::vector<float>& copy = hits;  // reused as the copy
     std::copy(s.Rlu_Grid.begin(), s.Rlu_Grid.end(), hits.begin());

@@ -172,7 +172,7 @@ void Show_Zone_Surface3D() {
     Surface_Last_Rotation = R;
   };
   redraw();
-  // 5. Every message of the program comes here until the loop ends.
+  // Every message of the program comes here until the loop ends.
   bool dragging = false;
   int lx = 0, ly = 0;
   for (;;) {

@@ -179,7 +179,7 @@ void HKLGen_Generate(bool& error, std::string& message) {
   const auto& p1 = ps::Profile_Pattern(1);
   const double x1 = ps::Plot_Limits.x_min, x2 = ps::Plot_Limits.x_max;
   const double lambda = p1.wave[0], dtt1 = p1.wave[0], dtt2 = p1.wave[1];
-  // 2. The window in sin(theta)/lambda.
+  // The window in sin(theta)/lambda.
   double smin = 0, smax = 0;
   const bool tof_linear = std::abs(dtt2) <= 1e-20;
   auto s_tof = [&](double t) {
@@ -220,7 +220,7 @@ void HKLGen_Generate(bool& error, std::string& message) {
     message = "xspace not permited";
     return;
   }
-  // 3 to 5. Limits that are not finite (a window at 0 in d or TOF) are
+  // Limits that are not finite (a window at 0 in d or TOF) are
   // refused as bad limits.
   if ((smin <= 0 && smax <= 0) || !std::isfinite(smin) || !std::isfinite(smax)) {
     message = "Bad window limits";
@@ -231,7 +231,7 @@ void HKLGen_Generate(bool& error, std::string& message) {
     message = "Error liminf*limsup < 0.0001";
     return;
   }
-  // 6, 7. The cell from window 156 when it is loaded.
+  // The cell from window 156 when it is loaded.
   float cell[6];
   std::copy(st.hklgen_cell.begin(), st.hklgen_cell.end(), cell);
   const int sys = [&] {
@@ -267,7 +267,7 @@ void HKLGen_Generate(bool& error, std::string& message) {
     message = "Wrong cell parameters";
     return;
   }
-  // 9. The capacity, bounded before anything is allocated.
+  // The capacity, bounded before anything is allocated.
   const int m = reflections::Estimate_Max_Reflections(static_cast<float>(smax + 0.2), c.Volume, std::nullopt,
                                                       group.Multiplicity);
   if (m > Max_HKLGen_Reflections) {

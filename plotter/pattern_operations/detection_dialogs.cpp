@@ -159,7 +159,7 @@ void Prepare_Fit_Peaks() {
   }
   auto& B = ps::Background_Point_List;
   auto& t = ps::Peak_Mark_Table;
-  // 1. The fitting window.
+  // The fitting window.
   if (B.count <= 0) {
     auto y_at = [&](float x) {
       int i = math::Bisect_Locate(lib::Vector_View<const float>(p.x.data(), npts), npts, x);
@@ -175,7 +175,7 @@ void Prepare_Fit_Peaks() {
     const auto& last = B.point[static_cast<std::size_t>(B.count - 1)];
     t.Fitting_Range = {B.point[0].x, B.point[0].y, true, last.x, last.y, true};
   }
-  // 2. The detection when no peak is selected.
+  // The detection when no peak is selected.
   auto& L = ps::Selected_Peak_List;
   if (L.count <= 0) {
     if (!conditions_dialog(false)) return;
@@ -187,12 +187,12 @@ void Prepare_Fit_Peaks() {
     }
   }
   if (L.count > 0) {
-    // 3. At most 300.
+    // At most 300.
     if (L.count > ps::Max_Table_Points) {
       messages::Show_Information("The maximum number of peaks to fit was reached!");
       L.count = ps::Max_Table_Points;
     }
-    // 4. The width window.
+    // The width window.
     const float w = p.step > 0.0f ? 10.0f * p.step : 10.0f * (p.x[1] - p.x[0]);
     const std::string sv = text::Lower_Case(std::string(p.scat_var.trimmed()));
     for (int i = 0; i < L.count; ++i) {
@@ -220,7 +220,7 @@ void Prepare_Fit_Peaks() {
     }
     t.count = L.count;
   }
-  // 7. Entries without a positive width take the mean of the others.
+  // Entries without a positive width take the mean of the others.
   float sum = 0.0f;
   int n = 0;
   for (int i = 0; i < t.count; ++i)

@@ -303,7 +303,7 @@ void plot_graph2d(int n, float x_min, float x_max, float y_min, float y_max, std
   L.graph_x_max = x_max;
   L.graph_y_min = y_min;
   L.graph_y_max = y_max;
-  // 3. The frame, then the plot units (refused by the kit when degenerate).
+  // The frame, then the plot units (refused by the kit when degenerate).
   whole_window_units();
   guikit::set_presentation_area(a.left, a.bottom, a.right, a.top);
   guikit::set_background_colour(g.frame_background);
@@ -315,14 +315,14 @@ void plot_graph2d(int n, float x_min, float x_max, float y_min, float y_max, std
   const bool usable = std::isfinite(x_min) && std::isfinite(x_max) && std::isfinite(y_min) && std::isfinite(y_max) &&
                       x_max != x_min && y_max != y_min;
   guikit::set_presentation_units(x_min, y_min, x_max, y_max);
-  // 4. The profiles, cut to the frame.
+  // The profiles, cut to the frame.
   if (usable) {
     guikit::set_clip_rectangle(1200.0 * a.left, 800.0 * a.bottom, 1200.0 * a.right, 800.0 * a.top);
     for (int k = 1; k <= n; ++k)
       if (ps::Profile_Shown(k)) draw_profile(k, log, x_min, x_max);
     guikit::clear_clip();
   }
-  // 5. The title.
+  // The title.
   guikit::set_line_width(1);
   if (n >= 1) Last_Plot_Title = cut_title(ps::Profile_Pattern.read(n).title.view());
   if (g.title.placement != 1) {
@@ -336,9 +336,9 @@ void plot_graph2d(int n, float x_min, float x_max, float y_min, float y_max, std
     guikit::plot_title_at(title, placement_letter(g.title.placement));
   }
   if (usable) {
-    // 6. The Y axis.
+    // The Y axis.
     axis(false, g.scale_y, y_min, y_max);
-    // 7. Numbers of negative values hidden in the left margin.
+    // Numbers of negative values hidden in the left margin.
     if (ps::PRF_Loaded && pref.prf.hide_negative) {
       const double g0 = 800.0 * a.bottom + (0.0 - y_min) / (static_cast<double>(y_max) - y_min) * 800.0 * (a.top - a.bottom);
       if (g0 > 800.0 * a.bottom) {
@@ -348,10 +348,10 @@ void plot_graph2d(int n, float x_min, float x_max, float y_min, float y_max, std
         guikit::set_fill(guikit::Fill_Mode::Outline);
       }
     }
-    // 8. The X axis.
+    // The X axis.
     axis(true, g.scale_x, x_min, x_max);
   }
-  // 9. The Y label.
+  // The Y label.
   if (g.label_y.placement != 1) {
     if (n >= 1 && !ps::Profile_Pattern.read(1).y_legend.is_blank() && !ps::PRF_Loaded)
       ps::Y_Axis_Title = ps::Profile_Pattern.read(1).y_legend.view();
@@ -359,12 +359,12 @@ void plot_graph2d(int n, float x_min, float x_max, float y_min, float y_max, std
     const std::string_view code = Y_Label_Position(g.label_y.placement);
     if (!code.empty()) guikit::plot_y_label_at(ps::Y_Axis_Title.trimmed(), code);
   }
-  // 10. The X label.
+  // The X label.
   if (g.label_x.placement != 1) {
     use_text_prefs(g.label_x.colour, g.label_x.font, g.label_x.style, g.label_x.size);
     guikit::plot_x_label_at(ps::X_Axis_Title.trimmed(), placement_letter(g.label_x.placement));
   }
-  // 11. The PRF profile.
+  // The PRF profile.
   if (ps::PRF_Loaded) {
     if (ps::ProfilePRFactive < 1) runtime::Program_Stop(1, "Fault /kserp_graphics/plot_graph2d/034");
     if (ps::ProfilePRFactive > n) runtime::Program_Stop(1, "Fault /kserp_graphics/plot_graph2d/035");
@@ -377,7 +377,7 @@ void plot_graph2d(int n, float x_min, float x_max, float y_min, float y_max, std
   }
   // 12.
   whole_window_units();
-  // 13. The centre target.
+  // The centre target.
   if (ps::Target_At_Centre) {
     guikit::set_line_width(1);
     guikit::set_fill(guikit::Fill_Mode::Outline);
@@ -387,13 +387,13 @@ void plot_graph2d(int n, float x_min, float x_max, float y_min, float y_max, std
     guikit::draw_rectangle(500, 320, 700, 480);
     guikit::draw_rectangle(400, 240, 800, 560);
   }
-  // 14. The border.
+  // The border.
   guikit::set_line_width(2);
   guikit::set_colour(Black);
   guikit::set_fill(guikit::Fill_Mode::Outline);
   guikit::draw_rectangle(1200.0 * a.left, 800.0 * a.bottom, 1200.0 * a.right, 800.0 * a.top);
   guikit::set_line_width(1);
-  // 15. The legend: every profile, shown or not.
+  // The legend: every profile, shown or not.
   if (g.legend.placement != 1 && ps::Loaded_Profiles() <= 32) {
     const double x0 = g.legend.placement == 2 ? 0.18 * 1200 : g.legend.placement == 4 ? 0.87 * 1200 : 0.7 * 1200;
     for (int k = 1; k <= n; ++k) {

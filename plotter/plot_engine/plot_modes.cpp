@@ -99,26 +99,27 @@ void load_toolbar(int toolbar, int place) {
 // What a switch does to the toolbars.
 enum class Toolbars { Title, Single, Multi, Grid, Unchanged };
 
-// The common steps 1 to 7 of every switch. `mid` runs after the mode text
-// is written and before the remaining steps.
+// What every switch of mode does: the toolbars, the mode text, the column
+// and the menus. `mid` runs after the mode text is written and before the
+// rest.
 void switch_mode(std::string_view mode, Toolbars bars, Column column, void (*mid)() = nullptr) {
-  // 1. The toolbar choice, made on the previous mode.
+  // The toolbar choice, made on the previous mode.
   bool reload = false;
   if (bars == Toolbars::Single) reload = !ps::Mode_Is("single");
   if (bars == Toolbars::Multi) reload = !ps::Mode_Is_Multi();
-  // 2 to 4.
+  // The mode, the caller's own part, the drag mode cleared, the status.
   ps::Plot_Mode = mode;
   if (mid != nullptr) mid();
   ps::MoveMode = 0;
   put_status(Status_Mode, ps::Plot_Mode.trimmed());
-  // 5. Mouse messages.
+  // Mouse messages.
   const bool none = mode == "none";
   guikit::enable_messages(guikit::Message_Kind::Mouse_Down, !none);
   guikit::enable_messages(guikit::Message_Kind::Mouse_Move, !none);
   guikit::enable_messages(guikit::Message_Kind::Mouse_Up, false);
-  // 6.
+  // The cursor.
   guikit::set_cursor(guikit::Cursor_Shape::Arrow);
-  // 7. Toolbars, then the menu states (a loaded toolbar takes its buttons'
+  // Toolbars, then the menu states (a loaded toolbar takes its buttons'
   // states from the menu; buttons of their own are set after it).
   switch (bars) {
     case Toolbars::Title:

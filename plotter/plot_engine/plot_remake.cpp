@@ -126,7 +126,7 @@ void Plot_ReMake() {
       break;
     }
   }
-  // 9. At most 16 rows: a PRF profile with more phases gets ticks for the first 16.
+  // At most 16 rows: a PRF profile with more phases gets ticks for the first 16.
   if (ps::PRF_Loaded) {
     L.y_min = L.y_min_prf;
     L.nphases_prf = std::clamp(ps::Profile_Info(ps::ProfilePRFactive).n_phases, 0, ps::Max_Tick_Phases);
@@ -169,7 +169,7 @@ void Plot_ReMake() {
   } else {
     Set_Mode_Multi();
   }
-  // 13. In "multi_log" the window keeps the logarithms drawn.
+  // In "multi_log" the window keeps the logarithms drawn.
   if (ps::Mode_Is("multi_log")) {
     L.y_min = 0.0f;
     L.y_max = log_limit(L.y_max);

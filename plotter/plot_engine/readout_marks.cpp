@@ -65,7 +65,7 @@ void Draw_Readout_Box(float x, float y, int n, int width, std::span<const std::s
   const auto& a = ps::Plot_Area;
   const auto& u = ps::Window_Units;
   const double W = u.x2 - u.x1, Hw = u.y2 - u.y1;
-  // 1. The cursor in window units, through the frame and the graph last drawn.
+  // The cursor in window units, through the frame and the graph last drawn.
   const double gw = static_cast<double>(L.graph_x_max) - L.graph_x_min, gh = static_cast<double>(L.graph_y_max) - L.graph_y_min;
   if (!(gw != 0) || !(gh != 0)) return;
   double X = u.x1 + W * (a.left + (a.right - a.left) * (x - L.graph_x_min) / gw);
@@ -87,7 +87,7 @@ void Draw_Readout_Box(float x, float y, int n, int width, std::span<const std::s
   guikit::set_colour(ps::Rgb(255, 255, 255));
   guikit::draw_line(X, Y, X, Y + bh);
   guikit::draw_line(X, Y + bh, X + bw, Y + bh);
-  // 5, 6. The box as the area, 0..width by 0..n; the characters keep their
+  // The box as the area, 0..width by 0..n; the characters keep their
   // size on the window (0.007 and 0.015 of it).
   guikit::set_graphics_area((X - u.x1) / W, (Y - u.y1) / Hw, (X + bw - u.x1) / W, (Y + bh - u.y1) / Hw);
   guikit::set_graphics_units(0, 0, width, n);

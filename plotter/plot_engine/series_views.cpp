@@ -534,7 +534,7 @@ void Plot_Graph3D(int n, float x_lo, float x_hi, float z_lo, float z_hi, float r
   if (usable) {
     guikit::set_presentation_area(a.left, a.bottom, a.right, a.top);
     guikit::set_presentation_units(px1, x_lo, px2, x_hi);
-    // 5. From the back: the profile farthest from the eye first.
+    // From the back: the profile farthest from the eye first.
     std::vector<int> order(static_cast<std::size_t>(n));
     std::vector<double> depth(static_cast<std::size_t>(n));
     const double ra = view.azimuth * M_PI / 180.0;
@@ -597,7 +597,7 @@ void Plot_Graph3DSurf(float rotation, float elevation) {
   whole_window_units();
   guikit::set_background_colour(s.background);
   guikit::clear_target();
-  // 4. Ranges.
+  // Ranges.
   Range zr;
   const guikit::Grid_Values grid = kit_grid(zr);
   const Range xr = finite_range(G.grid_x), yr = finite_range(G.grid_y);
@@ -622,7 +622,7 @@ void Plot_Graph3DSurf(float rotation, float elevation) {
                                       gx, gy))
         guikit::graphics_to_pixels(gx, gy, c[0], c[1]);
     }
-    // 2, 3. The styles: 1 ramp over 32 bands shaded by the greys, 2 one
+    // The styles: 1 ramp over 32 bands shaded by the greys, 2 one
     // colour, 3 ramp over 8 bands, 4 ramp over 32 bands without edges, 5 the
     // three greys by height.
     const double zmin = view.z1, zmax = view.z2;

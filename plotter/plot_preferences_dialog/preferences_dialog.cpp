@@ -197,31 +197,31 @@ void Apply_Preferences() {
   // The fields with a working copy first; the read-back below then fills
   // the rest from the controls.
   Put_Working_Copy(w, p);
-  // 1. Tab 116: marker lists and sizes.
+  // Tab 116: marker lists and sizes.
   GetFieldSubD_Pref_Profiles();
-  // 2. Tab 111.
+  // Tab 111.
   GetFieldSubD_Pref_Graph2D();
-  // 3. Tab 117.
+  // Tab 117.
   GetFieldSubD_Pref_PRF();
-  // 4. Tab 112.
+  // Tab 112.
   select_page(Tab_Graph3D);
   p.graph3d.title = get_text(1284);
-  // 5. Tab 125.
+  // Tab 125.
   select_page(Tab_Contour);
   p.contour2d.title = get_text(1286);
   p.contour2d.n_levels = std::clamp(get_spin(1484, p.contour2d.n_levels), 3, 50);
-  // 6. Tab 114.
+  // Tab 114.
   select_page(Tab_Surface);
   p.surface3d.title = get_text(1287);
   select_main();
-  // 7. Tab 118.
+  // Tab 118.
   GetFieldSubD_Pref_Env();
-  // 8. The quick view, in its present view.
+  // The quick view, in its present view.
   if (ps::QuickView_Open && guikit::window_exists(ps::QuickView_Window) && quick_view::Quick_View.n > 0) {
     const auto& v = quick_view::Quick_View.view;
     quick_view::Draw_Quick_View(v.xmin, v.xmax, v.ymin, v.ymax);
   }
-  // 9. The main window.
+  // The main window.
   plot_engine::Get_Profiles_XRange();
   plot_engine::Plot_Redraw();
   select_main();

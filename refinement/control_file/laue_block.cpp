@@ -64,7 +64,7 @@ bool read_codes(int first, int count, int n) {
 
 bool Read_Laue_Block(int n) {
   auto& p = Pattern_Tables(n);
-  // 1. Counts and switches.
+  // Counts and switches.
   if (!read_data_line("iiiifff", {p.Laue_Sets, p.Inc_Spect, p.Abs_Model, p.Det_Eff, p.Thmin, p.Thmax, p.Step}))
     return false;
   if (p.Step <= 1.0e-6f) p.Step = 0.01f;
@@ -72,7 +72,7 @@ bool Read_Laue_Block(int n) {
     store_error({format_line("(a,i3)", {" A negative number of intensity files -> Pattern#", n})});
     return false;
   }
-  // 2, 3. The intensity files, as many as this pattern has.
+  // The intensity files, as many as this pattern has.
   auto& names = tables::Laue_File_Names[static_cast<std::size_t>(n)];
   names.assign(static_cast<std::size_t>(p.Laue_Sets), {});
   for (int i = 0; i < p.Laue_Sets;) {
@@ -91,10 +91,10 @@ bool Read_Laue_Block(int n) {
     }
     names[static_cast<std::size_t>(i++)] = rec;
   }
-  // 4. VARY and FIX.
+  // VARY and FIX.
   Read_Vary_Fix_Lines(n);
   p.Lambda_min = p.Lambda_max = 0.0f;
-  // 5. The incident spectrum.
+  // The incident spectrum.
   if (p.Inc_Spect == 1) {
     if (!read_data_line("fff", {p.Lambda_min, p.Lambda_max, p.Lambda_norm})) return false;
     for (int r = 0; r < 10; ++r)
@@ -137,7 +137,7 @@ bool Read_Laue_Block(int n) {
       if (i == N) p.Lambda_max = wl;
     }
   }
-  // 6. Absorption.
+  // Absorption.
   if (p.Abs_Model == 1) {
     if (!read_row(13, 4, n) || !read_codes(13, 4, n)) return false;
     for (int r = 0; r < 4; ++r)
@@ -145,9 +145,9 @@ bool Read_Laue_Block(int n) {
   } else if (p.Abs_Model == 2) {
     if (!read_row(13, 6, n) || !read_codes(13, 6, n)) return false;
   }
-  // 7. Detector efficiency.
+  // Detector efficiency.
   if (p.Det_Eff == 1 && (!read_row(1, 6, n) || !read_row(7, 6, n))) return false;
-  // 8. VARY keywords.
+  // VARY keywords.
   int k = 0;
   if (p.Vary_Given) {
     const std::string_view v = p.Vary_Line.view();
@@ -159,7 +159,7 @@ bool Read_Laue_Block(int n) {
       for (int s = 0; s < std::min(k, 12); ++s) code(17 + s, n) = code(29 + s, n) = 1.0f;
     if (contains(v, "multiphase")) p.Laue_Multiphase = true;
   }
-  // 9. FIX keywords.
+  // FIX keywords.
   if (p.Fix_Given) {
     const std::string_view f = p.Fix_Line.view();
     if (keyword_number(f, "flux_", k) && k >= 1)

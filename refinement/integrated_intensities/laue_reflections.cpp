@@ -86,14 +86,14 @@ void Prepare_Laue_Reflections() {
   for (int n = 1; n <= patterns(); ++n)
     if (tables::Pattern_Tables(n).Uni == 10 && !spectrum_range_ok(n)) return;
 
-  // 2. The largest cell and the smallest general multiplicity.
+  // The largest cell and the smallest general multiplicity.
   float V = -INFINITY;
   int m = INT_MAX;
   for (int k = 1; k <= phases(); ++k) {
     V = std::max(V, tables::Phase_Cell[static_cast<std::size_t>(k)].Volume);
     m = std::min(m, tables::Phase_Tables(k).Space_Group.Multiplicity);
   }
-  // 3, 4. The window over the Laue patterns and the flagged phases.
+  // The window over the Laue patterns and the flagged phases.
   float smax = 0.0f, smin = 50.0f;
   for (int k = 1; k <= phases(); ++k)
     for (int n = 1; n <= patterns(); ++n) {
@@ -140,7 +140,7 @@ void Prepare_Laue_Reflections() {
     }
   }
 
-  // 9. Every Laue pattern: the assignment and its histogram.
+  // Every Laue pattern: the assignment and its histogram.
   for (int n = 1; n <= patterns(); ++n)
     if (tables::Pattern_Tables(n).Uni == 10) Write_Wavelength_Histogram(n);
 }
@@ -151,13 +151,13 @@ void Write_Wavelength_Histogram(int n) {
   const auto& P = tables::Pattern_Tables(n);
   const int maxr = std::max(tables::Run_Dimensions.MaxREFLX, 0);
 
-  // 1. The bin edges.
+  // The bin edges.
   std::array<int, Bins + 1> counts{};
   std::array<float, Bins> edges{};
   const float dl = (P.Lambda_max - P.Lambda_min) / 99.0f;
   for (int i = 1; i <= Bins; ++i) edges[static_cast<std::size_t>(i - 1)] = P.Lambda_min + static_cast<float>(i - 1) * dl;
 
-  // 2. The correction lists, for every row of the pattern.
+  // The correction lists, for every row of the pattern.
   const int rows = Laue_Pattern_Rows(n);
   L.N_Laue_Refl = rows;
   const auto nr = static_cast<std::size_t>(rows);
@@ -171,7 +171,7 @@ void Write_Wavelength_Histogram(int n) {
   if (static_cast<int>(KR.size()) != maxr + 1) KR.assign(static_cast<std::size_t>(maxr) + 1, 0);
   const bool kr_fits = R.KR.allocated() && R.KR.extent(1) >= maxr && R.KR.extent(2) >= n;
 
-  // 3, 4. The assignment, phase by phase.
+  // The assignment, phase by phase.
   int assigned = 0, unassigned = 0;
   const float ds = P.Step;
   for (int p = 1; p <= phases(); ++p) {
@@ -218,7 +218,7 @@ void Write_Wavelength_Histogram(int n) {
         "(a,f8.3)", {" => Non measured reflections% ", 100.0f * static_cast<float>(missing) / static_cast<float>(nref)}));
   }
 
-  // 5. The histogram file.
+  // The histogram file.
   runtime::Open_Options o;
   o.status = runtime::File_Status::Replace;
   o.action = runtime::File_Action::Write;

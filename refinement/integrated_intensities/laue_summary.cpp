@@ -132,7 +132,7 @@ void Write_Laue_Intensity_Summary(int n, int p, int mode, int plot) {
   const int rank = L.Laue_Rank[static_cast<std::size_t>(p)];
   const int nref = L.Laue_Nref[static_cast<std::size_t>(p)];
 
-  // 1. The scales: domain populations, or scale factor |ICOD|.
+  // The scales: domain populations, or scale factor |ICOD|.
   const int D = std::clamp(ph.N_Domains, 0, 24);
   const auto pop = Domain_Fractions(p, n);
   const float S0 = Scale_Factor(p, n, 1).value;
@@ -142,7 +142,7 @@ void Write_Laue_Intensity_Summary(int n, int p, int mode, int plot) {
     return Scale_Factor(p, n, c == 0 ? 1 : c).value;
   };
 
-  // 2. The headers of the final call.
+  // The headers of the final call.
   std::vector<Prf_Entry> prf;
   bool prf_open = false, bad_open = false;
   if (final_call) {
@@ -182,7 +182,7 @@ void Write_Laue_Intensity_Summary(int n, int p, int mode, int plot) {
     }
   }
 
-  // 3. The sums.
+  // The sums.
   it.SumF2w = it.SumF2w_Fund = it.SumF2w_Sat = 0.0f;
   const float chi_before = it.Variance_Factor;
   if (mode == 2) d_max = 0.0f;
@@ -192,7 +192,7 @@ void Write_Laue_Intensity_Summary(int n, int p, int mode, int plot) {
   int group_top = 0;  // the highest row of the open group, 0 without one
   const bool plotting = P.Ls2 == 4 && P.Ipr >= 0;
 
-  // 4. The rows, from the highest.
+  // The rows, from the highest.
   for (int j = rows.first; j >= rows.last; --j) {
     const auto code = reflections::Decode_Reflection_Code(R.IREFS(j, n));
     const int ivk = R.IHKL(j, n), c = R.ICOD(j, n);
@@ -294,7 +294,7 @@ void Write_Laue_Intensity_Summary(int n, int p, int mode, int plot) {
     group_top = 0;
   }
 
-  // 5. After the rows.
+  // After the rows.
   if (plotting && n == J.Plot_Pattern) {
     P.Npts = points;
     run_services::Update_Plot(plot);

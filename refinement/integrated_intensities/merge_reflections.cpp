@@ -189,7 +189,7 @@ Merge_Test Equivalence_Test(const symmetry::SpaceGroup_Type& group, bool friedel
 
 void Merge_Reflections(int unit, int phase) {
   const std::string name = runtime::Unit_File_Name(unit);
-  // 1, 2. The records.
+  // The records.
   runtime::Rewind_Unit(unit);
   std::vector<Merge_Record> records;
   std::string rec;
@@ -205,12 +205,12 @@ void Merge_Reflections(int unit, int phase) {
     }
     records.push_back(r);
   }
-  // 5. Friedel pairs count as equivalent unless pattern 1 is an X-ray pattern.
+  // Friedel pairs count as equivalent unless pattern 1 is an X-ray pattern.
   const bool friedel = tables::Pattern_Tables(1).Job != 0;
   const auto& ph = tables::Phase_Tables(phase);
   const Merge_Result m = Merge_Equivalent_Records(std::move(records), Equivalence_Test(ph.Space_Group, friedel));
 
-  // 4, 6 to 9. The data-reduction file.
+  // The data-reduction file.
   const std::string code(tables::Run_File_Names.File_Code().trimmed());
   const int u = free_unit();
   const std::string mrg = code + ".mrg";
@@ -232,7 +232,7 @@ void Merge_Reflections(int unit, int phase) {
     runtime::Close_Unit(u);
   }
 
-  // 8. The unique reflections: to a new file, which then replaces the old one.
+  // The unique reflections: to a new file, which then replaces the old one.
   const std::string fresh = name + ".merged";
   const int w = free_unit();
   bool ok = open_replace(w, fresh);
@@ -268,7 +268,7 @@ void Write_Merged_Int(int n, int c, float& rf) {
   const bool with_ivk = nvk != 0;
   rf = 0.0f;
 
-  // 1. Names (as many digits as the numbers have) and the header.
+  // Names (as many digits as the numbers have) and the header.
   const std::string common = std::string(tables::Run_File_Names.File_Code().trimmed()) + "_" +
                              std::to_string(c) + "_" + std::to_string(n);
   if (merged_unit != 0 && runtime::Unit_Is_Open(merged_unit)) runtime::Close_Unit(merged_unit);
@@ -302,7 +302,7 @@ void Write_Merged_Int(int n, int c, float& rf) {
     }
   }
 
-  // 2. The phase's reflections, from the highest index down.
+  // The phase's reflections, from the highest index down.
   int S = 0;
   for (int q = 1; q <= c; ++q) S += it(q, n).Int_Refl_Count;
   const int maxr = tables::Run_Dimensions.MaxREFLX;
@@ -328,7 +328,7 @@ void Write_Merged_Int(int n, int c, float& rf) {
     return std::fabs(b.Fcalc - a.Fcalc) < 1.0e-4f;
   });
 
-  // 4 to 9. The data-reduction file and the unique reflections.
+  // The data-reduction file and the unique reflections.
   const std::string mrg = common + ".mrg";
   const int u = free_unit();
   const bool mrg_ok = open_replace(u, mrg);

@@ -179,7 +179,7 @@ void Write_Int_File(int nref, int p, int n) {
   const bool pow = std::abs(jvi) == 12;
   nref = std::max(nref, 0);
 
-  // 1. Files and the header.
+  // Files and the header.
   std::string name;
   if (pow) {
     name = code() + ".pow";
@@ -249,7 +249,7 @@ void Write_Int_File(int nref, int p, int n) {
     }
   }
 
-  // 2. Grouping parameters.
+  // Grouping parameters.
   float cw = pn.Brind, ci = pn.RMua;
   if (cw < 0.01f) cw = 1.0f;
   if (ci < 0.01f) ci = 0.2f;
@@ -272,7 +272,7 @@ void Write_Int_File(int nref, int p, int n) {
   }
   auto slot_r = [&](int j) { return refl[static_cast<std::size_t>(j)]; };
 
-  // 3. Re-grouping.
+  // Re-grouping.
   std::vector<int> G(static_cast<std::size_t>(nref) + 1, 0), E(G);
   std::vector<bool> closer(static_cast<std::size_t>(nref) + 1, false);
   if (nref >= 2) {
@@ -303,7 +303,7 @@ void Write_Int_File(int nref, int p, int n) {
     R.SIGM(nref, n) = static_cast<float>(std::sqrt(Q + static_cast<double>(R.SIGM(nref, n)) * R.SIGM(nref, n)));
   }
 
-  // 4. Spreading the group values.
+  // Spreading the group values.
   if (pow) {
     for (int j = 1; j < nref; ++j) {
       if (R.FOBS(j, n) >= 0.0f) continue;
@@ -319,7 +319,7 @@ void Write_Int_File(int nref, int p, int n) {
       for (int j = 1; j <= nref; ++j) E[static_cast<std::size_t>(j)] = j == 1 || closer[static_cast<std::size_t>(j - 1)];
   }
 
-  // 5. Records.
+  // Records.
   const bool tof = P.Uni == 1;
   auto write_slot = [&](int j) {
     const int r = slot_r(j);

@@ -84,12 +84,12 @@ void Write_Spin_Density_File(int n, int p, int off, int nat) {
   const auto& cell = tables::Phase_Cell[static_cast<std::size_t>(p)];
   const auto& grp = ph.Space_Group;
 
-  // 1. The reflections up to sin(theta)/lambda = 1.
+  // The reflections up to sin(theta)/lambda = 1.
   std::vector<reflections::Hkl_Entry_Type> list(static_cast<std::size_t>(std::max(tables::Run_Dimensions.MaxREFLX, 1)));
   int nref = 0;
   reflections::Gen_Reflection_List(cell, grp, true, 0.0f, 1.0f, "s", nref, list);
 
-  // 2. Their amplitudes, per unit volume.
+  // Their amplitudes, per unit volume.
   std::vector<std::complex<float>> F(static_cast<std::size_t>(std::max(nref, 0)));
   std::array<int, 3> hmax{};
   for (int r = 0; r < nref; ++r) {
@@ -101,7 +101,7 @@ void Write_Spin_Density_File(int n, int p, int off, int nat) {
     for (int j = 0; j < 3; ++j) hmax[static_cast<std::size_t>(j)] = std::max(hmax[static_cast<std::size_t>(j)], std::abs(e.H[j]));
   }
 
-  // 3, 4. The grid step and extents.
+  // The grid step and extents.
   const auto& g = ph.NN_GRID;
   float step = 0.2f;
   if (g[0] + g[1] + g[2] != 0) {
@@ -114,7 +114,7 @@ void Write_Spin_Density_File(int n, int p, int off, int nat) {
             N2 = Spin_Density_Grid_Extent(cell.Lengths[1], step, hmax[1]),
             N3 = Spin_Density_Grid_Extent(cell.Lengths[2], step, hmax[2]);
 
-  // 5. The grids.
+  // The grids.
   const std::int64_t points = std::int64_t(N1) * N2 * N3;
   std::vector<float> rho;
   std::vector<fft::Complex> grid;
@@ -138,7 +138,7 @@ void Write_Spin_Density_File(int n, int p, int off, int nat) {
     return grid[static_cast<std::size_t>(wrap(h, N1) + std::int64_t(N1) * (wrap(k, N2) + std::int64_t(N2) * wrap(l, N3)))];
   };
 
-  // 6. Every equivalent of every reflection, with its conjugate opposite.
+  // Every equivalent of every reflection, with its conjugate opposite.
   for (int r = 0; r < nref; ++r) {
     const auto& e = list[static_cast<std::size_t>(r)];
     const int h[3] = {e.H[0], e.H[1], e.H[2]};
@@ -157,7 +157,7 @@ void Write_Spin_Density_File(int n, int p, int off, int nat) {
     }
   }
 
-  // 7, 8. The synthesis.
+  // The synthesis.
   int flag = 0;
   fft::Transform_FFT_3D(fft::Contiguous_View<fft::Complex, 3>(grid.data(), {N1, N2, N3}), -1, flag);
   if (flag != 0) {
@@ -167,7 +167,7 @@ void Write_Spin_Density_File(int n, int p, int off, int nat) {
   const float scale = float(points);
   for (std::size_t i = 0; i < rho.size(); ++i) rho[i] = grid[i].real() * scale;
 
-  // 9. The file.
+  // The file.
   int writers = 0;
   for (int q = 1; q <= tables::Job_Controls.Nph; ++q)
     if (Spin_Density_Map_Asked(q) && Phase_Has_Density_Models(q)) ++writers;

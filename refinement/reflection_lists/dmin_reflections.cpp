@@ -63,7 +63,7 @@ void Generate_Reflections_Dmin(int capacity, int c, const std::optional<std::arr
                                              ": a simulation of integrated intensities takes one phase per pattern"}),
            " A simulation of integrated intensities takes one phase per pattern ");
 
-  // 1. Limits.
+  // Limits.
   const float lambda = t.Lambda > 0.0f ? t.Lambda : P.Lambda1;
   if (!(lambda > 0.0f)) stop(" => No wavelength for the simulation of phase " + std::to_string(c), " No wavelength ");
   float s_min = std::max(math::Sin_Degrees(P.Thmin / 2.0f) / lambda, 0.001f);
@@ -77,7 +77,7 @@ void Generate_Reflections_Dmin(int capacity, int c, const std::optional<std::arr
     d_min = 0.5f / s_max;
   }
 
-  // 2. Group.
+  // Group.
   symmetry::SpaceGroup_Type group;
   if (ph.Isy != 0) {
     symmetry::Set_SpaceGroup(ph.Spg_Symbol.trimmed(), group);
@@ -91,7 +91,7 @@ void Generate_Reflections_Dmin(int capacity, int c, const std::optional<std::arr
   runtime::Write_Formatted(Out, "(a,a,a,i3)",
                            {" => Laue symmetry ", group.Laue_Class.view(), " will be used to generate HKL for pattern# ", 1});
 
-  // 3. The primary reflections.
+  // The primary reflections.
   int N = 0;
   std::vector<reflections::Hkl_Entry_Type> list(static_cast<std::size_t>(std::max(capacity, 1)));
   reflections::Reset_Reflections_Error();
@@ -108,7 +108,7 @@ void Generate_Reflections_Dmin(int capacity, int c, const std::optional<std::arr
   runtime::Write_Formatted(Out, "(a,f10.5)", {" => The maximum sinTheta/Lambda (gen.ref.) is: ", s_max});
   runtime::Write_Formatted(Out, "(a,f10.5)", {" => The wavelength used for getting limits is: ", lambda});
 
-  // 4, 5. Passes.
+  // Passes.
   const int limit = capacity / 2 - 1;
   int J = 0, skipped = 0;
   bool cut = false;
@@ -197,7 +197,7 @@ void Generate_Reflections_Dmin(int capacity, int c, const std::optional<std::arr
   if (skipped > 0)
     runtime::Write_Formatted(Out, "(a,i8)", {" => Reflections skipped, indices outside -128..127: ", skipped});
 
-  // 6. Sort, the reverse copy and the counts.
+  // Sort, the reverse copy and the counts.
   pn.Nref = J;
   reflections::Sort_Reflections(N1, capacity, c);
   const int maxr = tables::Run_Dimensions.MaxREFLX;

@@ -90,7 +90,7 @@ void Read_Laue_Intensities(int n, int c) {
   const bool keep_absent = ph.Shubnikov_Phase || tables::Phase_Symmetry_Tables(c).MagMat != 0;
   const float dlim = pn.dlim, nsig = pn.RMub;
 
-  // 1, 2. What earlier phases of the pattern hold; the phase's sums cleared.
+  // What earlier phases of the pattern hold; the phase's sums cleared.
   int nprev = 0, ngen = 0;
   bool first_phase = true;  // the first integrated-intensity phase of the pattern reads the files
   for (int q = 1; q < c; ++q) {
@@ -112,7 +112,7 @@ void Read_Laue_Intensities(int n, int c) {
   out("(/,a)", {" => Reading Laue (or monochromatic) raw intensity data:"});
   if (dlim > 0.001f) out("(a,f7.4,a)", {" => Only reflections with d > dmin: ", dlim, " Angstroms are considered"});
 
-  // 4. The intensity files, at the first integrated-intensity phase only.
+  // The intensity files, at the first integrated-intensity phase only.
   const auto& names = tables::Laue_File_Names[static_cast<std::size_t>(n)];
   const int sets = first_phase ? std::min(P.Laue_Sets, static_cast<int>(names.size())) : 0;
   for (int i = 1; i <= sets; ++i) {
@@ -216,7 +216,7 @@ void Read_Laue_Intensities(int n, int c) {
     runtime::Close_Unit(Unit);
   }
 
-  // 5, 6. Room and result; the phase's own count.
+  // Room and result; the phase's own count.
   const int total = count;
   if (total + ngen > maxr || total + ngen + maxp - maxr < P.Npts) too_many(maxr);
   if (total <= 0) {
@@ -225,7 +225,7 @@ void Read_Laue_Intensities(int n, int c) {
   }
   t.Int_Refl_Count = total - nprev;
 
-  // 7. Sum of sqrt(F2) over the phase's block.
+  // Sum of sqrt(F2) over the phase's block.
   const int low = maxr - total + 1;
   for (int j = low; j < low + t.Int_Refl_Count; ++j) {
     const float f2 = R.FOBS(j, n);
@@ -235,7 +235,7 @@ void Read_Laue_Intensities(int n, int c) {
     (R.IHKL(j, n) == 0 ? t.SumF_Fund : t.SumF_Sat) += f;
   }
 
-  // 8. Mean variance (0 when nothing is observed) and unit weights.
+  // Mean variance (0 when nothing is observed) and unit weights.
   t.Mean_Variance = t.Nobserv > 0 ? var_sum / static_cast<float>(t.Nobserv) : 0.0f;
   if (P.Iwg == 1 && t.Mean_Variance > 0.0f) {
     t.SumF2w /= t.Mean_Variance;
@@ -245,7 +245,7 @@ void Read_Laue_Intensities(int n, int c) {
     }
   }
 
-  // 9. Listing.
+  // Listing.
   out("(a,f4.1,a)", {" -> Reflections included only when F2>", nsig, "* sF2"});
   out("(a,i6,a,i10)", {" -> Nobserv (I>n*sigma): ", t.Nobserv, " -> Total Number of reflections: ", t.Int_Refl_Count});
   out("(3(a,f12.1))", {" -> SumF:", t.SumF, " SumF2:", t.SumF2, " SumF2w:", t.SumF2w});

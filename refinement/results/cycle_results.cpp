@@ -56,19 +56,19 @@ void Write_Cycle_Results(int cycle, int code) {
   auto& J = tables::Job_Controls;
   auto& R = dimensions::Refinement_Arrays;
 
-  // 1. Labels, flags, the limit record.
+  // Labels, flags, the limit record.
   fill_weighting_labels();
   Start_Cycle_Results();
   if (J.Nre != 0 && R.IANA.allocated()) {
     const int last = std::min(J.Number_Of_Refined_Parameters, R.IANA.extent(1));
     for (int k = 1; k <= last; ++k) R.IANA(k) = 0;
   }
-  // 2. Listing switches.
+  // Listing switches.
   S.Summary_Switch = cycle == J.NCY || code == 123;
   S.Main_Switch = S.Summary_Switch || J.Sho == 0;
   const bool main = S.Main_Switch, sum = S.Summary_Switch;
 
-  // 3 to 5. Header, convergence, results title.
+  // Header, convergence, results title.
   if (main) runtime::Write_Formatted(Out, "(\" \",120(\"+\"),/,/,A,I4)", {" => CYCLE No.: ", cycle});
   if (code == 123) {
     run_services::Write_Message(" ");
@@ -80,13 +80,13 @@ void Write_Cycle_Results(int cycle, int code) {
     runtime::Write_Formatted(Sum, "(/,A,/)", {" ==> RESULTS OF REFINEMENT:"});
     runtime::Write_Formatted(Sum, "(/,A,I4,/)", {" => No. of fitted parameters: ", J.Number_Of_Refined_Parameters});
   }
-  // 6. Pattern statistics.
+  // Pattern statistics.
   if (J.Cry == 0) {
     for (int n = 1; n <= npatt(); ++n) {
       if (powder(n)) cycle::Calc_Pattern_Statistics(n);
     }
   }
-  // 7. Phases.
+  // Phases.
   int offset = 0;
   int last_phase = 0;
   const int nph = std::clamp(J.Nph, 0, tables::Max_Phases);
@@ -114,16 +114,16 @@ void Write_Cycle_Results(int cycle, int code) {
       Update_Profile_Parameters(n, p, S.Limit_Count, main, sum, S.First_Use_Flags.data());
     }
   }
-  // 8. Patterns.
+  // Patterns.
   for (int n = 1; n <= npatt(); ++n) {
     const bool laue = tables::Pattern_Tables(n).Uni == 10;
     if (!powder(n) && !laue) continue;
     Update_Global_Parameters(n);
     if (!laue) cycle::Calc_Conventional_R(n, main ? 1 : 0, sum ? 1 : 0, cycle, S.Weighting_Labels);
   }
-  // 9. General linear restraints.
+  // General linear restraints.
   if (J.NLI > 0) Write_Linear_Restraints(main, sum);
-  // 10. Limits and the global chi-square.
+  // Limits and the global chi-square.
   static constexpr const char* chi2_text = " => Global user-weigthed Chi2 (Bragg contrib.): ";
   if (main) {
     if (J.Nre != 0 && S.Limit_Count > 0) structure_exports::Write_Limit_Warnings(sum, S.Limit_Count);
@@ -131,12 +131,12 @@ void Write_Cycle_Results(int cycle, int code) {
   }
   if (sum) runtime::Write_Formatted(Sum, "(/,A,G10.3)", {chi2_text, J.Chi2_Current});
   run_services::Write_Message_Int(chi2_text, 0, J.Chi2_Current, 2);
-  // 11. Bragg R-factors.
+  // Bragg R-factors.
   const bool profile_matching_last =
       last_phase != 0 && (std::abs(tables::Phase_Tables(last_phase).Jbt) == 2 ||
                           std::abs(tables::Phase_Tables(last_phase).Jbt) == 3);
   if (!(J.Opt != 0 && !profile_matching_last)) cycle::Calc_Bragg_R_Factors(main, cycle);
-  // 12. Fourier-filtered backgrounds.
+  // Fourier-filtered backgrounds.
   if (J.Cry == 0) {
     for (int n = 1; n <= npatt(); ++n) {
       const auto& P = tables::Pattern_Tables(n);

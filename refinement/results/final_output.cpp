@@ -251,7 +251,7 @@ void Write_Final_Output(int max_phases) {
   Control_File_Save_Failed = false;
   // 1.
   Phase_Summary_Tables = {};
-  // 2. First pattern pass.
+  // First pattern pass.
   bool all_refinement = true, anomalous = false;
   int resonant = 0;
   for (int i = 1; i <= npatt(); ++i) {
@@ -290,7 +290,7 @@ void Write_Final_Output(int max_phases) {
       setup::Write_Atom_Masses(k, work, atz, true);
     }
   }
-  // 5. The listings as far as here first: a run that ends just after the
+  // The listings as far as here first: a run that ends just after the
   // control file's rewrite leaves the listing of the values it saved.
   runtime::Flush_All_Units();
   bool saved = true;
@@ -306,7 +306,7 @@ void Write_Final_Output(int max_phases) {
     Trace_Final_Output("Write_Correlation_Listing");
     Write_Correlation_Listing();
   }
-  // 8. The background joins YC.
+  // The background joins YC.
   for (int i = 1; i <= npatt(); ++i) {
     if (!used(i)) continue;
     const auto& P = tables::Pattern_Tables(i);
@@ -332,7 +332,7 @@ void Write_Final_Output(int max_phases) {
     any_tof_irf = any_tof_irf || tof_irf[static_cast<std::size_t>(i)];
   }
   if (any_tof_irf) Open_TOF_Irf_File();
-  // 10. Main pattern pass.
+  // Main pattern pass.
   Weight_Fractions_Type w;
   for (int i = 1; i <= npatt(); ++i) {
     if (!used(i)) continue;

@@ -471,7 +471,7 @@ void Write_Profile_Main_Listing(int n, int i) {
   const int str = tables::Phase_Tables(i).Str;
   const int npr = tables::Phase_Pattern_Tables(i, n).Npr;
   const bool tof = P.Uni == 1;
-  // 1. The three-column form with the cell rows after slot 5.
+  // The three-column form with the cell rows after slot 5.
   Items it;
   for (int j : profile_sequence(str == 0, false)) {
     s.three(it, j, j);
@@ -484,7 +484,7 @@ void Write_Profile_Main_Listing(int n, int i) {
     }
   }
   write(Out, main_form(tof, str == 0), it);
-  // 2. Split pseudo-Voigt and time-of-flight Lorentzian lines.
+  // Split pseudo-Voigt and time-of-flight Lorentzian lines.
   if (str == 0) {
     if (npr == 11) {
       it.clear();
@@ -499,13 +499,13 @@ void Write_Profile_Main_Listing(int n, int i) {
             it);
     }
   }
-  // 3. The second wavelength's own halfwidths.
+  // The second wavelength's own halfwidths.
   if (P.Ratio_Was_Negative != 0) {
     it = {" => U,V,W for Lambda(2): "};
     s.three(it, 43, 45);
     write(Out, "(A,3(/,5X,3F8.5))", it);
   }
-  // 4. Further shape or absorption parameters.
+  // Further shape or absorption parameters.
   if (npr == 4 || npr >= 7) {
     const char* label = tof ? " => Absorption parameters: "
                         : npr == 7 ? " => Further shape parameters (S_L and D_L): "
@@ -523,7 +523,7 @@ void Write_Profile_Summary_Listing(int n, int i) {
   const int str = tables::Phase_Tables(i).Str;
   const int npr = tables::Phase_Pattern_Tables(i, n).Npr;
   const bool tof = P.Uni == 1;
-  // 7. The two-column form, then the split or time-of-flight lines.
+  // The two-column form, then the split or time-of-flight lines.
   Items it;
   for (int j : profile_sequence(str == 0, false)) s.two(it, j, j);
   write(Sum, summary_form(tof, str == 0), it);
@@ -538,13 +538,13 @@ void Write_Profile_Summary_Listing(int n, int i) {
       write(Sum, "(/' => T.O.F. FWHM gam-2,1,0: ',2F10.5/2(27X,2F10.5/),' => Strain parameter LSTR: ',2F10.5 )", it);
     }
   }
-  // 8. The compact archive record: with Str not 0 it ends on a bare "STRA ".
+  // The compact archive record: with Str not 0 it ends on a bare "STRA ".
   if (tables::Job_Controls.Rpa > 0) {
     it.clear();
     for (int j : profile_sequence(str == 0, str != 0)) s.two(it, j, j);
     write(Archive_Unit, Compact_Form, it);
   }
-  // 9. Second wavelength, further shape or absorption.
+  // Second wavelength, further shape or absorption.
   if (P.Ratio_Was_Negative != 0) {
     it = {" => U,V,W for Lambda(2)  : "};
     s.two(it, 43, 45);

@@ -215,7 +215,7 @@ void Update_Profile_Parameters(int n, int i, int& limit_count, bool main_switch,
   const int further_last = std::min(tables::Further_Slot_Base + tables::Phase_Tables(i).Furth, tables::N_Phase_Slots);
   const bool first_pattern = First_Pattern_Of_Phase(i) == n;
 
-  // 1. The slots. Mode amplitudes (|Jbt| 6) live in pattern 1's vector and
+  // The slots. Mode amplitudes (|Jbt| 6) live in pattern 1's vector and
   // move in the call for the phase's first pattern, whichever pattern that
   // is; TLS terms live in each pattern's own vector and move with it.
   const bool modes = std::abs(tables::Phase_Tables(i).Jbt) == 6 && tables::Phase_Tables(i).Furth > 0;
@@ -233,27 +233,27 @@ void Update_Profile_Parameters(int n, int i, int& limit_count, bool main_switch,
     for (int j = further_first; j <= further_last; ++j) move_profile_slot(first, j);
   }
 
-  // 2. Mode amplitudes or TLS terms.
+  // Mode amplitudes or TLS terms.
   if (first_pattern && tables::Phase_Tables(i).Furth > 0)
     Bound_And_List_Further_Parameters(n, i, main_switch, summary_switch);
 
-  // 3. Heading.
+  // Heading.
   const char* heading = irf == 4 ? " ==> SCALE, EXTINCTION, CELL PARAMETERS FOR PATTERN#" : " ==> PROFILE PARAMETERS FOR PATTERN#";
   if (main_switch) runtime::Write_Formatted(Out, "(/,A,I3)", {heading, n});
   if (summary_switch) runtime::Write_Formatted(Sum, "(/,A,I3)", {heading, n});
 
-  // 4. Phase fix-ups.
+  // Phase fix-ups.
   if (intensities) {
     integrated_intensity_fixups(s);
   } else {
     powder_fixups(s);
   }
 
-  // 5. Propagation vectors and cell.
+  // Propagation vectors and cell.
   Update_Propagation_Vectors(n, i);
   Update_Cell(n, i);
 
-  // 6. Main listing: the profile parameters of a powder phase, the scale
+  // Main listing: the profile parameters of a powder phase, the scale
   // factors, domain fractions and extinction of an integrated-intensity one.
   if (main_switch) {
     if (intensities)
@@ -262,7 +262,7 @@ void Update_Profile_Parameters(int n, int i, int& limit_count, bool main_switch,
       Write_Profile_Main_Listing(n, i);
     Write_Vector_Listing(i);
   }
-  // 7. Summary and archive.
+  // Summary and archive.
   if (summary_switch) {
     if (intensities) {
       Write_Overall_Summary_Listing(n, i);

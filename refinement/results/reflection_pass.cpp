@@ -522,7 +522,7 @@ Reflection_Values Calc_Reflection_Intensity(int i, int k, int j) {
   S.Shape_Phase = k;
   Reflection_Values v;
   v.j = j;
-  // 1. Widths.
+  // Widths.
   const float H = R.REFS(j, 1, i), T = R.REFS(j, 2, i);
   v.H = H;
   v.tth = T;
@@ -546,7 +546,7 @@ Reflection_Values Calc_Reflection_Intensity(int i, int k, int j) {
     S.Shape_Asym_2 = pv(DL_Slot) + R.DL_I(j, i);
   }
   S.Shape_Asym_On = T <= P.AsyLim;
-  // 2. Peak shift by unit.
+  // Peak shift by unit.
   float s = 0.0f;
   bool add_zero = true;
   if (P.Uni == 1) {
@@ -579,7 +579,7 @@ Reflection_Values Calc_Reflection_Intensity(int i, int k, int j) {
     s = (G.Value(SySin_Slot, i) + pv(SySin_ph_Slot)) * std::sin(tth) + pv(Zero_ph_Slot) +
         (G.Value(SyCos_Slot, i) + pv(SyCos_ph_Slot)) * c;
   }
-  // 3. Position, range and excluded regions.
+  // Position, range and excluded regions.
   v.P = T + s + (add_zero ? G.Value(Zero_Slot, i) : 0.0f);
   S.Shape_Peak_Pos = v.P;
   // A time-of-flight or energy-dispersive reflection is listed at the
@@ -593,7 +593,7 @@ Reflection_Values Calc_Reflection_Intensity(int i, int k, int j) {
     if (P.LowT[u] - m * L <= v.P && v.P <= P.HighT[u] + m * Rr) return v;
   }
   v.in_range = true;
-  // 4. Indices.
+  // Indices.
   const auto code = reflections::Decode_Reflection_Code(R.IREFS(j, i));
   v.h = code.h;
   v.k = code.k;
@@ -613,12 +613,12 @@ Reflection_Values Calc_Reflection_Intensity(int i, int k, int j) {
       v.kl += q[2];
     }
   }
-  // 5. Window.
+  // Window.
   int i1 = npts > 0 ? point_index(v.P - L, P, i, npts) : 1;
   int i2 = npts > 0 ? point_index(v.P + Rr, P, i, npts) : 0;
   i1 = std::clamp(i1, 1, std::max(npts, 1));
   i2 = std::min(i2, npts);
-  // 6. Shape value.
+  // Shape value.
   pn.Peak_Shape_Par = pv(Shape1_Slot);
   if (npr == 5 || npr == 11 || npr == 12) {
     pn.Peak_Shape_Par = pv(Shape1_Slot) + pv(X_Slot) * T + pv(LorStr_Slot) * H;
@@ -643,7 +643,7 @@ Reflection_Values Calc_Reflection_Intensity(int i, int k, int j) {
   v.r3 = R3;
   v.icalc_full = std::fabs(scale * R3 * v.ff * v.corr);
   if (!refinement_job(i)) {
-    // 8. Pattern calculations.
+    // Pattern calculations.
     v.icalc = scale * R3 * v.ff * v.corr;
     v.iobs = v.icalc;
     v.sfobs = root_abs(v.ff) / 2.0f;
@@ -655,7 +655,7 @@ Reflection_Values Calc_Reflection_Intensity(int i, int k, int j) {
     v.Sc = 1.0f;
     v.Ir = 1.0f;
   } else {
-    // 7. Apportioning of the observed counts.
+    // Apportioning of the observed counts.
     float tth = 1.0f, t2th = 1.0f;
     if (P.Uni == 0) {
       tth = std::tan(0.5f * T / 57.29578f);

@@ -97,7 +97,7 @@ void Write_Window_Banner() {
 }
 
 void Run_Refinement(std::optional<int> plot_request) {
-  // 1. The run clock; suffixes off; no error left from before; the
+  // The run clock; suffixes off; no error left from before; the
   // extinction warning of an earlier run is not repeated.
   run_services::Write_CPU_Time(1);
   run_services::Reset_Run_Files();
@@ -117,13 +117,13 @@ void Run_Refinement(std::optional<int> plot_request) {
   }
   if (!why.empty()) Write_Message(why);
 
-  // 2, 3. The control file, then the two listings.
+  // The control file, then the two listings.
   run_services::Open_Run_File(1, 0, 0);
   stop_on_run_error();
   run_services::Open_Run_File(2, 0, 0);
   stop_on_run_error();
 
-  // 4 to 8. Banner, date line, START, the code.
+  // Banner, date line, START, the code.
   write_listing_banner();
   const Stamp_Texts start = stamp_now();
   to_listings(run_services::Date_Time_Line.view());
@@ -133,19 +133,19 @@ void Run_Refinement(std::optional<int> plot_request) {
   to_listings(" => PCR file code: " + std::string(tables::Run_File_Names.File_Code().trimmed()));
   Write_Message(" => Reading control file *.PCR ...");
 
-  // 9, 10. The control file.
+  // The control file.
   control_file::Read_Control_File(plot_request);
   stop_on_run_error();
   if (text::FindFMT_Error_Code != 0) stop_with_findfmt_lines(" Error reading the PCR file:");
 
-  // 11, 12. Suffixes for several patterns, then the set-up (a negative code
+  // Suffixes for several patterns, then the set-up (a negative code
   // is not fatal here).
   if (tables::Run_Dimensions.NPATT > 1) run_services::Open_Run_File(1000, 0, 0);
   setup::Setup_Run();
   stop_on_run_error();
   if (text::FindFMT_Error_Code > 0) stop_with_findfmt_lines(" Error during treating the content of the PCR file:");
 
-  // 13, 14. The engine, then the final output unless the cycles failed.
+  // The engine, then the final output unless the cycles failed.
   auto& jc = tables::Job_Controls;
   int lsq_error = 0;
   switch (jc.Cry < 0 ? -jc.Cry : jc.Cry) {
@@ -156,7 +156,7 @@ void Run_Refinement(std::optional<int> plot_request) {
   Last_LSQ_Error = lsq_error;
   if (lsq_error == 0) results::Write_Final_Output(16);
 
-  // 15 to 19. Extinction warning, run time, end stamps, listings closed.
+  // Extinction warning, run time, end stamps, listings closed.
   if (tables::Extinction_Warning.flag) Write_Message(tables::Extinction_Warning.text.view());
   run_services::Write_CPU_Time(2);
   const Stamp_Texts end = stamp_now();

@@ -271,7 +271,7 @@ void Draw_Plot(std::optional<int> option) {
   const auto& L = Plot_Limits;
   const auto& a = dimensions::Refinement_Arrays;
   const auto& e = tables::Pattern_Tables(P);
-  // 1. A new bitmap of the pane's size.
+  // A new bitmap of the pane's size.
   guikit::select_window(guikit::Main_Window, Plot_Pane);
   if (Plot_Bitmap > 0) guikit::destroy_bitmap(Plot_Bitmap);
   int width = 0, height = 0;
@@ -279,7 +279,7 @@ void Draw_Plot(std::optional<int> option) {
   Plot_Bitmap = guikit::create_bitmap(std::max(width, 1), std::max(height, 1));
   guikit::select_bitmap(Plot_Bitmap);
   guikit::clear_target();
-  // 2, 3. The observed points.
+  // The observed points.
   guikit::set_char_size(0.004, 0.005);
   guikit::set_font(Font);
   guikit::set_char_size(0.01, 0.01);
@@ -294,7 +294,7 @@ void Draw_Plot(std::optional<int> option) {
   const double base = static_cast<double>(L.Y_Min) - 2.0 * L.Margin;
   std::vector<double> v(x.size());
   if (integrated) {
-    // 4. Observed, calculated and difference markers, the difference's zero line.
+    // Observed, calculated and difference markers, the difference's zero line.
     for (int i = 1; i <= npts; ++i) v[static_cast<std::size_t>(i - 1)] = a.YC(i, P);
     guikit::plot_scatter(x, v, Marker, Black);
     for (int i = 1; i <= npts; ++i) v[static_cast<std::size_t>(i - 1)] = a.Y(i, P) - a.YC(i, P) + base;
@@ -302,7 +302,7 @@ void Draw_Plot(std::optional<int> option) {
     guikit::set_colour(Blue);
     segment(L.X_Min, base, L.X_Max, base);
   } else {
-    // 5. The calculated and difference curves; the background during a run.
+    // The calculated and difference curves; the background during a run.
     if (full && !option) {
       for (int i = 1; i <= npts; ++i) b[static_cast<std::size_t>(i - 1)] = cycle::Get_Background_Point(i, P);
     }
@@ -317,7 +317,7 @@ void Draw_Plot(std::optional<int> option) {
       excluded_bands(p);  // 7.
     }
   }
-  // 8. Frame, axes and labels.
+  // Frame, axes and labels.
   guikit::set_colour(Black);
   guikit::plot_frame();
   guikit::set_colour(Black);
@@ -340,7 +340,7 @@ void Draw_Plot(std::optional<int> option) {
   }
   if (x_label) guikit::plot_x_label(x_label, guikit::Label_Place::Right_End);
   if (y_label) guikit::plot_y_label(y_label);
-  // 9, 10. The title, then the bitmap into the pane.
+  // The title, then the bitmap into the pane.
   title(p);
   guikit::select_window(guikit::Main_Window, Plot_Pane);
   guikit::copy_bitmap(Plot_Bitmap);

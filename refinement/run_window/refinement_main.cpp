@@ -260,7 +260,7 @@ void pane_message(const guikit::Message& m) {
 }
 
 void start_up() {
-  // 1. Before anything is known.
+  // Before anything is known.
   auto& names = tables::Run_File_Names;
   for (int i = 1; i <= tables::Max_Patterns; ++i) names.Data_File_Ext[static_cast<std::size_t>(i)].blank();
   run_services::Message_Unit = 6;
@@ -269,23 +269,23 @@ void start_up() {
   Job_Loaded = false;
   Plot_Pane = 0;
   tables::Sequential_Mode = 0;  // the menu resource checks Normal
-  // 2. The platform.
+  // The platform.
   switch (guikit::operating_system()) {
     case guikit::Operating_System::Windows: tables::Platform_Tag = "WIND"; tables::OS_Tag = "WIN"; break;
     case guikit::Operating_System::Linux: tables::Platform_Tag = "UNIX"; tables::OS_Tag = "LIN"; break;
     case guikit::Operating_System::Mac: tables::Platform_Tag = "UNIX"; tables::OS_Tag = "MAC"; break;
   }
   tables::Directory_Separator = std::string(1, guikit::directory_separator());
-  // 3, 4. Home, last-directory file name, window factor.
+  // Home, last-directory file name, window factor.
   const bool windows = tables::Platform_Tag == "WIND";
   Home_Directory = with_separator(os::environment_text(windows ? "QUORVANE" : "HOME"));
   Directory_File_Name =
       runtime::Adjust_Left(std::string(Home_Directory.trimmed()) + (windows ? "quorvane.dir" : ".quorvane_dir"));
   Window_Size_Factor = dimensions::Read_Window_Size_Factor(Home_Directory.view());
-  // 5, 6. The last directory, made current.
+  // The last directory, made current.
   open_directory_file(runtime::Command_Argument_Count() > 0);
   if (!run::Job_Directory.is_blank()) os::change_directory(run::Job_Directory.trimmed());
-  // 7. The main window: text pane 1 (the messages), plot pane 2.
+  // The main window: text pane 1 (the messages), plot pane 2.
   const auto size = [](int screen) { return static_cast<int>(std::lround(screen * static_cast<double>(Window_Size_Factor))); };
   guikit::open_main_window(Window_Title, size(guikit::screen_width()), size(guikit::screen_height()), Menu_Id);
   guikit::split_main_window(guikit::Split::Left_Right, 0.5);

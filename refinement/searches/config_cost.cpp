@@ -267,7 +267,7 @@ void Calc_Config_Cost(int n, int iph, int natoff, int ilast, int ifirst, float s
   const auto& it = tables::Integrated_Intensity_Tables(iph, n);
   const auto& J = tables::Job_Controls;
   const int nat = std::max(ph.Nat, 0), nsym = sym.Nsym, cen = sym.Cen;
-  // 1. Every kernel builds its per-phase data once in this call.
+  // Every kernel builds its per-phase data once in this call.
   char mode = 'N';
   magnetic_sf::Clear_Magnetic_Cost_Prepared(iph);
   modes::Clear_Mode_Moments_Prepared(iph);
@@ -275,7 +275,7 @@ void Calc_Config_Cost(int n, int iph, int natoff, int ilast, int ifirst, float s
   const bool extinction = it.Itypdata != 2 && it.iPow == 0;
   // The atoms of a nuclear phase packed once for all its reflections.
   const bool packed = ph.Jbt == 0 && Pack_Nuclear_Atoms(n, iph, nsym, nat, natoff, cen);
-  // 2. The values of the reflections.
+  // The values of the reflections.
   for (int i = ilast; i >= ifirst; --i) {
     const auto x = ii::Indices_Of_Row(i, n, iph);
     const float s = R.REFS(i, 4, n);
@@ -346,7 +346,7 @@ void Calc_Config_Cost(int n, int iph, int natoff, int ilast, int ifirst, float s
     }
     return;
   }
-  // 6. The closed-form scale: every one of the 24 factors by sobs / Σc.
+  // The closed-form scale: every one of the 24 factors by sobs / Σc.
   const bool flipping = Flipping_Ratio_Phase(n, iph);
   if (J.Nscalef != 0 && !flipping) {
     double sc = 0.0;
@@ -358,7 +358,7 @@ void Calc_Config_Cost(int n, int iph, int natoff, int ilast, int ifirst, float s
       for (int slot : ii::Scale_Slots) P.Value(iph, slot, n) *= f;
     }
   }
-  // 7. Groups close at a reflection with FOBS >= 0.
+  // Groups close at a reflection with FOBS >= 0.
   double sum = 0.0;
   float Fc = 0.0f;
   int groups = 0;

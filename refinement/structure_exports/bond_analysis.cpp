@@ -181,12 +181,12 @@ void Write_Phase_Bond_Analysis(int p) {
   const bool distances = ph.Jdi != 4;
   const bool bvs = ph.BV_Switch.trimmed() == "BVS";
 
-  // 2, 3. The structure file (a symmetry-mode phase's was written by the
+  // The structure file (a symmetry-mode phase's was written by the
   // mode writer).
   if (std::abs(ph.Jbt) != 6 && !write_cfl(p, first, base + ".cfl"))
     run_services::Write_Message(" => The structure file " + base + ".cfl could not be written");
 
-  // 4. Read back.
+  // Read back.
   cell::Cell_Type cell;
   symmetry::SpaceGroup_Type group;
   atoms::Atom_Site_List_Type atoms;
@@ -200,7 +200,7 @@ void Write_Phase_Bond_Analysis(int p) {
     return;
   }
 
-  // 5, 6. The distance file and the geometry CIF.
+  // The distance file and the geometry CIF.
   const int dis = free_unit();
   if (dis < 0 || runtime::Open_Unit(dis, base + ".dis", replace_write()) != runtime::Io_Ok) {
     listing("(a)", {" => Error opening the file: " + base + ".dis," +
@@ -223,7 +223,7 @@ void Write_Phase_Bond_Analysis(int p) {
     if (cif) runtime::Close_Unit(*cif);
   };
 
-  // 7. Banner, content, PARVAL and the listings of the library.
+  // Banner, content, PARVAL and the listings of the library.
   runtime::Write_Formatted(
       dis, "(/,/,6(a,/))",
       {"                      ==============================", "                      ====== PROGRAM VARK_NEL ======",
@@ -243,7 +243,7 @@ void Write_Phase_Bond_Analysis(int p) {
   symmetry::Print_SpaceGroup_Info(group, dis, true);
   atoms::Print_Atom_List(atoms, 0, dis);
 
-  // 8. The bond-valence configuration.
+  // The bond-valence configuration.
   bond_valence::BV_Config_Type config;
   if (bvs) {
     bond_valence::Reset_BV_Error();
@@ -266,7 +266,7 @@ void Write_Phase_Bond_Analysis(int p) {
     }
   }
 
-  // 9. Distances, angles and restraints (with no unit: the coordination
+  // Distances, angles and restraints (with no unit: the coordination
   // tables alone, for the sums).
   const int rest = free_unit();
   const std::string rest_name = restraints + ".tpcr";
@@ -284,7 +284,7 @@ void Write_Phase_Bond_Analysis(int p) {
     run_services::Write_Message(m);
   }
 
-  // 10. The bond-valence sums.
+  // The bond-valence sums.
   if (bvs) {
     bond_valence::Calc_BVS(config, &dis, nullptr, nullptr, &base);
     if (bond_valence::BV_Error_State.flag)

@@ -148,7 +148,7 @@ void Write_MCIF_P1(int p, int first) {
   const auto& cell = tables::Phase_Cell[static_cast<std::size_t>(p)];
   const auto& G = ph.Space_Group;
 
-  // 1. Propagation vectors and multipliers.
+  // Propagation vectors and multipliers.
   std::vector<std::array<float, 3>> k;
   std::vector<std::string> labels;
   if (ph.Nvk == 0) {
@@ -172,7 +172,7 @@ void Write_MCIF_P1(int p, int first) {
         }
   const std::array<float, 3> k1 = k.empty() ? std::array<float, 3>{} : k[0];
 
-  // 4. Translations of the magnetic cell with the centrings.
+  // Translations of the magnetic cell with the centrings.
   const std::string symbol(ph.Spg_Symbol.view());
   const auto centring = centring_vectors(symbol.empty() ? 'P' : symbol[0]);
   std::vector<std::array<float, 3>> L;
@@ -184,7 +184,7 @@ void Write_MCIF_P1(int p, int first) {
         for (const auto& c : centring) L.push_back({t[0] + c[0], t[1] + c[1], t[2] + c[2]});
       }
 
-  // 5, 6. The images.
+  // The images.
   const int nsym = std::min(sym.Nsym, std::min(static_cast<int>(G.Ops.size()), tables::Max_Phase_Operators));
   const bool centric = sym.Cen == 2;
   const int nat = std::clamp(ph.Nat, 0, std::max(0, tables::Max_Atoms - first));
@@ -293,7 +293,7 @@ void Write_MCIF_P1(int p, int first) {
     }
   }
 
-  // 7. Magnetic-cell coordinates in [0, 1).
+  // Magnetic-cell coordinates in [0, 1).
   std::vector<std::array<float, 3>> positions(images.size());
   for (std::size_t i = 0; i < images.size(); ++i) {
     std::array<float, 3> v{};
@@ -301,11 +301,11 @@ void Write_MCIF_P1(int p, int first) {
     math::Reduce_Modulo_Lattice(lib::Vector_View<const float>(v.data(), 3), lib::Vector_View<float>(v.data(), 3));
     positions[i] = v;
   }
-  // 8. Duplicates.
+  // Duplicates.
   std::vector<char> active;
   Remove_Duplicate_Images(positions, active);
 
-  // 2, 3. The file.
+  // The file.
   const std::string name =
       no_blanks(runtime::Format_Text("(a,i2,a)", {trim(tables::Run_File_Names.File_Code().view()), p, ".mcif"}));
   int unit = -1;
@@ -373,7 +373,7 @@ void Write_MCIF_P1(int p, int first) {
                         "1   x,y,z,+1", "", "loop_", "_atom_site_label", "_atom_site_type_symbol",
                         "_atom_site_fract_x", "_atom_site_fract_y", "_atom_site_fract_z", "_atom_site_occupancy"})
     line(s);
-  // 9, 10. Labels and type symbols of the kept images.
+  // Labels and type symbols of the kept images.
   std::vector<std::string> image_labels(images.size()), types(images.size());
   std::string previous;
   bool first_active = true;

@@ -298,12 +298,12 @@ void Write_Mode_Structures(int p, int nat_arg) {
   v.shubnikov = ph.Shubnikov_Phase && mg.has_value();
   if (v.shubnikov) v.group = &*mg;
 
-  // 1. The largest moment component, over the moments the phase holds.
+  // The largest moment component, over the moments the phase holds.
   const auto& moments = tables::Magnetic_Moment_Table.entries[static_cast<std::size_t>(p)];
   for (const auto& e : moments)
     for (float c : e.Moment) v.moment_max = std::max(v.moment_max, std::fabs(c));
 
-  // 2. Headers.
+  // Headers.
   const std::string equals = "   " + std::string(71, '=');
   for (int u : {Out, Sum}) {
     to(u, "(A)", {""});
@@ -314,7 +314,7 @@ void Write_Mode_Structures(int p, int nat_arg) {
     to(u, "(A)", {""});
   }
 
-  // 4. The .cfl head.
+  // The .cfl head.
   const std::string base = trim(tables::Run_File_Names.File_Code().view()) + "_" + std::to_string(p);
   File cfl(base + ".cfl");
   cfl.line("!");
@@ -338,7 +338,7 @@ void Write_Mode_Structures(int p, int nat_arg) {
   }
   cfl.line("!");
 
-  // 5, 6. Scene-file lines of the phase.
+  // Scene-file lines of the phase.
   v.spaceg = field("SPACEG " + field(G.HM_Symbol.view(), 20), 80);
   v.cell = field(runtime::Format_Text("(A,3F11.5,3F11.4)", {"CELL ", cellrec.Lengths[0], cellrec.Lengths[1],
                                                              cellrec.Lengths[2], cellrec.Angles[0], cellrec.Angles[1],
@@ -356,7 +356,7 @@ void Write_Mode_Structures(int p, int nat_arg) {
       v.msym2.push_back("MSYM " + trim(v.group->Moment_Operator_Text[static_cast<std::size_t>(m)].view()) + ", 0.0");
   }
 
-  // 7 to 9. The single structures and their scene files.
+  // The single structures and their scene files.
   const int nmodes = std::clamp(modes.Mode_Count, 0, tables::Max_Mode_Amplitudes);
   auto code = [&](int k) { return k >= 1 && k <= tables::Max_Mode_Amplitudes ? modes.Mode_Selection[static_cast<std::size_t>(k)] : 0; };
   const int c1 = code(1);
@@ -422,7 +422,7 @@ void Write_Mode_Structures(int p, int nat_arg) {
     to(Sum, "(A)", {" "});
   }
 
-  // 10. The complete structure.
+  // The complete structure.
   to(Out, "(/,A)", {" => Final Complete Structure with contribution of all modes "});
   to(Out, "(A)", {"                           X             Y             Z           Biso           Occ             dx"
                   "        dy        dz       Dist(A)"});

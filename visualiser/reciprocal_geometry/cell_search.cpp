@@ -149,12 +149,12 @@ struct Accepted {
 
 void Find_Cells_From_Spots(bool& found) {
   found = false;
-  // 1. The longest vector.
+  // The longest vector.
   double l_max = D_Min > 0 ? 1.0 / D_Min : HUGE_VAL;
   if (Electron_Mode && Plane_Count >= 1)
     l_max = Electron_Planes[static_cast<std::size_t>(std::min(Plane_Count, 10) - 1)].U2_Length;
 
-  // 2. The flagged points and their differences.
+  // The flagged points and their differences.
   const int rows = std::min(Shown_Count, Shown_Rows());
   std::vector<D3> points;
   for (int i = 0; i < rows; ++i)
@@ -189,7 +189,7 @@ void Find_Cells_From_Spots(bool& found) {
     }
   const int m = static_cast<int>(vectors.size());
 
-  // 3. By length.
+  // By length.
   std::vector<F3> v(static_cast<std::size_t>(m));
   std::vector<float> len(static_cast<std::size_t>(m));
   if (m > 0) {
@@ -205,7 +205,7 @@ void Find_Cells_From_Spots(bool& found) {
   std::vector<float>().swap(lengths);
   out(runtime::Format_Text("(a,i6)", {" => Number of spot + inter-spot vectors: ", m}));
 
-  // 4. Directions: the mark of a vector is +i (parallel to leader i) or -i.
+  // Directions: the mark of a vector is +i (parallel to leader i) or -i.
   // Each leader is compared with the unmarked later vectors whose unit
   // vectors lie in the grid cells next to its own or to its opposite: the
   // others are farther than 5 degrees from both, so the marks are those of
@@ -237,7 +237,7 @@ void Find_Cells_From_Spots(bool& found) {
   const int r = static_cast<int>(leaders.size());
   out(runtime::Format_Text("(a,i6,a)", {" => There are ", r, " non-parallel vectors"}));
 
-  // 5. The mean vector of each direction.
+  // The mean vector of each direction.
   std::vector<D3> mean(static_cast<std::size_t>(r), D3{});
   {
     std::vector<int> group_of(static_cast<std::size_t>(m + 1), -1);
@@ -268,7 +268,7 @@ void Find_Cells_From_Spots(bool& found) {
     }
   }
 
-  // 6. Candidate cells of three directions.
+  // Candidate cells of three directions.
   std::vector<Candidate> candidates;
   for (int a = 1; a <= 4 && a <= r && static_cast<int>(candidates.size()) < Max_Candidates; ++a)
     for (int b = a + 1; b <= a + 5 && b < r && static_cast<int>(candidates.size()) < Max_Candidates; ++b)
@@ -298,7 +298,7 @@ void Find_Cells_From_Spots(bool& found) {
   out(runtime::Format_Text("(a,i4,a)", {" => A total of ", static_cast<int>(candidates.size()),
                                         " different cells has been found"}));
 
-  // 7. Reduction of each candidate.
+  // Reduction of each candidate.
   std::vector<Accepted> accepted;
   for (const Candidate& cand : candidates) {
     std::array<float, 6> par = cand.par;
@@ -335,7 +335,7 @@ void Find_Cells_From_Spots(bool& found) {
   }
   if (accepted.empty()) return;
 
-  // 9. The listing by agreement.
+  // The listing by agreement.
   const int na = static_cast<int>(accepted.size());
   std::vector<float> rf(static_cast<std::size_t>(na));
   std::vector<int> order(static_cast<std::size_t>(na));
@@ -349,7 +349,7 @@ void Find_Cells_From_Spots(bool& found) {
                               "  RFactor: ", static_cast<float>(a.r), "  Cell-Type: " + a.type}));
   }
 
-  // 10. The best cell and the indices of every point.
+  // The best cell and the indices of every point.
   const Accepted& best = accepted[static_cast<std::size_t>(order[0] - 1)];
   cell::Set_Cell_Params({best.par[0], best.par[1], best.par[2]}, {best.par[3], best.par[4], best.par[5]}, Cells[0]);
   for (int i = 0; i < rows; ++i) {
@@ -359,7 +359,7 @@ void Find_Cells_From_Spots(bool& found) {
                                               static_cast<int>(nint(x[2]))};
   }
 
-  // 11. The planes' basis indices and zone axes.
+  // The planes' basis indices and zone axes.
   if (Electron_Mode) {
     for (int pl = 0; pl < std::min(Plane_Count, Max_Planes); ++pl) {
       Electron_Plane_Record& p = Electron_Planes[static_cast<std::size_t>(pl)];

@@ -411,7 +411,7 @@ TEST(ReducedSet, CentringsMovedByTheRotations) {
 }
 
 // Opposite rotations with equal translations t meet in the inversion
-// (-I, 2t). Step 1 puts -1 at the origin; the closure's inversion check must
+// (-I, 2t). The reduction first puts -1 at the origin; the closure's inversion check must
 // then find the translation the group really holds (4_1 with -1 at z = 1/4
 // is I-centred), so the completed set is still the generated group.
 TEST(ReducedSet, OppositeRotationsWithEqualTranslations) {

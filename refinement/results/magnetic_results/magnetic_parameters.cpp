@@ -442,17 +442,17 @@ void Update_Magnetic_Parameters(int nat, int p, int offset, int& limit_count, in
   (void)first_use_flags;   // and records in Cycle_Results_State.First_Use_Flags, the same storage
   if (p < 1 || p > tables::Max_Phases) return;
   const auto& ph = tables::Phase_Tables(p);
-  // 1. The cell.
+  // The cell.
   Moment_Cell cell = Phase_Moment_Cell(p);
-  // 2. Domains.
+  // Domains.
   if (ph.Domain_Set_Index != 0) Update_Domain_Populations(p, main_switch, summary_switch);
-  // 3. The form and its headers.
+  // The form and its headers.
   const Form form = choose_form(p, spherical);
   const int last = form == Form::User || form == Form::Basis ? 15 : 12;
   write_headers(p, form, main_switch, summary_switch);
-  // 4. Linked positions.
+  // Linked positions.
   const Linked_Positions linked = Find_Linked_Positions(p);
-  // 5. Atoms.
+  // Atoms.
   int n = 0;
   const int first = offset + 1, end = std::min(offset + std::max(nat, 0), tables::Max_Atoms);
   if (ph.Jbt == -6 && Magnetic_Mode_Switch(p)) {
@@ -501,7 +501,7 @@ void Update_Magnetic_Parameters(int nat, int p, int offset, int& limit_count, in
     }
   }
   tables::Magnetic_Moment_Table.Count(p) = n;
-  // 6. Restraints and magnetization.
+  // Restraints and magnetization.
   Write_Magnetic_Sums(p, n, cell, main_switch, summary_switch);
 }
 

@@ -4,17 +4,17 @@
 // FILE's folder (its regular files) is copied twice into DIR, with DATA
 // (the data file given to zq2k on its command line, as the example runs
 // give it) when it lies elsewhere.
-// 1. The refinement program's reader, the one zq2k runs, reads the first
+// - The refinement program's reader, the one zq2k runs, reads the first
 //    copy or refuses it.
-// 2. The editor's shell on the headless kit is started on the second copy,
+// - The editor's shell on the headless kit is started on the second copy,
 //    as `ViGOL FILE` is: a file that the refinement reads it opens and saves
 //    (Save, then Exit); one that the refinement refuses it refuses too, with
 //    an error box that names the file and the line, and Save greyed.
-// 3. Both copies through the refinement's reader and its code stage: the
+// - Both copies through the refinement's reader and its code stage: the
 //    same values and the same constraints (the parameter numbers may be
 //    renamed). zq2k runs each: the same status, the same listing and summary
 //    (the dates and times apart) and the same rewritten control file.
-// 4. With --toggles: every refine box of the saved job (each codeword that
+// - With --toggles: every refine box of the saved job (each codeword that
 //    the saved file carries) is toggled in turn as the dialogs' boxes do it
 //    (a refined value's box cleared, a fixed value's ticked), the job saved
 //    by the shell's save and run by zq2k: status 0 or 2, never a hole in the
@@ -630,9 +630,9 @@ int main(int argc, char** argv) {
   copy_job(file.parent_path(), data, work / "saved");
   const fs::path given = work / "given" / file.filename(), saved = work / "saved" / file.filename();
 
-  // 1. The refinement's verdict.
+  // The refinement's verdict.
   const Reading verdict = refinement_read(given, data_name);
-  // 2. The editor.
+  // The editor.
   const std::string script = verdict.read ? "command 40008\ncommand 40005\n"
                                           : "expect-box \"Error Message\"\nanswer-box ok\nexpect-menu 40008 greyed\n"
                                             "command 40005\n";
@@ -656,7 +656,7 @@ int main(int argc, char** argv) {
     if (!saved_ok) fail("the editor did not save the job");
   }
 
-  // 3. The two copies through the refinement.
+  // The two copies through the refinement.
   std::string run_text = "-", same_text = "-";
   Run given_run, saved_run;
   if (opened && saved_ok) {
@@ -710,7 +710,7 @@ int main(int argc, char** argv) {
     same_text = same ? "yes" : "no";
   }
 
-  // 4. The refine boxes.
+  // The refine boxes.
   std::string toggle_text = "-";
   if (toggles && opened && saved_ok && (saved_run.status == 0 || saved_run.status == 2)) {
     // The saved job as the editor saved it, before zq2k rewrote it.
