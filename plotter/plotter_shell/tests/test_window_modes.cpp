@@ -2,7 +2,8 @@
 // 2-D detectors' window gives the plot mode back that it found (also after
 // its panel's preferences wrote a mode text of their own), so that the
 // commands that remake the plot (generic graphics, a recent file) go on
-// working and the plot is remade.
+// working and the plot is remade; the panel still answers after its
+// preferences.
 #include <fstream>
 
 #include "platform/guikit/kit_state.h"
@@ -109,6 +110,32 @@ TEST_F(WindowModes, TheTwoDWindowKeepsTheToolInUse) {
   EXPECT_EQ(ps::Selected_Peak_List.count, 2);
   read_out_at_30();
   loop();
+}
+
+// The panel's lists still answer after its preferences: the instrument
+// chosen is taken (the instruments' data root does not exist here, which
+// the choice says).
+TEST_F(WindowModes, ThePanelAnswersAfterItsPreferences) {
+  start_real(1);
+  const int w = next_window();
+  h->script()
+      .expect_shown(165)
+      .press(165, 1597)
+      .expect_shown(115)
+      .press(115, guikit::Button_Cancel)
+      .choose_option(165, 1577, 3)
+      .expect_box("Error Message")
+      .answer_box(1)
+      .close(w)
+      .expect_box("Information Message", " Leaving 2D mode")
+      .answer_box(1);
+  try {
+    sh::Run_Command(40169);
+  } catch (const Stopped& s) {
+    ADD_FAILURE() << "the program stopped with status " << s.status;
+  }
+  EXPECT_TRUE(h->passed()) << h->report();
+  EXPECT_TRUE(ps::Mode_Is("single"));
 }
 
 // A recent file opened after the 2-D window: the profile is added and the
