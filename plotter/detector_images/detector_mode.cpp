@@ -83,9 +83,8 @@ void close_aux_windows() {
 // The main window in the plot mode it had when the mode was entered, with
 // that mode's mouse messages (none in "none"; else button-down and move
 // messages only) and the arrow cursor. Its menus, tools and pending mouse
-// action were not touched meanwhile. The mode is not switched to
-// "calculation": the profile commands, which remake the plot, refuse that
-// mode and stop the program.
+// action were not touched meanwhile. It is not left in "calculation",
+// which the commands that remake the plot refuse.
 void give_back_main_window(const decltype(ps::Plot_Mode)& mode) {
   ps::Plot_Mode = mode;
   const bool none = ps::Mode_Is("none");
@@ -201,10 +200,10 @@ void Detector2D_Main() {
   s.Pane_Graphics = 2;
   guikit::dialog_load(Dialog_Panel);
   guikit::window_put_dialog(s.Win2D_Handle, s.Pane_Dialog, Dialog_Panel);
-  // 2. The main window's plot mode too: the panel's preferences write a
-  // mode text of their own.
+  // 2.
   const ps::Plot_Area_Type saved_area = ps::Plot_Area;
   const ps::Window_Units_Type saved_units = ps::Window_Units;
+  // The main window's plot mode, given back on leaving.
   const auto saved_mode = ps::Plot_Mode;
   // 3.
   Build_Year_List(current_year());
