@@ -7,6 +7,7 @@
 
 #include "library/messages/message_windows.h"
 #include "platform/guikit/common_dialogs.h"
+#include "platform/guikit/cursor.h"
 #include "platform/guikit/dialogs.h"
 #include "platform/guikit/kit_types.h"
 #include "platform/guikit/windows.h"
@@ -53,7 +54,26 @@ using Reported_Operation = void (*)(bool& error, std::string& message);
 // An operation that chooses profiles in a dialog, with the reporting rule.
 using Selection_Operation = void (*)(bool& selection, std::vector<int>& selected, bool& error, std::string& message);
 
-void remake() { pe::Plot_ReMake(); }
+// Whether the plot can be remade as it is: only the profile views can.
+bool profile_view() { return ps::Mode_Is("none") || ps::Mode_Is("single") || ps::Mode_Is_Multi(); }
+
+// A remake of the profile view. A tool in use ("calculation") is switched
+// off first, as its own Disable command does, and a series view (contour or
+// 3-D) goes back to the profile view, single or multi by the profiles
+// loaded: those modes cannot be remade, and the plot engine stops the program
+// on such a remake.
+void remake() {
+  if (ps::Mode_Is("calculation")) {
+    pe::Set_Mouse_Mode(0);
+    pe::Set_Mode_Single();
+    guikit::set_cursor(guikit::Cursor_Shape::Arrow);
+    pe::put_status(pe::Status_Tools, " ");
+  } else if (!profile_view()) {
+    if (ps::nperfiles >= 2) pe::Set_Mode_Multi();
+    else pe::Set_Mode_Single();
+  }
+  pe::Plot_ReMake();
+}
 
 // After the commands that bring profiles in: equal grids of neighbouring
 // profiles are found now, beside the reading, not at the first sum.
@@ -165,7 +185,10 @@ const std::map<int, Row>& command_table() {
     t[40179] = [] {
       generic_graphics::Generic_Graphics_Main(std::nullopt);
       guikit::select_window(guikit::Main_Window);
-      remake();
+      // Its window changes no profile: a tool in use or a series view stays
+      // as it was and is only drawn again.
+      if (profile_view()) remake();
+      else redraw();
     };
     t[40122] = [] { pe::Print_Plot(); };
     t[40019] = [] { pe::Reset_Profile_List(); pe::Set_Mode_None(); pe::Draw_Title_Screen(); };

@@ -508,14 +508,18 @@ TEST_F(Commands, ProfileFittingFitsThePeakAndReadsItsFileBack) {
   auto& T = ps::Peak_Mark_Table;
   auto& B = ps::Background_Point_List;
   auto& L = ps::Selected_Peak_List;
-  // One background point: straight to dialog 170, the selected peak not
-  // made into the job; its Cancel starts no fit.
+  // One background point and no fitting window: the background line is
+  // refused before dialog 170 opens, the selected peak is not made into the
+  // job, the user's point stays and no fit starts.
   B.count = 1;
   B.point[0] = {28.2f, 100.0f};
   L.count = 1;
   L.peak[0] = {30.06f, 900.0f, 100.0f};
-  h->script().expect_shown(170).press(170, 2);
+  h->script().expect_box("Error Message", "ERROR: The background line is not yet selected!").answer_box(1);
   sh::Run_Command(40150);
+  EXPECT_TRUE(h->passed()) << h->report();
+  EXPECT_EQ(B.count, 1);
+  EXPECT_EQ(B.point[0].x, 28.2f);
   EXPECT_FALSE(T.Fit_Tables_Ready);
   EXPECT_EQ(T.record[0].Position, 0.0f);
   EXPECT_FALSE(fs::exists("p1_pf.out"));

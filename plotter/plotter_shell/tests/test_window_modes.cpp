@@ -3,7 +3,8 @@
 // its panel's preferences wrote a mode text of their own), so that the
 // commands that remake the plot (generic graphics, a recent file) go on
 // working and the plot is remade; the panel still answers after its
-// preferences.
+// preferences. A tool in use or a series view (contour, 3-D) is kept by the
+// generic graphics and ended by a command that brings a profile in.
 #include <fstream>
 
 #include "platform/guikit/kit_state.h"
@@ -26,10 +27,7 @@ namespace {
 class WindowModes : public Shell {
  protected:
   // Started with `n` profiles and the real windows of the plotter.
-  void start_real(int n) {
-    start(n, "");
-    sh::Install_Plotter_Operations(sh::Real_Operations());
-  }
+  void start_real(int n) { start(n, ""); }
   static int next_window() { return guikit::detail::kit().next_child; }
   // The 2-D detectors' window opened by its menu command and closed by its
   // close box; with `preferences` its panel's preferences are opened and
@@ -159,5 +157,48 @@ TEST_F(WindowModes, ARecentFileAfterTheTwoDWindowIsAddedAndRemade) {
     EXPECT_FLOAT_EQ(ps::Plot_Limits.x_data_max, 50.0f);
   } catch (const Stopped& s) {
     ADD_FAILURE() << "the program stopped with status " << s.status;
+  }
+}
+
+// Generic graphics while a tool is in use or the 3-D view is shown: the
+// window changes no profile, so the mode stays and the plot is drawn again.
+// A recent file opened there ends the tool or the 3-D view and remakes
+// the profile view with the new profile.
+TEST_F(WindowModes, AToolInUseOrASeriesViewAfterGenericGraphicsAndARecentFile) {
+  const struct {
+    const char* name;
+    int profiles;
+    int command;  // the series view's menu command, 0 for the peak tool
+    const char* mode;
+  } cases[] = {
+      {"peak tool", 1, 0, "calculation"},
+      {"3-D view", 3, 40028, "graph3d"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fresh();
+    start_real(c.profiles);
+    {
+      std::ofstream f(dir / "work" / "r.xy");
+      for (int i = 0; i < 10; ++i) f << 10 + 0.5 * i << " " << (i == 5 ? 900 : 100) << "\n";
+    }
+    ps::Plotter_Configuration.Recent_Files[0] = (dir / "work" / "r.xy").string();
+    try {
+      if (c.command == 0) pe::Set_Mouse_Mode(2);
+      else sh::Run_Command(c.command);
+      ASSERT_TRUE(ps::Mode_Is(c.mode)) << ps::Plot_Mode.trimmed();
+      generic_window();
+      EXPECT_TRUE(ps::Mode_Is(c.mode)) << ps::Plot_Mode.trimmed();
+      if (c.command == 0) EXPECT_EQ(ps::Mouse_Action_Mode, 2) << "the tool stays in use";
+      const int shown = pe::Plot_Bitmap;
+      sh::Run_Command(40038);
+      EXPECT_TRUE(h->passed()) << h->report();
+      EXPECT_EQ(ps::nperfiles, c.profiles + 1);
+      EXPECT_TRUE(ps::Mode_Is_Multi()) << ps::Plot_Mode.trimmed();
+      EXPECT_EQ(ps::Mouse_Action_Mode, 0) << "no tool left in use";
+      EXPECT_NE(pe::Plot_Bitmap, shown) << "remade";
+    } catch (const Stopped& s) {
+      ADD_FAILURE() << "the program stopped with status " << s.status;
+    }
   }
 }
