@@ -1,9 +1,10 @@
 // Whole runs one after another in one process, as the windowed program and
 // a sequential series make them, through the real run driver and every real
 // stage: what the data of one run gave its patterns (the sample temperature
-// above all) does not reach the next run. The job: rutile against a ramp of
-// 101 counts, one cycle, nothing refined, with the profile file and the
-// distance file; its data with or without a TEMP line.
+// above all, and a data file the reader held) does not reach the next run.
+// The job: rutile against a ramp of 101 counts, one cycle, nothing refined,
+// with the profile file and the distance file; its data with or without a
+// TEMP line.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -211,6 +212,32 @@ TEST_F(WholeRuns, EachRunShowsTheTemperatureOfItsOwnData) {
     EXPECT_EQ(observed_data::Pattern_Data(1).Run_Number, c.run_number);
     EXPECT_EQ(observed_data::Pattern_Data(1).NPTS, 101);
   }
+}
+
+// A job of two patterns read from one file stops after its first pattern
+// was read (the reader kept the file for the second; the stop closed every
+// unit): the next job reads its own data file, not the one the reader held.
+TEST_F(WholeRuns, AStopBetweenTwoPatternsOfOneFileLeavesNothingForTheNextJob) {
+  write("warm.dat", ramp_data("TEMP  250.0"));
+  write("plain.dat", ramp_data());
+  ASSERT_EQ(run("warm", "warm.dat"), -1) << boxes_;
+  auto& names = tables::Run_File_Names;
+  tables::Run_Dimensions.NPATT = 2;
+  names.Data_File_Name[2] = names.Data_File_Name[1];
+  names.Data_File_Ext[2] = names.Data_File_Ext[1];
+  observed_data::Read_Pattern_Data(1);
+  int status = 0;
+  try {
+    runtime::Program_Stop(1);
+  } catch (const Exit_Called& e) {
+    status = e.status;
+  }
+  ASSERT_EQ(status, 1);
+
+  ASSERT_EQ(run("plain", "plain.dat"), -1) << boxes_;
+  ASSERT_EQ(run::Last_LSQ_Error, 0) << boxes_;
+  EXPECT_EQ(observed_data::Pattern_Data(1).NPTS, 101);
+  EXPECT_EQ(prf_temperature("plain.prf"), "TEMP:      0.00");
 }
 
 // A series with a temperature file: each run takes the temperature the file
