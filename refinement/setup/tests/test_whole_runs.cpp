@@ -242,12 +242,13 @@ TEST_F(WholeRuns, AStopBetweenTwoPatternsOfOneFileLeavesNothingForTheNextJob) {
 
 // A series with a temperature file: each run takes the temperature the file
 // gives for its data file (the copies of its profile and distance files show
-// it); a later plain run whose data give none shows none.
+// it); a later run outside sequential mode whose data give none shows none,
+// though the file gives one for its data file.
 TEST_F(WholeRuns, ASeriesTemperatureStaysInItsOwnRuns) {
   write("seq.pcr", control_file());
   write("scan1.dat", ramp_data());
   write("scan2.dat", ramp_data());
-  write("temps.txt", "scan1.dat TSAMP 11.5\nscan2.dat TSAMP 12.25\n");
+  write("temps.txt", "scan1.dat TSAMP 11.5\nscan2.dat TSAMP 12.25\nplain.dat TSAMP 99.0\n");
   tables::Sequential_Mode = 1;
   try {
     run::Run_Sequential("seq scan 1 2 yynyn -temp temps.txt");
@@ -262,12 +263,14 @@ TEST_F(WholeRuns, ASeriesTemperatureStaysInItsOwnRuns) {
   EXPECT_TRUE(parval_line("scan2").ends_with("   12.250")) << parval_line("scan2");
   runtime::Close_Unit(34);
 
-  // The temperature file still named (the series leaves its flag set) has
-  // no line for the plain run's data: the run keeps what its data give.
+  // Back in normal mode, the series' temperature file (still named, with a
+  // line for plain.dat) is not read: the run keeps what its data give.
+  ASSERT_TRUE(setup::Temperature_From_File);
   tables::Sequential_Mode = 0;
   write("plain.dat", ramp_data());
   ASSERT_EQ(run("plain", "plain.dat"), -1) << boxes_;
   EXPECT_EQ(prf_temperature("plain.prf"), "TEMP:      0.00");
+  EXPECT_EQ(slurp("plain.out").find("temperature in the external file"), std::string::npos);
   EXPECT_TRUE(parval_line("plain").ends_with("    0.000")) << parval_line("plain");
 }
 
