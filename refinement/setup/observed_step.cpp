@@ -174,7 +174,9 @@ void Observed_Data_Step(int n) {
   p.Npts = d.NPTS;
   p.Step_Const = d.Constant_Step != 0;
   p.Yobs_Max = d.Max_Intensity;
-  if (Temperature_From_File) external_temperature(n);
+  // The temperature file belongs to the series that named it: a run made
+  // outside sequential mode after such a series does not read it.
+  if (Temperature_From_File && tables::Sequential_Mode != 0) external_temperature(n);
 }
 
 void Check_Fourier_Filter_Size(int n) {

@@ -9,7 +9,8 @@
 namespace qv::setup {
 
 // The "-temp" option of a sequential run: a file whose lines name a data
-// file and give "TSAMP" and its temperature.
+// file and give "TSAMP" and its temperature. It is read for the runs of a
+// series only (sequential mode), never for a run made after the series.
 inline bool Temperature_From_File = false;
 inline runtime::Fixed_Text<512> Temperature_File_Name;
 constexpr int Temperature_Unit = 33;

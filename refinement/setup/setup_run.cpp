@@ -12,6 +12,7 @@
 #include "refinement/control_file/refinement_codes.h"
 #include "refinement/integrated_intensities/laue_reflections.h"
 #include "refinement/observed_data/irf_listing.h"
+#include "refinement/observed_data/pattern_data.h"
 #include "refinement/run_services/run_messages.h"
 #include "refinement/setup/magnetic_kernels_setup.h"
 #include "refinement/setup/mode_kernels_setup.h"
@@ -91,6 +92,12 @@ void Setup_Run() {
   // Nor does it take the rigid groups another job expanded at the same
   // cycle number for its own.
   structure_factors::Reset_Rigid_Body_Tables();
+  // Nor the points, sample temperature and run number the data of an
+  // earlier job gave its patterns: each pattern holds what its own data
+  // give (a temperature of 0 when they give none). A data file the reader
+  // kept open for a pattern of a run that stopped before it is let go.
+  observed_data::Reset_Pattern_Reader();
+  observed_data::Pattern_Data = observed_data::Pattern_Data_Type{};
   Register_Magnetic_Kernels();
   Register_Mode_Kernels();
   Register_Rigid_Body_Kernels();

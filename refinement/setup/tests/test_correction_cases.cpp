@@ -69,6 +69,7 @@ TEST_F(Corrections, FunctionCases) {
 
 TEST_F(Corrections, TemperatureFileCases) {
   setup::Temperature_From_File = true;
+  tables::Sequential_Mode = 1;  // the file of a series
   setup::Temperature_File_Name = "temps.txt";
   // The first line naming the file has no TSAMP: skipped; the next is used;
   // the name matches inside a longer one.

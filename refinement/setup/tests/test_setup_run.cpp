@@ -289,6 +289,7 @@ TEST_F(ObservedStep, ExternalTemperatureAndFourierCheck) {
   use_file(1, "d.dat", 0);
   write_file("temps.txt", "other.dat TSAMP 10\nd.dat TSAMP 123.5\n");
   setup::Temperature_From_File = true;
+  tables::Sequential_Mode = 1;  // the file of a series
   setup::Temperature_File_Name = "temps.txt";
   setup::Observed_Data_Step(1);
   EXPECT_FLOAT_EQ(observed_data::Pattern_Data(1).Sample_Temperature, 123.5f);
