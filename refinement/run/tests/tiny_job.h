@@ -87,9 +87,11 @@ inline std::string Tiny_Control_File(const Tiny_Job& j) {
 
 // 101 points from 10 to 110 degrees, the counts rising from 0 to
 // 1000 * factor (so that the live plot's full limits are X 10 to 110 and
-// Y 0 to 1000 * factor, with a margin of 8 % of that).
-inline std::string Ramp_Data(double factor = 1.0) {
-  std::string t = "XYDATA\nTITLE a ramp of counts\nCOMM\nCOMM\nCOMM\nCOMM\n";
+// Y 0 to 1000 * factor, with a margin of 8 % of that); `temp_line` (say
+// "TEMP  250.0"), when given, is the third line of the heading.
+inline std::string Ramp_Data(double factor = 1.0, const std::string& temp_line = "") {
+  std::string t = "XYDATA\nTITLE a ramp of counts\n" + (temp_line.empty() ? std::string("COMM") : temp_line) +
+                  "\nCOMM\nCOMM\nCOMM\n";
   for (int i = 0; i <= 100; ++i) {
     const double y = factor * 10.0 * i;
     t += qv::runtime::Format_Text("(F10.4,F12.3,F10.3)", {10.0 + i, y, std::sqrt(std::max(y, 1.0))}) + "\n";

@@ -2,9 +2,8 @@
 // a sequential series make them, through the real run driver and every real
 // stage: what the data of one run gave its patterns (the sample temperature
 // above all, and a data file the reader held) does not reach the next run.
-// The job: rutile against a ramp of 101 counts, one cycle, nothing refined,
-// with the profile file and the distance file; its data with or without a
-// TEMP line.
+// The job: the tiny rutile job (refinement/run/tests/tiny_job.h) with the
+// profile file and the distance file; its data with or without a TEMP line.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -23,6 +22,7 @@
 #include "refinement/run/job_files.h"
 #include "refinement/run/run_refinement.h"
 #include "refinement/run/sequential.h"
+#include "refinement/run/tests/tiny_job.h"
 #include "refinement/run_services/run_messages.h"
 #include "refinement/run_services/sinks.h"
 #include "refinement/run_services/stop_request.h"
@@ -43,73 +43,18 @@ struct Exit_Called {
   int status;
 };
 
-// Rutile (P 42/m n m, neutrons of 1.5 A), X,Y,sigma data from 10 to 110
-// degrees, one cycle with nothing refined; the profile file (Prf 3) and
-// the distance file of the phase (Jdi 3).
+// The tiny rutile job with the profile file (Prf 3) and the distance file
+// of the phase (Jdi 3).
 std::string control_file() {
-  std::string t;
-  auto line = [&](const char* l) { t += std::string(l) + "\n"; };
-  line("Rutile, one run after another");
-  line("!Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut");
-  line("   1   5   1   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0");
-  line("!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana");
-  line("   0   0   1   0   1   0   0   0   0   3  10   0   0   0   0   0   0");
-  line("! Lambda1  Lambda2    Ratio    Bkpos    Wdt    Cthm     muR   AsyLim   Rpolarz  2nd-muR");
-  line(" 1.500000 1.500000  0.00000   80.000 10.0000  0.0000  0.0000    0.00    0.0000  0.0000");
-  line("!NCY  Eps  R_at  R_an  R_pr  R_gl     Thmin       Step       Thmax    PSD    Sent0");
-  line("  1  0.05  1.00  1.00  1.00  1.00    10.0000   1.000000   110.0000   0.000   0.000");
-  line("!");
-  line("       0    !Number of refined parameters");
-  line("!  Zero    Code    SyCos    Code   SySin    Code  Lambda     Code MORE");
-  line("  0.00000    0.0  0.00000    0.0  0.00000    0.0 0.000000    0.00   0");
-  line("!   Background coefficients");
-  line("  260.000    0.000    0.000    0.000    0.000    0.000");
-  line("     0.00     0.00     0.00     0.00     0.00     0.00");
-  line("!-------------------------------------------------------------------------------");
-  line("Rutile TiO2");
-  line("!");
-  line("!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More");
-  line("   2   0   0 0.0 0.0 0.0   0   0   0   0   0          0.000   0   5   1");
-  line("   0   3   0   0   0   0  1.0000  0.0000  0.0000  0.0000   0   0   0   0");
-  line("      3.0000      2.5000        BVS");
-  line("       1           1            20.00");
-  line("TI+4");
-  line("O-2");
-  line("!");
-  line("P 42/m n m                <--Space group symbol");
-  line("!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes");
-  line("Ti     TI     0.00000  0.00000  0.00000  1.00000   0.12500   0   0   0    1");
-  line("                 0.00     0.00     0.00     0.00      0.00");
-  line("O      O      0.30000  0.30000  0.00000  1.00000   0.25000   0   0   0    2");
-  line("                 0.00     0.00     0.00     0.00      0.00");
-  line("!-------> Profile Parameters for Pattern #  1");
-  line("!  Scale        Shape1      Bov      Str1      Str2      Str3   Strain-Model");
-  line("  30.1000   0.3250   0.0000   0.0000   0.0000   0.0000       0");
-  line("     0.00     0.00     0.00     0.00     0.00     0.00");
-  line("!       U         V          W           X          Y        GauSiz   LorSiz Size-Model");
-  line("   0.1120  -0.0900   0.1350   0.0000   0.0000   0.0000   0.0000    0");
-  line("     0.00     0.00     0.00     0.00     0.00     0.00     0.00");
-  line("!     a          b         c        alpha      beta       gamma      #Cell Info");
-  line("   4.595997   4.595997   2.960179  90.000000  90.000000  90.000000");
-  line("     0.00      0.00      0.00      0.00      0.00      0.00");
-  line("!  Pref1    Pref2      Asy1     Asy2     Asy3     Asy4      S_L      D_L");
-  line("  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000");
-  line("     0.00     0.00     0.00     0.00     0.00     0.00     0.00     0.00");
-  line("!  2Th1/TOF1    2Th2/TOF2  Pattern to plot");
-  line("      10.000     110.000       1");
-  return t;
+  run_test::Tiny_Job j;
+  j.distances = true;
+  j.title = "Rutile, one run after another";
+  return run_test::Tiny_Control_File(j);
 }
 
-// X,Y,sigma data with its heading: 101 counts rising from 0 to 1000, and
-// `temp_line` (say "TEMP  250.0") as the third heading line when not empty.
-std::string ramp_data(const std::string& temp_line = "") {
-  std::string t = "XYDATA\nTITLE a ramp of counts\n" + (temp_line.empty() ? "COMM" : temp_line) + "\nCOMM\nCOMM\nCOMM\n";
-  for (int i = 0; i <= 100; ++i) {
-    const double y = 10.0 * i;
-    t += runtime::Format_Text("(F10.4,F12.3,F10.3)", {10.0 + i, y, std::sqrt(std::max(y, 1.0))}) + "\n";
-  }
-  return t;
-}
+// Its data, with `temp_line` (say "TEMP  250.0") as the third heading line
+// when not empty.
+std::string ramp_data(const std::string& temp_line = "") { return run_test::Ramp_Data(1.0, temp_line); }
 
 std::string first_line(const fs::path& p) {
   std::istringstream in(slurp(p));
