@@ -112,8 +112,12 @@ void Read_Buffer_File(std::string_view given) {
   Add_Recent_File(name);
   plot_engine::Update_Recent_Files_Menu();
   if (!Ask_Format(Format_Code)) return;
+  // Names of the list without a folder are read from the buffer file's own
+  // folder: the part of its name before the last separator, or the current
+  // folder when its name holds none ("/set.buf" lies in the root folder).
   const std::size_t last = name.rfind(sep);
-  const std::string buffer_dir = last == std::string::npos ? std::string() : name.substr(0, last);
+  const bool buffer_has_dir = last != std::string::npos;
+  const std::string buffer_dir = buffer_has_dir ? name.substr(0, last) : std::string();
   Buffer_List list;
   if (!Read_Buffer_List(name, list)) {
     messages::Show_Error("Unable to read buffer file ");
@@ -130,7 +134,9 @@ void Read_Buffer_File(std::string_view given) {
     const std::size_t s = line.rfind(sep);
     const std::string dir = s == std::string::npos ? std::string() : trim(line.substr(0, s));
     const std::string file = left(s == std::string::npos ? line : line.substr(s + 1));
-    const std::string path = dir.find_first_not_of(' ') == std::string::npos ? buffer_dir + sep + trim(file) : line;
+    std::string path = line;
+    if (dir.find_first_not_of(' ') == std::string::npos)
+      path = buffer_has_dir ? buffer_dir + sep + trim(file) : trim(file);
     std::printf(" Reading file: %s\n", path.c_str());
     std::fflush(stdout);
     auto& p = ps::Profile_Pattern(n);

@@ -473,15 +473,20 @@ void View_Numor_Header() {
   if (window >= 0) {
     guikit::select_window(window);
     guikit::editor_open(file, guikit::Editor_Mode::Read_Only);
-    // The viewer is closed by the user; the command waits for it.
+    // The viewer is closed by the user; the command waits for it. A close of
+    // the main window ends the viewer too and goes on to the main loop, which
+    // ends the program.
     for (;;) {
       const guikit::Message m = guikit::next_message();
       if (m.kind == guikit::Message_Kind::Expose && m.window == guikit::Main_Window) {
         plot_engine::Refresh_Plot_Window();
         continue;
       }
-      if (m.kind == guikit::Message_Kind::Close_Request && (m.window == window || m.window == guikit::Main_Window))
+      if (m.kind == guikit::Message_Kind::Close_Request && m.window == guikit::Main_Window) {
+        guikit::put_back_message(m);
         break;
+      }
+      if (m.kind == guikit::Message_Kind::Close_Request && m.window == window) break;
     }
     guikit::close_child_window(window);
     guikit::select_window(guikit::Main_Window);

@@ -5,6 +5,7 @@
 
 #include "datafiles_fixture.h"
 #include "plotter/datafiles/pattern_opening.h"
+#include "plotter/datafiles/prf_opening.h"
 #include "plotter/plot_state/plot_preferences.h"
 
 namespace {
@@ -68,6 +69,45 @@ TEST_F(Buffer, HeaderTitleBareNamesAndBlankLine) {
   df::Read_Buffer_File(at("blank.buf"));
   EXPECT_EQ(ps::nperfiles, 1);
   EXPECT_FALSE(ps::Uniform_Profiles);
+  EXPECT_TRUE(h.passed()) << h.report();
+}
+
+TEST_F(Buffer, NamesWithoutFolderAreReadFromTheBufferFilesFolder) {
+  // A buffer named without a folder (a recent entry or a command-line
+  // argument) lies in the current folder, and so do its bare names; a line
+  // that starts with the separator (what the writer gives a profile of no
+  // folder) is bare as well. A buffer in a relative folder reads them there.
+  fs::create_directories(dir / "sub");
+  fs::copy_file(dir / "b.dat", dir / "sub" / "b.dat");
+  write_file(dir / "set.buf", "a.dat\n/b.dat\n");
+  write_file(dir / "sub" / "set.buf", "b.dat\n");
+  const fs::path before = fs::current_path();
+  fs::current_path(dir);
+  const struct {
+    std::string buffer;
+    std::string read;  // what the reader reports
+    int profiles;
+    bool recent;  // opened as a recent entry
+  } cases[] = {
+      {"set.buf", " Reading file: a.dat\n Reading file: b.dat\n", 2, false},
+      {"set.buf", " Reading file: a.dat\n Reading file: b.dat\n", 2, true},
+      {"sub/set.buf", " Reading file: sub/b.dat\n", 1, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.buffer + (c.recent ? " as a recent entry" : ""));
+    ps::Reset_Plot_State();
+    testing::internal::CaptureStdout();
+    h.script().expect_shown(104).select_radio(104, 1002).press(104, 1);
+    if (c.recent)
+      df::Open_Recent_File(c.buffer);
+    else
+      df::Read_Buffer_File(c.buffer);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), c.read);
+    EXPECT_EQ(ps::nperfiles, c.profiles);
+    EXPECT_EQ(std::string(ps::Profile_Info(1).profile_dir.trimmed()), "");
+  }
+  fs::current_path(before);
+  EXPECT_EQ(file(1), "b.dat");
   EXPECT_TRUE(h.passed()) << h.report();
 }
 

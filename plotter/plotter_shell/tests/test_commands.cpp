@@ -240,7 +240,9 @@ TEST_F(Commands, SelectionRowsStartTheirMouseSteps) {
     sh::Run_Command(r.command);
     EXPECT_EQ(ps::MoveMode, r.move_mode);
     EXPECT_EQ(sh::Selected_Profiles, (std::vector<int>{0, 1}));
-    if (r.status) EXPECT_EQ(guikit::status_bar_text(pe::Status_Tools), r.status);
+    if (r.status) {
+      EXPECT_EQ(guikit::status_bar_text(pe::Status_Tools), r.status);
+    }
     EXPECT_FLOAT_EQ(ps::Profile_Pattern(2).x[0], 10.0f) << "nothing moved yet";
     ps::MoveMode = 0;
     loop();

@@ -87,3 +87,20 @@ TEST_F(FileCommands, TheNumorHeaderViewerShowsTheHeadersAndLeavesTheList) {
   EXPECT_FALSE(fs::exists(dir / "work" / "headerinfo.tmp")) << "the header file goes with the viewer";
   loop();
 }
+
+TEST_F(FileCommands, ClosingTheProgramWhileTheNumorHeaderViewerIsOpenEndsIt) {
+  // The user closes the main window while the viewer is open: the viewer
+  // ends and the program closes as it would; the open command the script
+  // holds after the close is never played.
+  const std::string work = (dir / "work").string();
+  start(2, "command 40210\nanswer-files \"" + work + "/data/Y5R\" \"000102\"\nclose 0\n"
+           "command 40014\nanswer-files \"" + work + "\" \"scan.xye\"\n");
+  loop();
+  EXPECT_TRUE(sh::Program_Ending);
+  EXPECT_FALSE(qv::guikit::window_exists(qv::guikit::Main_Window));
+  EXPECT_EQ(transcript_count("opened \"Internal Viewer Window\""), 1) << qv::guikit_session::transcript_text();
+  EXPECT_EQ(h->steps_left(), 2u) << qv::guikit_session::transcript_text();
+  EXPECT_EQ(ps::nperfiles, 2);
+  EXPECT_FALSE(fs::exists(dir / "work" / "headerinfo.tmp"));
+  EXPECT_TRUE(fs::exists(dir / "home" / ".zqs" / "serapont.mlf")) << "the exit keeps the recent files";
+}
