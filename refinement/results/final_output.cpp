@@ -72,7 +72,7 @@ template <class R, class... P>
 R traced(const char* name, R (*exporter)(P...), std::type_identity_t<P>... args) {
   if (Final_Output_Trace) {
     std::string s = std::string(name) + "(";
-    const char* sep = "";
+    [[maybe_unused]] const char* sep = "";  // unread for an exporter without arguments
     ((s += sep + trace_text(args), sep = ","), ...);
     Trace_Final_Output(s + ")");
   }
