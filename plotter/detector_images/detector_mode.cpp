@@ -7,6 +7,7 @@
 
 #include "library/messages/message_windows.h"
 #include "platform/guikit/controls.h"
+#include "platform/guikit/cursor.h"
 #include "platform/guikit/dialogs.h"
 #include "platform/guikit/graphics.h"
 #include "platform/guikit/main_window.h"
@@ -25,6 +26,7 @@
 #include "plotter/plot_engine/plot_redraw.h"
 #include "plotter/plot_state/configuration.h"
 #include "plotter/plot_state/display_flags.h"
+#include "plotter/plot_state/plot_mode.h"
 
 namespace qv::detector_images {
 
@@ -76,6 +78,20 @@ void close_aux_windows() {
     guikit::close_child_window(s.Win_Surface3D);
   }
   s.Win_CrossSection = s.Win_Surface3D = -1;
+}
+
+// The main window in the plot mode it had when the mode was entered, with
+// that mode's mouse messages (none in "none"; else button-down and move
+// messages only) and the arrow cursor. Its menus, tools and pending mouse
+// action were not touched meanwhile. It is not left in "calculation",
+// which the commands that remake the plot refuse.
+void give_back_main_window(const decltype(ps::Plot_Mode)& mode) {
+  ps::Plot_Mode = mode;
+  const bool none = ps::Mode_Is("none");
+  guikit::enable_messages(Message_Kind::Mouse_Down, !none);
+  guikit::enable_messages(Message_Kind::Mouse_Move, !none);
+  guikit::enable_messages(Message_Kind::Mouse_Up, false);
+  guikit::set_cursor(guikit::Cursor_Shape::Arrow);
 }
 
 // True when the mode is left.
@@ -187,6 +203,8 @@ void Detector2D_Main() {
   // The main window's plot area and units, given back on leaving.
   const ps::Plot_Area_Type saved_area = ps::Plot_Area;
   const ps::Window_Units_Type saved_units = ps::Window_Units;
+  // The main window's plot mode, given back on leaving.
+  const auto saved_mode = ps::Plot_Mode;
   // The years of the year box, up to the current one.
   Build_Year_List(current_year());
   guikit::dialog_select(Dialog_Panel);
@@ -219,10 +237,10 @@ void Detector2D_Main() {
   guikit::enable_messages(Message_Kind::Field_Changed, false);
   if (guikit::window_exists(guikit::Main_Window)) guikit::select_window(guikit::Main_Window);
   pe::Update_Recent_Files_Menu();
-  pe::Set_Mouse_Mode(0);
+  give_back_main_window(saved_mode);
   ps::Plot_Area = saved_area;
   ps::Window_Units = saved_units;
-  pe::Draw_Title_Screen();
+  pe::Plot_Redraw();
 }
 
 }  // namespace qv::detector_images

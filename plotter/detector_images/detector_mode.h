@@ -8,7 +8,9 @@
 
 namespace qv::detector_images {
 
-// Runs the whole mode; returns when the window "Graphics in 2D" is closed.
+// Runs the whole mode; returns when the window "Graphics in 2D" is closed,
+// with the main window back in the plot mode it had on entry (its mouse
+// messages too) and its picture drawn anew for that mode.
 void Detector2D_Main();
 // The start screen of the graphics pane.
 void Draw_Title_Screen2D();

@@ -18,6 +18,7 @@
 #include "platform/guikit/cursor.h"
 #include "platform/guikit/dialogs.h"
 #include "platform/guikit/graphics.h"
+#include "platform/guikit/messages.h"
 #include "platform/guikit/toolbars.h"
 #include "platform/guikit/windows.h"
 #include "platform/guikit_gl/gl_binding.h"
@@ -775,11 +776,18 @@ void Handle_Numor_Dialog(int button) {
     case 1652: accept_view(); break;
     case 1653: projection(); break;
     case 1654: Edit_UB_Matrix(); break;
-    case 1597:
+    case 1597: {
+      // The preferences show the 2-D contour settings under that mode text.
+      // They end with the field-changed messages off, which the panel's
+      // lists and boxes need: both are given back.
+      const auto mode = plot_state::Plot_Mode;
       plot_state::Plot_Mode = "graph_2dcontour";
       plot_preferences_dialog::Edit_Preferences();
+      plot_state::Plot_Mode = mode;
+      guikit::enable_messages(guikit::Message_Kind::Field_Changed, true);
       if (s.Plot2D_Shown) Redraw_2D_Views();
       break;
+    }
     default: break;
   }
 }

@@ -97,6 +97,17 @@ void start_from_mark(ps::Fit_Peak_Record& r) {
   r.start_is_area = true;
 }
 
+// Whether the dialog has a background line to work on: more than two
+// points, or at least one point and a fitting window (of a prepared job, a
+// peak file or the fitting tool) to rebuild the list from. One point with
+// no window would become two points at the window's zero corners and a fit
+// over nothing.
+bool background_line_selected() {
+  const int c = ps::Background_Point_List.count;
+  const auto& R = ps::Peak_Mark_Table.Fitting_Range;
+  return c > 2 || (c >= 1 && R.x_hi > R.x_lo);
+}
+
 // The background list from the window and the marks when it has
 // two points or fewer.
 void prepare_background() {
@@ -346,7 +357,11 @@ void Set_CW_Fit_Parameters(bool& failed) {
   failed = false;
   auto& T = ps::Peak_Mark_Table;
   auto& B = ps::Background_Point_List;
-  if (B.count < 1) {
+  // What Cancel gives back: the job and the points as they were before the
+  // call.
+  const ps::Peak_Mark_Table_Type table_before = T;
+  const ps::Background_Point_List_Type points_before = B;
+  if (!background_line_selected()) {
     messages::Show_Error("ERROR: The background line is not yet selected!");
     failed = true;
     return;
@@ -405,6 +420,8 @@ void Set_CW_Fit_Parameters(bool& failed) {
   }
   if (!ok) {
     guikit::dialog_unload();
+    T = table_before;
+    B = points_before;
     failed = true;
     return;
   }
@@ -421,7 +438,9 @@ void Set_TOF_Fit_Parameters(bool& failed) {
   failed = false;
   auto& T = ps::Peak_Mark_Table;
   auto& B = ps::Background_Point_List;
-  if (B.count < 1) {
+  const ps::Peak_Mark_Table_Type table_before = T;
+  const ps::Background_Point_List_Type points_before = B;
+  if (!background_line_selected()) {
     messages::Show_Error("ERROR: The background line is not yet selected!");
     failed = true;
     return;
@@ -574,6 +593,8 @@ void Set_TOF_Fit_Parameters(bool& failed) {
   }
   if (!ok) {
     guikit::dialog_unload();
+    T = table_before;
+    B = points_before;
     failed = true;
     return;
   }

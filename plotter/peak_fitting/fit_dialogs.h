@@ -11,10 +11,12 @@ namespace qv::peak_fitting {
 // Shows the job in dialog 170 and, on "OK/Start Refinement", writes the
 // edited values back into the tables and builds Fit_Vector. `failed` is
 // false when the fit may start; true after Cancel, a failed precondition
-// (no background point, no peak, or fewer than two background points once
+// (no background point, two points or fewer and no fitting window to
+// rebuild the list from, no peak, or fewer than two background points once
 // the list is built) or an unreadable wavelength, profile or asymmetry
-// field. The background points are sorted by abscissa, flags and heights
-// moved along, before the vector is built.
+// field. Cancel (or closing the dialog) leaves the job and the background
+// points as they were before the call. The background points are sorted by
+// abscissa, flags and heights moved along, before the vector is built.
 void Set_CW_Fit_Parameters(bool& failed);
 
 // Fit_Vector from the tables: 9 globals, the N_Background heights, and four
@@ -33,7 +35,8 @@ void Set_CW_Parameter_Names(int n_background, int n_active);
 // marks' widths (their shifts then cleared); every background flag becomes
 // 1; Alpha and Beta below 1e-4 become 0.7 and 0.3. On OK a D2tof below 10
 // becomes 6000; an unreadable global value (or D2tof) keeps the dialog open
-// with "Profiles values were undefined! Please check it!".
+// with "Profiles values were undefined! Please check it!". Preconditions
+// and Cancel as dialog 170: Cancel also undoes the changes made at opening.
 void Set_TOF_Fit_Parameters(bool& failed);
 
 // Dialog 170 and its fields.

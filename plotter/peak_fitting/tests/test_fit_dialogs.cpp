@@ -121,6 +121,82 @@ TEST_F(Fitting, DialogRefusalsAndCancel) {
   EXPECT_TRUE(h.passed()) << h.report();
 }
 
+// The user's background points with no fitting window to rebuild the list
+// from (no job prepared: one point, or two with a zero window): refused
+// before the dialog opens, the points kept, no vector for a fit.
+TEST_F(Fitting, BackgroundWithoutAWindowIsRefusedAndKept) {
+  const std::vector<std::vector<std::array<float, 2>>> cases = {{{28.2f, 100}}, {{21.0f, 90}, {33.0f, 95}}};
+  for (const auto& points : cases) {
+    SCOPED_TRACE(points.size());
+    auto& B = ps::Background_Point_List;
+    B.count = static_cast<int>(points.size());
+    for (std::size_t i = 0; i < points.size(); ++i) B.point[i] = {points[i][0], points[i][1]};
+    marks({{24.0f, 100, 111}});
+    h.script().expect_box("Error Message", "ERROR: The background line is not yet selected!").answer_box(1);
+    bool failed = false;
+    pf::Set_CW_Fit_Parameters(failed);
+    EXPECT_TRUE(failed);
+    EXPECT_TRUE(h.passed()) << h.report();
+    EXPECT_EQ(h.steps_left(), 0u);
+    ASSERT_EQ(B.count, static_cast<int>(points.size()));
+    for (std::size_t i = 0; i < points.size(); ++i) {
+      EXPECT_EQ(B.point[i].x, points[i][0]);
+      EXPECT_EQ(B.point[i].y, points[i][1]);
+    }
+    EXPECT_EQ(ps::Peak_Mark_Table.N_Background, 0);
+    EXPECT_EQ(ps::Peak_Mark_Table.count, 0);
+    EXPECT_EQ(pf::Fit_Vector.np, 0);
+  }
+  EXPECT_FALSE(transcript_has("dialog 170 shown"));
+}
+
+// With a window the list is rebuilt for the dialog (the window's corners and
+// mark 1), but Cancel gives back the user's point and the job as they were,
+// the starts the dialog made from the marks included.
+TEST_F(Fitting, CancelKeepsTheUserPointAndTheJob) {
+  set_job({{20, 100, 1}, {35, 130, 1}}, {{24.0f, 1100, 0, 0}}, {0, 0, 0.01f, 0, 0.3f, 0});
+  auto& T = ps::Peak_Mark_Table;
+  auto& B = ps::Background_Point_List;
+  T.Fitting_Range.y_lo = 100;
+  T.Fitting_Range.y_hi = 130;
+  B.count = 1;
+  B.point[0] = {28.2f, 100};
+  T.record[0].width = 0.12f;
+  T.record[0].width_flag = true;
+  marks({{24.0f, 1100, 111}, {28.0f, 500, 115}, {30.0f, 800, 120}});
+  const ps::Peak_Mark_Table_Type before = T;
+  h.script()
+      .expect_shown(pf::Dialog_CW)
+      .expect_rows(pf::Dialog_CW, pf::Grid_Background, 3)
+      .press(pf::Dialog_CW, 2);
+  bool failed = false;
+  pf::Set_CW_Fit_Parameters(failed);
+  EXPECT_TRUE(failed);
+  EXPECT_TRUE(h.passed()) << h.report();
+  ASSERT_EQ(B.count, 1);
+  EXPECT_EQ(B.point[0].x, 28.2f);
+  EXPECT_EQ(B.point[0].y, 100.0f);
+  EXPECT_EQ(T.N_Background, before.N_Background);
+  EXPECT_EQ(T.count, before.count);
+  EXPECT_EQ(T.Fitting_Range.x_lo, 20.0f);
+  EXPECT_EQ(T.Fitting_Range.x_hi, 35.0f);
+  EXPECT_EQ(T.record[0].Intensity, 1100.0f);
+  EXPECT_TRUE(T.record[0].width_flag);
+  // OK takes the rebuilt list: the window's corners, never (0, 0).
+  h.script().press(pf::Dialog_CW, 1);
+  failed = true;
+  pf::Set_CW_Fit_Parameters(failed);
+  ASSERT_FALSE(failed) << h.report();
+  ASSERT_EQ(T.N_Background, 3);
+  EXPECT_EQ(B.point[0].x, 20.0f);
+  EXPECT_EQ(B.point[0].y, 100.0f);
+  EXPECT_EQ(B.point[1].x, 24.0f);
+  EXPECT_EQ(B.point[2].x, 35.0f);
+  EXPECT_EQ(B.point[2].y, 130.0f);
+  EXPECT_EQ(T.Fitting_Range.x_lo, 20.0f);
+  EXPECT_EQ(T.Fitting_Range.x_hi, 35.0f);
+}
+
 TEST_F(Fitting, DialogTakesTheResolutionFileGroups) {
   set_job({{20, 100, 1}, {25, 105, 1}, {35, 130, 1}}, {{24.0f, 100, 0.1f, 0}}, {0, 0, 0.01f, 0, 0.3f, 0});
   const std::string irf = std::string(QV_SOURCE_DIR) + "/plotter/datafiles/tests/data/irf/cw.irf";

@@ -243,4 +243,41 @@ TEST_F(Fitting, TofDialogSetsUpAndConfirms) {
   EXPECT_EQ(pf::Fit_Vector.names[19].trimmed(), "Shf___Eta_2");
 }
 
+// Dialog 178 as dialog 170: one background point and no window is refused
+// before the dialog opens; with a window, Cancel gives back the point and
+// the job, the changes made at opening included.
+TEST_F(Fitting, TofDialogKeepsTheUserPoint) {
+  tof_job({{5000, 50, 1}, {9000, 55, 0}}, {{6000, 60000, 4.0f, 0, 0, 0}}, {0.0f, 0.0f, 0.0f, 0.0f, 20.0f, 0.0f});
+  auto& T = ps::Peak_Mark_Table;
+  auto& B = ps::Background_Point_List;
+  T.Peaks_Just_Detected = true;
+  B.count = 1;
+  B.point[0] = {7100.0f, 52};
+  const ps::Peak_Mark_Table_Type with_window = T;
+  T.Fitting_Range = {};
+  h.script().expect_box("Error Message", "ERROR: The background line is not yet selected!").answer_box(1);
+  bool failed = false;
+  pf::Set_TOF_Fit_Parameters(failed);
+  EXPECT_TRUE(failed);
+  EXPECT_TRUE(h.passed()) << h.report();
+  EXPECT_FALSE(qv::guikit_session::test::transcript_has("dialog 178 shown"));
+  ASSERT_EQ(B.count, 1);
+  EXPECT_EQ(B.point[0].x, 7100.0f);
+  EXPECT_TRUE(T.Peaks_Just_Detected);
+
+  T = with_window;
+  h.script().expect_shown(pf::Dialog_TOF).expect_rows(pf::Dialog_TOF, pf::Grid_TOF_Background, 2).press(pf::Dialog_TOF, 2);
+  pf::Set_TOF_Fit_Parameters(failed);
+  EXPECT_TRUE(failed);
+  EXPECT_TRUE(h.passed()) << h.report();
+  ASSERT_EQ(B.count, 1);
+  EXPECT_EQ(B.point[0].x, 7100.0f);
+  EXPECT_EQ(B.point[0].y, 52.0f);
+  EXPECT_EQ(T.D2tof, 6000.0f);
+  EXPECT_EQ(T.record[0].Shift_Width, 4.0f);
+  EXPECT_EQ(T.Profile_Globals[0], 0.0f);
+  EXPECT_EQ(T.Background_Flags[1], 0);
+  EXPECT_TRUE(T.Peaks_Just_Detected);
+}
+
 }  // namespace
