@@ -211,7 +211,7 @@ void Detector2D_Main() {
   std::vector<std::string> years;
   for (int k = 0; k < s.N_Years; ++k) years.emplace_back(s.Year_List[static_cast<std::size_t>(k)].view());
   guikit::field_put_options(1626, years, 1);
-  // The controls that need a data set start disabled.
+  // The controls disabled on entry, and the numor controls.
   for (int f : Entry_Disabled) guikit::field_set_state(f, guikit::Field_State::Disabled);
   Set_Numor_Controls(false);
   // The graphics pane and its title screen.

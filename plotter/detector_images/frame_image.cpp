@@ -123,7 +123,7 @@ void Draw_Frame_Image(float x1, float x2, float y1, float y2) {
   guikit::set_fill(guikit::Fill_Mode::Solid);
   guikit::draw_rectangle(a.left * u.x2, a.bottom * u.y2, a.right * u.x2, a.top * u.y2);
   guikit::set_fill(guikit::Fill_Mode::Outline);
-  // The plot area in pixel units, when the range is a real one.
+  // The plot area in the units of the image, when the range is a real one.
   const bool units_ok = std::isfinite(x1) && std::isfinite(x2) && std::isfinite(y1) && std::isfinite(y2) && x2 > x1 && y2 > y1;
   if (units_ok) guikit::set_presentation_units(x1, y1, x2, y2);
   // The intensities of the range and their extremes.

@@ -242,7 +242,7 @@ bool Setup_Rlu_Grid(std::string& message, long long max_cells) {
         s.Rlu_Grid[at] += c;
       }
   }
-  // Each cell the mean of its hits; an empty inner cell takes the mean of its six neighbours.
+  // Each cell the mean of its hits; an inner cell still near 0 takes the mean of its six neighbours.
   for (std::size_t k = 0; k < cells; ++k)
     if (hits[k] != 0) s.Rlu_Grid[k] /= hits[k];
   // One pass: the fill reads only the copy.
