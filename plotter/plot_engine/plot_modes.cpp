@@ -224,7 +224,7 @@ void Reset_Profile_List() {
     guikit::set_menu_check(Cmd_Target_Centre, false);
   put_status(Status_X, "");
   put_status(Status_Y, "");
-  // The shift, the 2-D and quick views and the generated reflections.
+  // No shift, the 2-D and quick views off, no generated reflections.
   ps::Shift_Last_X = ps::Shift_Last_Y = 0.0f;
   ps::Detector2D_Active = false;
   ps::QuickView_Open = false;
