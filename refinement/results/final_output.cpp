@@ -416,7 +416,7 @@ void Write_Final_Output(int max_phases) {
     profile_files(i, nref);
     // The pattern blocks of the listing.
     if (P.Ipr == 1) traced("Write_Pattern_Blocks", pattern_files::Write_Pattern_Blocks, i);
-    // The magnetic structure factors of the phases without a magnetic group.
+    // The magnetic structure factors of the phases with Isy not 0 and no magnetic group.
     for (int k = 1; k <= nph(); ++k) {
       const auto& ph = tables::Phase_Tables(k);
       const int irf = tables::Phase_Pattern_Tables(k, i).Irf;
