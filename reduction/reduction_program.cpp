@@ -91,7 +91,7 @@ int Reduction_Run::run() {
       return stop(Status_Error);
     }
   }
-  // 7.
+  // The scale is 1 unless one was given.
   if (!s.scale_given) s.scale = 1.0f;
   // Outputs, under temporary names until the run completes.
   names = {s.output_code + ".out", s.output_code + ".int", s.output_code + ".rej"};

@@ -181,7 +181,7 @@ void Edit_Profile_Data(int p) {
     }
   }
   if (ok) {
-    // 1: the data file, split at the last "." of its last component (a dot
+    // The data file, split at the last "." of its last component (a dot
     // in a folder's name is no extension).
     gk::dialog_select(File_Page);
     std::string name;
@@ -194,7 +194,7 @@ void Edit_Profile_Data(int p) {
     } else {
       pt.Data_File_Code(p) = name;  // the extension stays
     }
-    // 2 and 3: format and job.
+    // The format and the job.
     int pos = 0;
     gk::field_get_radio(1100, pos);
     if (pos >= 1) pt.Ins(p) = ins_of_position(pos);
@@ -202,14 +202,14 @@ void Edit_Profile_Data(int p) {
     pos = 0;
     gk::field_get_radio(1153, pos);
     if (pos >= 1 && pos <= 6) pt.Job(p) = Job_Values[pos - 1];
-    // 4: the wavelengths of a pattern that was 2-theta on opening.
+    // The wavelengths of a pattern that was 2-theta on opening.
     if (jc.Cry == 0 && uni_opened == 0) {
       double v = 0;
       if (gk::field_get_real(1159, v)) pt.Lambda1(p) = static_cast<float>(v);
       if (gk::field_get_real(1160, v)) pt.Lambda2(p) = static_cast<float>(v);
       if (gk::field_get_real(1161, v)) pt.Lambda_Weights(2, p) = static_cast<float>(v);
     }
-    // 5 to 7: scattering variable, range and peak shape.
+    // The scattering variable, the range and the peak shape.
     gk::dialog_select(Shape_Page);
     pos = 0;
     gk::field_get_radio(1162, pos);

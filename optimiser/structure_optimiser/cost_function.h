@@ -12,8 +12,8 @@
 // up to date) or a Biso (its temperature factors only). Every other call (no
 // move, several moves, an occupancy, a U_ij, a parameter tied across atoms)
 // computes everything again. The structure factors are brought up to date
-// once per call, the neighbour tables once per call by the first of terms 5,
-// 6 and 9.
+// once per call, the neighbour tables once per call by the first of
+// terms 5, 6 and 9.
 #pragma once
 #include <span>
 

@@ -273,12 +273,12 @@ void Read_Lsq_Setup(bool& ok, std::optional<int> unit, int* nvary, std::vector<s
       for (std::size_t p = 0; p < nphs; ++p) rc::List_Refinable_Params(run.asym_atoms[p], run.groups[p], u);
     }
   }
-  // 12.
+  // The VARY lines back to the caller.
   if (nvary) *nvary = N_Vary_Lines;
   if (vary_lines)
     for (int i = 0; i < N_Vary_Lines && i < static_cast<int>(vary_lines->size()); ++i)
       (*vary_lines)[static_cast<std::size_t>(i)] = std::string(Vary_Lines[static_cast<std::size_t>(i)].trimmed());
-  // 13.
+  // The model's parameters on the listing.
   if (unit) List_Model_Params(*unit);
 }
 

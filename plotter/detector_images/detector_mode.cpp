@@ -189,7 +189,7 @@ void Init_Graphics_Pane() {
 
 void Detector2D_Main() {
   auto& s = Detector2D_State;
-  // 1.
+  // The window: the dialog pane on the left, the graphics pane on the right.
   s.Win2D_Handle = guikit::open_child_window("Graphics in 2D", 1000, 650, 0, true);
   if (s.Win2D_Handle < 0) {
     messages::Show_Error("The window \"Graphics in 2D\" could not be opened");
@@ -200,28 +200,28 @@ void Detector2D_Main() {
   s.Pane_Graphics = 2;
   guikit::dialog_load(Dialog_Panel);
   guikit::window_put_dialog(s.Win2D_Handle, s.Pane_Dialog, Dialog_Panel);
-  // 2.
+  // The main window's plot area and units, given back on leaving.
   const ps::Plot_Area_Type saved_area = ps::Plot_Area;
   const ps::Window_Units_Type saved_units = ps::Window_Units;
   // The main window's plot mode, given back on leaving.
   const auto saved_mode = ps::Plot_Mode;
-  // 3.
+  // The years of the year box, up to the current one.
   Build_Year_List(current_year());
   guikit::dialog_select(Dialog_Panel);
   std::vector<std::string> years;
   for (int k = 0; k < s.N_Years; ++k) years.emplace_back(s.Year_List[static_cast<std::size_t>(k)].view());
   guikit::field_put_options(1626, years, 1);
-  // 4.
+  // The controls disabled on entry, and the numor controls.
   for (int f : Entry_Disabled) guikit::field_set_state(f, guikit::Field_State::Disabled);
   Set_Numor_Controls(false);
-  // 5-6.
+  // The graphics pane and its title screen.
   Init_Graphics_Pane();
   Draw_Title_Screen2D();
-  // 7.
+  // The messages the window takes: changed fields and the mouse.
   guikit::enable_messages(Message_Kind::Field_Changed, true);
   guikit::enable_messages(Message_Kind::Mouse_Down, true);
   guikit::enable_messages(Message_Kind::Mouse_Move, true);
-  // 8.
+  // The messages, until one of them closes the window.
   for (;;)
     if (take(guikit::next_message())) break;
   // Leaving.

@@ -94,19 +94,19 @@ void Draw_Frame_Image(float x1, float x2, float y1, float y2) {
   auto& s = Detector2D_State;
   auto& c = ps::Plot_Preferences.contour2d;
   const auto& g = ps::Plot_Preferences.graph2d;
-  // 1-2.
+  // The window shown and its range of pixels.
   s.ImgWin_Xmin = x1, s.ImgWin_Xmax = x2, s.ImgWin_Ymin = y1, s.ImgWin_Ymax = y2;
   int ix1 = 0, ix2 = 0, iy1 = 0, iy2 = 0;
   Image_Ranges(x1, x2, y1, y2, ix1, ix2, iy1, iy2);
   const int nx = ix2 - ix1 + 1, ny = iy2 - iy1 + 1;
-  // 3.
+  // A bitmap the size of the graphics pane, drawn into off screen.
   guikit::select_window(s.Win2D_Handle, s.Pane_Graphics);
   int w = 1, h = 1;
   if (!guikit::window_client_size(s.Win2D_Handle, s.Pane_Graphics, w, h) || w < 1 || h < 1) w = h = 1;
   if (s.Image_Bitmap != 0) guikit::destroy_bitmap(s.Image_Bitmap);
   s.Image_Bitmap = guikit::create_bitmap(w, h);
   guikit::select_bitmap(s.Image_Bitmap);
-  // 4.
+  // The whole pane in window units.
   const auto& u = ps::Window_Units;
   guikit::set_graphics_area(0, 0, 1, 1);
   guikit::set_graphics_units(u.x1, u.y1, u.x2, u.y2);
@@ -116,17 +116,17 @@ void Draw_Frame_Image(float x1, float x2, float y1, float y2) {
   a.left = a.bottom;
   a.right = 1.0f - a.bottom;
   guikit::set_presentation_area(a.left, a.bottom, a.right, a.top);
-  // 6.
+  // The background, and the plot area filled in the foreground colour.
   guikit::set_background_colour(c.background);
   guikit::clear_target();
   guikit::set_colour(c.foreground);
   guikit::set_fill(guikit::Fill_Mode::Solid);
   guikit::draw_rectangle(a.left * u.x2, a.bottom * u.y2, a.right * u.x2, a.top * u.y2);
   guikit::set_fill(guikit::Fill_Mode::Outline);
-  // 7.
+  // The plot area in the units of the image, when the range is a real one.
   const bool units_ok = std::isfinite(x1) && std::isfinite(x2) && std::isfinite(y1) && std::isfinite(y2) && x2 > x1 && y2 > y1;
   if (units_ok) guikit::set_presentation_units(x1, y1, x2, y2);
-  // 8-9.
+  // The intensities of the range and their extremes.
   std::vector<double> z;
   double zmin = 0, zmax = 0;
   if (nx >= 1 && ny >= 1) {
@@ -138,7 +138,7 @@ void Draw_Frame_Image(float x1, float x2, float y1, float y2) {
   }
   Set_Area(1, {{Pa_X1, a.left}, {Pa_X2, a.right}, {Pa_Y1, a.bottom}, {Pa_Y2, a.top}, {Pu_X1, x1}, {Pu_X2, x2},
                {Pu_Y1, y1}, {Pu_Y2, y2}, {Pz_1, static_cast<float>(zmin)}, {Pz_2, static_cast<float>(zmax)}});
-  // 10.
+  // The image in the chosen kind of graph.
   if (c.graph_type == 5) {
     // The preferences' granularity is the count of levels, n_levels the
     // granularity of the fill (plot_preferences.h).
@@ -199,7 +199,7 @@ void Draw_Frame_Image(float x1, float x2, float y1, float y2) {
     }
     guikit::clear_clip();
   }
-  // 11-13.
+  // The title and the axis labels.
   if (g.title.placement != 1) {
     std::string title(c.title.trimmed());
     if (ps::Mode_Is("graph2dcontour_log")) title += " (Log-Scale)";
@@ -217,18 +217,18 @@ void Draw_Frame_Image(float x1, float x2, float y1, float y2) {
     const std::string_view code = pe::Y_Label_Position(g.label_y.placement);
     if (!code.empty()) guikit::plot_y_label_at(t, code);
   }
-  // 14.
+  // The axes.
   if (units_ok) {
     pe::use_text_prefs(g.scale_x.colour, g.scale_x.font, g.scale_x.style, g.scale_x.size);
     guikit::plot_axes();
   }
-  // 15.
+  // The frame round the plot area.
   guikit::set_graphics_area(0, 0, 1, 1);
   guikit::set_graphics_units(u.x1, u.y1, u.x2, u.y2);
   guikit::set_colour(Black);
   guikit::set_fill(guikit::Fill_Mode::Outline);
   guikit::draw_rectangle(a.left * u.x2, a.bottom * u.y2, a.right * u.x2, a.top * u.y2);
-  // 16.
+  // The bitmap copied onto the pane.
   guikit::select_window(s.Win2D_Handle, s.Pane_Graphics);
   guikit::copy_bitmap(s.Image_Bitmap);
 }

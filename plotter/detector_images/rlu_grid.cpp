@@ -128,7 +128,7 @@ bool Setup_Rlu_Grid(std::string& message, long long max_cells) {
     for (int j = 1; j <= 3; ++j)
       if (!std::isfinite(ubi(i, j))) return refuse(message, n.numor, "the inverse UB matrix is not finite");
 
-  // 1-2.
+  // The box in h, k, l: the numor's limits widened to the corners of the detector in the first and last frames.
   std::array<double, 3> lo{}, hi{};
   for (int i = 0; i < 3; ++i) {
     lo[static_cast<std::size_t>(i)] = n.hkl_min[static_cast<std::size_t>(i)];
@@ -145,7 +145,7 @@ bool Setup_Rlu_Grid(std::string& message, long long max_cells) {
         }
       }
   if (in::Numor_Error_State.flag) return refuse(message, n.numor, std::string(in::Numor_Error_State.message.trimmed()));
-  // 3.
+  // The step on each axis: the largest change of h, k, l from the central pixel to a neighbour.
   const int c1 = std::max(N1 / 2, 1), c2 = std::max(N2 / 2, 1), cf = std::max(nf / 2, 1);
   const auto h0 = pixel_hkl(c1, c2, cf, n, ubi);
   std::array<double, 3> step{};
@@ -170,7 +170,7 @@ bool Setup_Rlu_Grid(std::string& message, long long max_cells) {
   }
   std::string why;
   if (!steps_valid(s.Grid_Step, why)) return refuse(message, n.numor, why);
-  // 4.
+  // The divisions of the box at those steps.
   std::array<int, 3> ndiv{};
   // The initial divisions only feed the rescale; they may be large.
   std::array<double, 3> d0{};
@@ -180,7 +180,8 @@ bool Setup_Rlu_Grid(std::string& message, long long max_cells) {
     ndiv[static_cast<std::size_t>(i)] = static_cast<int>(std::clamp(d0[static_cast<std::size_t>(i)], 0.0, 2147483647.0));
   }
   s.Grid_Ndiv = ndiv;
-  // 5.
+  // The box, the divisions and the steps on the standard output; then the steps
+  // scaled so that the grid has about as many cells as there are samples.
   std::array<float, 6> direct{}, recip{};
   in::Write_UB_Info(in::Current_Instrm.ub, std::nullopt, &direct, &recip);
   in::Reset_Numor_Error();
@@ -200,7 +201,7 @@ bool Setup_Rlu_Grid(std::string& message, long long max_cells) {
   if (!steps_valid(s.Grid_Step, why)) return refuse(message, n.numor, why);
   if (!divisions(s.Grid_Range, s.Grid_Step, max_cells, ndiv, why)) return refuse(message, n.numor, why);
   s.Grid_Ndiv = ndiv;
-  // 7.
+  // The axes of the grid.
   s.N_Grid_H = ndiv[0];
   s.N_Grid_K = ndiv[1];
   s.N_Grid_L = ndiv[2];
@@ -212,13 +213,13 @@ bool Setup_Rlu_Grid(std::string& message, long long max_cells) {
   axis(s.Axis_H, 0);
   axis(s.Axis_K, 1);
   axis(s.Axis_L, 2);
-  // 8.
+  // The grid and its hit counts, all zero.
   const std::size_t nh = static_cast<std::size_t>(ndiv[0]), nk = static_cast<std::size_t>(ndiv[1]),
                     nl = static_cast<std::size_t>(ndiv[2]);
   const std::size_t cells = nh * nk * nl;
   s.Rlu_Grid.assign(cells, 0.0f);
   std::vector<float> hits(cells, 0.0f);
-  // 9.
+  // Every pixel of every frame into the cell of its h, k, l.
   const auto& gmin = s.Grid_Min;
   const auto& gstep = s.Grid_Step;
   for (int f = 1; f <= nf; ++f) {
@@ -241,7 +242,7 @@ bool Setup_Rlu_Grid(std::string& message, long long max_cells) {
         s.Rlu_Grid[at] += c;
       }
   }
-  // 10.
+  // Each cell the mean of its hits; an inner cell still near 0 takes the mean of its six neighbours.
   for (std::size_t k = 0; k < cells; ++k)
     if (hits[k] != 0) s.Rlu_Grid[k] /= hits[k];
   // One pass: the fill reads only the copy.

@@ -150,17 +150,17 @@ std::array<double, 16> Rotate_View(const std::array<double, 16>& R, int axis, do
 void Show_Zone_Surface3D() {
   auto& s = Detector2D_State;
   const auto target = guikit::Target_Ref::window(s.Win_Surface3D);
-  // 1-2.
+  // The 3-D window's drawing context; a drag of the window's width turns the view by 180 degrees.
   guikit_gl::select_gl(target);
   int w = 1, h = 1;
   if (!guikit_gl::gl_size(w, h) || w < 1) guikit::window_client_size(s.Win_Surface3D, 0, w, h);
   const double k = 180.0 / std::max(w, 1);
-  // 3.
+  // The surface of the zone; without one, back to the 2-D pane.
   if (!Build_Zone_Surface()) {
     guikit::select_window(s.Win2D_Handle, s.Pane_Graphics);
     return;
   }
-  // 4.
+  // The first view: unrotated, at a distance of three times the highest count.
   float zmax = -std::numeric_limits<float>::infinity();
   for (float v : s.Frame_Image) zmax = std::max(zmax, v);
   double d = s.Frame_Image.empty() ? 0.0 : 3.0 * zmax;

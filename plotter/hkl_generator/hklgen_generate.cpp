@@ -94,13 +94,13 @@ void HKLGen_Change(bool& error, std::string& message) {
   error = true;
   auto& st = ps::HKLGen_State;
   auto& p1 = ps::Profile_Pattern(1);
-  // 1.
+  // The settings dialog, with the space group last accepted.
   if (!guikit::dialog_load(Dialog_HKLGen_Settings)) {
     message = "The dialog of the reflection generator cannot be loaded";
     return;
   }
   guikit::field_put_text(1424, st.hklgen_spg.trimmed());
-  // 2.
+  // The wavelength or the TOF constants, as the x-space of the plot allows.
   using guikit::Field_State;
   const bool tth = xspace_is("2theta"), tof = xspace_is("TOF");
   if (tth) {
@@ -130,14 +130,14 @@ void HKLGen_Change(bool& error, std::string& message) {
     guikit::dialog_unload();
     return;
   }
-  // 3.
+  // The dialog, modal; anything but OK cancels.
   guikit::dialog_show(guikit::Dialog_Mode::Modal);
   if (guikit::dialog_exit_button() != guikit::Button_Ok) {
     message = "Cancelled";
     guikit::dialog_unload();
     return;
   }
-  // 4.
+  // The group typed and the wavelength or TOF constants, checked.
   std::string text;
   guikit::field_get_text(1424, text);
   if (text.size() > 30) text.resize(30);
@@ -160,7 +160,7 @@ void HKLGen_Change(bool& error, std::string& message) {
     p1.wave[0] = static_cast<float>(d1);
     p1.wave[1] = static_cast<float>(d2);
   }
-  // 5, 6.
+  // The group accepted, with its crystal system.
   guikit::dialog_unload();
   std::string system, hm;
   if (!HKLGen_Accept_Group(text, system, hm, message)) {
@@ -257,7 +257,7 @@ void HKLGen_Generate(bool& error, std::string& message) {
       return;
     }
   std::copy(cell, cell + 6, st.hklgen_cell.begin());
-  // 8.
+  // The space group and the cell.
   symmetry::SpaceGroup_Type group;
   symmetry::Set_SpaceGroup(st.hklgen_spg.view(), group);
   st.hklgen_system = group.Crystal_System.view();
@@ -275,11 +275,11 @@ void HKLGen_Generate(bool& error, std::string& message) {
     return;
   }
   std::vector<reflections::Hkl_Entry_Type> work(static_cast<std::size_t>(std::max(m, 1)));
-  // 10.
+  // The reflections of the window in sin(theta)/lambda.
   int n = 0;
   reflections::Gen_Reflection_List(c, group, true, static_cast<float>(smin), static_cast<float>(smax), "s", n, work);
   n = std::clamp(n, 0, static_cast<int>(work.size()));
-  // 11, 12.
+  // Each reflection's label, its position in the plot's x-space and the height of the first profile there.
   auto& list = ps::HKLGen_Reflection_List;
   list.hklgen_refl.assign(static_cast<std::size_t>(n), ps::HKLGen_Reflection{});
   list.hklgen_count = n;

@@ -43,18 +43,18 @@ void HKLGen_Init_Window() {
 void HKLGen_Show_Setup() {
   if (!window_current()) return;
   auto& st = ps::HKLGen_State;
-  // 1, 2.
+  // The buttons, the space group and the crystal system.
   guikit::field_set_state(Button_Start, Field_State::Enabled);
   guikit::field_set_state(Button_Stop, Field_State::Disabled);
   guikit::field_set_state(Button_Change, Field_State::Enabled);
   guikit::field_put_text(Text_Space_Group, st.hklgen_spg.trimmed());
   guikit::field_put_text(Text_Crystal_System, st.hklgen_system.trimmed());
-  // 3.
+  // The sliders and the fine boxes wait for Start.
   for (const auto& r : HKLGen_Rows) {
     guikit::field_set_state(r.slider, Field_State::Disabled);
     guikit::field_set_state(r.fine, Field_State::Read_Only);
   }
-  // 4.
+  // The cell rows that the crystal system leaves free are open to editing.
   if (Apply_System_Rule(st.hklgen_system.view(), st.hklgen_cell.data()))
     for (int k = 0; k < 6; ++k)
       guikit::field_set_state(HKLGen_Rows[k].edit,

@@ -296,7 +296,7 @@ void plot_graph2d(int n, float x_min, float x_max, float y_min, float y_max, std
   const auto& pref = ps::Plot_Preferences;
   const auto& g = pref.graph2d;
   const auto& a = ps::Plot_Area;
-  // 1, 2.
+  // A new bitmap and the limits of the graph drawn.
   new_plot_bitmap();
   auto& L = ps::Plot_Limits;
   L.graph_x_min = x_min;
@@ -375,7 +375,6 @@ void plot_graph2d(int n, float x_min, float x_max, float y_min, float y_max, std
       guikit::clear_clip();
     }
   }
-  // 12.
   whole_window_units();
   // The centre target.
   if (ps::Target_At_Centre) {
@@ -412,7 +411,7 @@ void plot_graph2d(int n, float x_min, float x_max, float y_min, float y_max, std
       guikit::draw_text(x0 + 50, y - 0.35 * Font_Height(g.legend.size) * 800.0, ps::Profile_Info(k).profile_file.trimmed());
     }
   }
-  // 16.
+  // The bitmap copied onto the main window.
   guikit::select_window(guikit::Main_Window);
   guikit::copy_bitmap(Plot_Bitmap);
 }

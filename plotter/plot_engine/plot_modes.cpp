@@ -199,7 +199,7 @@ void Set_Mode_Graph3D() { switch_mode("graph3d", Toolbars::Grid, D3); }
 void Set_Mode_Graph3DSurf() { switch_mode("graph3dsurf", Toolbars::Grid, D3S); }
 
 void Reset_Profile_List() {
-  // 1, 2.
+  // The loaded profiles emptied, no PRF file among them.
   const int n = ps::Loaded_Profiles();
   for (int k = 1; k <= n; ++k) {
     ps::Reset_Profile_Pattern(ps::Profile_Pattern(k));
@@ -209,7 +209,7 @@ void Reset_Profile_List() {
   ps::PRF_Loaded = false;
   ps::ProfilePRFactive = 0;
   ps::Plot_Limits.last_pattern = 0;
-  // 3, 4.
+  // Every profile shown again and the switches and point lists back to their start.
   ps::Profile_Shown.fill(true);
   ps::Profile_Calc_Shown.fill(false);
   ps::Show_Ycalc = ps::Show_Ydif = ps::Show_Reflections = true;
@@ -219,18 +219,18 @@ void Reset_Profile_List() {
   ps::Background_Point_List.insert = ps::Background_Point_List.remove = false;
   ps::Background_Point_List.count = 0;
   ps::Target_At_Centre = false;
-  // 5, 6.
+  // The centre-target menu check and the cursor readout cleared.
   if (guikit::window_exists(guikit::Main_Window) && guikit::menu_has(Cmd_Target_Centre))
     guikit::set_menu_check(Cmd_Target_Centre, false);
   put_status(Status_X, "");
   put_status(Status_Y, "");
-  // 7.
+  // No shift, the 2-D and quick views off, no generated reflections.
   ps::Shift_Last_X = ps::Shift_Last_Y = 0.0f;
   ps::Detector2D_Active = false;
   ps::QuickView_Open = false;
   ps::Plot_Preferences.quickview.show_excluded = true;
   ps::HKLGen_Reflection_List.hklgen_count = 0;
-  // 8.
+  // The generator's and the clipboard's dialogs unloaded when they are up.
   const auto unload = [](int dialog) {
     if (guikit::dialog_select(dialog)) guikit::dialog_unload();
   };
@@ -242,7 +242,6 @@ void Reset_Profile_List() {
     unload(Dialog_Clipboard);
     ps::Plotter_Configuration.Clipboard_Loaded = false;
   }
-  // 9.
   messages::Close_Info_Window();
 }
 

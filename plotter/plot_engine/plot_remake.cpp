@@ -87,7 +87,7 @@ float log_limit(float y) { return std::log(std::max(y, 1.0f)); }
 void Get_Profiles_XRange() { x_range(); }
 
 void Plot_ReMake() {
-  // 1, 2.
+  // Only the plain modes are remade; with no profile, the title screen.
   if (!ps::Mode_Is("none") && !ps::Mode_Is("single") && !ps::Mode_Is_Multi())
     runtime::Program_Stop(1, "Fault /kserp_graphics/Plot_ReMake/02 mode invalid por this subroutine");
   const int n = ps::Loaded_Profiles();
@@ -96,9 +96,9 @@ void Plot_ReMake() {
     return;
   }
   auto& L = ps::Plot_Limits;
-  // 3 to 5.
+  // The x-range of every profile.
   x_range();
-  // 6.
+  // The y-range with a margin of 5 %, and the bands below it for ticks.
   float ylo = ps::Profile_Pattern.read(1).ymin, yhi = ps::Profile_Pattern.read(1).ymax;
   for (int i = 2; i <= n; ++i) {
     ylo = std::min(ylo, ps::Profile_Pattern.read(i).ymin);
@@ -114,7 +114,7 @@ void Plot_ReMake() {
   L.tick_band_height = 0.14f * D;
   L.tick_band_bottom = ylo - 0.14f * D;
   L.y_min_prf = ylo - 0.2f * D;
-  // 7, 8.
+  // The PRF command on; the first profile read from a PRF (or MONO) file is the active PRF profile.
   set_command_state(Cmd_Open_Prf, true);
   ps::PRF_Loaded = false;
   ps::ProfilePRFactive = 0;
@@ -134,7 +134,7 @@ void Plot_ReMake() {
   } else {
     L.nphases_prf = 0;
   }
-  // 10, 11.
+  // The x-space commands, off when the profiles are in different variables.
   L.xspace_mixed = false;
   const auto var1 = ps::Profile_Pattern.read(1).scat_var.trimmed();
   for (int k = 2; k <= n; ++k) {
@@ -155,7 +155,7 @@ void Plot_ReMake() {
       set_command_state(Cmd_XSpace_TOF, false);
     }
   }
-  // 12.
+  // One profile: the single mode; more: the multiple mode, logarithmic if it was.
   if (n == 1) {
     Set_Mouse_Mode(0);
     Set_Mode_Single();

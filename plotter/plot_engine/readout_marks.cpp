@@ -70,11 +70,11 @@ void Draw_Readout_Box(float x, float y, int n, int width, std::span<const std::s
   if (!(gw != 0) || !(gh != 0)) return;
   double X = u.x1 + W * (a.left + (a.right - a.left) * (x - L.graph_x_min) / gw);
   double Y = u.y1 + Hw * (a.bottom + (a.top - a.bottom) * (y - L.graph_y_min) / gh);
-  // 2, 3.
+  // A box that would pass the right or the top edge moves back by half the window.
   const double bw = 10.0 * width, bh = 20.0 * n;
   if (X + bw > u.x2) X -= 0.5 * W;
   if (Y + bh > u.y2) Y -= 0.5 * Hw;
-  // 4.
+  // The box, light grey with a bevelled edge.
   whole_window_units();
   guikit::set_fill(guikit::Fill_Mode::Solid);
   guikit::set_colour(ps::Rgb(220, 220, 220));
@@ -95,7 +95,7 @@ void Draw_Readout_Box(float x, float y, int n, int width, std::span<const std::s
   guikit::set_text_justify(guikit::Justify::Left);
   guikit::set_text_font(101, 0, 0.007 * W / bw, 0.015 * Hw / bh);
   for (int k = 1; k <= n; ++k) guikit::draw_text(0.5, k - 0.5, lines[static_cast<std::size_t>(k - 1)]);
-  // 7.
+  // The whole window in its units again.
   whole_window_units();
 }
 

@@ -184,13 +184,13 @@ void smooth_map(const guikit::Grid_Values& g, double ux1, double ux2, double uy1
 void Build_Pattern_Grid(float x_lo, float x_hi, int first, int last, bool& failed, std::string& message,
                         std::optional<std::string_view> scale) {
   failed = true;
-  // 2.
+  // Only the x-spaces a map of the patterns is drawn in.
   if (!permitted_xspace(ps::Present_XSpace.trimmed())) {
     message = "Graphic type not permitted in present xspace";
     return;
   }
   const int np = ps::Loaded_Profiles();
-  // 3, 4.
+  // Every profile with as many points as the first, at the same abscissae.
   for (int k = 1; k < np; ++k)
     if (ps::Profile_Pattern.read(k).npts != ps::Profile_Pattern.read(k + 1).npts) {
       message = "X Size mismatch data";
@@ -211,7 +211,7 @@ void Build_Pattern_Grid(float x_lo, float x_hi, int first, int last, bool& faile
         return;
       }
   }
-  // 5.
+  // The points of the first profile strictly inside the window.
   int i_lo = n1, i_hi = 1;
   if (np >= 1) {
     const auto& x = ps::Profile_Pattern.read(1).x;
@@ -228,7 +228,7 @@ void Build_Pattern_Grid(float x_lo, float x_hi, int first, int last, bool& faile
   }
   const long nx = static_cast<long>(i_hi) - i_lo + 1;
   const long ny = static_cast<long>(last) - first + 1;
-  // 6.
+  // At least 4 profiles and 10 points, all of loaded profiles.
   if (ny < 4) {
     message = "Data points along Y < 4";
     return;
@@ -241,7 +241,7 @@ void Build_Pattern_Grid(float x_lo, float x_hi, int first, int last, bool& faile
     message = "Profile range outside the loaded profiles";
     return;
   }
-  // 7, 8.
+  // The grid, its abscissae those of the first profile.
   auto& G = ps::Pattern_Grid;
   G.nx = static_cast<int>(nx);
   G.ny = static_cast<int>(ny);
@@ -250,7 +250,7 @@ void Build_Pattern_Grid(float x_lo, float x_hi, int first, int last, bool& faile
   G.grid_z.assign(static_cast<std::size_t>(nx * ny), 0.0f);
   const auto& x1 = ps::Profile_Pattern.read(1).x;
   for (long i = 0; i < nx; ++i) G.grid_x[static_cast<std::size_t>(i)] = x1[static_cast<std::size_t>(i_lo - 1 + i)];
-  // 9.
+  // The ordinates: the sample temperatures when they run one way, else the pattern numbers.
   bool ordered = true;
   if (np >= 3) {
     auto T = [](int k) { return ps::Profile_Pattern.read(k).t_sample; };
@@ -264,7 +264,7 @@ void Build_Pattern_Grid(float x_lo, float x_hi, int first, int last, bool& faile
     G.grid_y[static_cast<std::size_t>(j)] =
         ordered ? ps::Profile_Pattern.read(first + static_cast<int>(j)).t_sample : static_cast<float>(first + j);
   G.grid_y_legend = ordered ? "Temperature" : "Pattern";
-  // 10, 11.
+  // The intensities, as their logarithms (of at least 1) on a log scale.
   const bool log = scale.has_value();
   for (long j = 0; j < ny; ++j) {
     const auto& y = ps::Profile_Pattern.read(first + static_cast<int>(j)).y;
@@ -313,12 +313,12 @@ void Plot_Graph2DContour(float x_min, float x_max, int first, int last) {
   auto& c = ps::Plot_Preferences.contour2d;
   const auto& g = ps::Plot_Preferences.graph2d;
   const auto& a = ps::Plot_Area;
-  // 1.
+  // The window drawn and the profiles of the map.
   L.graph_x_min = x_min;
   L.graph_x_max = x_max;
   L.contour_first = first;
   L.contour_last = last;
-  // 2.
+  // A new bitmap, its frame in the map's colours.
   new_plot_bitmap();
   whole_window_units();
   guikit::set_presentation_area(a.left, a.bottom, a.right, a.top);
@@ -328,7 +328,7 @@ void Plot_Graph2DContour(float x_min, float x_max, int first, int last) {
   guikit::set_fill(guikit::Fill_Mode::Solid);
   guikit::draw_rectangle(1200.0 * a.left, 800.0 * a.bottom, 1200.0 * a.right, 800.0 * a.top);
   guikit::set_fill(guikit::Fill_Mode::Outline);
-  // 3.
+  // The grid and its ranges.
   const auto& G = ps::Pattern_Grid;
   Range zr;
   const guikit::Grid_Values grid = kit_grid(zr);
@@ -342,7 +342,7 @@ void Plot_Graph2DContour(float x_min, float x_max, int first, int last) {
     L.graph_y_min = static_cast<float>(yr.lo);
     L.graph_y_max = static_cast<float>(yr.hi);
   }
-  // 4.
+  // The map in the chosen kind of graph.
   if (c.graph_type == 5) {
     c.n_levels = Clamp_Levels(c.n_levels);
     c.granularity = Clamp_Granularity(c.granularity);
@@ -395,14 +395,14 @@ void Plot_Graph2DContour(float x_min, float x_max, int first, int last) {
     guikit::clear_clip();
   }
   whole_window_units();
-  // 5.
+  // The title.
   if (g.title.placement != 1) {
     std::string title(c.title.trimmed());
     if (ps::Mode_Is("graph2dcontour_log")) title += " (Log-Scale)";
     use_text_prefs(g.title.colour, g.title.font, g.title.style, g.title.size);
     guikit::plot_title_at(title, placement_letter(g.title.placement));
   }
-  // 6.
+  // The axis labels and the axes.
   if (g.label_x.placement != 1) {
     use_text_prefs(g.label_x.colour, g.label_x.font, g.label_x.style, g.label_x.size);
     guikit::plot_x_label_at(ps::X_Axis_Title.trimmed(), placement_letter(g.label_x.placement));
@@ -417,7 +417,6 @@ void Plot_Graph2DContour(float x_min, float x_max, int first, int last) {
     frame_axis(true, g.scale_x, ux1, ux2);
     frame_axis(false, g.scale_y, yr.lo, yr.hi);
   }
-  // 7, 8.
   frame_border();
   to_window();
 }
@@ -510,15 +509,15 @@ void Plot_Graph3D(int n, float x_lo, float x_hi, float z_lo, float z_hi, float r
   const auto& pref = ps::Plot_Preferences;
   const auto& a = ps::Plot_Area;
   n = std::clamp(n, 0, ps::Loaded_Profiles());
-  // 1.
+  // A new bitmap in the background colour.
   new_plot_bitmap();
   whole_window_units();
   guikit::set_background_colour(pref.graph3d.background);
   guikit::clear_target();
-  // 2.
+  // The points that every profile has.
   int m = n >= 1 ? points_of(1) : 0;
   for (int k = 2; k <= n; ++k) m = std::min(m, points_of(k));
-  // 3.
+  // The view and the box: the profiles across, the abscissa along, the intensity up.
   guikit::Surface_View view;
   view.azimuth = View_Rotation_Drawn(rotation);
   view.elevation = View_Elevation_Drawn(elevation);
@@ -527,7 +526,7 @@ void Plot_Graph3D(int n, float x_lo, float x_hi, float z_lo, float z_hi, float r
   const double px1 = 0, px2 = n > 1 ? n - 1 : 1;
   const bool usable = n >= 1 && m >= 1 && std::isfinite(x_lo) && std::isfinite(x_hi) && x_hi != x_lo &&
                       std::isfinite(z_lo) && std::isfinite(z_hi) && z_hi != z_lo;
-  // 4.
+  // The title, then the profiles.
   guikit::set_presentation_area(a.left, a.bottom, a.right, a.top);
   text_black(0.013333, 0.04);
   guikit::plot_title_at(pref.graph3d.title.trimmed(), 'C');
@@ -584,7 +583,6 @@ void Plot_Graph3D(int n, float x_lo, float x_hi, float z_lo, float z_hi, float r
   }
   whole_window_units();
   guikit::set_text_justify(guikit::Justify::Left);
-  // 6.
   to_window();
 }
 
@@ -592,7 +590,7 @@ void Plot_Graph3DSurf(float rotation, float elevation) {
   const auto& s = ps::Plot_Preferences.surface3d;
   const auto& a = ps::Plot_Area;
   const auto& G = ps::Pattern_Grid;
-  // 1.
+  // A new bitmap in the background colour.
   new_plot_bitmap();
   whole_window_units();
   guikit::set_background_colour(s.background);
@@ -606,7 +604,7 @@ void Plot_Graph3DSurf(float rotation, float elevation) {
   view.elevation = View_Elevation_Drawn(elevation);
   view.z1 = zr.lo;
   view.z2 = zr.hi > zr.lo ? zr.hi : zr.lo + 1.0;
-  // 5.
+  // The title, then the surface.
   guikit::set_presentation_area(a.left, a.bottom, a.right, a.top);
   guikit::set_colour(ps::Rgb(0, 0, 255));
   guikit::set_text_font(103, 0, 0.02, 0.04);
@@ -645,13 +643,12 @@ void Plot_Graph3DSurf(float rotation, float elevation) {
       colours.push_back(colours.front());
     }
     guikit::plot_surface(grid, view, levels, colours, s.graph_type == 4 ? -1 : s.lattice_colour);
-    // 6, 7.
+    // The axes of the box.
     const Box_Axis axes[3] = {{ps::X_Axis_Title.trimmed(), true, -30}, {G.grid_y_legend.trimmed(), true, 30},
                               {"Intensity (arb. units)", true, 0}};
     box_axes(view, grid.x1, grid.x2, grid.y1, grid.y2, axes, 101, 0.02, 0.04, 0.015, 0.03);
   }
   whole_window_units();
-  // 8.
   to_window();
 }
 

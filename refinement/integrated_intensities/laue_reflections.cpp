@@ -107,7 +107,7 @@ void Prepare_Laue_Reflections() {
     if (L.Laue_Phase_Flag[static_cast<std::size_t>(k)] == 1) L.Laue_Rank[static_cast<std::size_t>(k)] = ++L.N_Laue_Phases;
   if (L.N_Laue_Phases == 0) return;
 
-  // 5-8. The generated lists, one column per flagged phase.
+  // The generated lists, one column per flagged phase.
   const int estimate = V > 0.0f ? reflections::Estimate_Max_Reflections(smax, V, smin, m) : 0;
   std::vector<std::vector<reflections::Hkl_Entry_Type>> lists(static_cast<std::size_t>(L.N_Laue_Phases));
   int largest = 0;

@@ -108,7 +108,6 @@ void Read_Laue_Intensities(int n, int c) {
   int count = nprev;
   float var_sum = 0.0f;
 
-  // 3.
   out("(/,a)", {" => Reading Laue (or monochromatic) raw intensity data:"});
   if (dlim > 0.001f) out("(a,f7.4,a)", {" => Only reflections with d > dmin: ", dlim, " Angstroms are considered"});
 

@@ -249,7 +249,7 @@ void Write_Final_Output(int max_phases) {
   const int maxp = std::clamp(max_phases, 0, tables::Max_Phases);
   (void)maxp;
   Control_File_Save_Failed = false;
-  // 1.
+  // The phase summary starts empty; the listings below fill it.
   Phase_Summary_Tables = {};
   // First pattern pass.
   bool all_refinement = true, anomalous = false;
@@ -265,7 +265,7 @@ void Write_Final_Output(int max_phases) {
       anomalous = true;
     }
   }
-  // 3.
+  // The anomalous difference patterns, against the pattern taken at resonance.
   if (anomalous) {
     for (int j = 1; j <= npatt(); ++j) {
       const int anm = tables::Pattern_Tables(j).Anm;
@@ -279,7 +279,7 @@ void Write_Final_Output(int max_phases) {
       }
     }
   }
-  // 4.
+  // The atom masses of the phases that list them.
   for (int k = 1; k <= nph(); ++k) {
     const int jbt = tables::Phase_Tables(k).Jbt;
     if (jbt == 0 || std::abs(jbt) == 4 || std::abs(jbt) == 6 || std::abs(jbt) == 10) {
@@ -296,12 +296,12 @@ void Write_Final_Output(int max_phases) {
   bool saved = true;
   Rewrite_Control_File(all_refinement, Initial_Chi2(), J.Chi2_Current, saved);
   runtime::Close_Unit(Control_Unit);
-  // 6.
+  // The mode structures and the domain scene files.
   for (int k = 1; k <= nph(); ++k)
     if (std::abs(tables::Phase_Tables(k).Jbt) == 6) traced("Write_Mode_Structures", structure_exports::Write_Mode_Structures, k, tables::Phase_Tables(k).Nat);
   for (int k = 1; k <= nph(); ++k)
     if (tables::Phase_Tables(k).N_Domains != 0) traced("Write_Domain_Scene_Files", structure_exports::Write_Domain_Scene_Files, k);
-  // 7.
+  // The correlations, for two refined parameters or more.
   if (J.Number_Of_Refined_Parameters >= 2 && J.Mat != 0) {
     Trace_Final_Output("Write_Correlation_Listing");
     Write_Correlation_Listing();
@@ -324,7 +324,7 @@ void Write_Final_Output(int max_phases) {
       R.YC(j, i) = c;
     }
   }
-  // 9.
+  // The time-of-flight resolution table, when a pattern asks for it.
   std::array<bool, tables::Max_Patterns + 1> tof_irf{};
   bool any_tof_irf = false;
   for (int i = 1; i <= tables::Max_Patterns; ++i) {
@@ -338,16 +338,18 @@ void Write_Final_Output(int max_phases) {
     if (!used(i)) continue;
     const auto& P = tables::Pattern_Tables(i);
     const bool tof = tof_irf[static_cast<std::size_t>(i)];
-    if (tof) Write_TOF_Irf_Header(i);  // a
-    Calc_Weight_Fractions(i, w);         // b
+    // The pattern's head in the resolution table, its weight fractions and
+    // the structure files of its phases.
+    if (tof) Write_TOF_Irf_Header(i);
+    Calc_Weight_Fractions(i, w);
     const int nref = total_reflections(i);
-    structure_exports(i);                // c
-    // d
+    structure_exports(i);
+    // The Fourier, .hkl and .sav files of the pattern.
     if (P.Fou != 0)
       open_run_file(7, i, 0, std::abs(P.Fou) == 6 ? std::optional<std::string_view>("msf") : std::nullopt);
     if (P.Hkl != 0 && P.Hkl != 10) open_run_file(8, i, 0);
     if (J.Rpa == 2) open_run_file(9, i, 0);
-    // e
+    // The inputs of the Fourier and structure-solution programs.
     const int fou = std::abs(P.Fou);
     if (fou == 2) traced("Write_Shelx_Ins", structure_exports::Write_Shelx_Ins, i);
     if (fou >= 3 && fou != 7) traced("Write_Fourier_Template", structure_exports::Write_Fourier_Template, i);
@@ -355,13 +357,13 @@ void Write_Final_Output(int max_phases) {
       traced("Write_Superflip_Input", structure_exports::Write_Superflip_Input, i);
       traced("Write_EDMA_Input", structure_exports::Write_EDMA_Input, i);
     }
-    // f
+    // The head of the .sav file and the MEM preferences.
     if (J.Rpa == 2) write_sav_header();
     if (fou == 6) {
       Trace_Final_Output("Write_MEM_Preferences(" + std::to_string(i) + ")");
       integrated_intensities::Write_MEM_Preferences(i);
     }
-    // g
+    // The reflections of each phase, or its integrated intensities.
     for (int k = 1; k <= nph(); ++k) {
       S.Shape_Phase = k;
       const auto& pn = tables::Phase_Pattern_Tables(k, i);
@@ -383,19 +385,19 @@ void Write_Final_Output(int max_phases) {
         integrated_intensities::Write_Int_File(n, k, i);
       }
     }
-    // h
+    // The Bragg block.
     if (J.Cry == 0 && !integrated(i)) {
       Trace_Final_Output("Write_Bragg_Block(" + std::to_string(i) + ")");
       Write_Bragg_Block(i, w);
     }
-    // i
+    // The end of the .sav file.
     if (J.Rpa == 2) {
       runtime::Write_Formatted(Sav_Unit, "(I4)", {-100});
       runtime::Close_Unit(Sav_Unit);
     }
-    // j
+    // The simulated pattern of a calculation.
     if (tables::Calculated_Pattern(P.Job) && J.Dum != 0) Write_Simulated_Pattern(i);
-    // k
+    // The spin density and the magnetic atoms, with the first pattern.
     for (int k = 1; k <= nph(); ++k) {
       S.Shape_Phase = k;
       const auto& ph = tables::Phase_Tables(k);
@@ -405,16 +407,16 @@ void Write_Final_Output(int max_phases) {
       }
       if (ph.Jdi != 0 && i == 1) traced("Write_Magnetic_Atoms_File", structure_exports::Write_Magnetic_Atoms_File, k, atom_offset(k));
     }
-    // l
+    // A job with Cry not 0 writes nothing more after the first pattern.
     if (J.Cry != 0) break;
-    // m
+    // The calculated pattern kept for each data file of a sequential run.
     if (Keep_Calc_Patterns && tables::Sequential_Mode > 0)
       traced("Write_Calc_Pattern", pattern_files::Write_Calc_Pattern, i, Pattern_Max_Intensity[static_cast<std::size_t>(i)]);
-    // n
+    // The profile files.
     profile_files(i, nref);
-    // o
+    // The pattern blocks of the listing.
     if (P.Ipr == 1) traced("Write_Pattern_Blocks", pattern_files::Write_Pattern_Blocks, i);
-    // p
+    // The magnetic structure factors of the phases with Isy not 0 and no magnetic group.
     for (int k = 1; k <= nph(); ++k) {
       const auto& ph = tables::Phase_Tables(k);
       const int irf = tables::Phase_Pattern_Tables(k, i).Irf;
@@ -424,10 +426,10 @@ void Write_Final_Output(int max_phases) {
         magnetic_sf::Write_Magnetic_SF_List(i, nref, k);
       }
     }
-    // q
+    // The pattern's end in the resolution table.
     if (tof) Write_TOF_Irf_Trailer(i);
   }
-  // 11.
+  // The resolution table, the Fourier and the reflection files closed.
   if (any_tof_irf) Close_TOF_Irf_File();
   bool any_fou = false, any_hkl = false;
   for (int i = 1; i <= tables::Max_Patterns; ++i) {
@@ -436,20 +438,19 @@ void Write_Final_Output(int max_phases) {
   }
   if (any_fou) runtime::Close_Unit(Fourier_Unit);
   if (any_hkl) runtime::Close_Unit(Hkl_Unit);
-  // 12.
+  // The analysis of each refined pattern.
   if (J.Cry == 0)
     for (int i = 1; i <= npatt(); ++i) {
       const auto& P = tables::Pattern_Tables(i);
       if (!integrated(i) && !tables::Calculated_Pattern(P.Job) && J.Number_Of_Refined_Parameters != 0 && P.Ana != 0)
         Write_Refinement_Analysis(i, nph(), J.Number_Of_Refined_Parameters);
     }
-  // 13.
   Trace_Final_Output("Write_Parameter_Table");
   Write_Parameter_Table();
-  // 14.
+  // The background of every point into BK.
   for (int i = 1; i <= npatt(); ++i)
     for (int j = 1; j <= tables::Pattern_Tables(i).Npts; ++j) R.BK(j, i) = cycle::Get_Background_Point(j, i);
-  // 15.
+  // The CIF files and the VESTA scenes.
   if (J.Rpa == -5 || J.Rpa == -4 || J.Rpa == -1) {
     ::qv::structure_exports::Reset_Profile_CIF_Names();  // a profile CIF of this run is new
     traced("Write_Vesta_Scene_All", structure_exports::Write_Vesta_Scene_All);
@@ -467,16 +468,16 @@ void Write_Final_Output(int max_phases) {
       traced("Write_Structure_CIF", structure_exports::Write_Structure_CIF, nph(), 0, code() + ".cif");
     }
   }
-  // 16.
+  // The run's block in the sequential file.
   if (J.Rpa < -1) {
     Trace_Final_Output("Write_Sequential_File");
     Write_Sequential_File(w);
   }
-  // 17.
+  // The .rpa file, closed after a rule of dashes when it is written, and the .mic file.
   if (J.Rpa > 0) runtime::Write_Formatted(Rpa_Unit, "(A)", {std::string(80, '-')});
   runtime::Close_Unit(Rpa_Unit);
   runtime::Close_Unit(Mic_Unit);
-  // 18.
+  // The .sub file of each phase in each pattern with Ipr above 1.
   for (int i = 1; i <= npatt(); ++i) {
     if (tables::Pattern_Tables(i).Ipr <= 1) continue;
     for (int k = 1; k <= nph(); ++k) {
@@ -488,7 +489,7 @@ void Write_Final_Output(int max_phases) {
       cycle::Write_Phase_Contributions(i, k, magnetic);
     }
   }
-  // 19.
+  // The array dimensions, at the end of the listing.
   traced("Write_Array_Dimensions", pattern_files::Write_Array_Dimensions, Out);
 }
 

@@ -271,7 +271,7 @@ void Update_Profile_Parameters(int n, int i, int& limit_count, bool main_switch,
       Write_Profile_Summary_Listing(n, i);
     }
   }
-  // 8 to 10.
+  // The phase shift, the multiaxial strain and the microstructure listings.
   if (tables::Phase_Pattern_Tables(i, n).Ph_Shift != 0) Write_Phase_Shift_Listing(n, i, main_switch, summary_switch);
   const int nor = tables::Pattern_Tables(n).Nor;
   if (!intensities && (nor == 2 || nor == 3)) {

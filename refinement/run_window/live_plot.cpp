@@ -312,9 +312,10 @@ void Draw_Plot(std::optional<int> option) {
       v[static_cast<std::size_t>(i - 1)] = a.Y(i, P) - a.YC(i, P) - b[static_cast<std::size_t>(i - 1)] + base;
     }
     guikit::plot_line(x, v, Blue);
+    // The reflection ticks and the excluded regions.
     if (full) {
-      ticks(p);          // 6.
-      excluded_bands(p);  // 7.
+      ticks(p);
+      excluded_bands(p);
     }
   }
   // Frame, axes and labels.

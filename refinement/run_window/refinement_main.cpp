@@ -297,7 +297,7 @@ void start_up() {
   Plot_Pane = 2;
   guikit::enable_messages(guikit::Message_Kind::Mouse_Up, true);
   guikit::enable_messages(guikit::Message_Kind::Mouse_Move, true);
-  // 8.
+  // No data file named yet.
   names.Data_File_Name[1].blank();
   names.Data_File_Ext[1].blank();
 }

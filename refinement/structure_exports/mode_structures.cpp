@@ -163,8 +163,8 @@ float distance(int p, const Vec3& d) {
   return std::sqrt(std::max(s, 0.0f));
 }
 
-// "Atom <label> <element>" and the three written coordinates at columns 17,
-// 29 and 41.
+// "Atom <label> <element>" and the three written coordinates, at the
+// columns 17, 29 and 41.
 std::string atom_line(const tables::Atom_Entry& a, const Vec3& r) {
   std::string t = "Atom " + field(a.Label.view(), 6) + " " + element(a);
   put_at(t, 17, value_text(r.x, 0.0f), true);

@@ -35,8 +35,8 @@ constexpr int Title_Length = 150;
 
 using Control_Line = runtime::Fixed_Text<Control_Line_Length>;
 
-// What the reader takes before the job tables are reset (steps 1 to 4 of a
-// reading) and the reset therefore leaves alone: the title, the chi-square of
+// What the reader takes from the head of the file before the job tables are
+// reset, and the reset therefore leaves alone: the title, the chi-square of
 // the comment line, the layout of the head and the pattern weights.
 struct Control_File_Head_Type {
   runtime::Fixed_Text<Title_Length> Title;

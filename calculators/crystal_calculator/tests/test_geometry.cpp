@@ -744,7 +744,7 @@ TEST(GeometryMenu, AnswersCellsAndTheLoadedStructure) {
 }
 
 TEST(GeometryMenu, Mends) {
-  // 1: a rejected cell never becomes current.
+  // A rejected cell never becomes current.
   Reset_Calculator_State();
   auto s = Run_Screen(Unit_Cell_Menu, "1\nA\n5 6 7 90 95 90\n\n1\nA\n5 5 5 150 150 150\n\n2\n\n0\n");
   EXPECT_NE(s.console.find(" Bad cell parameters\n -> The current cell is kept\n"), std::string::npos) << s.console;
@@ -753,7 +753,7 @@ TEST(GeometryMenu, Mends) {
   Reset_Calculator_State();
   s = Run_Screen(Unit_Cell_Menu, "1\nc\n5 5 5 150 150 150\n\n0\n");
   EXPECT_FALSE(Geometry_Cell_Given);
-  // 2: bounded searches.
+  // Bounded searches.
   const double cubic[6] = {5, 5, 5, 90, 90, 90};
   Reset_Calculator_State();
   set_cell(cubic);
@@ -765,7 +765,7 @@ TEST(GeometryMenu, Mends) {
   EXPECT_NE(s.console.find(" -> Error in dmin ... retry!"), std::string::npos);
   s = screen(Index_Trapezoid_Edges, "0 0 1\n90\n90\n90\n0\n\n\n");
   EXPECT_NE(s.console.find(" -> Error in n_max ... retry!"), std::string::npos);
-  // 3: answers that are not numbers.
+  // Answers that are not numbers.
   s = screen(Index_Trapezoid_Edges, "0 0 1\n90\nabc\n\n");
   EXPECT_NE(s.console.find(" -> Error in the angle ... retry!"), std::string::npos);
   s = screen(List_Zone_Plane_Angles, "0 0 1\n2\n90\nx\n\n");
@@ -775,7 +775,7 @@ TEST(GeometryMenu, Mends) {
   s = screen(List_Zone_Plane_Angles, "0 0 1\n");  // the end of the input leaves
   EXPECT_TRUE(Calculator.input_ended);
   Calculator.input_ended = false;
-  // 4: a singular matrix; no cell for the frame's directions; a null direction.
+  // A singular matrix; no cell for the frame's directions; a null direction.
   s = screen(Basis_Change_New_Cell, "a,b,a\n\n");
   EXPECT_NE(s.console.find(" => The transformation matrix is singular! ... retry!"), std::string::npos);
   EXPECT_EQ(s.log, "");
