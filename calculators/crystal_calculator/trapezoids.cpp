@@ -41,7 +41,7 @@ std::vector<Trapezoid_Pair> Build_Trapezoid_Pairs(const Plane_Vector_List_Type& 
   return pairs;
 }
 
-// The Part's search takes, for every code-1 entry (A, B), every code-3
+// The search takes, for every code-1 entry (A, B), every code-3
 // entry (C, D) in table order and keeps those where C lies at about alpha2
 // or alpha4 from A or from B. Here each vector's neighbours at those angles
 // are listed once, and the code-3 entries are found through their C: the

@@ -6,7 +6,7 @@
 //
 // All of it is thread_local module state: one set of tables per thread (one
 // per program in practice); a second reflection list replaces the first.
-// Reals are single precision, indices of the Part-style accessors start at 1,
+// Reals are single precision, indices of the one-based accessors start at 1,
 // and in every two-index table the first index runs fastest, so that one
 // reflection is one contiguous column over atoms or operators.
 #pragma once

@@ -1,5 +1,5 @@
 // Presentation graphics beyond the XY plots of presentation.h: titles and
-// axis labels at the Parts' position codes, legends, vertical error bars,
+// axis labels at their position codes, legends, vertical error bars,
 // histograms, polar plots and pie charts.
 // Uses: graphics.h, shapes.h, presentation.h.
 //

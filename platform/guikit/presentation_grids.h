@@ -46,7 +46,7 @@ bool plot_colour_key(std::span<const int> colours, std::span<const std::string> 
 
 // A surface seen from an azimuth (degrees about the vertical; 0 looks along
 // +y, the x axis running to the right) and an elevation (degrees above the
-// grid's plane). As the Parts take them: an azimuth at or beyond +-360
+// grid's plane). As the programs take them: an azimuth at or beyond +-360
 // counts as 0 and a negative one has 360 added; the elevation is held to
 // 0..45. The grid's x and y run over the presentation units, z over z1..z2;
 // the box of the three ranges is fitted into the presentation area.

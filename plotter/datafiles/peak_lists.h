@@ -13,7 +13,7 @@
 
 namespace qv::datafiles {
 
-// What the dialogs give the writers, with the presets of the Part.
+// What the dialogs give the writers, with their presets.
 struct Q_Velmor_Parameters {
   std::string title, lattice, cell, tolerance, krange, kdiv, wavelength;
   int output = 1;           // 1 short, 2 long, 3 none

@@ -191,7 +191,7 @@ TEST(IonicPolarisation, EqualsNumpyOnFourStructures) {
 }
 
 TEST(IonicPolarisation, BoundarySharingAndUndefinedCentres) {
-  // The Part's cases: an edge of a primitive cell, a face, the corner.
+  // The worked cases: an edge of a primitive cell, a face, the corner.
   auto sites = Expand_Boundary_Sites({{0.0f, 0.0f, 0.5f}}, 2.0f);
   ASSERT_EQ(sites.size(), 4u);
   EXPECT_FLOAT_EQ(sites[1].x[0], 1.0f);

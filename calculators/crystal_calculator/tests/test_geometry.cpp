@@ -513,7 +513,7 @@ TEST(Trapezoids, NumpyQuadrilaterals) {
   }
 }
 
-// The search as the Part states it: every code-1 entry against every code-3
+// The search as the calculator defines it: every code-1 entry against every code-3
 // entry in table order.
 Trapezoid_Search plain_search(const Plane_Vector_List_Type& list, const std::vector<Trapezoid_Pair>& pairs,
                               const std::array<float, 4>& alpha, float tol) {
@@ -696,7 +696,7 @@ TEST(BasisFrames, EulerFramesAgreeWithScipy) {
   auto bad = rows[10];
   bad[5] += 2e-5;
   EXPECT_GT(mismatch(bad), 0);
-  // The Part's cases through the option, with the direction angles.
+  // The worked cases through the option, with the direction angles.
   const double cubic[6] = {5, 5, 5, 90, 90, 90};
   Reset_Calculator_State();
   set_cell(cubic);

@@ -327,7 +327,7 @@ TEST(ReflectionsMenu, ScreenEdgeCases) {
   // 0 0 0 45 left the option: the group was not asked again.
   EXPECT_EQ(lines_after(s.console, " => Space Group (HM/Hall/Num): ").size(), 1u);
 
-  // Multiplicities of the Part's cases.
+  // Multiplicities of the worked cases.
   s = Run_Screen(Reflection_Multiplicity, "221\n1 0 0\n\n1 2 3\n\n0 0 0\n");
   EXPECT_NE(s.console.find("      Multiplicity of reflection:    1   0   0 :      6"), std::string::npos);
   EXPECT_NE(s.console.find("      Multiplicity of reflection:    1   2   3 :     48"), std::string::npos);

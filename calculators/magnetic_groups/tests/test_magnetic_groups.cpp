@@ -204,7 +204,7 @@ Program_Run run_program(const std::string& answers, const std::string& folder, c
   return r;
 }
 
-// The Part's edge cases as one script, against the committed transcript and
+// The edge cases as one script, against the committed transcript and
 // results file (QV_SESSION_OUT writes them anew; they were read through).
 TEST_F(Database, TheEdgeCasesSessionAsCommitted) {
   const std::string script = read_file(fs::path(QV_TEST_DATA_DIR) / "edge_cases.txt");

@@ -165,7 +165,7 @@ TEST(MomentConstraints, AgreeWithTheInvariantSubspaceOfEverySite) {
   EXPECT_GT(sites, 500);
 }
 
-// The Part's own cases, by the moment rotations of a made-up stabilizer.
+// The worked cases, by the moment rotations of a made-up stabilizer.
 mg::Magnetic_Space_Group_Type group_of(std::initializer_list<std::array<int, 9>> moment_parts) {
   mg::Magnetic_Space_Group_Type g;
   const int id[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};

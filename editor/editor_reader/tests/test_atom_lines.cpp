@@ -104,7 +104,7 @@ TEST(AtomLines, MagneticAndJbt10Formats) {
   EXPECT_EQ(em::Atom_Tables.Spc(3), 2);
 }
 
-// The Part's case and the committed numpy conversions of the refinement's
+// The worked case and the committed numpy conversions of the refinement's
 // tests (gen_rigid_body_conversions.py), each as the head of a group.
 TEST(AtomLines, RigidBodyConversions) {
   {

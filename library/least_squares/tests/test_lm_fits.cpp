@@ -101,7 +101,7 @@ LSQ_Control_Type control_for(int n, int cycles = 100, float tol = 1e-5f) {
 }  // namespace
 
 // Fixed and free parameters, and free-parameter numbers with multipliers 1
-// and -0.5: the refined values, the deviations of the Part (from the
+// and -0.5: the refined values, their deviations (from the
 // normalised J'J with 1.00001 on its diagonal) and sigma 0 for fixed ones.
 TEST(LM_Der, CodeMappingsGiveTheValuesAndDeviations) {
   const std::vector<double> s = line_sigmas(10, 1.00001);
@@ -195,7 +195,7 @@ TEST(LM_Der, MessagesOfTheEndings) {
   // 51.61, over m - n = 8.
   EXPECT_EQ(m, "Initial Chi2:  6.4513         Convergence reached: The relative error between x and the solution "
                "is at most  0.10000E-03");
-  // Improper input: the text of the Part, nothing changed.
+  // Improper input: the routine's own message, nothing changed.
   p = record({1.0f, 1.0f}, {1, 1});
   c = control_for(2, 100, -1.0f);
   LM_Der(line.model(), 10, c, p, chi2, true, msg);

@@ -177,7 +177,7 @@ TEST(TofExpPvPeak, SwappingRiseAndDecayMirrorsTheShape) {
 
 // Mended fault: without a large-y branch e^u·erfc(y) fell to 0 once erfc(y)
 // underflowed (α·σ beyond about 38 at the centre); the reference rows above
-// reach α·σ = 61. Here the Part's case α = 50, σ² = 1, Δt = 10 (u = 1750):
+// reach α·σ = 61. Here the worked case α = 50, σ² = 1, Δt = 10 (u = 1750):
 // T1 = 2.5642e-24 and T2 = 3.8449e-24 (mpmath), N = 12.5 for α = β = 50.
 TEST(TofExpGaussPeak, KeepsItsValueWhereErfcUnderflows) {
   const Shape<5> s = exp_gauss(10, 50, 50, 1);

@@ -454,7 +454,7 @@ TEST(SetSpaceGroup, SymbolsWithExtensionsAsCctbxReadsThem) {
     if (!fault.empty() && ++n_faults <= 30) ADD_FAILURE() << "\"" << symbol << "\" (" << f[2] << "): " << fault;
   }
   EXPECT_EQ(n_faults, 0);
-  // The same with the mode given, for the extensions the issue names.
+  // The same with the mode given, for the extensions a user meets.
   for (const char* symbol : {"I 41/a:2", "P n n n:2", "I 41/a m d:2", "F d -3 m:2", "Fd-3m:1", "R -3 c:H"}) {
     SpaceGroup_Type with_mode, without;
     Set_SpaceGroup(symbol, with_mode, std::nullopt, std::nullopt, "HMS");

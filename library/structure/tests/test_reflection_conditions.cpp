@@ -108,7 +108,7 @@ TEST(ReflectionConditions, TheTextTable) {
             "(0 0 0 l)    l=6n : screw axis // [00l] axis with 5c/6 translation (65)");
 }
 
-// The listings of the Part's examples; the found numbers were checked with
+// The listings of the worked examples; the found numbers were checked with
 // cctbx, and P 1 and P 1 21/c 1 are compared line by line.
 TEST(ReflectionConditions, Listings) {
   int n = 0;

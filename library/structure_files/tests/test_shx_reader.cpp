@@ -162,7 +162,7 @@ TEST(ShxReader, TitleCellAndCards) {
   EXPECT_EQ(symbols, (std::vector<std::string>{"C", "H", "O"}));
 }
 
-// The Part's free-variable table with FVAR 0.5 0.3, the mended rows
+// The worked free-variable table with FVAR 0.5 0.3, the mended rows
 // included: 20.0 gives 0 (p = 0), and a free variable FVAR does not define
 // is an error.
 TEST(ShxReader, FreeVariablesAndFixedValues) {

@@ -252,7 +252,7 @@ TEST(Contours, ShadedGridsAndSurfaces) {
   ASSERT_TRUE(target_pixel(Target_Ref::window(Main_Window), px, py, c));
   EXPECT_EQ(c, 0x0000FFu);
 
-  // Angles as the Parts take them.
+  // Angles as the programs take them.
   const struct { double az, el, want_az, want_el; } views[] = {
       {-90, 22.5, 270, 22.5}, {360, 10, 0, 10}, {-360, 10, 0, 10}, {45, 60, 45, 45}, {30, -5, 30, 0}};
   for (const auto& v : views) {

@@ -239,7 +239,7 @@ TEST(MagneticAtomsFile, BlockFormTurnsByTheSignedRotation) {
   EXPECT_EQ(l[5], "M      FE    1  1  0.10000 0.20000 0.30000 0.50000 1.00000   1.000   2.000   3.000");
   EXPECT_EQ(l[9], "M      FE    1  1  0.90000 0.20000 0.70000 0.50000 1.00000   1.000   2.000  -3.000");
   EXPECT_EQ(l[11], "   0.500   0.000   0.000   0.000   0.000   0.000 0.25000");
-  // The code of an operator as the Part has it: 0 turns the moment to zero.
+  // The code of an operator as the file has it: 0 turns the moment to zero.
   S.Mag_Index[2][1] = 0;
   EXPECT_EQ(write("p2")[9], "M      FE    1  1  0.90000 0.20000 0.70000 0.50000 1.00000   0.000   0.000   0.000");
 }

@@ -15,7 +15,7 @@ import sys
 
 import list_control_files
 
-# Files the table must hold: the issue's own cases.
+# Files the table must hold: the jobs whose hand-off once failed.
 MUST_HAVE = ("examples/rutile/rutile.pcr", "examples/mnf2/data/mnf2_modes.pcr",
              "examples/mnf2/data/mnf2_modes_truth.pcr", "examples/anneal/anneal.pcr",
              "examples/single_crystal/single_crystal.pcr")

@@ -265,7 +265,7 @@ def check_anomalous():
 
 
 def check_microstructure():
-    """The lines of mic_anisotropic.mic recomputed from the Part's steps with
+    """The lines of mic_anisotropic.mic recomputed step by step with
     the fixture of test_microstructure.cpp and the strain and size terms of
     mic_anisotropic_inputs.txt."""
     lam, IG, Y, U, X, z = 1.54056, 0.002, 0.03, 0.01, 0.02, 0.4

@@ -4,7 +4,7 @@ leaves in its test output folder and checks them with numpy:
 
 - the sizes and sigmas of the tetragonal fixture (a = b = 4, c = 6 A; Y =
   0.02 +/- 0.002, the quadratic size form W1 = 0.03 +/- 0.001, W2 = 0.03 not
-  refined, W3 = 0.01 +/- 0.0005) in all 32 851 directions: the Part's value and the linear
+  refined, W3 = 0.01 +/- 0.0005) in all 32 851 directions: the value and the linear
   propagation of the three sigmas through it by central differences;
 - the diagram of the fixture surface S = (0.5 + 0.4 cos^2 t sin^2 p) / 1.05:
   the .ggrid read with numpy and the .vts read by an XML reader of its own
