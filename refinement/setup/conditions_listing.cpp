@@ -1,4 +1,4 @@
-// Stages 3 to 5 of the set-up: data-file lines, title, the conditions of
+// The set-up's first listings: data-file lines, title, the conditions of
 // each pattern and its correction file.
 #include "refinement/setup/conditions_listing.h"
 
@@ -77,7 +77,7 @@ void List_Data_File_Line(int n) {
 
 void Write_Summary_Title() {
   Trace_Entry("Write_Summary_Title");
-  // Stage 4 runs once per run, before any pattern's conditions: the
+  // The title is written once per run, before any pattern's conditions: the
   // numerical profile is read again by the first pattern that needs it.
   Numerical_Profile.read = false;
   runtime::Write_Formatted(Sum_Unit, "(a)", {" => Title:" + Title_Text()});

@@ -1,4 +1,4 @@
-// Stage 6 of the set-up: the job options, the symmetry and .rpa files with
+// The set-up's listing of the job options, the symmetry and .rpa files with
 // the .rpa header, the instrument and list lines of each pattern, cycles and
 // relaxation, background points, excluded regions and the supplied
 // scattering data.

@@ -15,7 +15,7 @@ inline bool Temperature_From_File = false;
 inline runtime::Fixed_Text<512> Temperature_File_Name;
 constexpr int Temperature_Unit = 33;
 
-// Stage 9 for pattern n: everything above but the point limit.
+// The observed data of pattern n: everything above but the point limit.
 void Observed_Data_Step(int n);
 // The Fourier-filter size check of a Fourier-filtered background (Nba -2).
 void Check_Fourier_Filter_Size(int n);

@@ -1,5 +1,5 @@
-// Stage 9 around the observed data: the banner and global-parameter lines of
-// each pattern and the point limit; stage 11: the anomalous-dispersion class.
+// Around the observed data of each pattern: its banner and global-parameter
+// lines and the point limit; then its anomalous-dispersion class.
 #include <cmath>
 #include <string>
 

@@ -36,7 +36,8 @@ namespace {
 constexpr int Out = 7, Sym = 3;
 thread_local std::function<void(std::string_view)> stage_trace;
 
-void stage(int k) { detail::Trace("stage " + std::to_string(k)); }
+// Each stage of the set-up reported to the trace by its name.
+void stage(const char* name) { detail::Trace(std::string("stage ") + name); }
 
 // The refinement codes of the control file, each call reported to the trace.
 void assign_refinement_codes() {
@@ -85,7 +86,7 @@ void Setup_Run() {
   const auto& jc = tables::Job_Controls;
   const int npatt = patterns();
 
-  stage(1);
+  stage("start");
   // A new job starts with an empty shaped-object cache, even when its cycle
   // numbers repeat those of the last job run in this process.
   structure_factors::Reset_Object_Form_Factors();
@@ -108,30 +109,30 @@ void Setup_Run() {
   chem_tables::Set_Xray_FF_Table();
   chem_tables::Set_MagFF_Tables();
 
-  stage(2);
+  stage("codes");
   assign_refinement_codes();
   control_file::Make_Atom_Codewords();
 
-  stage(3);
+  stage("data files");
   for (int n = 1; n <= npatt; ++n) List_Data_File_Line(n);
-  stage(4);
+  stage("summary title");
   Write_Summary_Title();
-  stage(5);
+  stage("pattern conditions");
   for (int n = 1; n <= npatt; ++n) List_Pattern_Conditions(n);
-  stage(6);
+  stage("job options");
   List_Job_Options();
 
-  stage(7);
+  stage("resolution listings");
   for (int n = 1; n <= npatt; ++n)
     if (tables::Pattern_Tables(n).Res != 0) {
       detail::Trace("Write_IRF_Listing(" + std::to_string(n) + ")");
       observed_data::Write_IRF_Listing(n);
     }
 
-  stage(8);
+  stage("parameter count");
   runtime::Write_Formatted(Out, "(a,i5)", {" => Number of Least-Squares parameters varied: ", jc.Number_Of_Refined_Parameters});
 
-  stage(9);
+  stage("observed data");
   for (int n = 1; n <= npatt; ++n) Set_Effective_Constants(n);
   for (int n = 1; n <= npatt; ++n) {
     const auto& p = tables::Pattern_Tables(n);
@@ -146,21 +147,21 @@ void Setup_Run() {
     Check_Fourier_Filter_Size(n);
   }
 
-  stage(10);
+  stage("backgrounds");
   for (int n = 1; n <= npatt; ++n)
     if (!tables::Pattern_Tables(n).Int_Pattern) Read_Background_Profiles(n);
   for (int n = 1; n <= npatt; ++n)
     if (!tables::Pattern_Tables(n).Int_Pattern) Set_Starting_Background(n);
 
-  stage(11);
+  stage("anomalous classes");
   for (int n = 1; n <= npatt; ++n) Set_Anomalous_Class(n);
 
   if (phases() >= 1) {
-    stage(12);
+    stage("phases");
     for (int p = 1; p <= phases(); ++p) phase_stage(p);
   }
 
-  stage(13);
+  stage("final codes");
   bool laue = false;
   for (int n = 1; n <= tables::Max_Patterns; ++n) laue = laue || tables::Pattern_Tables(n).Uni == 10;
   if (laue) integrated_intensities::Prepare_Laue_Reflections();
@@ -171,17 +172,17 @@ void Setup_Run() {
     return;
   }
 
-  stage(14);
+  stage("parameter names");
   flag_fixed_structures();
   Set_Parameter_Limits();
   Name_Refined_Parameters();
   List_Varied_Parameters();  // ends with " => End of preliminary calculations !"
 
-  stage(15);
+  stage("calculated patterns");
   for (int n = 1; n <= npatt; ++n)
     if (tables::Calculated_Pattern(tables::Pattern_Tables(n).Job)) return;
 
-  stage(16);
+  stage("refinement checks");
   if (std::abs(jc.Cry) < 2) {
     Search_Normal_Matrix_Holes();
     if (jc.Cry == 0) Reset_Zero_Counts();

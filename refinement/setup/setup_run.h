@@ -11,15 +11,15 @@
 
 namespace qv::setup {
 
-// Turns the tables read into a runnable job. Three ways out: stage 13 returns
-// after a code error with a positive FindFMT_Error_Code (the run driver then
-// lists the stored lines and stops); stage 15 returns after " => End of
-// preliminary calculations !" when some pattern has |Job| > 1; stage 16 is
-// the normal end. Every other failure stops the program in the stage.
+// Turns the tables read into a runnable job. Three ways out: the final code
+// assignment returns after a code error with a positive FindFMT_Error_Code
+// (the run driver then lists the stored lines and stops); the check of
+// calculated patterns returns after " => End of preliminary calculations !"
+// when some pattern has |Job| > 1; the refinement checks are the normal end. Every other failure stops the program in the stage.
 void Setup_Run();
 
 // A test hook: called with the name of every stage and entry point as it
-// starts ("stage 9", "Read_Pattern_Data(2)"); empty by default.
+// starts ("stage observed data", "Read_Pattern_Data(2)"); empty by default.
 void Set_Stage_Trace(std::function<void(std::string_view)> trace);
 
 namespace detail {

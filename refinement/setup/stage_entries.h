@@ -11,7 +11,7 @@ namespace qv::setup {
 // (variance_correction.cpp); a missing or unusable file only warns.
 void Correct_Variances_From_File(int n, int npts);
 
-// Job-level listing stages (stages 3 to 6), in conditions_listing.cpp and
+// Job-level listing stages, in conditions_listing.cpp and
 // job_options.cpp.
 void List_Data_File_Line(int n);        // " => DAT file code: " on both listings
 void Write_Summary_Title();
@@ -25,7 +25,7 @@ void List_Job_Options();                // options, run files, the .rpa header
 void List_Monte_Carlo_Conditions();
 void List_Annealing_Conditions();
 
-// Per-pattern stages around the observed data (stages 9 to 11), in
+// Per-pattern stages around the observed data, in
 // pattern_banner.cpp and pattern_model_lines.cpp.
 // The effective diffractometer constants of a time-of-flight or
 // energy-dispersive pattern (the refinable constant plus the resolution
@@ -39,7 +39,7 @@ void Read_Background_Profiles(int n);  // initial_background.cpp
 void Set_Starting_Background(int n);   // initial_background.cpp
 void Set_Anomalous_Class(int n);
 
-// The phase stage (stage 12).
+// The phase stage.
 void List_Phase_Header(int p);
 void List_Phase_Pattern_Lines(int p, int n);
 void Set_Phase_Data(int p);             // symmetry, atom tables

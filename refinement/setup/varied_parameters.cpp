@@ -1,6 +1,6 @@
-// Stage 14's names and the list of varied parameters, and the per-pattern
-// steps of stage 16 that adapt the phases refined against integrated
-// intensities.
+// The names of the refined parameters and the list of varied parameters,
+// and the per-pattern checks at the end of the set-up that adapt the phases
+// refined against integrated intensities.
 #include <algorithm>
 #include <array>
 #include <cmath>

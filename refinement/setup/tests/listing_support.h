@@ -51,8 +51,8 @@ class Listing_Fixture : public obs_test::Obs_Fixture {
     tables::Run_File_Names.Data_File_Name[static_cast<std::size_t>(n)] = name;
     tables::Run_File_Names.Data_File_Ext[static_cast<std::size_t>(n)] = ext;
   }
-  // Stages 3 to 6, then the banner (with the Laue block) of every pattern of
-  // stage 9, without the observed data.
+  // The listings from the data-file lines to the job options, then the
+  // banner (with the Laue block) of every pattern, without the observed data.
   static void run_listing_stages() {
     const int npatt = tables::Run_Dimensions.NPATT;
     for (int n = 1; n <= npatt; ++n) setup::List_Data_File_Line(n);

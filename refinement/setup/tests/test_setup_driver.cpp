@@ -1,6 +1,6 @@
 // The set-up inside the run driver, on the rutile example (one cycle) with
 // the real reader, set-up, cycles and final output: a code error of the
-// second code assignment (stage 13) ends the run with the driver's lines and
+// second code assignment (the final codes) ends the run with the driver's lines and
 // " Program interrupted", before any cycle; without it the job goes on to
 // its cycles and its final output.
 #include <gtest/gtest.h>
@@ -73,13 +73,13 @@ TEST_F(SetupDriver, ACodeErrorAtStage13EndsTheRun) {
   std::vector<std::string> stages;
   setup::Set_Stage_Trace([&](std::string_view s) {
     if (s.rfind("stage ", 0) == 0) stages.emplace_back(s.substr(6));
-    if (s == "stage 13") tables::Global_Parameters.Code(1, 1) = 50011.0f;
+    if (s == "stage final codes") tables::Global_Parameters.Code(1, 1) = 50011.0f;
   });
   messages.clear();
   boxes.clear();
   EXPECT_EQ(run(), 1);
   ASSERT_FALSE(stages.empty());
-  EXPECT_EQ(stages.back(), "13");
+  EXPECT_EQ(stages.back(), "final codes");
   // The window's last lines: the warning, the driver's head line and the
   // two lines the code assignment stored; no cycle ran.
   const std::string w = window();

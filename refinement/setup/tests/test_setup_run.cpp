@@ -65,7 +65,9 @@ TEST_F(SetupRun, SixteenStagesInOrderWithTheirLoops) {
   composite(2);
   setup::Setup_Run();
   using V = std::vector<std::string>;
-  EXPECT_EQ(stages(), (V{"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "13", "14", "15", "16"}));
+  EXPECT_EQ(stages(), (V{"start", "codes", "data files", "summary title", "pattern conditions", "job options", "resolution listings",
+                        "parameter count", "observed data", "backgrounds", "anomalous classes", "phases", "final codes",
+                        "parameter names", "calculated patterns", "refinement checks"}));
   // Each per-pattern stage finishes for all patterns before the next.
   EXPECT_TRUE(before("List_Data_File_Line(2)", "Write_Summary_Title"));
   EXPECT_TRUE(before("Read_Pattern_Data(2)", "Read_Background_Profiles(1)"));
@@ -86,7 +88,7 @@ TEST_F(SetupRun, BranchesOfTheDataModel) {
   // Nph 0: no phase stage, the second code assignment all the same.
   composite(0);
   setup::Setup_Run();
-  EXPECT_EQ(std::count(trace.begin(), trace.end(), "stage 12"), 0);
+  EXPECT_EQ(std::count(trace.begin(), trace.end(), "stage phases"), 0);
   EXPECT_EQ(std::count(trace.begin(), trace.end(), "Assign_Refinement_Codes"), 2);
 
   // A Job 2 pattern: back after the end of the preliminary calculations.
@@ -98,7 +100,7 @@ TEST_F(SetupRun, BranchesOfTheDataModel) {
   tables::Pattern_Tables(2).Thmax = 14.0f;
   setup::Calc_Mode[1] = 7;
   setup::Setup_Run();
-  EXPECT_EQ(stages().back(), "15");
+  EXPECT_EQ(stages().back(), "calculated patterns");
   EXPECT_EQ(setup::Calc_Mode[1], 7);  // not set
   EXPECT_EQ(find("Read_Pattern_Data(2)"), trace.end());  // simulated
   EXPECT_EQ(observed_data::Pattern_Data(2).NPTS, 5);
@@ -108,7 +110,7 @@ TEST_F(SetupRun, BranchesOfTheDataModel) {
   composite(1);
   tables::Pattern_Tables(2).Job = 4;
   setup::Setup_Run();
-  EXPECT_EQ(stages().back(), "16");
+  EXPECT_EQ(stages().back(), "refinement checks");
   EXPECT_NE(find("Read_Pattern_Data(2)"), trace.end());
 
   // Int set with Uni not 10: no banner, no data, no background.
@@ -130,7 +132,7 @@ TEST_F(SetupRun, CodeErrorAfterThePhasesReturnsAtStage13) {
     if (s == "Assign_Refinement_Codes" && ++calls == 2) text::FindFMT_Error_Code = 100;
   });
   setup::Setup_Run();
-  EXPECT_EQ(stages().back(), "13");
+  EXPECT_EQ(stages().back(), "final codes");
   EXPECT_TRUE(has_line(listing(), " => W A R N I N G : error after modifying codes! "));
   text::FindFMT_Error_Code = 0;
 }

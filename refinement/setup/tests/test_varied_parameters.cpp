@@ -241,13 +241,13 @@ TEST_F(Varied, EndOfTheSetUp) {
   p.Thmax = 14.0f;
   setup::Setup_Run();
   EXPECT_TRUE(message(" => End of preliminary calculations !"));
-  EXPECT_EQ(std::find(trace.begin(), trace.end(), "stage 16"), trace.end());
+  EXPECT_EQ(std::find(trace.begin(), trace.end(), "stage refinement checks"), trace.end());
   EXPECT_TRUE(chem_tables::Xray_FF_Table.allocated());
   p.Job = 0;
   write_file("p1.dat", " 10 1 14\n 5 6 7 8 9\n");
   use_file(1, "p1.dat", 0);
   setup::Setup_Run();
-  EXPECT_NE(std::find(trace.begin(), trace.end(), "stage 16"), trace.end());
+  EXPECT_NE(std::find(trace.begin(), trace.end(), "stage refinement checks"), trace.end());
   EXPECT_FALSE(chem_tables::Xray_FF_Table.allocated());
   EXPECT_FALSE(chem_tables::Element_Table.allocated());
   chem_tables::Set_Xray_FF_Table();
