@@ -26,6 +26,7 @@
 #include "refinement/run/engine_stages.h"
 #include "refinement/run/job_files.h"
 #include "refinement/run/run_refinement.h"
+#include "refinement/run/tests/whole_runs.h"
 #include "refinement/run_services/run_messages.h"
 #include "refinement/run_services/sinks.h"
 #include "refinement/run_services/stop_request.h"
@@ -41,9 +42,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Exit_Called {
-  int status;
-};
+using run_test::Exit_Called;
 
 struct Group {
   double theta, phi, chi, x0, y0, z0, xc2, scale;
@@ -132,17 +131,7 @@ class WholeJob : public ::testing::Test {
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     fs::current_path(dir_);
-    run::Install_Engine_Stages();
-    tables::Platform_Tag = "UNIX";
-    tables::OS_Tag = "LIN";
-    tables::Directory_Separator = "/";
-    run_services::Stop_Request_Check_On = false;
-    run_services::Set_Message_Sink({[this](std::string_view text) { window_ += std::string(text) + "\n"; },
-                                    [this](run_services::Box_Kind, std::string_view, std::string_view text) {
-                                      boxes_ += std::string(text) + "\n";
-                                    }});
-    runtime::Set_Exit_Handler([](int status) { throw Exit_Called{status}; });
-    run::Job_Directory = dir_.string() + "/";
+    run_test::Start_Whole_Runs(dir_, window_, boxes_);
   }
   void TearDown() override {
     runtime::Set_Exit_Handler({});

@@ -23,6 +23,7 @@
 #include "refinement/run/run_refinement.h"
 #include "refinement/run/sequential.h"
 #include "refinement/run/tests/tiny_job.h"
+#include "refinement/run/tests/whole_runs.h"
 #include "refinement/run_services/run_messages.h"
 #include "refinement/run_services/sinks.h"
 #include "refinement/run_services/stop_request.h"
@@ -39,9 +40,7 @@ using run_services_test::write;
 
 namespace {
 
-struct Exit_Called {
-  int status;
-};
+using run_test::Exit_Called;
 
 // The tiny rutile job with the profile file (Prf 3) and the distance file
 // of the phase (Jdi 3).
@@ -84,23 +83,13 @@ class WholeRuns : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_ = scratch_.enter("runs_");
-    run::Install_Engine_Stages();
     tables::Reset_Run_File_Names();
     tables::Reset_Run_State();
     tables::Reset_Job_Controls();
-    tables::Platform_Tag = "UNIX";
-    tables::OS_Tag = "LIN";
-    tables::Directory_Separator = "/";
     setup::Temperature_From_File = false;
     setup::Temperature_File_Name.blank();
     run_services::Message_Unit = 6;
-    run_services::Stop_Request_Check_On = false;
-    run_services::Set_Message_Sink({[this](std::string_view text) { window_ += std::string(text) + "\n"; },
-                                    [this](run_services::Box_Kind, std::string_view, std::string_view text) {
-                                      boxes_ += std::string(text) + "\n";
-                                    }});
-    runtime::Set_Exit_Handler([](int status) { throw Exit_Called{status}; });
-    run::Job_Directory = dir_.string() + "/";
+    run_test::Start_Whole_Runs(dir_, window_, boxes_);
     run::Set_Sequential_Options_Source({});
   }
   void TearDown() override {
