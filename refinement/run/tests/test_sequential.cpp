@@ -170,8 +170,9 @@ TEST_F(Sequential, CommandTextFields) {
     Recording_Sink sink;
     run::Run_Sequential("job scan.xy 1 3 y n y n n");
     EXPECT_EQ(runs_read(), (std::vector<std::string>{"scan1.xy", "scan2.xy", "scan3.xy"}));
-    // The series counts its runs from 0: the last run was number 3.
-    EXPECT_EQ(parval("job_1.dis").substr(0, 9), "        3");
+    // The series counts its runs from 0: the last run was number 3; its
+    // data give no temperature.
+    EXPECT_EQ(parval("job_1.dis"), "        3     0.000");
     EXPECT_EQ(tables::Job_Controls.Sequential_Count, 3);
     EXPECT_EQ(tables::Sequential_Save_Options, (std::array<bool, 5>{true, false, true, false, false}));
     EXPECT_FALSE(setup::Temperature_From_File);
@@ -203,10 +204,12 @@ TEST_F(Sequential, CommandTextFields) {
     EXPECT_NE(sink.window.find(" => Number of processed files:       3"), std::string::npos);
     EXPECT_NE(sink.window.find(" => Normal end...Details in job.log file"), std::string::npos);
   }
-  // A later series without -temp takes the temperature from the control file again.
+  // A later series without -temp takes the temperature from the control file
+  // again: none here, not the 150.5 of the last series' file for scan1.dat.
   Recording_Sink sink;
   run::Run_Sequential("job scan 1 1");
   EXPECT_FALSE(setup::Temperature_From_File);
+  EXPECT_EQ(parval("job_1.dis"), "        1     0.000");
   // -temp right after the numbers is not read as five option characters.
   run::Run_Sequential("job scan 1 1 -temp  temps.dat");
   EXPECT_EQ(tables::Sequential_Save_Options, (std::array<bool, 5>{}));
@@ -239,8 +242,8 @@ TEST_F(Sequential, LogAndCopies) {
   EXPECT_EQ(slurp("scan5_10.hkl").rfind(" Pattern#  1 Phase No:  10 Rutile TiO2 10 ", 0), 0u);
   EXPECT_EQ(slurp("scan6_12.hkl"), slurp("job12.hkl"));
   EXPECT_EQ(slurp("scan6_12.hkl").rfind(" Pattern#  1 Phase No:  12 Rutile TiO2 12 ", 0), 0u);
-  EXPECT_EQ(parval("scan5_1.dis").substr(0, 9), "        1");
-  EXPECT_EQ(parval("scan6_12.dis").substr(0, 9), "        2");
+  EXPECT_EQ(parval("scan5_1.dis"), "        1     0.000");
+  EXPECT_EQ(parval("scan6_12.dis"), "        2     0.000");
   EXPECT_EQ(slurp("job_init_save.pcr"), start_);
   // The processing line: ": Chi2 = " from column 70 and the value in G12.3.
   const std::string line = " => ## Quorvane processing scan6.dat";
