@@ -102,8 +102,8 @@ TEST(XylibComparison, ReadersTakeWhatXylibTakes) {
 
 TEST(XylibComparison, WhereXylibDiffersWeFollowOurFormat) {
   // xylib's dbws type reads the range line in fields of eight: our writer's
-  // fields of fourteen give it the step 0. The range line is read in
-  // free format, whatever the widths.
+  // fields of fourteen give it a step of 0 degrees. The range line is read
+  // in free format, whatever the widths.
   const auto dbws = xylib_rows(data_file("xylib/ff_writer.dat.dbws.txt"));
   Case writer{"ff_writer.dat", "dbws", "free", "", 0, "y"};
   const Diffraction_Pattern_Type w = read_ours(writer);

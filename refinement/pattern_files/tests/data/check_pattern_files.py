@@ -17,13 +17,17 @@ tests/pattern_fixture.h recomputed here in single precision:
 
 Usage: check_pattern_files.py [--perturb]  (--perturb changes every
 reference by a little and each comparison must then fail). Exit 0 when all
-comparisons hold (without --perturb) or all fail (with it)."""
+comparisons hold (without --perturb) or all fail (with it); 77 (skipped)
+without numpy."""
 import math
 import os
 import re
 import sys
 
-import numpy as np
+try:
+    import numpy as np
+except ImportError:
+    sys.exit(77)
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 F = np.float32

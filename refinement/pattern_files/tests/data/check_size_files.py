@@ -13,13 +13,16 @@ leaves in its test output folder and checks them with numpy:
 
 Usage: check_size_files.py <test output folder> [--perturb]  (--perturb
 changes the references and every comparison must then fail). Exit 77 when
-the folders are missing (run the tests first)."""
+the folders are missing (run the tests first) or numpy is not installed."""
 import math
 import os
 import re
 import sys
 
-import numpy as np
+try:
+    import numpy as np
+except ImportError:
+    sys.exit(77)
 
 F = np.float32
 PERTURB = '--perturb' in sys.argv
