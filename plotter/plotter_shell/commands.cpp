@@ -67,10 +67,7 @@ void untick_fit_auto() {
 }
 
 void tool_disabled() {
-  pe::Set_Mouse_Mode(0);
-  pe::Set_Mode_Single();
-  guikit::set_cursor(guikit::Cursor_Shape::Arrow);
-  pe::put_status(pe::Status_Tools, " ");
+  Switch_Tool_Off();
   pe::Plot_Redraw();
 }
 
@@ -82,6 +79,13 @@ void insert_delete(bool& insert, bool& remove, bool to_insert, std::string_view 
 }
 
 }  // namespace
+
+void Switch_Tool_Off() {
+  pe::Set_Mouse_Mode(0);
+  pe::Set_Mode_Single();
+  guikit::set_cursor(guikit::Cursor_Shape::Arrow);
+  pe::put_status(pe::Status_Tools, " ");
+}
 
 bool Navigation_Command(int command) {
   auto& L = ps::Plot_Limits;

@@ -21,6 +21,11 @@ bool Background_Command(int command);
 void HKL_Gen_Command();
 bool Spectral_Lines_Command(int command);
 
+// Switches the tool in use off (the calculation mode ends in the single
+// profile view, the cursor an arrow, the tools' status blank), as the tools'
+// Disable commands do; the caller draws.
+void Switch_Tool_Off();
+
 // The fitting run on profile 1 by its scattering variable (the run that
 // "Start/Repeat Refinement" starts).
 void Fitting_Run();

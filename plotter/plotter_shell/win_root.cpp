@@ -7,7 +7,6 @@
 
 #include "library/messages/message_windows.h"
 #include "platform/guikit/common_dialogs.h"
-#include "platform/guikit/cursor.h"
 #include "platform/guikit/dialogs.h"
 #include "platform/guikit/kit_types.h"
 #include "platform/guikit/windows.h"
@@ -64,10 +63,7 @@ bool profile_view() { return ps::Mode_Is("none") || ps::Mode_Is("single") || ps:
 // on such a remake.
 void remake() {
   if (ps::Mode_Is("calculation")) {
-    pe::Set_Mouse_Mode(0);
-    pe::Set_Mode_Single();
-    guikit::set_cursor(guikit::Cursor_Shape::Arrow);
-    pe::put_status(pe::Status_Tools, " ");
+    Switch_Tool_Off();
   } else if (!profile_view()) {
     if (ps::nperfiles >= 2) pe::Set_Mode_Multi();
     else pe::Set_Mode_Single();
