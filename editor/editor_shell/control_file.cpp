@@ -220,7 +220,6 @@ bool Write_Prepared_Control_File(std::string_view path, std::string& why) {
       em::Phase_Tables.Nvk(k) /= 2;
       halved[k] = true;
     }
-  give_the_reader_its_symmetry();
   bool ok = editor_codes::Phase_Symmetry_Stage(false, why);
   if (!ok) {
     // Nothing regenerated the -k vectors: the counts go back as they were.
