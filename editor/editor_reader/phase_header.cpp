@@ -317,18 +317,12 @@ bool read_phase_lines(int i) {
 
 // ---- The phase name, reflection files and per-pattern defaults ---------------
 
-// |Jbt| 6: "VARY xyz" blanked, "FIX xyz" written when the name lacks it.
+// |Jbt| 6: "VARY xyz" blanked, "FIX xyz" written when the name lacks it, by
+// the rule the refinement program shares (cut at column 164).
 void edit_mode_phase_name(int i) {
   std::string name(Phase_Tables.Phase_Name(i).view());
   name.resize(164, ' ');
-  const std::size_t v = name.find("VARY xyz");
-  if (v != std::string::npos) name.replace(v, 8, 8, ' ');
-  if (name.find("FIX xyz") == std::string::npos) {
-    const int len = runtime::Trimmed_Length(name);
-    // Columns 32-38, or from the second column after the name's end.
-    const std::size_t at = len < 31 ? 31 : static_cast<std::size_t>(len + 1);
-    if (at < name.size()) name.replace(at, std::min<std::size_t>(7, name.size() - at), std::string("FIX xyz").substr(0, name.size() - at));
-  }
+  pcr_rules::Mark_Fixed_Positions_Name(name);
   Phase_Tables.Phase_Name(i) = name;
 }
 

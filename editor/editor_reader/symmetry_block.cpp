@@ -20,6 +20,7 @@
 #include "editor/editor_reader/pattern_block.h"
 #include "editor/editor_reader/reader_io.h"
 #include "library/math/math3d.h"
+#include "library/pcr_rules/line_rules.h"
 #include "library/spacegroups/lattice.h"
 #include "library/spacegroups/orbits.h"
 #include "library/spacegroups/rotation_tables.h"
@@ -582,7 +583,18 @@ void Editor_Read_Symmetry_Block(int i, std::string_view symbol, int max_matrices
     } else {
       std::string line;
       if (!next_text_line(b, line)) return;
-      if (k == 1 && text::Upper_Case(line.substr(0, std::min<std::size_t>(3, line.size()))) == "GEN") b.generators = true;
+      if (isy != 2) {
+        const auto keyword = pcr_rules::Operator_Line_Keyword(line);
+        if (keyword == pcr_rules::Operator_Keyword::None) {
+          store_error({format_line("(a,a,a,i2,a,i6)", {" Error in the symmetry operator line, its keyword is not SYMM or GEN: ",
+                                                       runtime::Trim_Right(line), "  for phase: ", i, " at line",
+                                                       text::FindFMT_Line_Number})});
+          return;
+        }
+        if (k == 1 && keyword == pcr_rules::Operator_Keyword::Gen) b.generators = true;
+      } else if (k == 1 && text::Upper_Case(line.substr(0, std::min<std::size_t>(3, line.size()))) == "GEN") {
+        b.generators = true;
+      }
       if (isy == 2) {
         if (!read_shubnikov_operator(b, k, op, line)) return;
       } else if (!read_text_operator(b, k, op, line)) {

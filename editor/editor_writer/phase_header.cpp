@@ -216,9 +216,7 @@ int stored_operator_count(int i) {
   if (Phase_Tables.Isy(i) == 2) return n;
   int count = 0;
   for (int k = 0; k < n; ++k) {
-    const std::string word = text::Upper_Case(runtime::Trim_Right(lines[static_cast<std::size_t>(k)].view()));
-    const std::size_t b = word.find_first_not_of(' ');
-    if (b != std::string::npos && (word.compare(b, 4, "SYMM") == 0 || word.compare(b, 3, "GEN") == 0)) ++count;
+    if (pcr_rules::Operator_Line_Keyword(lines[static_cast<std::size_t>(k)].view()) != pcr_rules::Operator_Keyword::None) ++count;
   }
   return count;
 }

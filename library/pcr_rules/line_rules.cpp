@@ -1,8 +1,12 @@
 #include "library/pcr_rules/line_rules.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <initializer_list>
 #include <utility>
+
+#include "platform/runtime/fixed_text.h"
 
 namespace qv::pcr_rules {
 
@@ -253,6 +257,28 @@ std::array<int, 4> Strain_Read_Counts(int model, int str) {
     case 14: return {5, 0, 0, 0};
     default: return {};
   }
+}
+
+
+Operator_Keyword Operator_Line_Keyword(std::string_view line) {
+  const std::size_t b = line.find_first_not_of(' ');
+  if (b == std::string_view::npos) return Operator_Keyword::None;
+  std::string word;
+  for (char c : line.substr(b, 5)) {
+    if (c == ' ') break;
+    word += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  }
+  if (word == "SYMM") return Operator_Keyword::Symm;
+  if (word == "GEN") return Operator_Keyword::Gen;
+  return Operator_Keyword::None;
+}
+
+void Mark_Fixed_Positions_Name(std::string& name) {
+  if (const std::size_t v = name.find("VARY xyz"); v != std::string::npos) name.replace(v, 8, 8, ' ');
+  if (name.find("FIX xyz") != std::string::npos) return;
+  const auto len = static_cast<std::size_t>(runtime::Trimmed_Length(name));
+  const std::size_t at = len <= 30 ? 31 : len + 1;
+  if (at < name.size()) name.replace(at, std::min<std::size_t>(7, name.size() - at), std::string_view("FIX xyz").substr(0, name.size() - at));
 }
 
 }  // namespace qv::pcr_rules

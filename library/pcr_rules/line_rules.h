@@ -3,6 +3,7 @@
 // file they test, so that a file written is the file read.
 #pragma once
 #include <array>
+#include <string>
 #include <string_view>
 
 namespace qv::pcr_rules {
@@ -59,6 +60,20 @@ bool Plot_Line_Present(int rpa, int ls2, int plot_pattern, float x1, float x2, f
 bool Betas_Lines_Present(int n_t);
 // Form-factor line pairs (and a SASH record): |N_t| 4 or 5.
 bool Form_Factor_Lines_Present(int n_t);
+
+// The keyword of an operator line of the symmetry block's text form: the
+// first five columns after the leading blanks hold "SYMM" or "GEN" (either
+// case), and the operator stands from column 6. Any other word is no operator
+// line: both readers refuse it, so that the operators a writer counts are
+// the lines a reader took.
+enum class Operator_Keyword { None, Symm, Gen };
+Operator_Keyword Operator_Line_Keyword(std::string_view line);
+
+// |Jbt| 6: "VARY xyz" in a phase name is blanked (its eight columns), then,
+// unless the name holds "FIX xyz", "FIX xyz" is written into columns 32-38
+// when the trimmed name has at most 30 characters, else from the second
+// column after its last character; what passes the name's end is cut.
+void Mark_Fixed_Positions_Name(std::string& name);
 
 // The background points of a pattern (|Nba| 2 or more) are lines of three
 // fields, position, value and codeword: for Nba read positive, and for

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "library/math/math3d.h"
+#include "library/pcr_rules/line_rules.h"
 #include "library/spacegroups/set_spacegroup.h"
 #include "library/spacegroups/symmetry_error.h"
 #include "library/spacegroups/symop_text.h"
@@ -309,17 +310,11 @@ bool read_phase_lines(int n) {
   return true;
 }
 
-// Jbt 6: "VARY xyz" out of the name, "FIX xyz" in (column 32, or two
-// columns after a longer name).
+// Jbt 6: "VARY xyz" out of the name, "FIX xyz" in, by the rule the editor
+// shares.
 void edit_mode_phase_name(tables::Phase_Entry& ph) {
   std::string name = ph.Name.str();
-  const std::size_t v = name.find("VARY xyz");
-  if (v != std::string::npos) name.replace(v, 8, 8, ' ');
-  if (name.find("FIX xyz") == std::string::npos) {
-    const int len = runtime::Trimmed_Length(name);
-    const std::size_t at = len <= 30 ? 31 : static_cast<std::size_t>(len + 2);
-    if (at < name.size()) name.replace(at, std::min<std::size_t>(7, name.size() - at), std::string("FIX xyz").substr(0, name.size() - at));
-  }
+  pcr_rules::Mark_Fixed_Positions_Name(name);
   ph.Name = name;
 }
 

@@ -312,7 +312,13 @@ bool read_text_operator(Block_State& b, int j, bool rep_form) {
   if (!next_operator_record(rec)) return false;
   store_line(b, rec);
   const std::string l = left_adjusted(rec);
-  if (j == 1 && text::Upper_Case(l).substr(0, 3) == "GEN") b.generators = true;
+  const auto keyword = pcr_rules::Operator_Line_Keyword(l);
+  if (keyword == pcr_rules::Operator_Keyword::None) {
+    store_error({format_line("(a,a,a,i2)", {" Error in the symmetry operator line, its keyword is not SYMM or GEN: ",
+                                            runtime::Trim_Right(l), "  for phase: ", b.n})});
+    return false;
+  }
+  if (j == 1 && keyword == pcr_rules::Operator_Keyword::Gen) b.generators = true;
   const std::string op = l.size() > 5 ? l.substr(5) : std::string();
   Matrix3<int> r;
   Vector3<float> t{};
@@ -637,9 +643,9 @@ int header_count(const tables::Phase_Entry& ph, const tables::Phase_Symmetry_Ent
   if (ph.Isy == 1) return sym.Nsym;
   int count = 0;
   for (int i = 1; i <= ph.Magnetic_Group_Lines && i <= static_cast<int>(ph.Magnetic_Group_Text.size()); ++i) {
-    const std::string word = text::Upper_Case(ph.Magnetic_Group_Text[static_cast<std::size_t>(i - 1)].trimmed());
-    const std::size_t b = word.find_first_not_of(' ');
-    if (b != std::string::npos && (word.compare(b, 4, "SYMM") == 0 || word.compare(b, 3, "GEN") == 0)) ++count;
+    if (pcr_rules::Operator_Line_Keyword(ph.Magnetic_Group_Text[static_cast<std::size_t>(i - 1)].view()) !=
+        pcr_rules::Operator_Keyword::None)
+      ++count;
   }
   return count > 0 ? count : sym.Nsym;
 }

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
 #include <set>
 
 #include "editor/editor_reader/tests/two_dumps.h"
@@ -271,6 +273,48 @@ TEST(TwoReaders, TheLayerCoordinateIsHeldAsAFraction) {
   EXPECT_FLOAT_EQ(value(ref, "phase1.atom1.v3"), 3.5f);
   EXPECT_FLOAT_EQ(value(ed, "phase1.atom1.v1"), 0.1f);
   EXPECT_FLOAT_EQ(value(ed, "phase2.atom1.v3"), value(ref, "phase2.atom1.v3"));
+}
+
+}  // namespace
+
+namespace {
+
+// An operator line of the symmetry block: the two readers take the same
+// keywords (SYMM and GEN, either case) and refuse any other, naming the line,
+// so that the lines the editor saves and counts are those the refinement
+// reads back.
+TEST(TwoReaders, OperatorLineKeywordsAreTakenAlike) {
+  const fs::path src = fs::path(QV_SOURCE_DIR) / "refinement/control_file/tests/data/phases/phase_operator_twice.pcr";
+  std::ifstream in(src);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string line = "SYMM x+1/2,y+1/2,z+1/2";
+  ASSERT_NE(text.find(line), std::string::npos);
+  const struct {
+    const char* replacement;
+    bool accepted;
+  } cases[] = {
+      {"SYMM x+1/2,y+1/2,z+1/2", true}, {"  symm x+1/2,y+1/2,z+1/2", true}, {"XSYMM x+1/2,y+1/2,z+1/2", false},
+      {"SYM  x+1/2,y+1/2,z+1/2", false}, {"OPER x+1/2,y+1/2,z+1/2", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.replacement);
+    std::string pcr = text;
+    pcr.replace(pcr.find(line), line.size(), c.replacement);
+    editor_reader_test::Reader_Fixture scratch;
+    scratch.file("job.pcr", pcr);
+    scratch.file("job.dat");
+    qv::control_file::testing::Table_Dump ref;
+    editor_reader_test::Dump ed;
+    const Reading r = read_with_refinement(scratch.dir() / "job.pcr", ref, false);
+    const Reading e = read_with_editor(scratch.dir() / "job.pcr", ed, false);
+    EXPECT_EQ(r.ok, c.accepted) << r.message;
+    EXPECT_EQ(e.ok, c.accepted) << e.message;
+    if (c.accepted) continue;
+    for (const Reading* x : {&r, &e}) {
+      EXPECT_NE(x->message.find("its keyword is not SYMM or GEN"), std::string::npos) << x->message;
+      EXPECT_NE(x->message.find(c.replacement), std::string::npos) << x->message;
+    }
+  }
 }
 
 }  // namespace

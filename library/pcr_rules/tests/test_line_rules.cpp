@@ -172,5 +172,42 @@ TEST(LineRules, CoefficientGroups) {
   EXPECT_EQ(pcr_rules::Size_Harmonic_Groups(23).n, (std::array<int, 4>{}));
 }
 
+// The operator lines of the text form: "SYMM" or "GEN" in the first five
+// columns after the leading blanks, either case; any other word, a keyword
+// run into its operator, or a longer word is no operator line.
+TEST(LineRules, OperatorLineKeywords) {
+  using K = pcr_rules::Operator_Keyword;
+  const struct {
+    const char* line;
+    K kind;
+  } cases[] = {
+      {"SYMM x,y,z", K::Symm},       {"   symm -x,-y,z", K::Symm},   {"SYMM", K::Symm},
+      {"GEN  x,y,z", K::Gen},        {"gen  -x,y+1/2,-z", K::Gen},  {"XSYMM x,y,z", K::None},
+      {"SYM  x,y,z", K::None},       {"SYMMx,y,z", K::None},        {"SYMMETRY x", K::None},
+      {"GENER x,y,z", K::None},      {"MSYM u,v,w,0.0", K::None},   {"", K::None},
+      {"     ", K::None},
+  };
+  for (const auto& c : cases) EXPECT_EQ(pcr_rules::Operator_Line_Keyword(c.line), c.kind) << '"' << c.line << '"';
+}
+
+// A phase of type 6: "VARY xyz" blanked, "FIX xyz" at column 32 after a name
+// of up to 30 characters, else from the second column after the name, cut
+// at the end of the name line; a name holding "FIX xyz" keeps it.
+TEST(LineRules, FixedPositionsPhaseName) {
+  const auto marked = [](std::string name, std::size_t width) {
+    name.resize(width, ' ');
+    pcr_rules::Mark_Fixed_Positions_Name(name);
+    return name;
+  };
+  const std::string n30(30, 'a'), n31(31, 'b'), n40(40, 'c');
+  EXPECT_EQ(marked("Spinel", 48), "Spinel" + std::string(25, ' ') + "FIX xyz" + std::string(10, ' '));
+  EXPECT_EQ(marked(n30, 48), n30 + " FIX xyz" + std::string(10, ' '));
+  EXPECT_EQ(marked(n31, 48), n31 + " FIX xyz" + std::string(9, ' '));
+  EXPECT_EQ(marked(n40, 44), n40 + " FIX");
+  EXPECT_EQ(marked("Spinel VARY xyz", 40), "Spinel" + std::string(25, ' ') + "FIX xyz" + std::string(2, ' '));
+  EXPECT_EQ(marked("Spinel FIX xyz", 20), "Spinel FIX xyz      ");
+  EXPECT_EQ(marked(n40, 40), n40);
+}
+
 }  // namespace
 }  // namespace qv
