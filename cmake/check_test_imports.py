@@ -18,6 +18,7 @@ import os
 import re
 import subprocess
 import sys
+import tempfile
 
 SKIP_DIRS = {".git", "build", "build-tests", "build-fuzz", "__pycache__"}
 
@@ -117,8 +118,14 @@ def check_scripts(scripts, allowed, local):
 
 def test_scripts(ctest, build):
     """Script -> the tests that run it."""
-    out = subprocess.run([ctest, "--show-only=json-v1", "--test-dir", build], capture_output=True, text=True,
-                         check=True).stdout
+    # The listing runs from a folder of its own that names the build's tests:
+    # a ctest run on the build itself would rewrite the suite's own
+    # Testing/Temporary/LastTest.log, which the running suite is writing.
+    with tempfile.TemporaryDirectory(prefix="qv-import-check-") as top:
+        with open(os.path.join(top, "CTestTestfile.cmake"), "w") as f:
+            f.write('subdirs("%s")\n' % os.path.abspath(build).replace("\\", "/").replace('"', '\\"'))
+        out = subprocess.run([ctest, "--show-only=json-v1", "--test-dir", top], capture_output=True, text=True,
+                             check=True).stdout
     runs = {}
     for test in json.loads(out).get("tests", []):
         # A test that must fail (the check's own, on a script that imports

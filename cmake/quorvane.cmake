@@ -100,6 +100,17 @@ function(qv_write_layout file)
   file(GENERATE OUTPUT ${dir}/${stem}_archives.txt CONTENT "${text}\n")
 endfunction()
 
+# qv_test_temp_environment(<exe> <variable>)
+#   Sets <variable> to the test property that gives the discovered cases of
+#   the gtest program <exe> the temporary folder Testing/tmp/<exe> of the
+#   build tree (each process then makes a fresh folder of its own inside it):
+#   the cases never meet the system's temporary folder.
+function(qv_test_temp_environment exe variable)
+  set(tmp ${CMAKE_BINARY_DIR}/Testing/tmp/${exe})
+  file(MAKE_DIRECTORY ${tmp})
+  set(${variable} ENVIRONMENT_MODIFICATION "TMPDIR=set:${tmp}" PARENT_SCOPE)
+endfunction()
+
 # One gtest program <exe> from <source> in the current folder, its tests
 # discovered under <test label>, run in the folder's test_output directory;
 # the remaining arguments are linked.
@@ -107,15 +118,16 @@ function(qv_add_test_program exe source test_label)
   set(out ${CMAKE_CURRENT_BINARY_DIR}/test_output)
   file(MAKE_DIRECTORY ${out})
   add_executable(${exe} ${source})
-  target_link_libraries(${exe} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_link_libraries(${exe} PRIVATE ${ARGN} qv_private_temp_dir GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(${exe} PRIVATE
     QV_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data"
     QV_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     QV_TEST_OUTPUT_DIR="${out}")
+  qv_test_temp_environment(${exe} temp_environment)
   gtest_discover_tests(${exe}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${out}
-    PROPERTIES LABELS ${test_label})
+    PROPERTIES LABELS ${test_label} ${temp_environment})
   set_property(GLOBAL APPEND PROPERTY QV_TEST_PROGRAMS "${exe}|${out}")
 endfunction()
 
@@ -183,7 +195,7 @@ function(qv_regen_test name script)
     return()
   endif()
   add_test(NAME ${name} CONFIGURATIONS Regen
-           COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/${script} ${ARGN})
+           COMMAND /usr/bin/python3 ${PROJECT_SOURCE_DIR}/cmake/run_regen.py ${CMAKE_CURRENT_SOURCE_DIR}/${script} ${ARGN})
   set_tests_properties(${name} PROPERTIES LABELS regen SKIP_RETURN_CODE 77)
 endfunction()
 
@@ -203,10 +215,19 @@ function(qv_fuzz_target name)
     add_executable(${name} ${ARG_SOURCE} ${PROJECT_SOURCE_DIR}/cmake/fuzz_replay_main.cpp)
     target_compile_definitions(${name} PRIVATE QV_FUZZ_CORPUS="${corpus}")
   endif()
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} qv_private_temp_dir)
   if(QV_BUILD_TESTS)
     add_test(NAME ${name} COMMAND ${name} -runs=0 ${corpus})
     # A replay takes well under a second; a minute means a hang.
     set_tests_properties(${name} PROPERTIES LABELS "fuzz;${ARG_LABEL}" TIMEOUT 60)
+  endif()
+endfunction()
+
+# qv_private_temp_dir: the object every test program and fuzz target links,
+# which gives its process a fresh temporary folder of its own
+# (cmake/private_temp_dir.cpp).
+function(qv_private_temp_dir_library)
+  if(QV_BUILD_TESTS OR QV_FUZZ)
+    add_library(qv_private_temp_dir OBJECT ${PROJECT_SOURCE_DIR}/cmake/private_temp_dir.cpp)
   endif()
 endfunction()

@@ -19,7 +19,7 @@ using namespace qv::diffraction_patterns;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const auto [mode, file] = fuzz::split_first_line(fuzz::text_of(data, size));
-  const std::string path = "/tmp/qv_fuzz_background_" + std::to_string(getpid()) + ".bgr";
+  const std::string path = fuzz::scratch_directory("background") + "/input.bgr";
   std::ofstream(path, std::ios::binary).write(file.data(), static_cast<std::streamsize>(file.size()));
   Diffraction_Pattern_Type p;
   Allocate_Pattern_Arrays(p, 40);

@@ -426,6 +426,7 @@ TEST_F(Qt_Backend, TypedTextIsSavedAndContentDialogsFillTheirPane) {
   const std::string path = ::testing::TempDir() + "qt_editor_saved.pcr";
   ASSERT_TRUE(guikit::editor_save(path));
   std::ifstream f(path);
+  ASSERT_TRUE(f.is_open()) << path;
   std::ostringstream saved;
   saved << f.rdbuf();
   EXPECT_EQ(saved.str(), "COMM rutile\n! refined");

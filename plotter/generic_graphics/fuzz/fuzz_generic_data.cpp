@@ -7,6 +7,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "cmake/fuzz_support.h"
 #include "platform/guikit_session/session.h"
 #include "plotter/generic_graphics/generic_data.h"
 #include "plotter/generic_graphics/resources.h"
@@ -18,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return true;
   }();
   (void)started;
-  const std::string path = "/tmp/fuzz_generic_data_" + std::to_string(getpid()) + ".gdf";
+  const std::string path = fuzz::scratch_directory("generic-data") + "/input.gdf";
   {
     std::ofstream f(path, std::ios::binary);
     f.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));

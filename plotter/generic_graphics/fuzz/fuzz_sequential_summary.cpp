@@ -8,6 +8,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "cmake/fuzz_support.h"
 #include "platform/guikit_session/harness.h"
 #include "plotter/generic_graphics/resources.h"
 #include "plotter/generic_graphics/sequential_summary.h"
@@ -20,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       .check_cell(Dialog_Selection, Grid_Y, 1, 6, true)
       .check_cell(Dialog_Selection, Grid_X, 1, 3, true)
       .press(Dialog_Selection, 1);
-  const std::string path = "/tmp/fuzz_sequential_summary_" + std::to_string(getpid()) + ".seq";
+  const std::string path = fuzz::scratch_directory("sequential-summary") + "/input.seq";
   {
     std::ofstream f(path, std::ios::binary);
     f.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));

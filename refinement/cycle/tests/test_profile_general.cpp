@@ -678,7 +678,8 @@ TEST(ProfileGeneral, ReflectionEdgeCases) {
   job.set(4, 0.0f);
   job.set(5, -0.001f);
   job.set(34, 0.0f);
-  runtime::Open_Unit(7, ::testing::TempDir() + "qv_cwp_width.out", {runtime::File_Status::Replace, runtime::File_Action::Write});
+  ASSERT_EQ(runtime::Open_Unit(7, ::testing::TempDir() + "qv_cwp_width.out", {runtime::File_Status::Replace, runtime::File_Action::Write}),
+            runtime::Io_Ok);
   cycle::Calc_Reflections_General(1, N, g, l);
   runtime::Close_Unit(7);
   EXPECT_TRUE(g);

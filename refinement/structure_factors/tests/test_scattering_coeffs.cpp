@@ -94,7 +94,11 @@ std::string listed(int n, int iph, int nsc, int w, int jtyp, bool* ok = nullptr)
                            ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".out";
   runtime::Open_Options o;
   o.status = runtime::File_Status::Replace;
-  runtime::Open_Unit(7, path, o);
+  if (runtime::Open_Unit(7, path, o) != runtime::Io_Ok) {
+    ADD_FAILURE() << "the scratch listing cannot be opened: " << path;
+    if (ok != nullptr) *ok = false;
+    return {};
+  }
   bool r = false;
   try {
     r = Get_Scattering_Coeffs(n, iph, tables::Phase_Tables(iph).Nat, nsc, w, jtyp);
@@ -104,6 +108,7 @@ std::string listed(int n, int iph, int nsc, int w, int jtyp, bool* ok = nullptr)
   runtime::Close_Unit(7);
   if (ok != nullptr) *ok = r;
   std::ifstream in(path);
+  if (!in.is_open()) ADD_FAILURE() << "the scratch listing cannot be read: " << path;
   std::stringstream ss;
   ss << in.rdbuf();
   return ss.str();

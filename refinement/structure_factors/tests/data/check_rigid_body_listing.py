@@ -39,6 +39,10 @@ def main():
                 if a != b:
                     print("  gfortran:", repr(a), "test:", repr(b))
                     break
+    try:
+        import numpy  # noqa: F401  (gen_tls_eigen.py needs it)
+    except ImportError:
+        sys.exit(77 if ok else 1)  # the listings already differ
     eigen = subprocess.run(["/usr/bin/python3", os.path.join(HERE, "gen_tls_eigen.py")], check=True,
                            capture_output=True, text=True).stdout.strip()
     if eigen not in source:

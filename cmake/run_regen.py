@@ -1,0 +1,46 @@
+#!/usr/bin/python3
+"""Runs one opt-in regeneration check (`ctest -C Regen`): the script with its
+arguments, as if it had been started itself. A check that needs a Python
+module which is not installed (numpy, scipy, cctbx, pymatgen, gemmi, spglib
+and the like, packages the README's install line leaves out) is skipped:
+exit status 77, which CTest reports as skipped, with the module named.
+Any other failure, a missing module of the tree's own among them, fails.
+
+    run_regen.py SCRIPT [ARGUMENT...]"""
+import os
+import runpy
+import sys
+
+# The outside modules the checks compare against; a script of the tree that
+# fails to import one of its own is a fault, not a skip.
+OPTIONAL = {"numpy", "scipy", "cctbx", "iotbx", "scitbx", "mmtbx", "libtbx", "boost_adaptbx", "pymatgen",
+            "gemmi", "spglib", "fityk", "ase", "matplotlib", "PIL", "sympy", "monty", "ruamel"}
+
+
+def main():
+    if len(sys.argv) < 2:
+        print("usage: run_regen.py SCRIPT [ARGUMENT...]", file=sys.stderr)
+        return 2
+    script = sys.argv[1]
+    sys.argv = sys.argv[1:]
+    sys.path.insert(0, os.path.dirname(os.path.abspath(script)))
+    try:
+        runpy.run_path(script, run_name="__main__")
+    except ModuleNotFoundError as e:
+        top = (e.name or "").split(".")[0]
+        if top not in OPTIONAL:
+            raise
+        print("%s: skipped: the Python module %s is not installed" % (script, e.name), file=sys.stderr)
+        return 77
+    except SystemExit as e:
+        if e.code is None:
+            return 0
+        if isinstance(e.code, int):
+            return e.code
+        print(e.code, file=sys.stderr)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
