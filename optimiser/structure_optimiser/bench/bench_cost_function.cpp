@@ -131,7 +131,7 @@ void BM_Single_Path(benchmark::State& state) {
     flip = !flip;
     benchmark::DoNotOptimize(cost);
   }
-  if (Last_Cost_Path() != Cost_Path::Single_Coordinate) state.SkipWithError("not the single-parameter path");
+  if (Last_Cost_Path() != Cost_Path::Coordinates) state.SkipWithError("not the single-parameter path");
 }
 
 // One whole search of the job set up in the run data, with the conditions
