@@ -1,8 +1,9 @@
 // General_Cost_Function with the Fobs-Fcal term (X-rays, P 21 21 21): the
-// full path (every parameter moved) and the single-parameter path (one
-// coordinate moved), for 100, 1,000 and 10,000 reflections and 3, 10 and 30
-// atoms. The inputs follow the formulas that compare_numpy.py repeats, so
-// that both time the same cost.
+// full path (every parameter moved), the single-parameter path (one
+// coordinate moved) and the calls after a rejected trial (one coordinate
+// put back, one of another atom moved), for 100, 1,000 and 10,000
+// reflections and 3, 10 and 30 atoms. The inputs follow the formulas that
+// compare_numpy.py repeats, so that both time the same cost.
 //
 // Whole searches: Simanneal_Gen on the cost function as Trevalon runs it,
 // the job of examples/structure_search (read from its files) and a job of
@@ -134,6 +135,30 @@ void BM_Single_Path(benchmark::State& state) {
   if (Last_Cost_Path() != Cost_Path::Coordinates) state.SkipWithError("not the single-parameter path");
 }
 
+// The calls after rejected trials: each puts back the coordinate that the
+// previous call moved and moves one of another atom, as the annealing hands
+// them over; the counter full is the share of calls that computed
+// everything again.
+void BM_Rejected_Path(benchmark::State& state) {
+  set_up(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  std::vector<float> v = values();
+  float cost = 0;
+  General_Cost_Function(v, cost);
+  const float x0 = v[0], x1 = v[3];  // x of the first and of the second atom
+  bool flip = false;
+  std::int64_t calls = 0, full = 0;
+  for (auto _ : state) {
+    v[0] = flip ? x0 : static_cast<float>(frac(x0 + 0.01));
+    v[3] = flip ? static_cast<float>(frac(x1 + 0.01)) : x1;
+    General_Cost_Function(v, cost);
+    flip = !flip;
+    benchmark::DoNotOptimize(cost);
+    ++calls;
+    full += Last_Cost_Path() == Cost_Path::Full;
+  }
+  state.counters["full"] = calls > 0 ? static_cast<double>(full) / static_cast<double>(calls) : 0.0;
+}
+
 // One whole search of the job set up in the run data, with the conditions
 // given; the counters of the calls as described at the top.
 void whole_search(benchmark::State& state, const annealing::Anneal_Conditions_Type& conditions) {
@@ -236,5 +261,6 @@ void sizes(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_Full_Path)->Apply(sizes);
 BENCHMARK(BM_Single_Path)->Apply(sizes);
+BENCHMARK(BM_Rejected_Path)->Apply(sizes);
 BENCHMARK(BM_Whole_Search_Example)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Whole_Search_Generated)->Unit(benchmark::kMillisecond)->Iterations(5);
