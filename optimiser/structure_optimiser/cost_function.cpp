@@ -1,6 +1,7 @@
 #include "optimiser/structure_optimiser/cost_function.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
 
@@ -102,11 +103,10 @@ void full_structure_factors() {
                                   w > 0.0f ? std::optional<float>(w) : std::nullopt);
 }
 
-void refresh_structure_factors(int atom, const char* mode) {
+void refresh_structure_factors(const int* atoms, int count, const char* mode) {
   auto& run = Optimiser_Run;
-  const int idx[1] = {atom};
   optimisation_sf::Refresh_Strf_List(run.reflections, run.atoms, run.space_group,
-                                     lib::Vector_View<const int>(idx), 1, mode, run.radiation.view());
+                                     lib::Vector_View<const int>(atoms, count), count, mode, run.radiation.view());
 }
 
 int reflection_count() {
@@ -114,8 +114,8 @@ int reflection_count() {
   return std::min<int>(r.NRef, static_cast<int>(r.Ref.size()));
 }
 
-// What a single-parameter move touches: the one atom whose fields carry the
-// code, and whether they are coordinates or Biso; Full otherwise.
+// What the move of one parameter touches: the one atom whose fields carry
+// the code, and whether they are coordinates or Biso; Full otherwise.
 Cost_Path classify(int code, int& atom) {
   const auto& at = Optimiser_Run.atoms;
   atom = 0;
@@ -134,8 +134,36 @@ Cost_Path classify(int code, int& atom) {
     atom = i + 1;
   }
   if (atom == 0 || other || (coord && biso)) return Cost_Path::Full;
-  return coord ? Cost_Path::Single_Coordinate : Cost_Path::Single_Thermal;
+  return coord ? Cost_Path::Coordinates : Cost_Path::Thermal;
 }
+
+// The atoms a call refreshes instead of computing everything again: those
+// of the one or two moved parameters (a rejected trial put back and the next
+// trial), each with what changed in it. An atom appears once.
+struct Refresh_Plan {
+  int count = 0;
+  std::array<int, 2> atom{};
+  std::array<bool, 2> coordinates{}, thermal{};
+  std::array<Vector3, 2> old_x{};  // the positions of the previous call
+
+  bool add(int a, Cost_Path p) {
+    int k = 0;
+    while (k < count && atom[static_cast<std::size_t>(k)] != a) ++k;
+    if (k == count) {
+      if (count == 2) return false;
+      atom[static_cast<std::size_t>(count++)] = a;
+    }
+    (p == Cost_Path::Coordinates ? coordinates : thermal)[static_cast<std::size_t>(k)] = true;
+    return true;
+  }
+  // The atoms whose flag is set, in plan order.
+  int select(const std::array<bool, 2>& flag, std::array<int, 2>& out) const {
+    int n = 0;
+    for (int k = 0; k < count; ++k)
+      if (flag[static_cast<std::size_t>(k)]) out[static_cast<std::size_t>(n++)] = atom[static_cast<std::size_t>(k)];
+    return n;
+  }
+};
 
 }  // namespace
 
@@ -199,48 +227,40 @@ void Group_Agreement_Cost(float& c) {
 namespace {
 
 // One kind of restraint: every restraint recomputed (all) or those naming
-// the moved atom, then the weighted sum of the kind.
+// one of the moved atoms, then the weighted sum of the kind.
 template <class R>
 float restraint_cost(std::vector<R>& list, int count, int atoms_per, void (*update)(R&), float R::*obs,
-                     float R::*calc, bool all, int moved_atom) {
+                     float R::*calc, bool all, std::span<const int> moved) {
   for (int i = 0; i < std::min<int>(count, static_cast<int>(list.size())); ++i) {
     R& r = list[static_cast<std::size_t>(i)];
-    if (all || involves(r.Atoms.data(), atoms_per, moved_atom)) update(r);
+    bool touched = all;
+    for (const int m : moved) touched = touched || involves(r.Atoms.data(), atoms_per, m);
+    if (touched) update(r);
   }
   return restraint_sum(list, count, obs, calc);
 }
 
+float distance_cost(bool all, std::span<const int> moved) {
+  return restraint_cost(rc::Dist_Restraints, rc::Num_Dist_Restraints, 2, update_distance,
+                        &rc::Restraint_Dist_Type::Dobs, &rc::Restraint_Dist_Type::Dcalc, all, moved);
+}
+float angle_cost(bool all, std::span<const int> moved) {
+  return restraint_cost(rc::Angle_Restraints, rc::Num_Angle_Restraints, 3, update_angle,
+                        &rc::Restraint_Angle_Type::Ang_obs, &rc::Restraint_Angle_Type::Ang_calc, all, moved);
+}
+float torsion_cost(bool all, std::span<const int> moved) {
+  return restraint_cost(rc::Torsion_Restraints, rc::Num_Torsion_Restraints, 4, update_torsion,
+                        &rc::Restraint_Torsion_Type::Ang_obs, &rc::Restraint_Torsion_Type::Ang_calc, all, moved);
+}
+
 }  // namespace
 
-void Distance_Restraint_Cost(float& c) {
-  c = restraint_cost(rc::Dist_Restraints, rc::Num_Dist_Restraints, 2, update_distance, &rc::Restraint_Dist_Type::Dobs,
-                     &rc::Restraint_Dist_Type::Dcalc, true, 0);
-}
-
-void Distance_Restraint_Cost_Moved(int moved_atom, float& c) {
-  c = restraint_cost(rc::Dist_Restraints, rc::Num_Dist_Restraints, 2, update_distance, &rc::Restraint_Dist_Type::Dobs,
-                     &rc::Restraint_Dist_Type::Dcalc, false, moved_atom);
-}
-
-void Angle_Restraint_Cost(float& c) {
-  c = restraint_cost(rc::Angle_Restraints, rc::Num_Angle_Restraints, 3, update_angle,
-                     &rc::Restraint_Angle_Type::Ang_obs, &rc::Restraint_Angle_Type::Ang_calc, true, 0);
-}
-
-void Angle_Restraint_Cost_Moved(int moved_atom, float& c) {
-  c = restraint_cost(rc::Angle_Restraints, rc::Num_Angle_Restraints, 3, update_angle,
-                     &rc::Restraint_Angle_Type::Ang_obs, &rc::Restraint_Angle_Type::Ang_calc, false, moved_atom);
-}
-
-void Torsion_Restraint_Cost(float& c) {
-  c = restraint_cost(rc::Torsion_Restraints, rc::Num_Torsion_Restraints, 4, update_torsion,
-                     &rc::Restraint_Torsion_Type::Ang_obs, &rc::Restraint_Torsion_Type::Ang_calc, true, 0);
-}
-
-void Torsion_Restraint_Cost_Moved(int moved_atom, float& c) {
-  c = restraint_cost(rc::Torsion_Restraints, rc::Num_Torsion_Restraints, 4, update_torsion,
-                     &rc::Restraint_Torsion_Type::Ang_obs, &rc::Restraint_Torsion_Type::Ang_calc, false, moved_atom);
-}
+void Distance_Restraint_Cost(float& c) { c = distance_cost(true, {}); }
+void Distance_Restraint_Cost_Moved(int moved_atom, float& c) { c = distance_cost(false, {&moved_atom, 1}); }
+void Angle_Restraint_Cost(float& c) { c = angle_cost(true, {}); }
+void Angle_Restraint_Cost_Moved(int moved_atom, float& c) { c = angle_cost(false, {&moved_atom, 1}); }
+void Torsion_Restraint_Cost(float& c) { c = torsion_cost(true, {}); }
+void Torsion_Restraint_Cost_Moved(int moved_atom, float& c) { c = torsion_cost(false, {&moved_atom, 1}); }
 
 void Coordination_Cost(float& c) {
   const auto& bv = Cost_Setup.bv_config;
@@ -334,23 +354,39 @@ void General_Cost_Function(std::span<const float> values, float& cost) {
   auto& run = Optimiser_Run;
   const int n = std::min({rv.Vector_Count, static_cast<int>(values.size()), static_cast<int>(rv.Vector_Values.size()),
                           static_cast<int>(rv.Vector_Shifts.size())});
-  int moved = 0, code = 0;
+  int moved = 0;
+  std::array<int, 2> codes{};
   for (int i = 0; i < n; ++i) {
     const auto k = static_cast<std::size_t>(i);
     const float shift = values[k] - rv.Vector_Values[k];
     rv.Vector_Shifts[k] = shift;
     rv.Vector_Values[k] = values[k];
     if (std::fabs(shift) > 1.0e-5f) {
+      if (moved < 2) codes[static_cast<std::size_t>(moved)] = i + 1;
       ++moved;
-      code = i + 1;
     }
   }
-  Cost_Path path = Cost_Path::Full;
-  int atom = 0;
-  // The first call after the set-up fills every table.
-  if (moved == 1 && cs.primed) path = classify(code, atom);
+  // One or two moved parameters, each of one atom, refresh those atoms; no
+  // move, more moves and the first call after the set-up compute everything.
+  Refresh_Plan plan;
+  bool full = !cs.primed || moved < 1 || moved > 2;
+  for (int m = 0; m < moved && !full; ++m) {
+    int atom = 0;
+    const Cost_Path p = classify(codes[static_cast<std::size_t>(m)], atom);
+    full = p == Cost_Path::Full || !plan.add(atom, p);
+  }
+  if (full) plan.count = 0;
   cs.primed = true;
-  if (path != Cost_Path::Full) cs.moved_atom = atom;
+  std::array<int, 2> co{}, th{};
+  const int n_co = plan.select(plan.coordinates, co), n_th = plan.select(plan.thermal, th);
+  Cost_Path path = Cost_Path::Full;
+  if (!full) {
+    path = n_th == 0 ? Cost_Path::Coordinates : n_co == 0 ? Cost_Path::Thermal : Cost_Path::Both;
+    cs.moved_atom = plan.atom[0];
+    for (int k = 0; k < plan.count; ++k)
+      plan.old_x[static_cast<std::size_t>(k)] =
+          run.atoms.Atoms[static_cast<std::size_t>(plan.atom[static_cast<std::size_t>(k)] - 1)].X;
+  }
   last_path = path;
   // Values, not shifts, on both paths: the atoms then hold exactly what a
   // full recomputation from the vector gives, however many moves went before.
@@ -360,19 +396,37 @@ void General_Cost_Function(std::span<const float> values, float& cost) {
   const auto structure_factors = [&] {
     if (sf_done) return;
     sf_done = true;
-    if (path == Cost_Path::Full)
+    if (full) {
       full_structure_factors();
-    else
-      refresh_structure_factors(atom, path == Cost_Path::Single_Coordinate ? "CO" : "TH");
+      return;
+    }
+    if (n_th > 0) refresh_structure_factors(th.data(), n_th, "TH");
+    if (n_co > 0) refresh_structure_factors(co.data(), n_co, "CO");
   };
   const auto neighbours = [&] {
     if (nb_done) return;
     nb_done = true;
-    if (path == Cost_Path::Full)
+    if (full) {
       geometry::Set_Coordination_Table(cs.max_coor, cs.dmax, run.cell, run.space_group, run.atoms);
-    else if (path == Cost_Path::Single_Coordinate)
-      geometry::Set_Partial_Coordination_Table(atom, cs.max_coor, cs.dmax, run.cell, run.space_group, run.atoms);
+      return;
+    }
+    if (n_co == 0) return;
+    if (n_co == 1) {
+      geometry::Set_Partial_Coordination_Table(co[0], cs.max_coor, cs.dmax, run.cell, run.space_group, run.atoms);
+      return;
+    }
+    // The partial update follows the move of one atom from the tables of the
+    // previous call: the second atom stands where it stood while the rows of
+    // the first are brought up to date, then it moves. (Both moved atoms are
+    // coordinate atoms here, so co holds the plan's atoms in its order.)
+    Vector3& second = run.atoms.Atoms[static_cast<std::size_t>(co[1] - 1)].X;
+    const Vector3 now = second;
+    second = plan.old_x[1];
+    geometry::Set_Partial_Coordination_Table(co[0], cs.max_coor, cs.dmax, run.cell, run.space_group, run.atoms);
+    second = now;
+    geometry::Set_Partial_Coordination_Table(co[1], cs.max_coor, cs.dmax, run.cell, run.space_group, run.atoms);
   };
+  const std::span<const int> moved_atoms(co.data(), static_cast<std::size_t>(n_co));
 
   double total = 0.0;
   float c = 0.0f;
@@ -391,18 +445,9 @@ void General_Cost_Function(std::span<const float> values, float& cost) {
     F_Agreement_Cost(c);
     add(1, c);
   }
-  if (on(2)) {
-    if (path == Cost_Path::Full) Distance_Restraint_Cost(c); else Distance_Restraint_Cost_Moved(atom, c);
-    add(2, c);
-  }
-  if (on(3)) {
-    if (path == Cost_Path::Full) Angle_Restraint_Cost(c); else Angle_Restraint_Cost_Moved(atom, c);
-    add(3, c);
-  }
-  if (on(4)) {
-    if (path == Cost_Path::Full) Torsion_Restraint_Cost(c); else Torsion_Restraint_Cost_Moved(atom, c);
-    add(4, c);
-  }
+  if (on(2)) add(2, distance_cost(full, moved_atoms));
+  if (on(3)) add(3, angle_cost(full, moved_atoms));
+  if (on(4)) add(4, torsion_cost(full, moved_atoms));
   if (on(5)) {
     neighbours();
     bond_valence::Calc_BVS_Cost(cs.bv_config, c);

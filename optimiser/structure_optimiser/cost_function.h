@@ -1,19 +1,22 @@
 // The optimiser's cost: the trial values into the atoms, the twelve terms
-// and their weighted sum, with a cheap path for moves of one parameter.
+// and their weighted sum, with a cheap path for moves of one or two parameters.
 // Uses: the run data and observations, the cost set-up, the refinable
 // vector and its transfer into the atoms, the restraint lists, the
 // structure factors of the reflection list, the coordination tables, the
 // bond-valence costs, the symmetry and geometry helpers.
 //
 // Paths. A call whose values differ from the previous ones (by more than
-// 1e-5) in exactly one parameter, tied to fields of one atom only, takes the
-// single-parameter path when the parameter is a coordinate (the atom's
-// structure-factor sums, its neighbour rows and its restraints are brought
-// up to date) or a Biso (its temperature factors only). Every other call (no
-// move, several moves, an occupancy, a U_ij, a parameter tied across atoms)
-// computes everything again. The structure factors are brought up to date
-// once per call, the neighbour tables once per call by the first of
-// terms 5, 6 and 9.
+// 1e-5) in one or two parameters, each tied to fields of one atom only,
+// refreshes those atoms: for a coordinate their structure-factor sums, their
+// neighbour rows and their restraints are brought up to date, for a Biso
+// their temperature factors only. Two moved parameters are what the
+// annealing hands over after a rejected trial (the parameter put back) and
+// the next trial, so a rejection costs no full recomputation. Every other
+// call (no move, three or more moves, an occupancy, a U_ij, a parameter
+// tied across atoms, the first call after the set-up) computes everything
+// again. The structure factors are brought up to date once per call, the
+// neighbour tables once per call by the first of terms 5, 6 and 9. Either
+// way the tables end as a full recomputation leaves them.
 #pragma once
 #include <span>
 
@@ -25,8 +28,10 @@ namespace qv::structure_optimiser {
 // on, and `cost` their weighted sum. Reports no failure.
 void General_Cost_Function(std::span<const float> values, float& cost);
 
-// Which path the last call took (for tests and the benchmark).
-enum class Cost_Path { Full, Single_Coordinate, Single_Thermal };
+// Which path the last call took (for tests and the benchmark): everything
+// again, or the moved atoms refreshed by their coordinates, by their Biso,
+// or one by each.
+enum class Cost_Path { Full, Coordinates, Thermal, Both };
 Cost_Path Last_Cost_Path();
 
 // The terms, each from the current model and tables.

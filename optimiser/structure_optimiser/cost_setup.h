@@ -54,7 +54,7 @@ struct Cost_Setup_Type {
   int anti_bump_count = 0;
   std::vector<Anti_Bump_Relation> anti_bump;
   bond_valence::BV_Config_Type bv_config;        // copy of the atom list for terms 5, 6, 8, 9
-  int moved_atom = 0;                            // atom of the last single-parameter move
+  int moved_atom = 0;                            // first atom refreshed by the last call that refreshed
   float strf_scale = 1.0f;                       // observed over calculated, left by the terms
   bool primed = false;                           // a full evaluation has filled every table
 };

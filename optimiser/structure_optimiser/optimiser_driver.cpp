@@ -31,6 +31,7 @@
 #include "optimiser/structure_optimiser/observations.h"
 #include "optimiser/structure_optimiser/optimiser_data.h"
 #include "optimiser/structure_optimiser/output_files.h"
+#include "optimiser/structure_optimiser/site_codes.h"
 #include "platform/runtime/arguments.h"
 #include "platform/runtime/clock.h"
 #include "platform/runtime/edit_format.h"
@@ -212,16 +213,38 @@ void report_code_error(std::string_view file) {
     console(" => in " + std::string(file) + ", line " + std::to_string(rc::Refcodes_Error_Line));
 }
 
-void read_codes() {
+// The refinement codes of the job, with the atoms that start on a special
+// position read as the start asks (a random start searches every coordinate
+// asked for); what their sites change is said on the console and in the
+// listing.
+void read_codes(bool random_start) {
   auto& run = Optimiser_Run;
-  rc::Clear_Refinement_Codes(run.atoms);
-  rc::Read_Atom_Code_Lines(run.input_lines, 1, sf::usable_lines(run.input_lines), run.atoms, run.space_group);
-  report_code_error(run.file_code + ".cfl");
-  if (run.restraint_file_used) {
-    rc::Read_Atom_Code_Lines(run.restraint_lines, 1, sf::usable_lines(run.restraint_lines), run.atoms,
-                             run.space_group);
-    report_code_error(run.restraint_file);
-  }
+  const auto read = [&](bool report) {
+    rc::Clear_Refinement_Codes(run.atoms);
+    rc::Read_Atom_Code_Lines(run.input_lines, 1, sf::usable_lines(run.input_lines), run.atoms, run.space_group);
+    if (report) report_code_error(run.file_code + ".cfl");
+    if (run.restraint_file_used) {
+      rc::Read_Atom_Code_Lines(run.restraint_lines, 1, sf::usable_lines(run.restraint_lines), run.atoms,
+                               run.space_group);
+      if (report) report_code_error(run.restraint_file);
+    }
+  };
+  const std::vector<Special_Site_Note> notes = Read_Codes_At_Special_Sites(random_start, read);
+  if (!notes.empty()) listing("");
+  for (const Special_Site_Note& note : notes)
+    for (const std::string& line : Special_Site_Lines(note, random_start)) {
+      console(line);
+      listing(line);
+    }
+}
+
+// Whether the annealing will start from random values: the conditions read
+// ahead of their turn (which reports their failures) for their INITCON line.
+bool random_start() {
+  annealing::Anneal_Conditions_Type c;
+  annealing::Set_Anneal_Conditions(Optimiser_Run.input_lines, c);
+  lib::Clear_Error(annealing::Anneal_Error_State);
+  return c.initconfig != 1;
 }
 
 void list_anti_bump() {
@@ -436,7 +459,7 @@ void Structure_Optimiser_Main() {
   list_input_and_read_costs();
   read_restraints_file();
   read_bvs_exclusions();
-  read_codes();
+  read_codes(random_start());
   list_anti_bump();
   rc::List_Refinable_Params(run.atoms, run.space_group, run.listing);
   find_scene_and_local_opt();

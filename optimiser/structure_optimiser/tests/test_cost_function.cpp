@@ -3,6 +3,7 @@
 // evaluation.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <map>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "library/optimisation_sf/alloc_tables.h"
+#include "optimiser/annealing/annealing.h"
 #include "library/optimisation_sf/strf_data.h"
 #include "optimiser_fixture.h"
 
@@ -222,12 +224,12 @@ TEST(CostPaths, SingleMovesAgreeWithFullEvaluations) {
     General_Cost_Function(v, c_move);
     const Cost_Path path = Last_Cost_Path();
     const std::string name(rv.Vector_Names[static_cast<std::size_t>(k)].trimmed());
-    const Cost_Path want = name[0] == 'B' ? Cost_Path::Single_Thermal
+    const Cost_Path want = name[0] == 'B' ? Cost_Path::Thermal
                            : name[0] == 'O' ? Cost_Path::Full
-                                            : Cost_Path::Single_Coordinate;
+                                            : Cost_Path::Coordinates;
     ASSERT_EQ(path, want) << name;
-    coords += path == Cost_Path::Single_Coordinate;
-    thermal += path == Cost_Path::Single_Thermal;
+    coords += path == Cost_Path::Coordinates;
+    thermal += path == Cost_Path::Thermal;
     full += path == Cost_Path::Full;
     const auto terms = Cost_Setup.term_cost;
     General_Cost_Function(v, c_full);  // nothing moved: everything again
@@ -243,20 +245,199 @@ TEST(CostPaths, SingleMovesAgreeWithFullEvaluations) {
   EXPECT_GT(full, 100);
 }
 
-TEST(CostPaths, TwoMovesTakeTheFullPath) {
+TEST(CostPaths, TwoMovesRefreshThreeTakeTheFullPath) {
   load_job(std::string(zso_structure) + vary_xyz + "opti fobs-fcal\nradi xray\n");
   auto& run = Optimiser_Run;
   Read_Intensity_Observations(data_file("zso_f.hkl"), run.cell, run.space_group, true, run.reflections);
   optimisation_sf::Alloc_Strf_Tables(run.reflections, run.atoms, run.space_group, run.radiation.view());
   std::vector<float> v(rc::Refinable_Vector.Vector_Values.begin(), rc::Refinable_Vector.Vector_Values.begin() + 9);
-  float c = 0;
+  float c = 0, again = 0;
   General_Cost_Function(v, c);
   EXPECT_NEAR(c, 0.0f, 0.02f);  // the true structure
-  v[0] += 0.01f;
-  v[4] += 0.01f;
-  General_Cost_Function(v, c);
-  EXPECT_EQ(Last_Cost_Path(), Cost_Path::Full);
-  EXPECT_GT(c, 0.5f);
+  // Two atoms, then one atom twice, then three parameters.
+  const std::vector<std::vector<int>> moves = {{0, 4}, {3, 5}, {0, 4, 8}};
+  const Cost_Path want[] = {Cost_Path::Coordinates, Cost_Path::Coordinates, Cost_Path::Full};
+  for (std::size_t m = 0; m < moves.size(); ++m) {
+    for (int k : moves[m]) v[static_cast<std::size_t>(k)] += 0.01f;
+    General_Cost_Function(v, c);
+    EXPECT_EQ(Last_Cost_Path(), want[m]) << m;
+    EXPECT_GT(c, 0.5f) << m;
+    General_Cost_Function(v, again);
+    EXPECT_EQ(Last_Cost_Path(), Cost_Path::Full);
+    EXPECT_NEAR(c, again, 1e-5f * again) << m;
+  }
+}
+
+// The annealing's pattern of calls on the job loaded: a trial moves one
+// parameter; a rejected trial (70 %) is put back only in the caller's
+// values, so that the next call moves two. Every 50 trials the last trial is
+// evaluated again with nothing moved (everything computed afresh) and its
+// cost and every term must agree; the next call then moves one parameter,
+// or two after a rejection, as before.
+struct Trial_Counts {
+  std::map<Cost_Path, int> paths;
+  int rejected = 0, two_moved = 0;
+};
+
+void run_trials(int steps, unsigned seed, Trial_Counts& counts) {
+  auto& rv = rc::Refinable_Vector;
+  const int n = rv.Vector_Count;
+  std::vector<float> current(rv.Vector_Values.begin(), rv.Vector_Values.begin() + n), trial = current;
+  float cost = 0, fresh = 0;
+  General_Cost_Function(current, cost);
+  std::mt19937 gen(seed);
+  bool last_rejected = false;
+  for (int step = 1; step <= steps; ++step) {
+    const int k = std::uniform_int_distribution<int>(0, n - 1)(gen);
+    const float lo = rv.bounds()(1, k + 1), hi = rv.bounds()(2, k + 1);
+    trial = current;
+    // Small steps mostly, as at low temperature, and now and then a jump.
+    const float span = std::uniform_int_distribution<int>(0, 3)(gen) == 0 ? hi - lo : 0.05f * (hi - lo);
+    float v = current[static_cast<std::size_t>(k)] + std::uniform_real_distribution<float>(-span, span)(gen);
+    if (v < lo) v += hi - lo;  // periodic, as the annealing keeps coordinates
+    if (v > hi) v -= hi - lo;
+    trial[static_cast<std::size_t>(k)] = v;
+    General_Cost_Function(trial, cost);
+    ++counts.paths[Last_Cost_Path()];
+    counts.two_moved += last_rejected;
+    last_rejected = std::uniform_real_distribution<float>(0, 1)(gen) < 0.7f;
+    if (last_rejected)
+      ++counts.rejected;
+    else
+      current = trial;
+    if (step % 50 != 0) continue;
+    const auto terms = Cost_Setup.term_cost;
+    General_Cost_Function(trial, fresh);
+    ASSERT_EQ(Last_Cost_Path(), Cost_Path::Full);
+    ASSERT_NEAR(cost, fresh, 2e-6 * std::fabs(fresh)) << "step " << step;
+    for (int t = 0; t < N_Cost_Terms; ++t)
+      ASSERT_NEAR(terms[static_cast<std::size_t>(t)], Cost_Setup.term_cost[static_cast<std::size_t>(t)],
+                  2e-6 * std::fabs(Cost_Setup.term_cost[static_cast<std::size_t>(t)]) + 1e-6)
+          << "term " << t << " at step " << step;
+  }
+}
+
+TEST(CostPaths, AcceptedAndRejectedTrialsMatchAFreshCalculation) {
+  {
+    SCOPED_TRACE("every term, four atoms");
+    load_job(all_terms_job);
+    auto& run = Optimiser_Run;
+    Read_Intensity_Observations(data_file("zso_f.hkl"), run.cell, run.space_group, true, run.reflections);
+    Read_Spr_Observations(data_file("zso.spr"));
+    ASSERT_FALSE(Observations_Error_State.flag);
+    run.weight_given = true;
+    run.weight_kind = 2;
+    optimisation_sf::Alloc_Strf_Tables(run.reflections, run.atoms, run.space_group, run.radiation.view());
+    Trial_Counts counts;
+    ASSERT_NO_FATAL_FAILURE(run_trials(3000, 2718, counts));
+    EXPECT_GT(counts.rejected, 1800);
+    EXPECT_GT(counts.two_moved, 1800);
+    EXPECT_GT(counts.paths[Cost_Path::Coordinates], 1500);
+    EXPECT_GT(counts.paths[Cost_Path::Thermal], 50);
+    EXPECT_GT(counts.paths[Cost_Path::Both], 100);
+    // Only the occupancies (2 of 17 parameters) and their put-backs take the full path.
+    EXPECT_LT(counts.paths[Cost_Path::Full], 3000 * 2 * 2 / 17 + 60);
+  }
+  {
+    // Eight atoms in a larger cell, whose neighbour rows hold a few atoms
+    // each: two moved atoms that are neighbours, with neighbours of their
+    // own that the other one lacks.
+    SCOPED_TRACE("neighbour terms, eight atoms");
+    load_job(
+        "Cell   9.1000  10.3000  11.2000  90.000  90.000  90.000\n"
+        "Spgr   P 21 21 21\n"
+        "Atom  Zn1  Zn    0.1200   0.3100   0.0700  0.5  1.0 0.0  2.0\n"
+        "Atom  Zn2  Zn    0.6100   0.8200   0.4300  0.5  1.0 0.0  2.0\n"
+        "Atom  S1   S     0.4100   0.1800   0.3300  0.5  1.0 0.0  6.0\n"
+        "Atom  O1   O     0.2700   0.4200   0.2100  0.5  1.0 0.0 -2.0\n"
+        "Atom  O2   O     0.5200   0.2700   0.4100  0.5  1.0 0.0 -2.0\n"
+        "Atom  O3   O     0.3300   0.0700   0.3900  0.5  1.0 0.0 -2.0\n"
+        "Atom  O4   O     0.7400   0.6900   0.5100  0.5  1.0 0.0 -2.0\n"
+        "Atom  O5   O     0.4800   0.1600   0.1900  0.5  1.0 0.0 -2.0\n"
+        "VARY xyz Zn1 0 1 0.1 1 Zn2 0 1 0.1 1 S1 0 1 0.1 1 O1 0 1 0.1 1\n"
+        "VARY xyz O2 0 1 0.1 1 O3 0 1 0.1 1 O4 0 1 0.1 1 O5 0 1 0.1 1\n"
+        "dmax 2.6\n"
+        "damin O O 2.4 6\n"
+        "coordination 4 4 4 2 2 2 2 2\n"
+        "opti bond-valence 1 bvs_coulomb 1 1 coordination 1 anti_bump 1\n");
+    ASSERT_EQ(rc::Refinable_Vector.Vector_Count, 24);
+    Trial_Counts counts;
+    ASSERT_NO_FATAL_FAILURE(run_trials(6000, 31416, counts));
+    EXPECT_GT(counts.two_moved, 3600);
+    EXPECT_LT(counts.paths[Cost_Path::Full], 10);  // trials that moved nothing
+  }
+}
+
+// The annealers on the cost function: a rejection costs no full
+// recomputation (only the first call and the changes of configuration take
+// the full path), and the best cost they report is that of a fresh
+// calculation of the best configuration.
+TEST(CostPaths, AnnealersRecomputeEverythingOnlyAtTheirStarts) {
+  struct Case {
+    const char* name;
+    int nconf;
+  } cases[] = {{"one configuration", 1}, {"three configurations", 3}};
+  for (const Case& cs : cases) {
+    std::string job = all_terms_job;
+    job.erase(job.find("VARY occ"), job.find('\n', job.find("VARY occ")) + 1 - job.find("VARY occ"));
+    load_job(job);
+    auto& run = Optimiser_Run;
+    Read_Intensity_Observations(data_file("zso_f.hkl"), run.cell, run.space_group, true, run.reflections);
+    Read_Spr_Observations(data_file("zso.spr"));
+    ASSERT_FALSE(Observations_Error_State.flag);
+    optimisation_sf::Alloc_Strf_Tables(run.reflections, run.atoms, run.space_group, run.radiation.view());
+    auto& rv = rc::Refinable_Vector;
+    const int n = rv.Vector_Count;
+    ASSERT_EQ(n, 15);
+    annealing::Anneal_Conditions_Type cond;
+    cond.T_ini = 2.0f;
+    cond.anneal = 0.5f;
+    cond.num_temps = 6;
+    cond.nm_cycl = 8;
+    cond.num_conf = cs.nconf;
+    cond.seed = 11;
+    cond.accept = 1.0e-6f;
+    const lib::Matrix_View<const float> bounds(rv.Vector_Bounds.data(), 3, n);
+    const std::span<const int> bcond(rv.Vector_Conditions.data(), static_cast<std::size_t>(n));
+    const std::span<const annealing::Vector_Name_Text> names(rv.Vector_Names.data(), static_cast<std::size_t>(n));
+    const std::span<const float> values(rv.Vector_Values.data(), static_cast<std::size_t>(n));
+    std::vector<float> last(values.begin(), values.end());
+    int calls = 0, full = 0, rejections = 0;
+    const annealing::Cost_Function_Callback cost = [&](std::span<const float> v, float& c) {
+      int moved = 0;
+      for (int i = 0; i < n; ++i) moved += std::fabs(v[static_cast<std::size_t>(i)] - last[static_cast<std::size_t>(i)]) > 1e-5f;
+      rejections += moved == 2;  // the previous trial put back, and a new one
+      std::copy_n(v.begin(), n, last.begin());
+      General_Cost_Function(v, c);
+      ++calls;
+      full += Last_Cost_Path() == Cost_Path::Full;
+    };
+    Captured_Output out;
+    float best = 0;
+    std::vector<float> best_values;  // of the one-configuration run
+    if (cs.nconf == 1) {
+      annealing::Anneal_State_Type st;
+      annealing::Set_Anneal_State(n, bcond, bounds, names, values, st);
+      annealing::Simanneal_Gen(cost, cond, st, Listing_Unit);
+      best = st.cost;
+      best_values.assign(st.config.begin(), st.config.begin() + n);
+    } else {
+      annealing::Anneal_Multi_State_Type st;
+      annealing::Set_Anneal_Multi_State(n, cs.nconf, bcond, bounds, names, values, st);
+      annealing::SimAnneal_MultiConf(cost, cond, st, Listing_Unit);
+    }
+    ASSERT_FALSE(annealing::Anneal_Error_State.flag) << cs.name;
+    EXPECT_GT(calls, cs.nconf * 6 * 8 * 15) << cs.name;
+    EXPECT_GT(rejections, calls / 4) << cs.name;
+    // The first call of each configuration at each temperature, and the last one.
+    EXPECT_LE(full, cs.nconf == 1 ? 2 : cs.nconf * (6 + 1) + 1) << cs.name;
+    if (cs.nconf != 1) continue;  // the multi-configuration routine reports the cost of its last call
+    float fresh = 0;
+    General_Cost_Function(best_values, fresh);
+    General_Cost_Function(best_values, fresh);
+    EXPECT_EQ(Last_Cost_Path(), Cost_Path::Full);
+    EXPECT_NEAR(best, fresh, 2e-6f * std::fabs(fresh)) << cs.name;
+  }
 }
 
 TEST(CostPaths, NoTermGivesZero) {

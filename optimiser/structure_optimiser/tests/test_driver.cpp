@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "library/refinement_codes/equal_relations.h"
 #include "optimiser_fixture.h"
 #include "platform/runtime/arguments.h"
 #include "platform/runtime/edit_format.h"
@@ -38,6 +41,7 @@ Run_Result run_trevalon(std::vector<std::string> args, const std::string& input 
   runtime::Set_Command_Arguments(static_cast<int>(p.size()), p.data());
   runtime::Connect_Unit_To_Memory(5, input);
   runtime::Connect_Unit_To_Memory(6);
+  refinement_codes::Num_Constraint_Relations = 0;  // 0 when the program starts
   runtime::Set_Exit_Handler([](int s) { throw Stopped{s}; });
   try {
     Structure_Optimiser_Main();
@@ -305,6 +309,128 @@ TEST(Driver, IndentedKeywordsAndFileNamesAsWritten) {
   fs::rename("restr.dat", "RESTR.DAT");
   ASSERT_EQ(run_trevalon({"zso"}).status, Status_Done);
   EXPECT_EQ(Optimiser_Run.restraint_file, "RESTR.DAT");
+}
+
+// The coordinates of an atom of the result file, by its label.
+std::array<float, 3> result_position(const std::string& file, const std::string& label) {
+  std::istringstream in(read_file(file));
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream w(line);
+    std::string key, name, species;
+    std::array<float, 3> x{};
+    if (w >> key >> name >> species >> x[0] >> x[1] >> x[2] && key == "Atom" && name == label) return x;
+  }
+  ADD_FAILURE() << "no atom " << label << " in " << file;
+  return {};
+}
+
+// The site occupancy of an atom of the CIF file, by its label.
+float cif_occupancy(const std::string& file, const std::string& label) {
+  std::istringstream in(read_file(file));
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream w(line);
+    std::string name;
+    float x = 0, y = 0, z = 0, u = 0, occ = 0;
+    if (w >> name && name == label && w >> x >> y >> z >> u >> occ) return occ;
+  }
+  ADD_FAILURE() << "no atom " << label << " in " << file;
+  return 0;
+}
+
+// An atom that starts on a special position: with a random start every
+// coordinate its VARY line asks for is searched (the start is a placeholder)
+// and the atom counts as a general position; with a given start the site's
+// constraints stay, and the console and the listing say which of the
+// coordinates asked for they took out. The job is that of a Cu complex in
+// P 1 21/c 1 whose Cu1 was put on the inversion centre.
+TEST(Driver, SpecialPositionsWithRandomAndGivenStarts) {
+  Scratch_Dir dir("driver_special");
+  const std::string cu_job =
+      "Cell 5.10 3.42 5.13 90 99.5 90\nSpgr P 1 21/c 1\n"
+      "Atom Cu1 Cu 0.50 0.50 0.50 0.5 1.0\nAtom O1 O 0.25 0.30 0.10 0.5 1.0\n"
+      "Atom O2 O 0.70 0.10 0.30 0.5 1.0\nAtom C1 C 0.10 0.80 0.40 0.5 1.0\n"
+      "VARY xyz Cu1 0 1 0.1 1 O1 0 1 0.1 1 O2 0 1 0.1 1 C1 0 1 0.1 1\n"
+      "VARY biso O1 0 3 0.1 1\nEQUAL B_O1 B_O2\n"
+      "opti dis-restr\nDFIX 1.95 0.01 Cu1 O1\nDFIX 1.95 0.01 Cu1 O2\nDFIX 1.40 0.01 O1 C1\n"
+      "SIM_ANN\nTEMPARM 10.0 0.9 3\nALGOR_T 0 1 5 0 0.01\nSEEDVAL 1\n";
+  const std::string site = " => Cu1 starts on a special position (site symmetry of order 2 at  0.50000  0.50000  0.50000)\n";
+  {
+    write_file("cu.cfl", cu_job + "INITCON RAN\n");
+    const Run_Result r = run_trevalon({"cu"});
+    ASSERT_EQ(r.status, Status_Done) << r.console;
+    const std::string out = read_file("cu.out");
+    EXPECT_TRUE(contains(out, " => Refinable Parameters:    13\n")) << out;
+    EXPECT_TRUE(contains(out, " => Constraints relations:     1\n")) << "the EQUAL line counted once";
+    const std::string said = site +
+                             " => With the random start its coordinates are searched and the site is not kept: x, y, z"
+                             " (a general position of multiplicity 4, its occupancy as written)\n";
+    EXPECT_TRUE(contains(r.console, said)) << r.console;
+    EXPECT_TRUE(contains(out, said));
+    const auto x = result_position("cu_sol.cfl", "Cu1");
+    EXPECT_GT(std::fabs(x[0] - 0.5f) + std::fabs(x[1] - 0.5f) + std::fabs(x[2] - 0.5f), 0.01f) << "Cu1 left its start";
+    // Occupancy 1 on a general position of P 1 21/c 1: four Cu in the cell,
+    // not the 2 of a site of multiplicity 2 that the atom no longer has.
+    EXPECT_NEAR(cif_occupancy("cu_gen.cif", "Cu1"), 1.0f, 1e-4f);
+  }
+  {
+    write_file("cu.cfl", cu_job + "INITCON given\n");
+    const Run_Result r = run_trevalon({"cu"});
+    ASSERT_EQ(r.status, Status_Done) << r.console;
+    const std::string out = read_file("cu.out");
+    EXPECT_TRUE(contains(out, " => Refinable Parameters:    10\n")) << out;
+    EXPECT_TRUE(contains(out, " => Constraints relations:     1\n")) << "the EQUAL line counted once";
+    const std::string said = site +
+                             " => Not varied, as its site fixes or ties them: x fixed, y fixed, z fixed (start the atom"
+                             " off the site, or use INITCON RAN, to search them)\n";
+    EXPECT_TRUE(contains(r.console, said)) << r.console;
+    EXPECT_TRUE(contains(out, said));
+    const auto x = result_position("cu_sol.cfl", "Cu1");
+    EXPECT_EQ(x, (std::array<float, 3>{0.5f, 0.5f, 0.5f}));
+  }
+  // Ties and a coordinate the site leaves free, from a given start; an atom
+  // on a general position, and one on a special position whose free
+  // coordinates alone are asked for, say nothing. With a random start, x
+  // alone asked of an atom on a threefold axis takes it off the axis; the
+  // free coordinates of a mirror keep it on the mirror.
+  const struct {
+    const char* group;
+    const char* special;  // its position
+    const char* vary;     // what is asked of atom A1
+    bool random;
+    int parameters;
+    const char* said;     // blank: no line
+  } cases[] = {
+      {"P 21 3", "0.2 0.2 0.2", "xyz A1 0 1 0.1 1", false, 3 + 1, "y = x, z = x"},
+      {"P 1 21/m 1", "0.3 0.25 0.4", "xyz A1 0 1 0.1 1", false, 3 + 2, "y fixed"},
+      {"P 1 21/m 1", "0.3 0.25 0.4", "x_A1 0 1 0.1 1 z_A1 0 1 0.1 1", false, 3 + 2, ""},
+      {"P 1 21/m 1", "0.3 0.27 0.4", "xyz A1 0 1 0.1 1", false, 3 + 3, ""},
+      {"P 21 3", "0.2 0.2 0.2", "x_A1 0 1 0.1 1", true, 3 + 1, "x"},
+      {"P 1 21/m 1", "0.3 0.25 0.4", "x_A1 0 1 0.1 1 z_A1 0 1 0.1 1", true, 3 + 2, ""},
+  };
+  for (const auto& c : cases) {
+    write_file("tie.cfl", std::string("Cell 6.1 6.1 6.1 90 90 90\nSpgr ") + c.group + "\nAtom A1 C " + c.special +
+                              " 0.5 1.0\nAtom B1 O 0.61 0.12 0.33 0.5 1.0\nVARY " + c.vary +
+                              "\nVARY xyz B1 0 1 0.1 1\nopti dis-restr\nDFIX 1.5 0.01 A1 B1\n"
+                              "SIM_ANN\nTEMPARM 10.0 0.9 2\nALGOR_T 0 1 5 0 0.01\nSEEDVAL 1\nINITCON " +
+                              (c.random ? "RAN" : "given") + "\n");
+    const Run_Result r = run_trevalon({"tie"});
+    ASSERT_EQ(r.status, Status_Done) << c.group << "\n" << r.console;
+    const std::string out = read_file("tie.out");
+    EXPECT_TRUE(contains(out, runtime::Format_Text("(a,i5)", {" => Refinable Parameters: ", c.parameters}) + "\n"))
+        << c.group << " " << c.special << "\n" << out;
+    if (*c.said == 0) {
+      EXPECT_FALSE(contains(r.console, "special position")) << c.group << " " << c.special << "\n" << r.console;
+    } else {
+      const std::string said =
+          std::string(c.random ? " => With the random start its coordinates are searched and the site is not kept: "
+                               : " => Not varied, as its site fixes or ties them: ") +
+          c.said + " (";
+      EXPECT_TRUE(contains(r.console, said)) << c.group << "\n" << r.console;
+      EXPECT_TRUE(contains(out, said));
+    }
+  }
 }
 
 }  // namespace
