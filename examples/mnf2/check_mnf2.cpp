@@ -4,6 +4,13 @@
 //     ways) agree: chi^2 of their calculated profiles (<code>.prf, weights
 //     1/max(counts, 1)) within 1e-6 relative, and every refined value of
 //     the listings (<code>.out) within a hundredth of its sigma.
+//   check_mnf2 --compare-setting <a> <b> <code a> <code b> <chi2 tolerance> [<name a>=<name b>[+<offset>] ...]
+//     The same for a run b of the job in another setting: chi^2 within the
+//     relative tolerance given (the cell and the reflections are other
+//     numbers, so the two fits stop at values a rounding apart), and each
+//     value of a compared with the value b lists under the name given
+//     (less the offset: a coordinate moved with the origin), or under the
+//     same name when none is given.
 //   check_mnf2 --hkl <truth .hkl> <reference_hkl.txt> [--perturb <relative change>]
 //     The truth job's reflection file: each F^2 (nuclear plus magnetic) of
 //     at least 1 % of the largest equals the reference |F_N|^2 + |F_M|^2
@@ -23,6 +30,7 @@
 //     --perturb-moment moves the listed moment by 0.02: either must fail.
 // Exit status 0 when every check holds.
 #include <algorithm>
+#include <cctype>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -94,31 +102,43 @@ std::map<std::string, Refined> refined_values(const std::string& path) {
   return out;
 }
 
-int compare(const std::string& a, const std::string& b, const std::string& ca, const std::string& cb) {
+// The name a parameter of run a has in run b, and what b's value holds
+// beyond a's.
+struct Renamed {
+  std::string name;
+  double offset = 0;
+};
+
+int compare(const std::string& a, const std::string& b, const std::string& ca, const std::string& cb,
+            double chi2_tolerance = 1e-6, const std::map<std::string, Renamed>& renamed = {}) {
   double xa, xb;
   int na, nb;
   if (!prf_chi2(a + "/" + ca + ".prf", xa, na) || !prf_chi2(b + "/" + cb + ".prf", xb, nb)) return 1;
   int failures = 0;
   const double rel = std::fabs(xa - xb) / std::max(xa, 1e-30);
   std::printf(" chi^2 %.9g (%d points) and %.9g (%d points): %.2e relative%s\n", xa, na, xb, nb, rel,
-              rel <= 1e-6 && na == nb ? "  ok" : "  FAILED");
-  failures += !(rel <= 1e-6 && na == nb);
+              rel <= chi2_tolerance && na == nb ? "  ok" : "  FAILED");
+  failures += !(rel <= chi2_tolerance && na == nb);
   const auto va = refined_values(a + "/" + ca + ".out"), vb = refined_values(b + "/" + cb + ".out");
   if (va.empty() || va.size() != vb.size()) {
     std::printf(" the listings refine %zu and %zu parameters  FAILED\n", va.size(), vb.size());
     return 1;
   }
   for (const auto& [name, r] : va) {
-    const auto it = vb.find(name);
+    const auto re = renamed.find(name);
+    const std::string other = re == renamed.end() ? name : re->second.name;
+    const double offset = re == renamed.end() ? 0.0 : re->second.offset;
+    const auto it = vb.find(other);
     if (it == vb.end()) {
-      std::printf(" %s: not refined in %s  FAILED\n", name.c_str(), b.c_str());
+      std::printf(" %s: not refined in %s as %s  FAILED\n", name.c_str(), b.c_str(), other.c_str());
       ++failures;
       continue;
     }
-    const double d = std::fabs(r.value - it->second.value), limit = 0.01 * std::max(r.sigma, it->second.sigma);
+    const double d = std::fabs(r.value + offset - it->second.value),
+                 limit = 0.01 * std::max(r.sigma, it->second.sigma);
     const bool ok = d <= limit;
-    std::printf(" %-18s %14.8g %14.8g  |d| %.2e, sigma/100 %.2e%s\n", name.c_str(), r.value, it->second.value, d,
-                limit, ok ? "  ok" : "  FAILED");
+    std::printf(" %-18s %14.8g %-18s %14.8g  |d| %.2e, sigma/100 %.2e%s\n", name.c_str(), r.value, other.c_str(),
+                it->second.value, d, limit, ok ? "  ok" : "  FAILED");
     failures += !ok;
   }
   std::printf(" %s\n", failures == 0 ? "the two runs agree" : "CHECKS FAILED");
@@ -400,6 +420,27 @@ int compare_mcif(const std::string& dir, bool perturb_group, bool perturb_moment
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() == 5 && args[0] == "--compare") return compare(args[1], args[2], args[3], args[4]);
+  if (args.size() >= 6 && args[0] == "--compare-setting") {
+    std::map<std::string, Renamed> renamed;
+    for (std::size_t i = 6; i < args.size(); ++i) {
+      const std::size_t eq = args[i].find('=');
+      if (eq == std::string::npos) {
+        std::fprintf(stderr, "check_mnf2: %s is no <name a>=<name b>[+<offset>]\n", args[i].c_str());
+        return 2;
+      }
+      std::string to = args[i].substr(eq + 1);
+      double offset = 0;
+      // the offset: a sign followed by a number ("U-Cagl" is a name)
+      for (std::size_t k = 1; k + 1 < to.size(); ++k)
+        if ((to[k] == '+' || to[k] == '-') && (std::isdigit(static_cast<unsigned char>(to[k + 1])) || to[k + 1] == '.')) {
+          offset = std::stod(to.substr(k));
+          to.resize(k);
+          break;
+        }
+      renamed[args[i].substr(0, eq)] = {to, offset};
+    }
+    return compare(args[1], args[2], args[3], args[4], std::stod(args[5]), renamed);
+  }
   if ((args.size() == 3 || (args.size() == 5 && args[3] == "--perturb")) && args[0] == "--hkl")
     return compare_hkl(args[1], args[2], args.size() == 5 ? std::stod(args[4]) : 0.0);
   if (args.size() == 3 && args[0] == "--group-lines") return compare_group_lines(args[1], args[2]);
@@ -409,6 +450,7 @@ int main(int argc, char** argv) {
                         args.size() == 3 && args[2] == "--perturb-moment");
   std::fprintf(stderr,
                "usage: check_mnf2 --compare <a> <b> <code a> <code b>\n"
+               "       check_mnf2 --compare-setting <a> <b> <code a> <code b> <chi2 tolerance> [<name a>=<name b>[+<offset>] ...]\n"
                "       check_mnf2 --hkl <truth .hkl> <reference> [--perturb <relative change>]\n"
                "       check_mnf2 --group-lines <job.pcr> <rewritten.pcr>\n"
                "       check_mnf2 --mcif <run folder> [--perturb-group | --perturb-moment]\n");

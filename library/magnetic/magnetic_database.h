@@ -408,11 +408,23 @@ int Write_Magnetic_Entry_Binary(int g, int unit);
 // translations, three positions a line; the last line of a type 1-3 group
 // may be left open, continued by the next output on standard output); with
 // `lun` (6 included) one translation and one position a line. With both
-// setting_matrix P and setting_origin p the Wyckoff positions are written
-// in that setting (direct: (P, p) carries the standard setting into it;
-// otherwise it is the inverse) and the operators and translations are left
-// out; a singular P writes " => Inversion Matrix Failed in:
-// write_magnetic_data!" on standard output and nothing else. `description`
+// setting_matrix and setting_origin the Wyckoff positions are written in
+// that setting and the operators and translations are left out. The matrix
+// is that of the setting text as Get_Transformation_From_Text reads it, row
+// i the i-th new basis vector in a, b, c ("a,a+b,c" gives a' = a,
+// b' = a+b, c' = c), the origin the new origin in the old cell; `direct`:
+// the change takes the standard setting to the wanted one, otherwise it is
+// the change back (from the wanted setting to the standard one, as a
+// group's Transform_To_Standard gives it). A position (M, Mm, t) becomes
+// (P^-1 M P, P^-1 Mm P, P^-1 (t + (M - I) p)), P the basis change (the
+// matrix transposed) and p the origin of the direct change. A singular
+// matrix writes " => Inversion Matrix Failed in: write_magnetic_data!" on
+// standard output and nothing else; one that is not integral with
+// determinant 1 or -1 (a larger or smaller cell, whose positions the
+// standard list does not hold) writes, on the listing's unit and instead of
+// the entry, " => The Wyckoff positions are listed only in a setting of the
+// same cell volume: the transformation matrix should have integer elements
+// and a determinant of 1 or -1!". `description`
 // ("BNS" or "OG", cut or padded to 3 characters) chooses the Wyckoff list of
 // a type-4 group; any other value lists neither.
 int write_magnetic_data(int num, std::optional<int> lun = std::nullopt,

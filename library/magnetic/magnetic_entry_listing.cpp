@@ -4,6 +4,7 @@
 #include <string>
 
 #include "library/magnetic/magnetic_database.h"
+#include "library/magnetic/setting_change.h"
 #include "library/math/array_utilities.h"
 #include "library/spacegroups/magnetic_op_text.h"
 #include "library/spacegroups/symop_text.h"
@@ -20,6 +21,9 @@ using M3 = math3d::Matrix3<float>;
 using I3 = math3d::Matrix3<int>;
 
 constexpr int Standard_Output = 6;
+const char* const Not_Unimodular =
+    " => The Wyckoff positions are listed only in a setting of the same cell volume: the transformation"
+    " matrix should have integer elements and a determinant of 1 or -1!";
 
 V3 fraction(const std::array<int, 3>& n, int d) {
   const auto den = static_cast<float>(d);
@@ -39,27 +43,6 @@ I3 rounded(const M3& m) {
   for (int i = 1; i <= 3; ++i)
     for (int j = 1; j <= 3; ++j) r(i, j) = static_cast<int>(std::lround(m(i, j)));
   return r;
-}
-
-M3 product(const M3& a, const M3& b) {
-  M3 c;
-  for (int i = 1; i <= 3; ++i)
-    for (int j = 1; j <= 3; ++j) {
-      float s = 0.0f;
-      for (int k = 1; k <= 3; ++k) s += a(i, k) * b(k, j);
-      c(i, j) = s;
-    }
-  return c;
-}
-
-V3 times(const M3& a, const V3& v) {
-  V3 w;
-  for (int i = 1; i <= 3; ++i) {
-    float s = 0.0f;
-    for (int k = 1; k <= 3; ++k) s += a(i, k) * v[static_cast<std::size_t>(k - 1)];
-    w[static_cast<std::size_t>(i - 1)] = s;
-  }
-  return w;
 }
 
 // The lines of the listing. An item written open stays on the current
@@ -97,42 +80,41 @@ class Listing {
   std::string pending_;
 };
 
+// The change the positions are carried by, always from the standard setting
+// to the wanted one (an inverse given by the caller is turned round).
 struct Setting {
-  M3 p;
-  M3 pi;
-  I3 p_rounded;
-  V3 origin;
-  bool direct;
+  detail::Setting_Change change;
 };
 
-// The setting line's text: (P, p) as given, or the inverse rounded with -p.
+// The setting line's text: the change from the standard setting, its matrix
+// as the basis-vector expressions (a typed inverse shows the direct change
+// it stands for, origin included).
 std::string setting_text(const Setting& s) {
   runtime::Fixed_Text<30> t;
-  if (s.direct)
-    symmetry::Write_Transform_Text(s.p_rounded, s.origin, t, true);
-  else
-    symmetry::Write_Transform_Text(rounded(s.pi), {-s.origin[0], -s.origin[1], -s.origin[2]}, t, true);
+  symmetry::Write_Transform_Text(rounded(detail::rows_of(s.change)), s.change.origin, t, true);
   return std::string(t.trimmed());
 }
 
-// A Wyckoff position carried into the setting:
-//   direct:  M' = Pi M P, Mm' = Pi Mm P, t' = Pi (t + (M - I) p);
-//   inverse: M' = P M Pi, Mm' = P Mm Pi, t' = P (t + (I - M) p);
-// the matrices rounded; t' brought into [0, 1) when `reduce`.
+// A Wyckoff position carried into the setting, (M, Mm, t) to
+// (P^-1 M P, P^-1 Mm P, P^-1 (t + (M - I) p)), the matrices rounded; t'
+// brought into [0, 1) when `reduce`.
 void transform(const Setting& s, const I3& m, const I3& mm, const V3& t, bool reduce, I3& m2, I3& mm2, V3& t2) {
-  const M3 a = s.direct ? s.pi : s.p;
-  const M3 b = s.direct ? s.p : s.pi;
   const M3 mr = real(m);
-  m2 = rounded(product(product(a, mr), b));
-  mm2 = rounded(product(product(a, real(mm)), b));
-  M3 d = mr;  // M - I, or I - M for the inverse
-  for (int i = 1; i <= 3; ++i) d(i, i) -= 1.0f;
-  if (!s.direct)
-    for (int i = 1; i <= 3; ++i)
-      for (int j = 1; j <= 3; ++j) d(i, j) = -d(i, j);
-  const V3 shift = times(d, s.origin);
-  t2 = times(a, {t[0] + shift[0], t[1] + shift[1], t[2] + shift[2]});
+  m2 = rounded(detail::carried_matrix(s.change, mr));
+  mm2 = rounded(detail::carried_matrix(s.change, real(mm)));
+  t2 = detail::carried_translation(s.change, mr, t);
   if (reduce) math::Reduce_Modulo_Lattice(t2, t2);
+}
+
+// A setting keeps every Wyckoff position whole and integral only when its
+// matrix is integral with determinant +1 or -1: a larger cell holds more
+// positions than the standard one lists, and fractional elements would be
+// rounded away.
+bool keeps_lattice(const M3& rows) {
+  for (int i = 1; i <= 3; ++i)
+    for (int j = 1; j <= 3; ++j)
+      if (std::fabs(rows(i, j) - std::round(rows(i, j))) > 1.0e-4f) return false;
+  return std::fabs(std::fabs(math3d::Determinant_3x3_Real(rows)) - 1.0f) < 1.0e-3f;
 }
 
 void write_operators(Listing& out, std::span<const Database_Operator> ops) {
@@ -175,15 +157,22 @@ void write_sites(Listing& out, const Database_Group& grp, bool og, const Setting
       I3 mm = p.Moment;
       V3 t = fraction(p.Offset, p.Denominator);
       if (setting != nullptr) transform(*setting, p.XYZ, p.Moment, t, !og, m, mm, t);
-      runtime::Fixed_Text<35> text;
+      // Built whole: in a setting with larger matrix elements a position
+      // such as (-2x-2y,x+y+1/2,z+1/2;2u+2v,-u-v,-w) passes 35 characters,
+      // and a cut one would lose its moment part. It fills its 35 columns
+      // when it fits them, and is written whole after one blank when not.
+      runtime::Fixed_Text<120> text;
       symmetry::Write_Magnetic_SymOp_Text(m, mm, t, text, Use_MxMyMz_Notation);
+      const std::string_view whole = text.trimmed();
+      const std::string field =
+          whole.size() <= 35 ? Format_Text("(a35)", {whole}) : " " + std::string(whole);
       if (one_a_line) {
         if (og)
-          out.line(Format_Text("(a,i3,a,a35)", {"   #", j, ": ", text.trimmed()}));
+          out.line(Format_Text("(a,i3,a)", {"   #", j, ": "}) + field);
         else
-          out.line(Format_Text("(a,i3,a)", {"   #", j, ": "}) + std::string(text.trimmed()));
+          out.line(Format_Text("(a,i3,a)", {"   #", j, ": "}) + std::string(whole));
       } else {
-        out.open(Format_Text("(a,i3,a,a35)", {"   #", j, ": ", text.trimmed()}));
+        out.open(Format_Text("(a,i3,a)", {"   #", j, ": "}) + field);
         if (j % 3 == 0) out.separator();
       }
     }
@@ -203,17 +192,20 @@ int write_magnetic_data(int num, std::optional<int> lun, const std::optional<mat
   Setting setting{};
   const bool setting_mode = setting_matrix.has_value() && setting_origin.has_value();
   if (setting_mode) {
-    setting.p = *setting_matrix;
-    setting.p_rounded = rounded(setting.p);
-    setting.origin = *setting_origin;
-    setting.direct = direct;
+    M3 pi;
     int ifail = 0;
-    math3d::Inverse_3x3(setting.p, setting.pi, ifail);
-    if (ifail != 0) {
+    math3d::Inverse_3x3(*setting_matrix, pi, ifail);
+    if (ifail != 0 || !detail::setting_from_rows(*setting_matrix, *setting_origin, setting.change)) {
       runtime::Record_Writer out{Standard_Output};
       out.line(" => Inversion Matrix Failed in: write_magnetic_data!");
       return out.status;
     }
+    if (!keeps_lattice(*setting_matrix)) {
+      runtime::Record_Writer out{lun.value_or(Standard_Output)};
+      out.line(Not_Unimodular);
+      return out.status;
+    }
+    if (!direct) setting.change = detail::inverse(setting.change);
   }
   runtime::Fixed_Text<3> choice("BNS");
   if (type == 4 && description.has_value()) choice = *description;

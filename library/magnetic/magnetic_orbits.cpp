@@ -1,5 +1,7 @@
 #include "library/magnetic/magnetic_orbits.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 
@@ -80,18 +82,35 @@ void Find_Magnetic_Site_Stabilizer(const V3& position, const Magnetic_Space_Grou
   const int n = operator_count(group);
   operators.assign(1, 1);
   translations.assign(1, V3{0.0f, 0.0f, 0.0f});
-  for (int t1 = -1; t1 <= 1; ++t1)
-    for (int t2 = -1; t2 <= 1; ++t2)
-      for (int t3 = -1; t3 <= 1; ++t3)
-        for (int j = 2; j <= n; ++j) {
-          const V3 image = symmetry::Apply_SymOp_To_Point(group.Operators[static_cast<std::size_t>(j - 1)], position);
-          const V3 t{static_cast<float>(t1), static_cast<float>(t2), static_cast<float>(t3)};
-          float e = 0.0f;
-          for (std::size_t i = 0; i < 3; ++i) e += std::fabs(image[i] + t[i] - position[i]);
-          if (e > 0.001f) continue;
-          operators.push_back(j);
-          translations.push_back(t);
-        }
+  // The whole-cell translation that brings the image back is the nearest
+  // integer vector, whatever its size: in a setting with larger matrix
+  // elements (a,a+b,c; -b,a-b,c) an image can lie two or more cells away.
+  struct Found {
+    std::array<int, 3> t;
+    int j;
+  };
+  std::vector<Found> found;
+  for (int j = 2; j <= n; ++j) {
+    const V3 image = symmetry::Apply_SymOp_To_Point(group.Operators[static_cast<std::size_t>(j - 1)], position);
+    std::array<int, 3> t{};
+    float e = 0.0f;
+    for (std::size_t i = 0; i < 3; ++i) {
+      const float d = image[i] - position[i];
+      if (!std::isfinite(d) || std::fabs(d) > 1.0e6f) {
+        e = 1.0f;
+        break;
+      }
+      t[i] = -static_cast<int>(std::lround(d));
+      e += std::fabs(d + static_cast<float>(t[i]));
+    }
+    if (e > 0.001f) continue;
+    found.push_back({t, j});
+  }
+  std::stable_sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.t < b.t; });
+  for (const Found& f : found) {
+    operators.push_back(f.j);
+    translations.push_back({static_cast<float>(f.t[0]), static_cast<float>(f.t[1]), static_cast<float>(f.t[2])});
+  }
   order = static_cast<int>(operators.size());
 }
 

@@ -38,10 +38,12 @@ void Calc_Magnetic_Orbit(const math3d::Vector3<float>& position, const math3d::V
                          std::vector<int>* operators = nullptr);
 
 // The stabilizer of the site: entry 1 is the identity (operator 1, no
-// translation); then every (operator j >= 2, translation t in {-1,0,1}^3)
-// with |R_j x + t_j + t - x|_1 <= 0.001, ordered by translation (t1
-// slowest) and by operator within one translation. The position is used as
-// given, not reduced. The two arrays are resized to `order`.
+// translation); then every (operator j >= 2, whole-cell translation t, the
+// integer vector nearest to x - R_j x - t_j) with |R_j x + t_j + t - x|_1
+// <= 0.001, ordered by translation (t1 slowest) and by operator within one
+// translation. The translation is not bounded to {-1,0,1}^3: in a setting
+// with larger matrix elements an image may lie further away. The position
+// is used as given, not reduced. The two arrays are resized to `order`.
 void Find_Magnetic_Site_Stabilizer(const math3d::Vector3<float>& position, const Magnetic_Space_Group_Type& group,
                                    int& order, std::vector<int>& operators,
                                    std::vector<math3d::Vector3<float>>& translations);

@@ -9,6 +9,7 @@
 
 #include "library/magnetic/magnetic_builders.h"
 #include "library/magnetic/magnetic_group_common.h"
+#include "library/magnetic/setting_change.h"
 #include "library/math/math_core.h"
 #include "library/spacegroups/lattice.h"
 #include "library/spacegroups/symmetry_error.h"
@@ -40,29 +41,11 @@ R3 as_real(const I3& m) {
   return r;
 }
 
-R3 product(const R3& a, const R3& b) {
-  R3 r;
-  for (int i = 1; i <= 3; ++i)
-    for (int j = 1; j <= 3; ++j) {
-      float s = 0.0f;
-      for (int k = 1; k <= 3; ++k) s += a(i, k) * b(k, j);
-      r(i, j) = s;
-    }
-  return r;
-}
-
 V3 mat_vec(const R3& a, const V3& v) {
   V3 r{};
   for (int i = 1; i <= 3; ++i)
     for (int j = 1; j <= 3; ++j)
       r[static_cast<std::size_t>(i - 1)] += a(i, j) * v[static_cast<std::size_t>(j - 1)];
-  return r;
-}
-
-R3 transposed(const R3& a) {
-  R3 r;
-  for (int i = 1; i <= 3; ++i)
-    for (int j = 1; j <= 3; ++j) r(i, j) = a(j, i);
   return r;
 }
 
@@ -235,17 +218,17 @@ void Set_Magnetic_Space_Group(std::string_view setting, const Magnetic_Space_Gro
   // Below 1 is refused, a smaller cell too; the margin keeps a unimodular
   // setting written with thirds from failing on its rounding.
   if (!(det >= 1.0f - 1.0e-4f) || !std::isfinite(det)) return fail(Bad_Determinant);
-  const R3 P = transposed(M);
-  const R3 P_inv = math3d::Inverse_3x3_Or_Zero(P);
-  const R3 M_inv = math3d::Inverse_3x3_Or_Zero(M);
+  detail::Setting_Change change;
+  if (!detail::setting_from_rows(M, V3{o[0], o[1], o[2]}, change)) return fail(Bad_Determinant);
+  const R3& P_inv = change.P_inv;
 
   // Both setting texts.
   {
+    const detail::Setting_Change back = detail::inverse(change);
     runtime::Fixed_Text<132> m_text;
-    text::Get_Text_From_Matrix(M_inv, m_text, "abc");
-    const V3 shift = mat_vec(P_inv, V3{-o[0], -o[1], -o[2]});
+    text::Get_Text_From_Matrix(detail::rows_of(back), m_text, "abc");
     runtime::Fixed_Text<80> v_text;
-    text::Compact_Fraction_Vector_Text(shift, v_text);
+    text::Compact_Fraction_Vector_Text(back.origin, v_text);
     std::string v(v_text.trimmed());
     if (v.size() >= 2 && v.front() == '(' && v.back() == ')') v = v.substr(1, v.size() - 2);
     group.Transform_To_Standard = std::string(m_text.trimmed()) + ";" + v;
@@ -342,18 +325,11 @@ void Set_Magnetic_Space_Group(std::string_view setting, const Magnetic_Space_Gro
     ops.append(as_real(op1.Rotation), op1.Translation,
                static_cast<int>(std::lround(standard_group.Magnetic_Operators[0].Phase)));
   }
-  const R3 I = R3::identity();
   for (int i = 2; i <= n_std && !overflow; ++i) {
     const auto& op = standard_group.Operators[static_cast<std::size_t>(i - 1)];
     const R3 W = as_real(op.Rotation);
-    const R3 Rn = product(P_inv, product(W, P));
-    V3 shifted = op.Translation;
-    R3 I_minus_W;
-    for (int a = 1; a <= 3; ++a)
-      for (int b = 1; b <= 3; ++b) I_minus_W(a, b) = I(a, b) - W(a, b);
-    const V3 io = mat_vec(I_minus_W, V3{o[0], o[1], o[2]});
-    for (std::size_t a = 0; a < 3; ++a) shifted[a] -= io[a];
-    const V3 tn = reduced(mat_vec(P_inv, shifted));
+    const R3 Rn = detail::carried_matrix(change, W);
+    const V3 tn = reduced(detail::carried_translation(change, W, op.Translation));
     add(Rn, tn, static_cast<int>(std::lround(standard_group.Magnetic_Operators[static_cast<std::size_t>(i - 1)].Phase)));
   }
   // Expansion by every lattice translation of the new cell; the transformed

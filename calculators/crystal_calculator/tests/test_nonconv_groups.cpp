@@ -103,7 +103,7 @@ std::vector<Case> read_cases() {
 
 TEST(NonConvSpaceGroup, OperatorsAndCentringInTheNewSettingAgreeWithCctbx) {
   const std::vector<Case> cases = read_cases();
-  ASSERT_EQ(cases.size(), 20u);
+  ASSERT_EQ(cases.size(), 21u);
   for (const Case& c : cases) {
     const Session s = run(c.generators + "\n\n" + c.setting + "\n\n");
     std::set<std::string> ops, points, log_ops;

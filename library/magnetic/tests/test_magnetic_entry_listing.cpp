@@ -1,8 +1,9 @@
 // The listings of a database entry: write_magnetic_data and
 // Print_Magnetic_Entry against hand-checked golden files
-// (tests/data/entry_listing/), the records of Write_Magnetic_Entry_Binary
-// read back, and the positions of setting mode against the exact-fraction
-// transformation of tests/data/gen_setting_positions.py.
+// (tests/data/entry_listing/) and the records of Write_Magnetic_Entry_Binary
+// read back. The positions of setting mode are compared with pymatgen's and
+// cctbx's in test_setting_changes.cpp; the golden files of settings hold the
+// same listings.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -287,99 +288,5 @@ TEST_F(Entry_Listing, BinaryRecordsReadBackFieldByField) {
     }
     EXPECT_EQ(r, rec.size());
     EXPECT_EQ(l, lines.size());
-  }
-}
-
-namespace {
-
-struct Expected_Position {
-  int site = 0, j = 0;
-  math3d::Matrix3<int> m, mm;
-  V3 t{};
-};
-
-// The cases of tests/data/setting_positions.txt, by their heading.
-std::vector<Expected_Position> expected_positions(const std::string& heading) {
-  std::ifstream in(std::string(QV_TEST_DATA_DIR) + "/setting_positions.txt");
-  EXPECT_TRUE(in);
-  std::vector<Expected_Position> out;
-  std::string line;
-  bool in_case = false;
-  while (std::getline(in, line)) {
-    if (line.rfind("case ", 0) == 0) {
-      in_case = line == "case " + heading;
-      continue;
-    }
-    if (!in_case || line[0] == '#') continue;
-    std::istringstream s(line);
-    Expected_Position p;
-    s >> p.site >> p.j;
-    for (int k = 0; k < 9; ++k) s >> p.m(k / 3 + 1, k % 3 + 1);
-    for (int k = 0; k < 9; ++k) s >> p.mm(k / 3 + 1, k % 3 + 1);
-    for (float& x : p.t) {
-      std::string f;
-      s >> f;
-      const std::size_t slash = f.find('/');
-      x = std::stof(f.substr(0, slash)) / std::stof(f.substr(slash + 1));
-    }
-    out.push_back(p);
-  }
-  return out;
-}
-
-// The positions of a listing (one a line): "(x+1/2,-y,z;u,-v,w)" read back.
-std::vector<Expected_Position> listed_positions(const std::string& listing) {
-  std::vector<Expected_Position> out;
-  int site = 0;
-  for (const std::string& l : lines_of(listing)) {
-    if (l.rfind("   Wyckoff site #", 0) == 0) {
-      site = std::stoi(l.substr(17, 3));
-      continue;
-    }
-    const std::size_t open = l.find('(');
-    if (site == 0 || l.rfind("   #", 0) != 0 || open == std::string::npos) continue;
-    const std::string text = l.substr(open + 1, l.rfind(')') - open - 1);
-    const std::size_t semi = text.find(';');
-    Expected_Position p;
-    p.site = site;
-    p.j = std::stoi(l.substr(4, 3));
-    symmetry::Read_SymOp_String(text.substr(0, semi), 1, p.m, &p.t, false);
-    std::string moment = text.substr(semi + 1);
-    for (char& c : moment) c = c == 'u' ? 'x' : c == 'v' ? 'y' : c == 'w' ? 'z' : c;
-    symmetry::Read_SymOp_String(moment, 1, p.mm, nullptr, false);
-    out.push_back(p);
-  }
-  return out;
-}
-
-}  // namespace
-
-TEST_F(Entry_Listing, SettingModePositionsAreTheExactTransformation) {
-  const Setting bca = setting_of("b,c,a;0,0,1/2");
-  const struct {
-    const char* heading;
-    const char* bns;
-    bool direct;
-    std::optional<std::string_view> description;
-  } cases[] = {{"62.441 direct BNS", "62.441", true, std::nullopt},
-               {"62.441 inverse BNS", "62.441", false, std::nullopt},
-               {"62.456 direct OG", "62.456", true, std::string_view("OG")}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.heading);
-    const auto want = expected_positions(c.heading);
-    const auto got = listed_positions(
-        run([&] { return write_magnetic_data(group_of(c.bns), File_Unit, bca.p, bca.origin, c.direct, c.description); },
-            File_Unit)
-            .unit);
-    ASSERT_EQ(got.size(), want.size());
-    ASSERT_FALSE(want.empty());
-    for (std::size_t k = 0; k < want.size(); ++k) {
-      SCOPED_TRACE("site " + std::to_string(want[k].site) + " position " + std::to_string(want[k].j));
-      EXPECT_EQ(got[k].site, want[k].site);
-      EXPECT_EQ(got[k].j, want[k].j);
-      EXPECT_EQ(got[k].m, want[k].m);
-      EXPECT_EQ(got[k].mm, want[k].mm);
-      for (int i = 0; i < 3; ++i) EXPECT_NEAR(got[k].t[i], want[k].t[i], 1e-4);
-    }
   }
 }
