@@ -121,6 +121,23 @@ void Search_Normal_Matrix_Holes() {
     ++holes;
     run_services::Write_Message_Int(" => Hole in the matrix!, missing element:", j, 0.0f, 1);
     runtime::Write_Formatted(Out, "(a,i3,a)", {" => Hole in the matrix!, element ", j, "in the Normal matrix is missing"});
+    // A number whose codes the assignment of the codes cleared: named with
+    // what cleared them.
+    bool named = false;
+    for (const auto& c : jc.Cleared_Atom_Codes) {
+      if (c.number != j) continue;
+      named = true;
+      runtime::Fixed_Text<20> name;
+      names::Atom_Param_Name(c.atom, c.slot, c.phase, name.ref());
+      const std::string why =
+          c.excluded_phase
+              ? runtime::Format_Text("(a,i0,a)", {"phase ", c.phase, " contributes to no pattern in use, so its codes were cleared"})
+              : runtime::Format_Text("(a,i0,a)", {"the moment rule of the helical phase ", c.phase, " (Hel = 1) sets it"});
+      const std::string line = runtime::Format_Text("(a,i0,a,a,a)", {"    Parameter ", j, " is the code of ", name.trimmed(), ": "}) + why;
+      run_services::Write_Message(line);
+      runtime::Write_Record(Out, line);
+    }
+    if (named) continue;
     // The names of the numbers around it show where the codewords skip it.
     std::string line = runtime::Format_Text(
         "(a,i0,a)", {"    No item of the job carries parameter ", j,

@@ -37,8 +37,11 @@ inline std::vector<Fixed_Background_Height> Fixed_Background_Heights;
 // (none are counted until the phase tables carry them), magnetic-domain
 // populations. A missing number that only background heights fixed in
 // excluded regions carried is refused naming the points, their parameter
-// names and the regions; any other missing one is reported with the line
-// after it saying that no item of the job carries it. Either stops the
+// names and the regions; one whose atom codes the assignment of the codes
+// cleared (a phase contributing to no pattern in use, the helical moment
+// rule) names the parameter and the cause; any other missing one is
+// reported with the line after it saying that no item of the job carries
+// it, with the names of its neighbours. Either stops the
 // program (" Hole(s) in the Normal Matrix ", or the background line when
 // every missing number is a fixed height). Built as one pass over the slots
 // into a first-hit table.
