@@ -145,7 +145,6 @@ void Setup_Run() {
       const std::string line = runtime::Format_Text(
           "(a,i3,a,i0,a)", {" => Pattern ", n, ": no calculation routines for Uni = ", p.Uni, " in this program: job refused"});
       runtime::Write_Formatted(Out, "(a)", {line});
-      run_services::Write_Message(line);
       Stop_Run(line);
     }
     List_Pattern_Banner(n);
