@@ -1,6 +1,8 @@
 // Brisanto's command line, phase list and control-file assembly.
 #include "converters/structure_to_control/structure_to_control_main.h"
 
+#include <cctype>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -8,6 +10,7 @@
 #include "converters/structure_to_control/import_phase.h"
 #include "editor/editor_model/editor_model.h"
 #include "editor/editor_writer/write_control_file.h"
+#include "library/structure/chem_tables.h"
 #include "platform/runtime/arguments.h"
 #include "platform/runtime/edit_format.h"
 #include "platform/runtime/stop.h"
@@ -133,6 +136,21 @@ std::string wavelength_text(float l1, float l2, float ratio, int n) {
   return "lambda1 " + real_text(l1, 6) + ", lambda2 " + real_text(l2, 6) + ", ratio " + real_text(ratio, 4);
 }
 
+// An X-ray wavelength more than 0.01 A from the K-alpha1 line of the
+// anomalous-dispersion column the refinement takes for it: the column, and
+// how the control file gives f', f'' of one's own.
+void note_anomalous_column(float lambda) {
+  const int column = chem_tables::anomalous_column_for_refinement(lambda);
+  const auto& target = *chem_tables::Xray_Target_Table.row(column);
+  if (!(std::fabs(lambda - target.Kalpha1) > 0.01f)) return;
+  std::string anode(target.Symb);  // "CU" -> "Cu"
+  for (std::size_t i = 1; i < anode.size(); ++i) anode[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(anode[i])));
+  console(" => lambda = " + real_text(lambda, 5) + " A is no anode line: the refinement takes f', f'' of every element at " +
+          anode + " K-alpha1 (" + real_text(target.Kalpha1, 5) + " A)");
+  console("    For f', f'' at " + real_text(lambda, 5) +
+          " A give them on the scattering-factor lines of the control file (Nsc: one line per element: symbol f' f'' 2)");
+}
+
 // The radiation of the job: the first CIF's that names one, into the
 // instrument line and the job type of pattern 1 (X-rays 0, neutrons 1);
 // without any, the default stays and is named.
@@ -182,6 +200,7 @@ void set_radiation(const std::vector<std::pair<std::string, Phase_Report>>& read
           wavelength_text(taken->Lambda1, taken->Lambda2, taken->Ratio, taken->N_Wavelengths) +
           (taken->From_Anode ? " (the K-alpha lines of its anode, line " : " (line ") +
           std::to_string(taken->Wavelength_Line) + ")");
+  if (!neutrons) note_anomalous_column(taken->Lambda1);
 }
 
 }  // namespace

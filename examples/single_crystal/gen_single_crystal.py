@@ -1,8 +1,10 @@
 #!/usr/bin/python3
 """The single-crystal example job: an invented structure of five atoms in
 P 1 21/c 1 (O1 anisotropic), its X-ray F^2 at Mo K-alpha to
-sin(theta)/lambda = 0.6 by cctbx direct summation (it1992 coefficients, the
-f', f'' of the program's anomalous-scattering table), times the scale 0.85, with noise from a fixed seed and
+sin(theta)/lambda = 0.6 by cctbx direct summation (it1992 coefficients;
+f', f'' from cctbx's Sasaki tables at the Mo K-alpha1 line, 0.70932 A, the
+anomalous-dispersion column that a wavelength of 0.71073 A takes, rounded to
+0.001 as tables list them), times the scale 0.85, with noise from a fixed seed and
 sigma^2 = 1 + 0.03 I + (0.02 I)^2 (I the noiseless value); the reflections
 whose observation the noise made negative are left out. Writes
   single_crystal.int   the data, as the intensity reader reads it
@@ -21,7 +23,7 @@ from scipy.optimize import least_squares
 
 from cctbx import adptbx, crystal, miller, xray
 from cctbx.array_family import flex
-from cctbx.eltbx import xray_scattering
+from cctbx.eltbx import sasaki, xray_scattering
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 LAMBDA = 0.71073
@@ -38,11 +40,20 @@ ATOMS = [
     ("C1", "C", 0.9320, 0.3350, 0.4780, 1.25),
 ]
 U_O1 = (0.012, 0.016, 0.010, 0.002, -0.001, 0.003)
+# f' and f'' of each element at the Mo K-alpha1 line (angstrom), the column
+# of the anomalous-dispersion tables that the job's wavelength selects: from
+# Sasaki (1989) through cctbx, never from the program's own listing.
+MO_KALPHA1 = 0.70932
+
+
+def anomalous_terms(element):
+    v = sasaki.table(element).at_angstrom(MO_KALPHA1)
+    assert v.is_valid_fp() and v.is_valid_fdp(), element
+    return round(v.fp(), 3), round(v.fdp(), 3)
+
+
+ANOMALOUS = {el: anomalous_terms(el) for el in ("Fe", "O", "N", "C")}
 # The starting model: coordinates moved, B and betas changed, the scale off.
-# f' and f'' of the species as the program's anomalous-scattering table
-# gives them for this job (its listing's scattering section), so that the
-# data and the model carry the same terms.
-ANOMALOUS = {"Fe": (0.2440, 0.5450), "O": (0.0030, 0.0040), "N": (0.0010, 0.0020), "C": (0.0000, 0.0010)}
 SHIFT = [(0.006, -0.005, 0.004), (-0.005, 0.006, -0.004), (0.004, 0.005, -0.006), (-0.006, -0.004, 0.005),
          (0.005, -0.006, 0.004)]
 

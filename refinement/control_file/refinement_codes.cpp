@@ -163,8 +163,12 @@ void warn_moment_rule(int atom) {
 // Hel = 1: the imaginary moment made perpendicular to the real one, in the
 // cell metric (Jbt 1, Cartesian components on the cell axes) or in
 // spherical components (Jbt -1).
-void apply_moment_rule(int atom, int jbt, float ca, float cb, float cg) {
+void apply_moment_rule(int u, int atom, int jbt, float ca, float cb, float cg) {
   auto& a = Atom_Tables(atom);
+  auto cleared = [&](int slot) {
+    if (a.Number[static_cast<std::size_t>(slot)] > 0)
+      Job_Controls.Cleared_Atom_Codes.push_back({a.Number[static_cast<std::size_t>(slot)], u, atom, slot, false});
+  };
   auto& v = a.Value;
   if (jbt == 1 && a.Number[8] != 0) {
     const float den = v[8] + v[6] * cb + v[7] * ca;
@@ -174,6 +178,7 @@ void apply_moment_rule(int atom, int jbt, float ca, float cb, float cg) {
     } else {
       v[11] = -num / den;
     }
+    cleared(11);
     a.Number[11] = 0;
     a.Code[11] = 0.0f;
   } else if (jbt == -1 && a.Number[7] != 0) {
@@ -188,6 +193,7 @@ void apply_moment_rule(int atom, int jbt, float ca, float cb, float cg) {
       else
         v[10] = rphi + math::Acos_Degrees(x);
     }
+    cleared(10);
     a.Number[10] = 0;
     a.Code[10] = 0.0f;
   }
@@ -215,7 +221,11 @@ void split_atoms(int u, Splitter& sp) {
     if (a.N_t == 4 || a.N_t == 5) level = 3;
     bool failed = false;
     for (std::size_t k = 1; k <= tables::N_Atom_Slots; ++k) {
-      if (ph.Phase_Excluded) a.Code[k] = 0.0f;
+      if (ph.Phase_Excluded) {
+        if (const int n = Split_Codeword(a.Code[k]).n; n > 0)
+          Job_Controls.Cleared_Atom_Codes.push_back({n, u, j, static_cast<int>(k), true});
+        a.Code[k] = 0.0f;
+      }
       if (!sp.split(a.Value[k], a.Code[k], a.Number[k])) {
         failed = true;
         break;
@@ -223,7 +233,7 @@ void split_atoms(int u, Splitter& sp) {
       if (k >= 9 && k <= 11 && std::fabs(a.Value[k]) >= 1.0e-9f && jbt != 4) level = std::max(level, 2);
     }
     if (failed) break;
-    if (ph.Hel == 1) apply_moment_rule(j, jbt, ca, cb, cg);
+    if (ph.Hel == 1) apply_moment_rule(u, j, jbt, ca, cb, cg);
   }
   if (std::abs(jbt) == 4) level = std::max(level, 1);
   ph.Atom_Term_Level = level;
@@ -400,6 +410,9 @@ void close_up_cleared_numbers(Splitter& sp, const std::vector<int>& cleared) {
   });
   sp.highest = highest;
   Job_Controls.Number_Of_Refined_Parameters -= freed_counted;
+  // The cleared atom codes keep naming the numbers as they now stand.
+  for (auto& c : Job_Controls.Cleared_Atom_Codes)
+    if (c.number >= 1 && c.number <= top) c.number -= shift[static_cast<std::size_t>(c.number)];
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "refinement/observed_data/reader_support.h"
 
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <cmath>
 #include <limits>
@@ -239,13 +240,31 @@ void read_code_10(int n) {
     listing(" -> No recognizable heading in input data file X,Y,sigma");
     listing("    First 6 lines are considered as COMMENTS (except for TSAMP keyword)");
     listing(" -> COMMENT: " + std::string(runtime::Trim_Right(line)));
+    // A file of bare points loses its first six points to the comments:
+    // said where the user looks, not only in the listing.
+    std::vector<int> numbers;
+    auto holds_numbers = [](const std::string& l) {
+      std::array<float, 2> v{};
+      return list_read_text(l, v);
+    };
+    if (holds_numbers(line)) numbers.push_back(1);
     for (int k = 2; k <= 6; ++k) {
       if (!next_line(line)) stop(Intensity_Error);
       if (line.find("TSAMP") != std::string::npos) {
         d.Sample_Temperature = 0.0f;
         temperature_after_tsamp(line, n);
+      } else if (holds_numbers(line)) {
+        numbers.push_back(k);
       }
       listing(" -> COMMENT: " + std::string(runtime::Trim_Right(line)));
+    }
+    if (!numbers.empty()) {
+      std::string which;
+      for (const int k : numbers) which += (which.empty() ? "" : ", ") + std::to_string(k);
+      const bool one = numbers.size() == 1;
+      run_services::Write_Message(" => " + file + ": no XYDATA heading, so lines 1 to 6 are comments; " +
+                                  (one ? "line " : "lines ") + which + (one ? " holds" : " hold") +
+                                  " numbers and " + (one ? "is" : "are") + " not taken as data points");
     }
   } else {
     std::vector<std::string> rec;

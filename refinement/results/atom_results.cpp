@@ -1,6 +1,7 @@
 #include "refinement/results/atom_results.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "refinement/results/shift_rule.h"
 #include "refinement/structure_exports/parameter_limits.h"
 #include "refinement/tables/cycle_results_tables.h"
+#include "refinement/tables/integrated_intensity_tables.h"
 #include "refinement/tables/job_controls.h"
 #include "refinement/tables/job_tables.h"
 #include "refinement/tables/phase_line_tables.h"
@@ -63,9 +65,14 @@ void write_headers(int p, const Phase_Kind& kind) {
   for (int n = 1; n <= npatt(); ++n) {
     if (!in_use(n) || tables::Phase_Pattern_Tables(p, n).Contribution == 0) continue;
     const auto& P = tables::Pattern_Tables(n);
-    const char* mark = std::fabs(P.Lambda1 - P.Lambda2) > 1.0e-6f ? "/2" : "  ";
-    write(Sum, "(A,I3,A,I6,A,/)",
-          {" =>  No. of reflections for pattern#: ", n, ":", tables::Phase_Pattern_Tables(p, n).Nref, mark});
+    // Integrated intensities are counted as their file was read, with the
+    // one wavelength of its header: the pattern's two wavelengths are no
+    // instrument line's but the defaults of a job without one.
+    const bool read = std::abs(tables::Phase_Pattern_Tables(p, n).Irf) == 4;
+    const int count =
+        read ? tables::Integrated_Intensity_Tables(p, n).Int_Refl_Count : tables::Phase_Pattern_Tables(p, n).Nref;
+    const char* mark = !read && std::fabs(P.Lambda1 - P.Lambda2) > 1.0e-6f ? "/2" : "  ";
+    write(Sum, "(A,I3,A,I6,A,/)", {" =>  No. of reflections for pattern#: ", n, ":", count, mark});
   }
   if (tables::Job_Controls.Rpa > 0) Write_Phase_Records(p);
   if (kind.profile_matching) return;

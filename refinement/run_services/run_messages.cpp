@@ -77,12 +77,6 @@ void Stop_Warning_Box(std::string_view text, int stop) {
   if (stop != 0) runtime::Program_Stop(1);
 }
 
-void Note_Unbuilt_Output(std::string_view what) {
-  const std::string line = " => Not written in this version: " + std::string(what);
-  if (runtime::Unit_Is_Open(7)) runtime::Write_Formatted(7, "(A)", {line});
-  Write_Message(line);
-}
-
 void Stop_Missing_Stage(std::string_view entry) {
   Stop_Warning_Box(" => Program fault: the stage " + std::string(entry) + " was not installed before the run", 1);
 }

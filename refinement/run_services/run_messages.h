@@ -47,12 +47,6 @@ void Clear_String(runtime::Text_Ref text, int flag = 0);
 // exit status 1, so that a script running the program sees the failure.
 void Stop_Warning_Box(std::string_view text, int stop);
 
-// An output this build does not write that every job of a kind passes
-// through (so that refusing the job would refuse the kind): the line
-// " => Not written in this version: " + what on the main listing (unit 7,
-// when open) and in the message window; the run goes on.
-void Note_Unbuilt_Output(std::string_view what);
-
 // A call through an entry of a stage table that the program did not install
 // (a fault of the program, never of the job): the stop box naming the entry.
 void Stop_Missing_Stage(std::string_view entry);

@@ -26,8 +26,8 @@ float Window_Observed_Sum(int n, int iph, int top, int first);
 float Phase_Observed_Sum(int n, int iph);
 
 // Nsolu above the table is cut to it with a line saying so; a phase type
-// without a cost, or flipping ratios of Jbt +-10, stop the run naming the
-// phase. `searched(iph)` names the phases the search will take.
+// without a cost stops the run naming the phase (flipping ratios of Jbt +-10
+// phases have one). `searched(iph)` names the phases the search will take.
 void Check_Search_Job(int n, bool (*searched)(int n, int iph));
 
 // One line naming the count of the phase's rows top..bottom whose |ICOD|

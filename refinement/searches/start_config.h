@@ -9,9 +9,10 @@
 // solutions, the solution files and the frames of this folder.
 //
 // Before any move a search refuses, stopping the run with a message naming
-// the phase or the values: a phase type without a cost, flipping ratios of a
-// Jbt +-10 phase, a table of form factors that does not fit MaxPOINT, and
-// (annealing) NCyclM <= NumThCyc. Nsolu above 10 is cut to 10 with a line
+// the phase or the values: a phase type without a cost, a table of form
+// factors that does not fit MaxPOINT, and (annealing) NCyclM <= NumThCyc.
+// Flipping ratios of a Jbt +-10 phase are searched like intensities, rated
+// on their departures from 1. Nsolu above 10 is cut to 10 with a line
 // saying so; a phase with no observed reflection in its range is listed and
 // not searched.
 #pragma once

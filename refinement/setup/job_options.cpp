@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "library/pcr_rules/line_rules.h"
 #include "platform/runtime/edit_format.h"
 #include "platform/runtime/units.h"
 #include "refinement/run_services/run_files.h"
@@ -17,7 +18,9 @@
 #include "refinement/run_services/run_stamps.h"
 #include "refinement/setup/listing_io.h"
 #include "refinement/setup/pattern_model_lines.h"
+#include "refinement/setup/names/param_numbers.h"
 #include "refinement/setup/phase_scattering.h"
+#include "refinement/setup/run_checks.h"
 #include "refinement/setup/stage_entries.h"
 #include "refinement/structure_factors/scattering_coeffs.h"
 #include "refinement/tables/job_controls.h"
@@ -212,16 +215,24 @@ void list_background_and_regions(int n) {
   auto inside = [&](float x, int j) {
     return p.LowT[static_cast<std::size_t>(j)] <= x && x <= p.HighT[static_cast<std::size_t>(j)];
   };
+  // Only a background of points has heights at positions; the coefficients
+  // of a polynomial or Fourier background (Nba 0, 1, -1 to -5) hold no
+  // position, and the zeros of the unused position table are no points.
+  const bool points = pcr_rules::Background_Points_Present(p.Nba, p.Background_Sign);
   // The background-in-excluded-region flag: some point lies in some region.
   bool flagged = false;
-  for (int i = 1; i <= nba; ++i)
+  for (int i = 1; points && i <= nba; ++i)
     for (int j = 1; j <= nex; ++j) flagged = flagged || inside(p.Background_Position[static_cast<std::size_t>(i)], j);
   if (flagged && nba > 0)
     for (int i = 1; i <= nba; ++i)
       for (int j = 1; j <= nex; ++j) {
         const float x = p.Background_Position[static_cast<std::size_t>(i)];
         if (!inside(x, j)) continue;
-        gp.Code(13 + i, n) = 0.0f;
+        float& c = gp.Code(13 + i, n);
+        if (const int number = names::Codeword_Number(c); number > 0)
+          Fixed_Background_Heights.push_back({n, i, number, x, p.LowT[static_cast<std::size_t>(j)],
+                                              p.HighT[static_cast<std::size_t>(j)]});
+        c = 0.0f;
         Write_Out("(2(a,f12.2))",
                   {" => Background height fixed to", gp.Value(13 + i, n), " at point (in excluded region): ", x});
       }
@@ -274,6 +285,7 @@ void list_supplied_scattering(int n) {
 
 void List_Job_Options() {
   Trace_Entry("List_Job_Options");
+  Fixed_Background_Heights.clear();
   auto& jc = tables::Job_Controls;
   const int npatt = patterns();
   if (jc.Cry == 2) List_Monte_Carlo_Conditions();

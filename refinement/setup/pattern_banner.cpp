@@ -8,6 +8,7 @@
 #include "refinement/run_services/run_messages.h"
 #include "refinement/setup/listing_io.h"
 #include "refinement/setup/pattern_model_lines.h"
+#include "refinement/setup/phase_scattering.h"
 #include "refinement/setup/stage_entries.h"
 #include "refinement/tables/irf_tables.h"
 #include "refinement/tables/job_tables.h"
@@ -102,18 +103,15 @@ void Check_Point_Limit(int n) {
 
 void Set_Anomalous_Class(int n) {
   Trace_Entry("Set_Anomalous_Class", n);
-  // Kα1 of Cr, Fe, Cu and Mo, in Å: the columns of the anomalous table.
-  static const float T[] = {2.28962f, 1.93597f, 1.54051f, 0.70926f};
   auto& p = tables::Pattern_Tables(n);
+  Reset_Anomalous_Notes(n);
   p.Anomalous_Class = 0;
   if (p.Job != 0 && p.Job != 2 && std::abs(p.Job) != 4) return;
-  const float x = p.Lambda1 + 0.1f;
-  p.Anomalous_Class = 5;
-  for (int k = 0; k < 4; ++k)
-    if (T[k] < x) {
-      p.Anomalous_Class = k + 1;
-      return;
-    }
+  p.Anomalous_Class = Anomalous_Slot(p.Lambda1);
+  // The X-ray powder pattern's own wavelength; integrated intensities are
+  // noted with their phase, whose data give theirs, and electrons take no
+  // f', f''.
+  if (!p.Int_Pattern && p.Uni == 0 && std::abs(p.Job) != 4) Note_Anomalous_Column(n, p.Lambda1, p.Anomalous_Class);
 }
 
 }  // namespace qv::setup

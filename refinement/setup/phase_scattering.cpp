@@ -3,11 +3,15 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "library/structure/chem_tables.h"
+#include "platform/runtime/edit_format.h"
 #include "refinement/run_services/run_messages.h"
 #include "refinement/setup/phase_state.h"
 #include "refinement/setup/listing_io.h"
@@ -16,26 +20,68 @@
 #include "refinement/structure_factors/magnetic_factors/multipole_radial.h"
 #include "refinement/structure_factors/magnetic_factors/phase_occupancy.h"
 #include "refinement/structure_factors/scattering_coeffs.h"
+#include "refinement/tables/integrated_intensity_tables.h"
 #include "refinement/tables/job_controls.h"
 #include "refinement/tables/job_tables.h"
+#include "refinement/tables/orbital_model_records.h"
 #include "refinement/tables/phase_tables.h"
 
 namespace qv::setup {
 namespace {
 
 std::array<Calculation_Range, tables::Max_Patterns + 1> ranges;
+// The wavelengths of each pattern whose column has been noted.
+std::array<std::vector<float>, tables::Max_Patterns + 1> noted;
 
 }  // namespace
 
 int Anomalous_Slot(float lambda) {
-  // The five wavelengths of the table: Ag, Mo, Cu, Co and Cr K-alpha1 in
-  // reverse order, each 0.1 angstrom of margin.
+  // Just below the K-alpha1 lines of Cr, Fe, Cu and Mo, with 0.1 angstrom of
+  // margin; shorter wavelengths take Ag, the fifth column.
   const float l = lambda + 0.1f;
   if (l > 2.28962f) return 1;
   if (l > 1.93597f) return 2;
   if (l > 1.54051f) return 3;
   if (l > 0.70926f) return 4;
   return 5;
+}
+
+float Anomalous_Wavelength(int p, int n) {
+  const auto& pat = tables::Pattern_Tables(n);
+  const auto& pn = tables::Phase_Pattern_Tables(p, n);
+  const int jtyp = std::abs(pn.Jtyp);
+  if (std::abs(pn.Irf) != 4 || (jtyp != 0 && jtyp != 2)) return pat.Lambda1;
+  // The intensity reader has read the phase's file by now: its header gives
+  // the wavelength of the data (the pattern's own wavelengths are those of
+  // no instrument line).
+  if (tables::Job_Controls.Cry == 4 || pat.Uni == 10) return tables::Job_Controls.Lambda;
+  return tables::Integrated_Intensity_Tables(p, n).Lambda;
+}
+
+void Reset_Anomalous_Notes(int n) { noted[static_cast<std::size_t>(std::clamp(n, 0, tables::Max_Patterns))].clear(); }
+
+void Note_Anomalous_Column(int n, float lambda, int column) {
+  if (column < 1 || column > 5) return;
+  const auto& target = *chem_tables::Xray_Target_Table.row(column);
+  if (!(std::fabs(lambda - target.Kalpha1) > 0.01f)) return;
+  auto& seen = noted[static_cast<std::size_t>(std::clamp(n, 0, tables::Max_Patterns))];
+  if (std::find(seen.begin(), seen.end(), lambda) != seen.end()) return;
+  seen.push_back(lambda);
+  std::string anode(target.Symb);  // "CU" -> "Cu"
+  for (std::size_t i = 1; i < anode.size(); ++i) anode[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(anode[i])));
+  auto text = [](float x) { return std::string(runtime::Trim_Right(runtime::Adjust_Left(runtime::Format_Text("(f8.5)", {x})))); };
+  const std::string l = text(lambda);
+  const std::string lines[2] = {
+      runtime::Format_Text("(a,i0,a)", {" => Pattern ", n, ": lambda = "}) + l +
+          " A is no anode line: f', f'' of every element are those of " + anode + " K-alpha1 (" +
+          text(target.Kalpha1) + " A)",
+      "    For f', f'' at " + l +
+          " A give them on the scattering-factor lines of the control file (Nsc: one line per element: "
+          "symbol f' f'' 2)"};
+  for (const auto& line : lines) {
+    Put(Out_Unit, "(a)", {line});
+    run_services::Write_Message(line);
+  }
 }
 
 Calculation_Range& Pattern_Calculation_Range(int n) {
@@ -64,12 +110,55 @@ void Set_Phase_Scattering(int p, int n) {
   if (r.High <= 0.0f || r.High > hi) r.High = hi;
 
   const int jtyp = std::abs(pn.Jtyp);
-  const float lambda = (std::abs(pn.Irf) == 4 && (jtyp == 0 || jtyp == 2)) ? tables::Job_Controls.Lambda : pat.Lambda1;
+  const float lambda = Anomalous_Wavelength(p, n);
   const int slot = std::min(Anomalous_Slot(lambda), 5);
+  // A powder pattern's wavelength was noted with its class.
+  if (std::abs(pn.Irf) == 4 && (jtyp == 0 || jtyp == 2) && pat.Uni != 10) Note_Anomalous_Column(n, lambda, slot);
   const int j = std::abs(ph.Jbt);
   if (!(j == 3 || (j == 2 && ph.Nat == 0)))
     structure_factors::Get_Scattering_Coeffs(n, p, ph.Nat, std::abs(pat.Nsc), slot, jtyp);
+  Check_Orbital_Radial_Tables(p, n);
   List_Initial_Form_Factors(p, n);
+}
+
+void Check_Orbital_Radial_Tables(int p, int n) {
+  // Only neutrons see the magnetic form factor.
+  if (const int job = std::abs(tables::Pattern_Tables(n).Job); job != 1 && job != 3) return;
+  const int n0 = First_Atom_Offset(p);
+  for (int i = 1; i <= tables::Phase_Tables(p).Nat; ++i) {
+    const int k = n0 + i;
+    const auto& a = tables::Atom_Tables(k);
+    const std::string_view t = a.Typ.view();
+    const int l = t == "DIPO" ? 1 : t == "QUAD" ? 2 : t == "HXAP" ? 3 : 0;
+    if (l == 0 || a.Spc < 1 || a.Spc > tables::Max_Atoms) continue;
+    const int sel = tables::Orbital_Model_Records(a.Spc).Radial_Ints[1];
+    if (sel < 0 || sel > l) continue;  // Slater-type or hydrogen-like: no table
+    // <j0>, <j2> .. <j2l>: seven coefficients each from the first place of
+    // the atom's magnetic form-factor slot, none of them all zero.
+    const int slot = -tables::Scattering_Tables.Atom_Mag_Species(k, n);
+    bool present = slot >= 1 && slot <= tables::Max_Scattering_Entries;
+    for (int order = 0; present && order <= l; ++order) {
+      const auto& c = tables::Scattering_Tables(slot, n).Coeff;
+      bool any = false;
+      for (int m = 1; m <= 7; ++m) any = any || c[static_cast<std::size_t>(7 * order + m)] != 0.0f;
+      present = any;
+    }
+    if (present) continue;
+    std::string wanted;
+    for (int order = 0; order <= l; ++order) wanted += (order ? ", <j" : "<j") + std::to_string(2 * order) + ">";
+    const std::string line = runtime::Format_Text("(a,a,a,a,a,i0,a)", {" => Atom ", a.Label.trimmed(), " (", t,
+                                                                      "): its radial selector ", sel, " takes the tabulated "}) +
+                             wanted + runtime::Format_Text("(a,i0,a)", {" of its magnetic form factor, and pattern ", n,
+                                                                        " holds no such table for it"});
+    const std::string hint =
+        runtime::Format_Text("(a,i0,a)", {"    Give the atom a Slater-type (below 0) or hydrogen-like (above ", l,
+                                          ") radial selector, the second number of its exponent line"});
+    Put(Out_Unit, "(a)", {line});
+    Put(Out_Unit, "(a)", {hint});
+    run_services::Write_Message(line);
+    run_services::Write_Message(hint);
+    Stop_Run(line);
+  }
 }
 
 void List_Initial_Form_Factors(int p, int n) {

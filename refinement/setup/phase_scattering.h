@@ -13,6 +13,31 @@ namespace qv::setup {
 // table for wavelength `lambda` (angstrom): 1 above 2.28962 - 0.1, ...
 int Anomalous_Slot(float lambda);
 
+// The wavelength (angstrom) whose column phase p takes in pattern n: for an
+// X-ray phase observed as integrated intensities (|Irf| 4) the wavelength of
+// its data (the header of its intensity file; the single-crystal block of a
+// calculation, Cry 4; Laue patterns keep that block's), for every other
+// phase the pattern's first wavelength.
+float Anomalous_Wavelength(int p, int n);
+
+// Forgets the notes of pattern n; the anomalous-class stage calls it before
+// the phases.
+void Reset_Anomalous_Notes(int n);
+// When `lambda` lies more than 0.01 angstrom from the K-alpha1 line of
+// `column`, two lines on the output listing and in the message window, once
+// per pattern and wavelength: the column taken, for which wavelength, and
+// how the control file gives f', f'' of one's own.
+void Note_Anomalous_Column(int n, float lambda, int column);
+
+// Refuses (stop box, with the line on the output listing and in the message
+// window) an atom of phase p with a p, d or f orbital model ("DIPO", "QUAD",
+// "HXAP") whose radial selector (0 to l) takes the tabulated <j0> .. <j2l>
+// of its magnetic form-factor slot in neutron pattern n when the slot holds
+// none:
+// its form factor would be zero and the cycles singular. Names the atom,
+// its selector and the tables.
+void Check_Orbital_Radial_Tables(int p, int n);
+
 // The calculation range of a pattern after the scattering set-up (0 when
 // not set).
 struct Calculation_Range {

@@ -18,6 +18,7 @@
 #include "refinement/reflections/intensity_corrections.h"
 #include "refinement/reflections/preferred_orientation.h"
 #include "refinement/run_services/run_messages.h"
+#include "refinement/setup/names/param_names.h"
 #include "refinement/tables/integrated_intensity_tables.h"
 #include "refinement/tables/job_controls.h"
 #include "refinement/tables/job_tables.h"
@@ -93,16 +94,68 @@ void Search_Normal_Matrix_Holes() {
     for (int d = 1; d <= ds.nd && d <= tables::Max_Domains; ++d)
       for (int c = 0; c < 2; ++c) mark(ds.Population_Number[static_cast<std::size_t>(d)][static_cast<std::size_t>(c)], 1);
   }
-  bool missing = false;
+  int holes = 0, fixed_heights = 0;
   for (int j = 1; j <= np; ++j) {
     const int h = hit[static_cast<std::size_t>(j)];
     if (h >= 2) ++Refined_Atom_Params[static_cast<std::size_t>(h - 1)];
     if (h != 0) continue;
-    missing = true;
+    // What the set-up itself fixed: background heights in excluded regions.
+    bool fixed = false;
+    for (const auto& f : Fixed_Background_Heights) {
+      if (f.number != j) continue;
+      fixed = true;
+      runtime::Fixed_Text<20> name;
+      names::Global_Param_Name(13 + f.point, f.pattern, name.ref());
+      const std::string line = runtime::Format_Text(
+          "(a,i0,a,i0,a,f0.2,a,a,a,i0,a,f0.2,a,f0.2,a)",
+          {" => Pattern ", f.pattern, ": background point ", f.point, " at ", f.position, " (", name.trimmed(),
+           ", parameter ", j, ") lies inside the excluded region ", f.low, " to ", f.high,
+           ": its height cannot be refined"});
+      run_services::Write_Message(line);
+      runtime::Write_Record(Out, line);
+    }
+    if (fixed) {
+      ++fixed_heights;
+      continue;
+    }
+    ++holes;
     run_services::Write_Message_Int(" => Hole in the matrix!, missing element:", j, 0.0f, 1);
     runtime::Write_Formatted(Out, "(a,i3,a)", {" => Hole in the matrix!, element ", j, "in the Normal matrix is missing"});
+    // A number whose codes the assignment of the codes cleared: named with
+    // what cleared them.
+    bool named = false;
+    for (const auto& c : jc.Cleared_Atom_Codes) {
+      if (c.number != j) continue;
+      named = true;
+      runtime::Fixed_Text<20> name;
+      names::Atom_Param_Name(c.atom, c.slot, c.phase, name.ref());
+      const std::string why =
+          c.excluded_phase
+              ? runtime::Format_Text("(a,i0,a)", {"phase ", c.phase, " contributes to no pattern in use, so its codes were cleared"})
+              : runtime::Format_Text("(a,i0,a)", {"the moment rule of the helical phase ", c.phase, " (Hel = 1) sets it"});
+      const std::string line = runtime::Format_Text("(a,i0,a,a,a)", {"    Parameter ", j, " is the code of ", name.trimmed(), ": "}) + why;
+      run_services::Write_Message(line);
+      runtime::Write_Record(Out, line);
+    }
+    if (named) continue;
+    // The names of the numbers around it show where the codewords skip it.
+    std::string line = runtime::Format_Text(
+        "(a,i0,a)", {"    No item of the job carries parameter ", j,
+                     ": the numbers of the codewords (codeword = 10 x number + multiplier) skip it"});
+    auto& names = dimensions::Refinement_Arrays;
+    const char* joint = "; ";
+    for (const int k : {j - 1, j + 1})
+      if (k >= 1 && k <= np && hit[static_cast<std::size_t>(k)] != 0 && !names.NAMPAR(k).trimmed().empty()) {
+        line += runtime::Format_Text("(a,a,i0,a)", {joint, "parameter ", k, " is "}) +
+                std::string(names.NAMPAR(k).trimmed());
+        joint = ", ";
+      }
+    run_services::Write_Message(line);
+    runtime::Write_Record(Out, line);
   }
-  if (missing) stop(" Hole(s) in the Normal Matrix ");
+  if (holes > 0) stop(" Hole(s) in the Normal Matrix ");
+  if (fixed_heights > 0)
+    stop(" Background heights inside excluded regions cannot be refined: fix their codes or move the points ");
 }
 
 void Reset_Zero_Counts() {

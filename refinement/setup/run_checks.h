@@ -6,6 +6,7 @@
 #pragma once
 #include <array>
 #include <string_view>
+#include <vector>
 
 #include "refinement/tables/phase_tables.h"
 
@@ -21,12 +22,29 @@ inline std::array<int, tables::Max_Phases + 1> Phase_Calc_Mode{};
 // The 19 names of the calculation modes, value 0 first (15 characters).
 std::string_view Calc_Mode_Name(int mode);
 
+// A background height whose codeword the job-options listing fixed because
+// its point lies in an excluded region: the parameter number the codeword
+// carried, the point (1..Nba) and its position, and the region.
+struct Fixed_Background_Height {
+  int pattern = 0, point = 0, number = 0;
+  float position = 0.0f, low = 0.0f, high = 0.0f;
+};
+// Filled by the job-options listing of each run (emptied at its start).
+inline std::vector<Fixed_Background_Height> Fixed_Background_Heights;
+
 // Every number 1..NP looked for, in the order global parameters and phase
 // parameters of each pattern, atom parameters, propagation-vector components
 // (none are counted until the phase tables carry them), magnetic-domain
-// populations; each missing one reported, then " Hole(s) in the Normal
-// Matrix " stops the program. Built as one pass over the slots into a
-// first-hit table.
+// populations. A missing number that only background heights fixed in
+// excluded regions carried is refused naming the points, their parameter
+// names and the regions; one whose atom codes the assignment of the codes
+// cleared (a phase contributing to no pattern in use, the helical moment
+// rule) names the parameter and the cause; any other missing one is
+// reported with the line after it saying that no item of the job carries
+// it, with the names of its neighbours. Either stops the
+// program (" Hole(s) in the Normal Matrix ", or the background line when
+// every missing number is a fixed height). Built as one pass over the slots
+// into a first-hit table.
 void Search_Normal_Matrix_Holes();
 // Points with VAR <= 1.0E-6 (patterns without Int) get Y 1.0, VAR 1.0E6.
 void Reset_Zero_Counts();

@@ -10,10 +10,12 @@
 #include "platform/runtime/units.h"
 #include "refinement/control_file/phase_blocks.h"
 #include "refinement/control_file/refinement_codes.h"
+#include "refinement/cycle/cycle_driver.h"
 #include "refinement/integrated_intensities/laue_reflections.h"
 #include "refinement/observed_data/irf_listing.h"
 #include "refinement/observed_data/pattern_data.h"
 #include "refinement/run_services/run_messages.h"
+#include "refinement/setup/listing_io.h"
 #include "refinement/setup/magnetic_kernels_setup.h"
 #include "refinement/setup/mode_kernels_setup.h"
 #include "refinement/setup/rigid_body_kernels_setup.h"
@@ -137,6 +139,14 @@ void Setup_Run() {
   for (int n = 1; n <= npatt; ++n) {
     const auto& p = tables::Pattern_Tables(n);
     if (p.Int_Pattern && p.Uni != 10) continue;
+    // A profile this build cannot compute (Q or 1/d abscissae) is refused
+    // before its reflections are made, with the line the cycles would give.
+    if (p.Uni != 10 && !cycle::Routines_For_Pattern(n).present()) {
+      const std::string line = runtime::Format_Text(
+          "(a,i3,a,i0,a)", {" => Pattern ", n, ": no calculation routines for Uni = ", p.Uni, " in this program: job refused"});
+      runtime::Write_Formatted(Out, "(a)", {line});
+      Stop_Run(line);
+    }
     List_Pattern_Banner(n);
     if (p.Uni == 10) {
       List_Laue_Pattern(n);

@@ -40,6 +40,15 @@ struct Job_Controls_Type {
   // components a magnetic group forbids): those left unused are closed up
   // when the codes are assigned, numbered by hand or not.
   std::vector<int> Numbers_Cleared_By_Symmetry;
+  // Atom codes that the assignment of the codes cleared while their number
+  // stays in use by hand: every code of a phase that contributes to no
+  // pattern in use, and the moment component that the rule of a helical
+  // phase (Hel 1) sets. The search for holes names them.
+  struct Cleared_Atom_Code {
+    int number = 0, phase = 0, atom = 0, slot = 0;
+    bool excluded_phase = false;  // else the helical moment rule
+  };
+  std::vector<Cleared_Atom_Code> Cleared_Atom_Codes;
   // While not 0 the cycles apply their divergence and convergence tests
   // (Shift_Convergence_Switch elsewhere); the reader sets it to 1.
   int Convergence_Tests = 0;

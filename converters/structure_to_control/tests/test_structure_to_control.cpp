@@ -580,12 +580,19 @@ TEST_F(Brisanto, TheRadiationOfTheCif) {
        "for it"},
       {"_diffrn_radiation_probe electron\n_diffrn_radiation_wavelength 0.0251\n", 0, 1.54056f, 1.54439f, 0.5f,
        " => long.cif names electrons, which the refinement program does not take: the default X-rays"},
+      // A synchrotron wavelength: the column the refinement takes is said.
+      {"_diffrn_radiation_wavelength 1.2\n", 0, 1.2f, 1.2f, 0,
+       " => lambda = 1.20000 A is no anode line: the refinement takes f', f'' of every element at Mo K-alpha1 "
+       "(0.70932 A)\n    For f', f'' at 1.20000 A give them on the scattering-factor lines of the control file (Nsc: "
+       "one line per element: symbol f' f'' 2)\n"},
   };
   for (const auto& c : cases) {
     put("long.cif", p1_cif(1, 1, c.items));
     const Run_Result r = run({"long.cif"});
     ASSERT_EQ(r.status, 0) << r.console;
     EXPECT_NE(r.console.find(c.says), std::string::npos) << r.console;
+    // Anode lines and neutrons take their own column without a word.
+    EXPECT_EQ(r.console.find("no anode line") != std::string::npos, c.l1 == 1.2f) << r.console;
     ASSERT_EQ(read_with_refinement("long.pcr"), "");
     ASSERT_TRUE(read_with_editor("long.pcr"));
     EXPECT_EQ(em::Pattern_Tables.Job(1), c.job) << c.items;

@@ -267,6 +267,12 @@ TEST_F(RefinementCodes, ExcludedPatternForcesAutAndKeepRestoresIt) {
   EXPECT_TRUE(Phase_Tables(1).Phase_Excluded);
   EXPECT_EQ(Atom_Tables(1).Number[1], 0);
   EXPECT_EQ(Atom_Tables(1).Code[1], 0.0f);
+  // Recorded for the search for holes: number 3, atom 1, slot 1.
+  ASSERT_EQ(Job_Controls.Cleared_Atom_Codes.size(), 1u);
+  EXPECT_EQ(Job_Controls.Cleared_Atom_Codes[0].number, 3);
+  EXPECT_EQ(Job_Controls.Cleared_Atom_Codes[0].atom, 1);
+  EXPECT_EQ(Job_Controls.Cleared_Atom_Codes[0].slot, 1);
+  EXPECT_TRUE(Job_Controls.Cleared_Atom_Codes[0].excluded_phase);
   EXPECT_EQ(tables::Phase_Line_Tables(1).Vk_Number[1][1], 0);
 }
 
@@ -344,6 +350,11 @@ TEST_F(RefinementCodes, HelicalMomentRuleAndItsGuards) {
     EXPECT_NEAR(dot, 0.0, 1e-5) << angles[1];
     EXPECT_EQ(a.Number[11], 0);
     EXPECT_EQ(a.Code[11], 0.0f);
+    // Its number 3 recorded as the rule's.
+    ASSERT_EQ(Job_Controls.Cleared_Atom_Codes.size(), 1u);
+    EXPECT_EQ(Job_Controls.Cleared_Atom_Codes[0].number, 3);
+    EXPECT_EQ(Job_Controls.Cleared_Atom_Codes[0].slot, 11);
+    EXPECT_FALSE(Job_Controls.Cleared_Atom_Codes[0].excluded_phase);
   }
   EXPECT_TRUE(window.empty());
 

@@ -140,6 +140,38 @@ TEST_F(PatternData, XYSigmaInterpolationMatchesScipy) {
   EXPECT_EQ(observed_data::Pattern_Data(1).Constant_Step, 1);
 }
 
+// A file of bare points read as XYSIGMA loses its first six lines to the
+// comments: when they hold numbers, the message window says which, with the
+// file's name; comment lines of text (a TSAMP line among them) say nothing.
+TEST_F(PatternData, XYSigmaWithoutHeadingSaysWhichPointsWereTakenAsComments) {
+  std::string points;
+  for (int i = 0; i < 9; ++i) points += std::to_string(10 + i) + ".0 " + std::to_string(50 + i) + ".0 5.0\n";
+  const struct {
+    std::string text, says;
+    int npts;
+  } cases[] = {
+      {points, " => bare.dat: no XYDATA heading, so lines 1 to 6 are comments; lines 1, 2, 3, 4, 5, 6 hold numbers "
+               "and are not taken as data points", 3},
+      {"title\nc2\nc3\nc4\nc5\n" + points, " => bare.dat: no XYDATA heading, so lines 1 to 6 are comments; "
+                                               "line 6 holds numbers and is not taken as data points", 8},
+      {"title\nc2\nsample TSAMP 295.5\nc4\nc5\nc6\n" + points, "", 9},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.says);
+    messages.clear();
+    write_file("bare.dat", c.text);
+    use_file(1, "bare.dat", 10);
+    observed_data::Read_Pattern_Data(1);
+    EXPECT_EQ(npts(), c.npts);
+    bool said = false;
+    for (const auto& m : messages) {
+      EXPECT_EQ(m.find("no XYDATA heading") != std::string::npos, !c.says.empty()) << m;
+      said = said || m.substr(0, m.find_last_not_of("\r\n") + 1) == c.says;
+    }
+    EXPECT_EQ(said, !c.says.empty());
+  }
+}
+
 TEST_F(PatternData, XYSigmaHeadingsFactorsFloorsAndWindow) {
   use_fixture(1, "xy_tsamp3.dat", 10);
   observed_data::Read_Pattern_Data(1);

@@ -100,4 +100,52 @@ TEST_F(OrbitalSetup, FramesAndInitialFormFactorsMatchTheGoldenListing) {
   magnetic_factors::Occupancy_Factor[static_cast<std::size_t>(p)] = 1.0f;
 }
 
+// An orbital atom whose radial selector takes the tabulated <j0> .. <j2l>
+// of a magnetic form-factor slot that holds none is refused at set-up,
+// naming the atom, its selector and the tables; Slater-type and
+// hydrogen-like selectors, and a slot with its tables, pass.
+TEST_F(OrbitalSetup, ATabulatedRadialModelWithoutItsTableIsRefused) {
+  tables::Pattern_Tables(1).Job = 1;
+  add_phase("P 1", {5, 6, 7, 90, 90, 90}, {{"Co1", "DIPO", 0.1f, 0.2f, 0.3f, 0.3f, 1}, {"Ni1", "QUAD", 0.5f, 0.1f, 0.2f, 0.3f, 1}});
+  set_record(1, {0, 3, 0, 0, 0, 0}, 0.0f, {0, 0, 1});
+  set_record(2, {0, -2, 0, 0, 0, 0}, 0.0f, {0, 0, 1});
+  tables::Scattering_Tables.Atom_Mag_Species(1, 1) = 0;
+  tables::Scattering_Tables.Atom_Mag_Species(2, 1) = 0;
+  EXPECT_EQ(stop_text([] { setup::Check_Orbital_Radial_Tables(1, 1); }), "");
+
+  const struct {
+    int atom, selector;
+    std::string says;
+  } cases[] = {
+      {1, 1, " => Atom Co1 (DIPO): its radial selector 1 takes the tabulated <j0>, <j2> of its magnetic form factor, "
+             "and pattern 1 holds no such table for it"},
+      {2, 0, " => Atom Ni1 (QUAD): its radial selector 0 takes the tabulated <j0>, <j2>, <j4> of its magnetic form "
+             "factor, and pattern 1 holds no such table for it"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.says);
+    set_record(1, {0, 3, 0, 0, 0, 0}, 0.0f, {0, 0, 1});
+    set_record(2, {0, -2, 0, 0, 0, 0}, 0.0f, {0, 0, 1});
+    tables::Orbital_Model_Records(c.atom).Radial_Ints[1] = c.selector;
+    messages.clear();
+    const std::string box = stop_text([] { setup::Check_Orbital_Radial_Tables(1, 1); });
+    EXPECT_NE(box.find(c.says), std::string::npos) << box;
+    ASSERT_FALSE(messages.empty());
+    EXPECT_NE(messages.front().find(c.says), std::string::npos) << messages.front();
+    EXPECT_TRUE(obs_test::split_lines(unit_text(7)).size() >= 2u);
+
+    // The slot with its tables (<j0>, <j2>, <j4> each of some coefficient).
+    auto& e = tables::Scattering_Tables(3, 1);
+    e = tables::Scattering_Entry{};
+    for (int order = 0; order <= 2; ++order) e.Coeff[static_cast<std::size_t>(7 * order + 1)] = 0.5f;
+    tables::Scattering_Tables.Atom_Mag_Species(c.atom, 1) = -3;
+    EXPECT_EQ(stop_text([] { setup::Check_Orbital_Radial_Tables(1, 1); }), "");
+    tables::Scattering_Tables.Atom_Mag_Species(c.atom, 1) = 0;
+  }
+  // X-rays do not see the magnetic form factor.
+  tables::Orbital_Model_Records(1).Radial_Ints[1] = 1;
+  tables::Pattern_Tables(1).Job = 0;
+  EXPECT_EQ(stop_text([] { setup::Check_Orbital_Radial_Tables(1, 1); }), "");
+}
+
 }  // namespace

@@ -354,6 +354,42 @@ TEST_F(RunChecks, HoleSearchCountsAtomParametersAndReportsHoles) {
   vk = {};
 }
 
+// A hole whose codes the assignment cleared names the parameter and what
+// cleared it; any other hole says that no item carries its number.
+TEST_F(RunChecks, AHoleNamesTheAtomCodeThatWasCleared) {
+  tables::Job_Controls.Nph = 1;
+  tables::Phase_Tables(1).Nat = 1;
+  tables::Global_Parameters = tables::Global_Parameters_Type{};
+  tables::Phase_Parameters = tables::Phase_Parameters_Type{};
+  tables::Atom_Tables = tables::Atom_Tables_Type{};
+  tables::Atom_Tables(1).Label = "O1";
+  tables::Global_Parameters.Number(14, 1) = 1;
+  tables::Phase_Parameters.Number(1, 1, 1) = 3;
+  tables::Job_Controls.Number_Of_Refined_Parameters = 3;
+  const struct {
+    bool excluded;
+    int slot;
+    std::string says;
+  } cases[] = {
+      {true, 1, "    Parameter 2 is the code of X_O1_ph1: phase 1 contributes to no pattern in use, so its codes were cleared"},
+      {false, 3, "    Parameter 2 is the code of Z_O1_ph1: the moment rule of the helical phase 1 (Hel = 1) sets it"},
+  };
+  for (const auto& c : cases) {
+    runtime::Connect_Unit_To_Memory(7, "");
+    tables::Job_Controls.Cleared_Atom_Codes = {{2, 1, 1, c.slot, c.excluded}};
+    EXPECT_EQ(stop_text([] { setup::Search_Normal_Matrix_Holes(); }), " Hole(s) in the Normal Matrix");
+    EXPECT_TRUE(has_line(listing(), c.says)) << runtime::Memory_Unit_Output(7);
+    EXPECT_FALSE(has_line(listing(), "    No item of the job carries parameter 2"));
+  }
+  runtime::Connect_Unit_To_Memory(7, "");
+  tables::Job_Controls.Cleared_Atom_Codes.clear();
+  EXPECT_EQ(stop_text([] { setup::Search_Normal_Matrix_Holes(); }), " Hole(s) in the Normal Matrix");
+  const auto lines = listing();
+  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
+    return l.starts_with("    No item of the job carries parameter 2: the numbers of the codewords");
+  })) << runtime::Memory_Unit_Output(7);
+}
+
 TEST_F(RunChecks, ZeroCountsAndCapacity) {
   auto& a = dimensions::Refinement_Arrays;
   observed_data::Pattern_Data(1).NPTS = 2;
