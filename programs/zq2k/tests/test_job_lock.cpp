@@ -204,3 +204,76 @@ TEST(KilledRun, LeavesItsListingUpToTheLastCycle) {
   EXPECT_NE(slurp(dir / "rutile.out").find(" => CYCLE No.:    1"), std::string::npos) << slurp(dir / "rutile.out");
   EXPECT_EQ(slurp(dir / "rutile.pcr"), slurp(fs::path(QV_SOURCE_DIR) / "examples/rutile/rutile.pcr"));
 }
+
+// An annealing search killed at a chosen temperature keeps, in its listings,
+// its message output (standard output or the log) and its annealing file,
+// the block of every temperature done: each is written out when its
+// temperature ends. The messages are read through a pipe (or the log, a
+// FIFO) of one page, so the search cannot run far past the temperature the
+// test waits for, and is killed there.
+TEST(KilledSearch, AnnealingKeepsTheTemperaturesDone) {
+  for (const bool with_log : {false, true}) {
+    SCOPED_TRACE(with_log ? "messages to a log file" : "messages to standard output");
+    const fs::path dir = fs::path(QV_TEST_OUTPUT_DIR) / "killed_anneal";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    for (const char* f : {"anneal.pcr", "anneal.int"}) fs::copy_file(fs::path(QV_SOURCE_DIR) / "examples/anneal" / f, dir / f);
+    const fs::path log = dir / "run.log";
+    if (with_log) {
+      ASSERT_EQ(::mkfifo(log.c_str(), 0644), 0);
+    }
+    int out[2];
+    ASSERT_EQ(::pipe(out), 0);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_adddup2(&fa, out[1], 1);
+    posix_spawn_file_actions_addclose(&fa, out[0]);
+    posix_spawn_file_actions_addopen(&fa, 2, (dir / "err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::string program = QV_ZQ2K, job = (dir / "anneal").string(), data = "anneal.int", log_arg = log.string();
+    std::vector<char*> argv{program.data(), job.data()};
+    if (with_log) argv.insert(argv.end(), {data.data(), log_arg.data()});
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, program.c_str(), &fa, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&fa);
+    ::close(out[1]);
+    // The messages: the log's reading end (opened once the run, holding the
+    // job, opens the log), or standard output.
+    const int messages = with_log ? ::open(log.c_str(), O_RDONLY) : out[0];
+    ASSERT_GE(messages, 0);
+    ::fcntl(messages, F_SETPIPE_SZ, 4096);
+    std::string seen;
+    char buf[512];
+    while (seen.find(" => NT:   3 ") == std::string::npos) {
+      const ssize_t n = ::read(messages, buf, sizeof buf);
+      if (n <= 0) break;
+      seen.append(buf, static_cast<std::size_t>(n));
+    }
+    ::kill(pid, SIGKILL);
+    int ws = 0;
+    ::waitpid(pid, &ws, 0);
+    ::close(out[0]);
+    if (with_log) ::close(messages);
+    ASSERT_NE(seen.find(" => NT:   3 "), std::string::npos) << seen << slurp(dir / "err.txt");
+    EXPECT_TRUE(WIFSIGNALED(ws)) << "the search ended before the kill";
+    const std::string listing = slurp(dir / "anneal.out");
+    EXPECT_EQ(listing.find(" => Run finished at:"), std::string::npos);
+    // Each temperature before the one seen is whole: its heading, its
+    // statistics line and its average parameters.
+    for (const char* f : {"anneal.out", "anneal.sum"}) {
+      const std::string text = slurp(dir / f);
+      for (const char* nt : {" => NT:   1 Temp:", " => NT:   2 Temp:"}) {
+        const std::size_t at = text.find(nt);
+        ASSERT_NE(at, std::string::npos) << f << " lacks" << nt << "; it holds " << text.size() << " bytes";
+        EXPECT_NE(text.find("Num-RF-Evaluations:", at), std::string::npos) << f << nt;
+        EXPECT_NE(text.find(" => Average value of parameters, sigmas and steps:", at), std::string::npos) << f << nt;
+      }
+    }
+    const std::string anl = slurp(dir / "anneal.anl");
+    EXPECT_NE(anl.find("\n   1 "), std::string::npos) << anl;
+    EXPECT_NE(anl.find("\n   2 "), std::string::npos) << anl;
+    EXPECT_NE(seen.find(" => NT:   1 "), std::string::npos);
+    EXPECT_EQ(slurp(fs::path(QV_SOURCE_DIR) / "examples/anneal/anneal.pcr"), slurp(dir / "anneal.pcr"));
+    fs::remove_all(dir);
+  }
+}
