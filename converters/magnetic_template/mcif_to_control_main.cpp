@@ -40,8 +40,8 @@ int finish(int status) {
 void set_names(const std::string& given) {
   auto& s = Tarmelo_State;
   const std::string name = rtrim(given);
-  if (const std::size_t at = structure_to_control::Find_Name_Extension(name, ".mcif"); at != std::string::npos) {
-    s.Current_Name = name.substr(0, at);
+  if (structure_to_control::Find_Name_Extension(name, ".mcif") != std::string::npos) {
+    s.Current_Name = structure_to_control::Name_Stem(name, ".mcif");
     s.Input_Name = name;
   } else {
     s.Current_Name = name;

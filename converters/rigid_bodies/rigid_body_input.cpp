@@ -161,14 +161,22 @@ void write_summary(const Rigid_Body_Run& run) {
 }  // namespace
 
 std::string Complete_Input_Name(const std::string& input) {
-  if (input.find('.', last_component(input)) == std::string::npos) return input + ".cfl";
+  const std::size_t start = last_component(input);
+  if (input.find('.', start) == std::string::npos) return input + ".cfl";
+  // A name with a full stop names its file (mol.txt); when no such file
+  // exists but the name with ".cfl" does, it is a code like any other:
+  // run.v2 is run.v2.cfl, never run.cfl.
+  if (!runtime::File_Exists(input) && runtime::File_Exists(input + ".cfl")) return input + ".cfl";
   return input;
 }
 
 std::string Complete_Output_Name(const std::string& output, const std::string& input) {
   std::string out = output.empty() ? input : output;
-  const std::size_t dot = out.find('.', last_component(out));
-  if (dot == std::string::npos) return out + ".tpcr";
+  // Only the last extension is replaced: run.v2.cfl gives run.v2.tpcr, not
+  // run.tpcr, the output of another job.
+  const std::size_t start = last_component(out);
+  const std::size_t dot = out.rfind('.');
+  if (dot == std::string::npos || dot <= start) return out + ".tpcr";
   return out.substr(0, dot + 1) + "tpcr";
 }
 

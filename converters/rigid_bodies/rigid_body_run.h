@@ -91,10 +91,11 @@ int Molecule_To_Rigid_Body_Main();
 
 // The two names from the command line (none: two prompts; one: the input;
 // two: input and output; more: Program_Error_Flag), completed by the name
-// rules: ".cfl" after an input whose last path component has no full stop;
-// a blank output taken from the input; in the output's last component
-// everything after the first full stop replaced by "tpcr" (".tpcr"
-// appended when it has none). A name longer than 150 characters sets the
+// rules: ".cfl" after an input whose last path component has no full stop,
+// and after one that has but names no existing file when the name with
+// ".cfl" does (run.v2 is run.v2.cfl); a blank output taken from the input; in the
+// output's last component everything after the last full stop replaced by
+// "tpcr" (".tpcr" appended when it has none, or only a leading one). A name longer than 150 characters sets the
 // flag with a console line naming it (it is never cut).
 void Read_File_Names(Rigid_Body_Run& run);
 

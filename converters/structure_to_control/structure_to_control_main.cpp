@@ -199,7 +199,7 @@ int Structure_To_Control_Main() {
   // The phase list.
   std::vector<Buffer_Entry> phases;
   std::string stem, title_name;
-  if (const std::size_t at = Find_Name_Extension(arg1, ".buf"); at != std::string::npos) {
+  if (Find_Name_Extension(arg1, ".buf") != std::string::npos) {
     Buffer_List list = Read_Buffer_File(arg1, Max_Phase_Entries, Phase_Name_Width);
     if (!list.opened) stop_with(" => " + list.message);
     for (std::size_t k = 0; k < list.entries.size(); ++k)
@@ -211,11 +211,11 @@ int Structure_To_Control_Main() {
     if (!list.message.empty()) console(" => WARNING: " + list.message);
     console(runtime::Format_Text("(a,i3)", {" => TOTAL number of phases: ", static_cast<int>(list.entries.size())}));
     phases = std::move(list.entries);
-    stem = arg1.substr(0, at);
+    stem = Name_Stem(arg1, ".buf");
     title_name = arg1;
-  } else if (const std::size_t at2 = Find_Name_Extension(arg1, ".cif"); at2 != std::string::npos) {
+  } else if (Find_Name_Extension(arg1, ".cif") != std::string::npos) {
     phases.push_back({arg1, 0, ""});
-    stem = arg1.substr(0, at2);
+    stem = Name_Stem(arg1, ".cif");
     title_name = stem;
   } else {
     stop_with(usage);

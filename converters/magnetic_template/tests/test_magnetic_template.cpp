@@ -351,6 +351,7 @@ TEST_F(Tarmelo, NamesStemsAndTitles) {
   fs::copy_file("pnma_grey.mcif", "data.mcifs/q.mcif");
   fs::copy_file("pnma_grey.mcif", "abc.mcif");
   fs::copy_file("pnma_grey.mcif", "abc.cif.mcif");
+  fs::copy_file("pnma_grey.mcif", "abc.mcif.v2.mcif");  // beside abc.mcif: a job of its own
   fs::copy_file("pnma_grey.mcif", "d\\back.mcif");
   struct Case {
     const char* arg;
@@ -360,6 +361,7 @@ TEST_F(Tarmelo, NamesStemsAndTitles) {
       {"abc", "abc.pcr", "abc"},
       {"abc.mcif", "abc.pcr", "abc"},
       {"abc.cif", "abc.cif.pcr", "abc.cif"},
+      {"abc.mcif.v2.mcif", "abc.mcif.v2.pcr", "abc.mcif.v2"},
       {"data.mcifs/q.mcif", "data.mcifs/q.pcr", "q"},
       {"data.mcifs/q", "data.mcifs/q.pcr", "q"},
       {"d\\back.mcif", "d\\back.pcr", "back"},

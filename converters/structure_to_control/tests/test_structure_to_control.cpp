@@ -162,6 +162,19 @@ TEST(StemRule, ExtensionOnlyInTheLastComponent) {
   for (const Case& c : cases) EXPECT_EQ(stc::Find_Name_Extension(c.name, c.ext), c.at) << c.name;
 }
 
+// Only the program's own extension at the end of the name comes off: a name
+// that holds it elsewhere keeps it and names its own outputs.
+TEST(StemRule, OnlyTheOwnExtensionAtTheEndComesOff) {
+  const struct {
+    const char *name, *ext, *stem;
+  } cases[] = {
+      {"x.cif", ".cif", "x"},           {"run.v2.cif", ".cif", "run.v2"},       {"q.cif.v2.cif", ".cif", "q.cif.v2"},
+      {"q.cifx", ".cif", "q.cifx"},     {"list.buf", ".buf", "list"},           {"a.buf.b", ".buf", "a.buf.b"},
+      {"d.cifs/q", ".cif", "d.cifs/q"}, {"p.mcif.v2.mcif", ".mcif", "p.mcif.v2"}, {".cif", ".cif", ".cif"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(stc::Name_Stem(c.name, c.ext), c.stem) << c.name;
+}
+
 TEST(LabelMode, FirstOccurrenceOfEachDigitRemoved) {
   EXPECT_EQ(stc::Label_Without_Digits("Fe12"), "Fe");
   EXPECT_EQ(stc::Label_Without_Digits("O11"), "O1");
@@ -425,6 +438,18 @@ TEST_F(Brisanto, ABufferNamingItsOwnOutputReadsTheOldFileFirst) {
   EXPECT_EQ(bad.status, 2);
   EXPECT_NE(bad.console.find("cannot be written"), std::string::npos) << bad.console;
   EXPECT_EQ(slurp("self.pcr"), before);
+}
+
+// The jobs x.cif and x.cif.v2.cif side by side: the second writes
+// x.cif.v2.pcr and leaves the first job's x.pcr alone.
+TEST_F(Brisanto, AnInputHoldingItsExtensionElsewhereWritesItsOwnControlFile) {
+  fs::copy_file("quartz.cif", "x.cif");
+  fs::copy_file("quartz.cif", "x.cif.v2.cif");
+  put("x.pcr", "the job x\n");
+  const Run_Result r = run({"x.cif.v2.cif"});
+  EXPECT_EQ(r.status, 0) << r.console;
+  EXPECT_TRUE(fs::exists("x.cif.v2.pcr"));
+  EXPECT_EQ(slurp("x.pcr"), "the job x\n");
 }
 
 TEST_F(Brisanto, PhasesPastTheModelsAtomsAreRefused) {
