@@ -25,10 +25,10 @@ void console(std::string_view text) { runtime::Write_Record(Console_Out, text); 
 
 Closing_Pause closing_pause = nullptr;
 
-[[noreturn]] void stop_with(std::string_view message) {
+[[noreturn]] void stop_with(std::string_view message, int status = 2) {
   console(message);
-  if (closing_pause != nullptr) closing_pause(2);
-  runtime::Program_Stop(2);
+  if (closing_pause != nullptr) closing_pause(status);
+  runtime::Program_Stop(status);
 }
 
 std::string rtrim(std::string s) {
@@ -280,8 +280,12 @@ int Structure_To_Control_Main() {
   const bool replacing = file_exists(control_file);
   std::string why;
   if (!editor_writer::Editor_Write_Control_File(control_file, why)) {
+    // Named on standard error as well, where a file that could not be
+    // written is looked for; the program ends with 1.
+    runtime::Write_Record(0, " => Error writing file " + control_file + ": " + why);
+    runtime::Flush_Unit(0);
     console(" => ERROR: the control file " + control_file + " cannot be written:");
-    stop_with(" -> " + why);
+    stop_with(" -> " + why, 1);
   }
   if (replacing) console(" => Control file replaced: " + control_file);
   int n_aniso = 0, n_iso = 0;

@@ -1,0 +1,80 @@
+# Every output file of one program's job cut by a full disk, one run per
+# file (QUORVANE_FAIL_WRITES=NAME[:BYTES] makes the writes of that file fail
+# with ENOSPC):
+#   cmake -DCASE=<program> -DWORK=<scratch> -DSRC=<tree root> -D<PROGRAM>=<path> -P full_disk_table.cmake
+# Each run must end with the status the README gives for a file that could
+# not be written whole, name that file on standard error (by its own name,
+# not a temporary's), leave an earlier file of that name as it was and no
+# temporary behind. Every program is started without a shell.
+cmake_minimum_required(VERSION 3.25)
+set(fails "")
+set(ex ${SRC}/examples)
+
+if(CASE STREQUAL "pul_varo")
+  # The example's four retrievals (a Y8R ring, a Y74 grid, Y5R and Y3K
+  # powder patterns, a Y3K information file) and the log.
+  set(nr ${ex}/numor_retrieval/data)
+  set(inputs ${nr}/store ${nr}/y8r.cal ${nr}/y5r.cal ${nr}/run.inp)
+  set(answers ${nr}/answers.txt)
+  set(args ${PUL_VARO} -fil run.inp)
+  set(want_rc 1)
+  # NAME[:BYTES] of each row, the name as the program opens it (a pattern
+  # file is written as NAME.tmp first); "earlier" files are there before.
+  set(rows pul_varo.log pul_varo.log:300 ring_000501.xys.tmp ring_000501.xys.tmp:2000 y8r.bin y8r.bin:4096
+           Z_hkl_000701_000702.bin calib_y8r.bin rutile_0001.xys.tmp:1000 info_data_y3k.inf)
+  set(earlier pul_varo.log ring_000501.xys y8r.bin info_data_y3k.inf)
+else()
+  message(FATAL_ERROR "unknown case ${CASE}")
+endif()
+
+foreach(row IN LISTS rows)
+  string(REGEX REPLACE ":.*" "" file "${row}")
+  string(REGEX REPLACE "\\.tmp$" "" file "${file}")
+  string(MAKE_C_IDENTIFIER "${row}" leaf)
+  set(dir ${WORK}/${CASE}_${leaf})
+  file(REMOVE_RECURSE ${dir})
+  file(MAKE_DIRECTORY ${dir})
+  file(COPY ${inputs} DESTINATION ${dir})
+  set(old "")
+  if(file IN_LIST earlier)
+    file(WRITE ${dir}/${file} "an earlier ${file}\n")
+  endif()
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env QUORVANE_FAIL_WRITES=${row} ${args}
+                  WORKING_DIRECTORY ${dir} INPUT_FILE ${answers} OUTPUT_VARIABLE out ERROR_VARIABLE err
+                  RESULT_VARIABLE rc TIMEOUT 300)
+  set(row_fails "")
+  if(NOT rc STREQUAL "${want_rc}")
+    list(APPEND row_fails "status ${rc}, wanted ${want_rc}")
+  endif()
+  string(FIND "${err}" " => Error writing file ${file}: " at)
+  if(at EQUAL -1)
+    list(APPEND row_fails "stderr does not name ${file}")
+  endif()
+  foreach(t .part .tmp)
+    string(FIND "${err}" "${t}" at)
+    if(NOT at EQUAL -1)
+      list(APPEND row_fails "stderr names a temporary (${t})")
+    endif()
+  endforeach()
+  if(file IN_LIST earlier)
+    file(READ ${dir}/${file} now)
+    if(NOT now STREQUAL "an earlier ${file}\n")
+      list(APPEND row_fails "the earlier ${file} changed")
+    endif()
+  elseif(EXISTS ${dir}/${file})
+    list(APPEND row_fails "a cut ${file} is left")
+  endif()
+  file(GLOB temporaries ${dir}/*.tmp ${dir}/*.part*)
+  if(temporaries)
+    list(APPEND row_fails "temporaries left: ${temporaries}")
+  endif()
+  if(row_fails)
+    list(APPEND fails "${row}: ${row_fails}\n--- stderr\n${err}")
+  else()
+    message(STATUS "${row}: status ${rc}, named on standard error")
+  endif()
+  file(REMOVE_RECURSE ${dir})
+endforeach()
+if(fails)
+  message(FATAL_ERROR "FAILED:\n${fails}")
+endif()
