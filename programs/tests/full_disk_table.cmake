@@ -4,11 +4,14 @@
 #   cmake -DCASE=<program> -DWORK=<scratch> -DSRC=<tree root> -D<PROGRAM>=<path> -P full_disk_table.cmake
 # Each run must end with the status the README gives for a file that could
 # not be written whole, name that file on standard error (by its own name,
-# not a temporary's), leave an earlier file of that name as it was and no
-# temporary behind. Every program is started without a shell.
+# not a temporary's) and leave no temporary behind; a file the program
+# replaces only when complete ("whole") is left as it was: an earlier file
+# byte for byte, and no cut new one. Every program is started without a
+# shell.
 cmake_minimum_required(VERSION 3.25)
 set(fails "")
 set(ex ${SRC}/examples)
+set(answers /dev/null)
 
 if(CASE STREQUAL "pul_varo")
   # The example's four retrievals (a Y8R ring, a Y74 grid, Y5R and Y3K
@@ -23,6 +26,17 @@ if(CASE STREQUAL "pul_varo")
   set(rows pul_varo.log pul_varo.log:300 ring_000501.xys.tmp ring_000501.xys.tmp:2000 y8r.bin y8r.bin:4096
            Z_hkl_000701_000702.bin calib_y8r.bin rutile_0001.xys.tmp:1000 info_data_y3k.inf)
   set(earlier pul_varo.log ring_000501.xys y8r.bin info_data_y3k.inf)
+  set(whole pul_varo.log ring_000501.xys y8r.bin Z_hkl_000701_000702.bin calib_y8r.bin rutile_0001.xys
+            info_data_y3k.inf)
+elseif(CASE STREQUAL "kelmora")
+  # The nickel example: the listing, the profiles, the structure files and
+  # the refined job file (which alone replaces an earlier file only whole).
+  set(inputs ${ex}/pdf_nickel/ni.cfl ${ex}/pdf_nickel/ni.gr)
+  set(args ${KELMORA} ni)
+  set(want_rc 1)
+  set(rows ni_pdf.out ni_pdf.out:3000 ni.prf:2000 ni.cif ni.vesta ni_new.cfl ni_new.cfl:300)
+  set(earlier ni_new.cfl)
+  set(whole ni_new.cfl)
 else()
   message(FATAL_ERROR "unknown case ${CASE}")
 endif()
@@ -35,7 +49,6 @@ foreach(row IN LISTS rows)
   file(REMOVE_RECURSE ${dir})
   file(MAKE_DIRECTORY ${dir})
   file(COPY ${inputs} DESTINATION ${dir})
-  set(old "")
   if(file IN_LIST earlier)
     file(WRITE ${dir}/${file} "an earlier ${file}\n")
   endif()
@@ -61,7 +74,7 @@ foreach(row IN LISTS rows)
     if(NOT now STREQUAL "an earlier ${file}\n")
       list(APPEND row_fails "the earlier ${file} changed")
     endif()
-  elseif(EXISTS ${dir}/${file})
+  elseif(file IN_LIST whole AND EXISTS ${dir}/${file})
     list(APPEND row_fails "a cut ${file} is left")
   endif()
   file(GLOB temporaries ${dir}/*.tmp ${dir}/*.part*)
