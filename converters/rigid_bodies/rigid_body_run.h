@@ -79,8 +79,8 @@ struct Rigid_Body_Run {
   // numbers: the run ends with Interrupted_Status once its file is written.
   bool Conversion_Failed = false;
 
-  // Where the output is written until the normal end.
-  std::string Temporary_Output;
+  // The output's replacing unit is open: the .tpcr takes its text only at
+  // the normal end.
   bool Output_Open = false;
 };
 
@@ -108,13 +108,15 @@ std::string Complete_Output_Name(const std::string& output, const std::string& i
 // (with a console line naming the file) when the input cannot be opened.
 bool Read_Input_File(Rigid_Body_Run& run);
 
-// Opens the temporary output beside Output_File_Name. False (console line
-// naming the file) when it cannot be created.
+// Opens the output, a replacing unit beside Output_File_Name. False (a
+// console line and a line on standard error naming the file) when it cannot
+// be created.
 bool Open_Output_File(Rigid_Body_Run& run);
 
-// Closes the files. With `keep` the temporary output is renamed over the
-// .tpcr (a replaced file is named on the console); false when that failed.
-// Without it the temporary file is removed.
+// Closes the files. With `keep` the output takes the place of the .tpcr (a
+// replaced file is named on the console); false when it could not be
+// written whole (named on the console and standard error, an earlier file
+// kept). Without it the output is dropped.
 bool Close_Files(Rigid_Body_Run& run, bool keep);
 
 // Lists the cell and every molecule, converts the framed ones and has their

@@ -709,7 +709,7 @@ TEST_F(Scratch, EarlyEndsLeaveAnEarlierFileAsItWas) {
   EXPECT_NE(read_file(path("mol.tpcr")).find(" => Z-matrix type"), std::string::npos);
   // No temporary file is left behind.
   for (const auto& e : fs::directory_iterator(dir_))
-    EXPECT_EQ(e.path().string().find(".part"), std::string::npos) << e.path();
+    EXPECT_NE(e.path().extension(), ".tmp") << e.path();
 }
 
 }  // namespace
