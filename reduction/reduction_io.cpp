@@ -1,9 +1,6 @@
 #include "reduction/reduction_io.h"
 
-#include <cstdio>
-#include <filesystem>
-#include <system_error>
-
+#include "platform/runtime/file_replace.h"
 #include "platform/runtime/units.h"
 #include "reduction/reduction_data.h"
 
@@ -40,10 +37,7 @@ bool Input_Error(std::string_view file, int line, std::string_view item, std::st
   return Stop_Run(m);
 }
 
-std::string Temporary_Name(std::string_view target) { return std::string(target) + ".part"; }
-
 bool Open_Outputs(const Output_Names& names) {
-  const runtime::Open_Options replace{runtime::File_Status::Replace, runtime::File_Action::Write};
   const struct {
     int unit;
     const std::string* name;
@@ -52,9 +46,13 @@ bool Open_Outputs(const Output_Names& names) {
                {Int_Unit, &names.int_file, " (4)File (replace): "},
                {Rej_Unit, &names.rej, " (5)File (replace): "}};
   for (const auto& f : files) {
-    const int status = runtime::Open_Unit(f.unit, Temporary_Name(*f.name), replace);
+    const int status = runtime::Open_Replacing_Unit(f.unit, *f.name);
     if (status != runtime::Io_Ok) {
       Discard_Outputs(names);
+      runtime::Write_Record(0, " => Error writing file " + *f.name + ": " +
+                                   (status == runtime::Io_Read_Only_File ? "the file is read-only, it is left as it was"
+                                                                         : "it cannot be created"));
+      runtime::Flush_Unit(0);
       return Stop_Run(runtime::Format_Text("(a,i5,a,a)", {" ==> Error:", status, f.tag, *f.name}));
     }
   }
@@ -62,25 +60,26 @@ bool Open_Outputs(const Output_Names& names) {
 }
 
 bool Commit_Outputs(const Output_Names& names) {
-  for (int unit : {Listing_Unit, Int_Unit, Rej_Unit}) runtime::Close_Unit(unit);
-  for (const std::string* name : {&names.out, &names.int_file, &names.rej}) {
-    std::error_code ec;
-    std::filesystem::rename(Temporary_Name(*name), *name, ec);
-    if (ec) {
-      Discard_Outputs(names);
-      return Stop_Run(" => Error: the output file " + *name + " could not be put in place: " + ec.message());
-    }
+  const struct {
+    int unit;
+    const std::string* name;
+  } files[] = {{Listing_Unit, &names.out}, {Int_Unit, &names.int_file}, {Rej_Unit, &names.rej}};
+  std::string failed;
+  for (const auto& f : files) {
+    if (runtime::Close_Unit(f.unit) == runtime::Io_Ok) continue;
+    runtime::Write_Record(0, " => Error writing file " + *f.name +
+                                 ": it could not be written whole, an earlier file of that name is kept");
+    runtime::Flush_Unit(0);
+    failed += (failed.empty() ? "" : ", ") + *f.name;
   }
-  return true;
+  if (failed.empty()) return true;
+  return Stop_Run(" => Error: the output files " + failed + " could not be written whole (earlier files kept)");
 }
 
 void Discard_Outputs(const Output_Names& names) {
+  (void)names;
   for (int unit : {Listing_Unit, Int_Unit, Rej_Unit})
-    if (runtime::Unit_Is_Open(unit)) runtime::Close_Unit(unit);
-  for (const std::string* name : {&names.out, &names.int_file, &names.rej}) {
-    std::error_code ec;
-    std::filesystem::remove(Temporary_Name(*name), ec);
-  }
+    if (runtime::Unit_Is_Open(unit)) runtime::Close_Unit(unit, true);
 }
 
 }  // namespace qv::reduction

@@ -31,9 +31,11 @@ bool Stop_Run(std::string_view message);
 //   " => Input error: abc.red, line 7, keyword CELL: six numbers expected"
 bool Input_Error(std::string_view file, int line, std::string_view item, std::string_view what);
 
-// The three outputs of a run: opened under "<name>.part" and renamed over
-// their targets by Commit_Outputs; Discard_Outputs removes the temporary files
-// and leaves earlier outputs as they were.
+// The three outputs of a run, on replacing units: each takes the place of
+// its target at Commit_Outputs only when written whole; one that could not
+// be (a full disk) is named on standard error and its earlier file kept, and
+// Commit_Outputs then gives false with the run's message. Discard_Outputs
+// drops them and leaves earlier outputs as they were.
 struct Output_Names {
   std::string out, int_file, rej;
 };
@@ -41,6 +43,5 @@ struct Output_Names {
 bool Open_Outputs(const Output_Names& names);
 bool Commit_Outputs(const Output_Names& names);
 void Discard_Outputs(const Output_Names& names);
-std::string Temporary_Name(std::string_view target);
 
 }  // namespace qv::reduction

@@ -393,7 +393,15 @@ bool parse_option(Retrieval_Options& o, const std::string& word, const std::stri
       error_line("The Codefile is empty!");
       return false;
     }
-    o.code = unquote(trim(arg).substr(0, 40));
+    // The code names every output file: one longer than its 40 characters
+    // is refused, never cut (a cut one would name other files, and lose
+    // its closing quote).
+    const std::string code = unquote(trim(arg));
+    if (code.size() > 40) {
+      error_line("-cod: the code " + code + " is longer than 40 characters");
+      return false;
+    }
+    o.code = code;
   } else if (word == "-nor" || word == "-tor") {
     if (!one()) {
       error_line(word == "-nor" ? "A value for Monitor normalization should be given!"

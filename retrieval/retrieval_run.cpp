@@ -58,14 +58,10 @@ std::string trim(std::string_view s) {
 
 // A text file on a unit, written under a temporary name beside its own and
 // put in its place only when complete (a replacing unit). A file that could
-// not be written whole is named by its own name and left as it was.
-bool output_failed = false;
-
-// Standard error names a file that could not be written whole.
+// not be written whole is named by its own name on standard error and left
+// as it was.
 void name_failed_file(const std::string& name) {
-  output_failed = true;
-  runtime::Write_Record(0, " => Error writing file " + name + ": it could not be written whole, the file is left as it was");
-  runtime::Flush_Unit(0);
+  Name_Unwritten_File(name, "it could not be written whole, the file is left as it was");
 }
 
 struct Pending_File {
@@ -78,7 +74,10 @@ struct Pending_File {
     unit = u;
     name = file;
     open = runtime::Open_Replacing_Unit(unit, name) == runtime::Io_Ok;
-    if (!open) ins::Write_Error_And_Stop(" Error opening the file: " + name + " for writing!");
+    if (!open) {
+      ins::Write_Error_And_Stop(" Error opening the file: " + name + " for writing!");
+      Name_Unwritten_File(name, "it cannot be created");
+    }
     return open;
   }
   void line(std::string_view text) const {
@@ -413,7 +412,6 @@ void write_calibration_binary() {
   std::string why;
   if (!Write_Binary_File("calib_y8r.bin", bytes, why)) {
     error_line(" Error writing the file: calib_y8r.bin: " + why);
-    name_failed_file("calib_y8r.bin");
   }
 }
 
@@ -810,6 +808,9 @@ void Wait_Enter_Finish(int status) {
   // normal end that wrote less than was asked ends with 2 (some) or 3 (none).
   if (runs_started) {
     if (status == 0 && files_written < files_asked) status = files_written == 0 ? 3 : 2;
+    // A file that could not be written whole ends the program with 1 (it is
+    // named on standard error), before the counts of the files asked for.
+    if ((status == 2 || status == 3) && Any_File_Unwritten()) status = 1;
     both(" => Files written: " + std::to_string(files_written) + " of " + std::to_string(files_asked));
   }
   console(" ");
@@ -821,13 +822,13 @@ void Wait_Enter_Finish(int status) {
   Info_File.finish();
   Buffer_File.finish();
   Log_File.finish();
-  if (status == 0 && output_failed) status = 1;
+  if ((status == 0 || status == 2 || status == 3) && Any_File_Unwritten()) status = 1;
   runtime::Program_Stop(status);
 }
 
 void Numor_Retrieval_Main() {
   runs_started = false;
-  output_failed = false;
+  Clear_Unwritten_Files();
   files_asked = files_written = 0;
   Set_Unpack_Command();
   first_command = true;

@@ -11,6 +11,7 @@
 #include "library/magnetic_structures/magnetic_cif.h"
 #include "platform/runtime/arguments.h"
 #include "platform/runtime/edit_format.h"
+#include "platform/runtime/file_replace.h"
 #include "platform/runtime/units.h"
 
 namespace qv::magnetic_template {
@@ -40,8 +41,8 @@ int finish(int status) {
 void set_names(const std::string& given) {
   auto& s = Tarmelo_State;
   const std::string name = rtrim(given);
-  if (const std::size_t at = structure_to_control::Find_Name_Extension(name, ".mcif"); at != std::string::npos) {
-    s.Current_Name = name.substr(0, at);
+  if (structure_to_control::Find_Name_Extension(name, ".mcif") != std::string::npos) {
+    s.Current_Name = structure_to_control::Name_Stem(name, ".mcif");
     s.Input_Name = name;
   } else {
     s.Current_Name = name;
@@ -55,26 +56,24 @@ void count_bad() {
   Tarmelo_State.Bad_List.push_back(Tarmelo_State.Input_Name);
 }
 
-// The template on a temporary file beside the target, renamed over it
-// when whole. "" on success, else why not.
+// The template through a replacing unit: written under a name of its own
+// beside the target, which it replaces only when whole. "" on success, else
+// why not; standard error then names the file.
 std::string write_template_file(const std::string& title_name) {
   const auto& s = Tarmelo_State;
-  const std::string tmp = s.Control_File_Name + ".tmp";
-  runtime::Open_Options opt;
-  opt.status = runtime::File_Status::Replace;
-  opt.action = runtime::File_Action::Write;
-  if (runtime::Open_Unit(Template_Unit, tmp, opt) != runtime::Io_Ok) return "the file " + tmp + " cannot be opened";
+  const auto unwritten = [&](const std::string& why) {
+    runtime::Write_Record(0, " => Error writing file " + s.Control_File_Name + ": " + why);
+    runtime::Flush_Unit(0);
+    return why;
+  };
+  const int opened = runtime::Open_Replacing_Unit(Template_Unit, s.Control_File_Name);
+  if (opened == runtime::Io_Read_Only_File) return unwritten("the file is read-only, it is left as it was");
+  if (opened != runtime::Io_Ok) return unwritten("it cannot be created");
   int status = Write_Magnetic_Template(title_name, Template_Unit, s.Cell, s.Group, s.Atoms);
   if (status == runtime::Io_Ok) status = runtime::Flush_Unit(Template_Unit);
-  const int closed = runtime::Close_Unit(Template_Unit);
-  if (status != runtime::Io_Ok || closed != runtime::Io_Ok) {
-    std::remove(tmp.c_str());
-    return "writing " + tmp + " failed";
-  }
-  if (std::rename(tmp.c_str(), s.Control_File_Name.c_str()) != 0) {
-    std::remove(tmp.c_str());
-    return "the file " + tmp + " cannot be renamed to " + s.Control_File_Name;
-  }
+  const int closed = runtime::Close_Unit(Template_Unit, status != runtime::Io_Ok);
+  if (status != runtime::Io_Ok || closed != runtime::Io_Ok)
+    return unwritten("it could not be written whole, an earlier file of that name is kept");
   return {};
 }
 

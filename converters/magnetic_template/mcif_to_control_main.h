@@ -15,8 +15,9 @@
 // A file is converted only when it reads: before each file the cell, the
 // group and the atom list are reset, and a file that cannot be read
 // writes no template (an existing control file of that name is kept).
-// Each template is written through a temporary file renamed over
-// stem + ".pcr" only when complete; replacing a file says so.
+// Each template is written through a temporary file that replaces
+// stem + ".pcr" only when complete; replacing a file says so, and a
+// template that cannot be written is named on standard error.
 //
 // Exit status: 0 when every file was converted; 1 when some file failed
 // (not read, a name too long, or its template not written); 2 for a

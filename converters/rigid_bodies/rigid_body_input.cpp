@@ -15,6 +15,7 @@
 #include "library/text/text_basics.h"
 #include "platform/runtime/arguments.h"
 #include "platform/runtime/edit_format.h"
+#include "platform/runtime/file_replace.h"
 #include "platform/runtime/units.h"
 
 namespace qv::rigid_bodies {
@@ -161,14 +162,22 @@ void write_summary(const Rigid_Body_Run& run) {
 }  // namespace
 
 std::string Complete_Input_Name(const std::string& input) {
-  if (input.find('.', last_component(input)) == std::string::npos) return input + ".cfl";
+  const std::size_t start = last_component(input);
+  if (input.find('.', start) == std::string::npos) return input + ".cfl";
+  // A name with a full stop names its file (mol.txt); when no such file
+  // exists but the name with ".cfl" does, it is a code like any other:
+  // run.v2 is run.v2.cfl, never run.cfl.
+  if (!runtime::File_Exists(input) && runtime::File_Exists(input + ".cfl")) return input + ".cfl";
   return input;
 }
 
 std::string Complete_Output_Name(const std::string& output, const std::string& input) {
   std::string out = output.empty() ? input : output;
-  const std::size_t dot = out.find('.', last_component(out));
-  if (dot == std::string::npos) return out + ".tpcr";
+  // Only the last extension is replaced: run.v2.cfl gives run.v2.tpcr, not
+  // run.tpcr, the output of another job.
+  const std::size_t start = last_component(out);
+  const std::size_t dot = out.rfind('.');
+  if (dot == std::string::npos || dot <= start) return out + ".tpcr";
   return out.substr(0, dot + 1) + "tpcr";
 }
 
@@ -238,23 +247,26 @@ bool Read_Input_File(Rigid_Body_Run& run) {
   return true;
 }
 
+namespace {
+// Standard error names an output file that could not be written.
+void name_unwritten(const std::string& file, std::string_view why) {
+  runtime::Write_Record(0, " => Error writing file " + file + ": " + std::string(why));
+  runtime::Flush_Unit(0);
+}
+}  // namespace
+
 bool Open_Output_File(Rigid_Body_Run& run) {
   const std::string target = trimmed(run.Output_File_Name);
-  runtime::Open_Options out;
-  out.status = runtime::File_Status::New;
-  out.action = runtime::File_Action::Write;
-  // A name of our own beside the target; never one that exists.
-  for (int i = 0; i < 1000; ++i) {
-    const std::string temp = target + ".part" + (i == 0 ? std::string() : std::to_string(i));
-    if (runtime::File_Exists(temp)) continue;
-    if (runtime::Open_Unit(Output_Unit, temp, out) == runtime::Io_Ok) {
-      run.Temporary_Output = temp;
-      run.Output_Open = true;
-      return true;
-    }
-    break;
+  // Written under a name of its own beside the target, which it replaces
+  // only when complete (a replacing unit).
+  const int opened = runtime::Open_Replacing_Unit(Output_Unit, target);
+  if (opened == runtime::Io_Ok) {
+    run.Output_Open = true;
+    return true;
   }
   console(" => Error opening the output file: " + target);
+  name_unwritten(target, opened == runtime::Io_Read_Only_File ? "the file is read-only, it is left as it was"
+                                                               : "it cannot be created");
   return false;
 }
 
@@ -263,18 +275,13 @@ bool Close_Files(Rigid_Body_Run& run, bool keep) {
   if (!run.Output_Open) return !keep;
   run.Output_Open = false;
   const std::string target = trimmed(run.Output_File_Name);
-  const bool flushed = runtime::Flush_Unit(Output_Unit) == runtime::Io_Ok;
-  const bool closed = runtime::Close_Unit(Output_Unit) == runtime::Io_Ok;
-  if (!keep || !flushed || !closed) {
-    std::remove(run.Temporary_Output.c_str());
-    if (keep) console(" => Error writing the output file: " + target + " (an earlier file of that name is kept)");
-    return false;
-  }
   const bool replaced = runtime::File_Exists(target);
-  if (std::rename(run.Temporary_Output.c_str(), target.c_str()) != 0) {
-    const std::string why = std::strerror(errno);
-    std::remove(run.Temporary_Output.c_str());
-    console(" => Error writing the output file: " + target + " (" + why + ")");
+  const bool flushed = keep && runtime::Flush_Unit(Output_Unit) == runtime::Io_Ok;
+  const bool closed = runtime::Close_Unit(Output_Unit, !flushed) == runtime::Io_Ok;
+  if (!keep) return false;
+  if (!flushed || !closed) {
+    console(" => Error writing the output file: " + target + " (an earlier file of that name is kept)");
+    name_unwritten(target, "it could not be written whole, an earlier file of that name is kept");
     return false;
   }
   if (replaced) console(" => The earlier file " + target + " has been replaced");

@@ -79,8 +79,8 @@ struct Rigid_Body_Run {
   // numbers: the run ends with Interrupted_Status once its file is written.
   bool Conversion_Failed = false;
 
-  // Where the output is written until the normal end.
-  std::string Temporary_Output;
+  // The output's replacing unit is open: the .tpcr takes its text only at
+  // the normal end.
   bool Output_Open = false;
 };
 
@@ -91,10 +91,11 @@ int Molecule_To_Rigid_Body_Main();
 
 // The two names from the command line (none: two prompts; one: the input;
 // two: input and output; more: Program_Error_Flag), completed by the name
-// rules: ".cfl" after an input whose last path component has no full stop;
-// a blank output taken from the input; in the output's last component
-// everything after the first full stop replaced by "tpcr" (".tpcr"
-// appended when it has none). A name longer than 150 characters sets the
+// rules: ".cfl" after an input whose last path component has no full stop,
+// and after one that has but names no existing file when the name with
+// ".cfl" does (run.v2 is run.v2.cfl); a blank output taken from the input; in the
+// output's last component everything after the last full stop replaced by
+// "tpcr" (".tpcr" appended when it has none, or only a leading one). A name longer than 150 characters sets the
 // flag with a console line naming it (it is never cut).
 void Read_File_Names(Rigid_Body_Run& run);
 
@@ -107,13 +108,15 @@ std::string Complete_Output_Name(const std::string& output, const std::string& i
 // (with a console line naming the file) when the input cannot be opened.
 bool Read_Input_File(Rigid_Body_Run& run);
 
-// Opens the temporary output beside Output_File_Name. False (console line
-// naming the file) when it cannot be created.
+// Opens the output, a replacing unit beside Output_File_Name. False (a
+// console line and a line on standard error naming the file) when it cannot
+// be created.
 bool Open_Output_File(Rigid_Body_Run& run);
 
-// Closes the files. With `keep` the temporary output is renamed over the
-// .tpcr (a replaced file is named on the console); false when that failed.
-// Without it the temporary file is removed.
+// Closes the files. With `keep` the output takes the place of the .tpcr (a
+// replaced file is named on the console); false when it could not be
+// written whole (named on the console and standard error, an earlier file
+// kept). Without it the output is dropped.
 bool Close_Files(Rigid_Body_Run& run, bool keep);
 
 // Lists the cell and every molecule, converts the framed ones and has their

@@ -28,10 +28,10 @@ void console(std::string_view text) { runtime::Write_Record(Console_Out, text); 
 
 Closing_Pause closing_pause = nullptr;
 
-[[noreturn]] void stop_with(std::string_view message) {
+[[noreturn]] void stop_with(std::string_view message, int status = 2) {
   console(message);
-  if (closing_pause != nullptr) closing_pause(2);
-  runtime::Program_Stop(2);
+  if (closing_pause != nullptr) closing_pause(status);
+  runtime::Program_Stop(status);
 }
 
 std::string rtrim(std::string s) {
@@ -218,7 +218,7 @@ int Structure_To_Control_Main() {
   // The phase list.
   std::vector<Buffer_Entry> phases;
   std::string stem, title_name;
-  if (const std::size_t at = Find_Name_Extension(arg1, ".buf"); at != std::string::npos) {
+  if (Find_Name_Extension(arg1, ".buf") != std::string::npos) {
     Buffer_List list = Read_Buffer_File(arg1, Max_Phase_Entries, Phase_Name_Width);
     if (!list.opened) stop_with(" => " + list.message);
     for (std::size_t k = 0; k < list.entries.size(); ++k)
@@ -230,11 +230,11 @@ int Structure_To_Control_Main() {
     if (!list.message.empty()) console(" => WARNING: " + list.message);
     console(runtime::Format_Text("(a,i3)", {" => TOTAL number of phases: ", static_cast<int>(list.entries.size())}));
     phases = std::move(list.entries);
-    stem = arg1.substr(0, at);
+    stem = Name_Stem(arg1, ".buf");
     title_name = arg1;
-  } else if (const std::size_t at2 = Find_Name_Extension(arg1, ".cif"); at2 != std::string::npos) {
+  } else if (Find_Name_Extension(arg1, ".cif") != std::string::npos) {
     phases.push_back({arg1, 0, ""});
-    stem = arg1.substr(0, at2);
+    stem = Name_Stem(arg1, ".cif");
     title_name = stem;
   } else {
     stop_with(usage);
@@ -299,8 +299,12 @@ int Structure_To_Control_Main() {
   const bool replacing = file_exists(control_file);
   std::string why;
   if (!editor_writer::Editor_Write_Control_File(control_file, why)) {
+    // Named on standard error as well, where a file that could not be
+    // written is looked for; the program ends with 1.
+    runtime::Write_Record(0, " => Error writing file " + control_file + ": " + why);
+    runtime::Flush_Unit(0);
     console(" => ERROR: the control file " + control_file + " cannot be written:");
-    stop_with(" -> " + why);
+    stop_with(" -> " + why, 1);
   }
   if (replacing) console(" => Control file replaced: " + control_file);
   int n_aniso = 0, n_iso = 0;

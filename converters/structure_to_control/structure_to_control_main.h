@@ -19,10 +19,10 @@
 //
 // Exit status: 0 when every phase was converted; 1 when some phase failed
 // (the control file is still written, without those phases,
-// unless none was read); 2 for an
-// unusable command line, a buffer file that cannot be read, or a control
-// file that cannot be written (no file is written then). Every status-2
-// path ends through the closing pause.
+// unless none was read), or when the control file cannot be written (named
+// on standard error; an earlier file of that name is left as it was); 2 for
+// an unusable command line or a buffer file that cannot be read. Every
+// status-2 path and the failed write end through the closing pause.
 #pragma once
 
 namespace qv::structure_to_control {

@@ -141,7 +141,13 @@ int Report_LM_Arrays(float chi2, int lun, const LSQ_Control_Type& control, lib::
   out.line(" => Well-behaved LSQ-problems give Tikhonov regularization equal to zero (convergence status above)");
   out.line(" => In ill-behaved LSQ-problems Tikhonov regularization is selected equal to "
            "10^-6*Maximum(Singular Value) in SVDecomposition");
-  out.line(" => The LSQ-standard deviations have been mutiplied by SQRT(Chi2)");
+  // LM_Der_Arrays scales the deviations by sqrt(chi2) only when chi2 exceeds
+  // 1: below, a line saying they were scaled would be untrue.
+  if (chi2 > 1.0f) {
+    out.line(" => The LSQ-standard deviations have been mutiplied by SQRT(Chi2)");
+  } else {
+    out.line(" => The LSQ-standard deviations have been left unscaled (Chi2 <= 1: not multiplied by SQRT(Chi2))");
+  }
   return out.status;
 }
 

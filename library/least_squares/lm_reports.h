@@ -40,7 +40,9 @@ int Report_LM_Summary(float chi2, int lun, const LSQ_Control_Type& control, cons
 
 // Correlations (Correlation_Matrix holds coefficients after LM_Der_Arrays),
 // the final list of x and sx with the caller's names (at least n of them),
-// chi2 and the three notes on the regularisation.
+// chi2 and the three notes on the regularisation and the deviations: the
+// last says that they were multiplied by SQRT(Chi2) when chi2 > 1 and that
+// they were left unscaled otherwise, as LM_Der_Arrays gives them.
 int Report_LM_Arrays(float chi2, int lun, const LSQ_Control_Type& control, lib::Vector_View<const float> x,
                      lib::Vector_View<const float> sx, text::Const_Text_Array names);
 

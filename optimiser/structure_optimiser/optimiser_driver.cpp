@@ -35,6 +35,7 @@
 #include "platform/runtime/arguments.h"
 #include "platform/runtime/clock.h"
 #include "platform/runtime/edit_format.h"
+#include "platform/runtime/fixed_text.h"
 #include "platform/runtime/stop.h"
 #include "platform/runtime/units.h"
 
@@ -421,8 +422,10 @@ void write_solution(const std::string& name, const atoms::Atom_Site_List_Type& a
 }  // namespace
 
 std::string_view cut_file_code(std::string_view text) {
-  const std::size_t at = text.find(".cfl");
-  return at == std::string_view::npos ? text : text.substr(0, at);
+  // Only a trailing ".cfl": run.cfl.v2 or run.cfl2 is a code of its own, and
+  // never runs (and overwrites the outputs of) the job run.
+  const std::string_view t = runtime::Trim_Right(text);
+  return t.size() > 4 && t.substr(t.size() - 4) == ".cfl" ? t.substr(0, t.size() - 4) : t;
 }
 
 void Write_Optimiser_Banner(int unit) {

@@ -27,7 +27,8 @@ constexpr int Status_No_Code = 4;
 // The banner, on the console (unit 6) or the listing.
 void Write_Optimiser_Banner(int unit);
 
-// The file code of an argument or an answer: cut before its first ".cfl".
+// The file code of an argument or an answer: trailing blanks and a ".cfl"
+// that ends it cut off; a ".cfl" elsewhere is part of the code.
 std::string_view cut_file_code(std::string_view text);
 
 }  // namespace qv::structure_optimiser

@@ -144,9 +144,11 @@ void Take_File_Code() {
   const int nargs = runtime::Command_Argument_Count();
   if (nargs > 2) prd::Stop_With_Message("You need 0, 1 (cfl file) or 2 (cfl file and 'calc' keyword) variables");
   if (nargs >= 1) {
-    d.file_code = runtime::Command_Argument(1);
-    const std::size_t dot = os::extension_dot(d.file_code);
-    if (dot != std::string::npos) d.file_code.resize(dot);
+    // Only the program's own extension comes off: run.v2 is the job
+    // run.v2.cfl, never run.cfl.
+    d.file_code = trim(runtime::Command_Argument(1));
+    if (d.file_code.size() > 4 && d.file_code.compare(d.file_code.size() - 4, 4, ".cfl") == 0)
+      d.file_code.resize(d.file_code.size() - 4);
   } else {
     const std::string_view ask = " => Code of the file xx.cfl (give xx): ";
     runtime::Write_Bytes(6, ask.data(), ask.size());

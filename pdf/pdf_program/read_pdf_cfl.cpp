@@ -375,6 +375,32 @@ int distinct_atom_species(const atoms::Atom_Site_List_Type& list, std::vector<st
   return static_cast<int>(seen.size());
 }
 
+// The occupancies of the phase as read and as used, beside the formula: the
+// reader makes the first atom's occupancy its multiplicity over that of the
+// general position (m/M) and scales every other by the same factor, so an
+// occupancy is to be written as the chemical occupancy times m/M, relative
+// to a fully occupied first atom. "Chem." is what the run takes each site's
+// chemical occupancy to be (used / (m/M)).
+void list_occupancies(const atoms::Atom_Site_List_Type& asym, const std::vector<float>& read, float mgp,
+                      std::string_view formula) {
+  if (asym.N_Atoms <= 0 || mgp <= 0.0f) return;
+  listing("");
+  listing(" => Occupancies: the first atom's is set to its multiplicity over that of the general position (m/M),");
+  listing("    every other atom's is scaled by the same factor: write each as its chemical occupancy times m/M");
+  listing("    Atom        m      m/M   Occ(read)   Occ(used)   Chem.occ.");
+  for (int i = 0; i < asym.N_Atoms; ++i) {
+    const atoms::Atom_Site_Type& a = asym.Atoms[static_cast<std::size_t>(i)];
+    const float ratio = static_cast<float>(a.Mult) / mgp;
+    const float chem = ratio > 0.0f ? a.Occ / ratio : 0.0f;
+    std::string label = trim(a.Label.view());
+    label.resize(std::max<std::size_t>(label.size(), 8), ' ');  // left-aligned, as the heading
+    listing("    " + label +
+            runtime::Format_Text("(i5,f9.4,3f12.4)", {a.Mult, ratio, read[static_cast<std::size_t>(i)], a.Occ, chem}));
+  }
+  listing(" => Formula of the phase: " + std::string(formula));
+  runtime::Flush_Unit(Log_Unit);
+}
+
 bool read_phase(int c, std::string_view code, std::string_view file_kind, int first, int last, bool& ok) {
   auto& run = prd::Pdf_Run_Data;
   const auto ic = static_cast<std::size_t>(c - 1);
@@ -420,8 +446,11 @@ bool read_phase(int c, std::string_view code, std::string_view file_kind, int fi
     }
     a.U_Type = "u_ij";
   }
-  // Occupancies: the first atom ends with m1/M.
+  // Occupancies: the first atom ends with m1/M. The values as read are kept
+  // for the listing, which shows what the scaling made of each.
   const float mgp = static_cast<float>(group.Multiplicity);
+  std::vector<float> occ_read;
+  for (int i = 0; i < asym.N_Atoms; ++i) occ_read.push_back(asym.Atoms[static_cast<std::size_t>(i)].Occ);
   if (asym.N_Atoms > 0) {
     const atoms::Atom_Site_Type& a1 = asym.Atoms[0];
     if (a1.Occ != 0.0f) {
@@ -480,6 +509,7 @@ bool read_phase(int c, std::string_view code, std::string_view file_kind, int fi
     ph.formula = f;
     console(" => The calculated formula is: " + trim(ph.formula.view()));
   }
+  list_occupancies(asym, occ_read, mgp, trim(ph.formula.view()));
   // Composition.
   std::array<prd::Element_Symbol, 20> symbols{};
   std::array<float, 20> amounts{};

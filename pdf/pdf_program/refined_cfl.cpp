@@ -13,6 +13,7 @@
 #include "pdf/pdf_run_data/run_data.h"
 #include "platform/runtime/clock.h"
 #include "platform/runtime/edit_format.h"
+#include "platform/runtime/file_replace.h"
 #include "platform/runtime/units.h"
 
 namespace qv::pdf_program {
@@ -105,13 +106,19 @@ cell::Cell_Type Unit_Cell_Of_Phase(int c) {
 void Write_Refined_Cfl(std::string_view name, std::optional<float> chi2) {
   auto& run = prd::Pdf_Run_Data;
   const std::string file = trim(name);
-  const std::string temp = file + ".part";
-  runtime::Open_Options o;
-  o.status = runtime::File_Status::Replace;
-  o.action = runtime::File_Action::Write;
+  // A file that could not be written is named on standard error by its own
+  // name (never by the temporary it is written under), and the run stops.
+  const auto fail = [&](std::string_view why, std::string_view message) {
+    runtime::Write_Record(0, " => Error writing file " + file + ": " + std::string(why));
+    runtime::Flush_Unit(0);
+    prd::Stop_With_Message(message);
+  };
+  // Written under a temporary name beside the file, which it replaces only
+  // when complete (a replacing unit).
   int u = -1;
   text::Get_Free_Unit(u);
-  if (u < 0 || runtime::Open_Unit(u, temp, o) != runtime::Io_Ok) prd::Stop_With_Message("Error opening the file: " + file);
+  if (u < 0 || runtime::Open_Replacing_Unit(u, file) != runtime::Io_Ok)
+    fail("it cannot be created, the file is left as it was", "Error opening the file: " + file);
   runtime::Record_Writer w{u};
   const int nl = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(std::max(run.cfl_lines.N_Lines, 0)),
                                                         run.cfl_lines.Lines.size()));
@@ -229,16 +236,10 @@ void Write_Refined_Cfl(std::string_view name, std::optional<float> chi2) {
     if (first_is(a, '!') || first_is(a, '#') || is_empty(a) || is_header(a) || fit_skips(a.word)) continue;
     w.line(a.copy);
   }
-  const int flush = runtime::Flush_Unit(u);
-  const int close = runtime::Close_Unit(u);
-  if (w.status != runtime::Io_Ok || flush != runtime::Io_Ok || close != runtime::Io_Ok) {
-    std::remove(temp.c_str());
-    prd::Stop_With_Message("Error writing the file: " + file + " (it is left as it was)");
-  }
-  if (std::rename(temp.c_str(), file.c_str()) != 0) {
-    std::remove(temp.c_str());
-    prd::Stop_With_Message("Error writing the file: " + file + " (it is left as it was)");
-  }
+  const bool written = w.status == runtime::Io_Ok && runtime::Flush_Unit(u) == runtime::Io_Ok;
+  if (runtime::Close_Unit(u, !written) != runtime::Io_Ok || !written)
+    fail("it could not be written whole, the file is left as it was",
+         "Error writing the file: " + file + " (it is left as it was)");
 }
 
 }  // namespace qv::pdf_program

@@ -12,9 +12,9 @@
 
 namespace qv::pdf_program {
 
-// Written to a temporary file beside `name` and renamed over it once
-// complete, so that a failed write never destroys the input it may replace
-// (code x_new). Lines that the reader takes only inside a pattern block
+// Written to a temporary file beside `name` that replaces it once complete,
+// so that a failed write never destroys the input it may replace (code
+// x_new); a file that cannot be written is named on standard error. Lines that the reader takes only inside a pattern block
 // (RADIATION, MODIF) stay in the pattern section, DEBUG in its phase; with
 // SUPCEL n1 n2 n3 the cell written is the super-cell's divided by n1, n2, n3,
 // and PDF_RANGE is written with five decimals. A file that cannot be opened

@@ -29,6 +29,10 @@ constexpr int Io_Read_Only_File = 1022;
 // runs (a stop) is dropped, not committed.
 int Open_Replacing_Unit(int unit, std::string_view path);
 
+// The same for a binary file: an unformatted stream unit (Write_Bytes puts
+// the bytes as they are), replacing `path` on the same terms.
+int Open_Replacing_Stream_Unit(int unit, std::string_view path);
+
 // Files left incomplete. A write or close of a file unit that fails (a full
 // disk, a lost device, a file size limit) makes the unit remember it: its
 // later writes still go on, its close gives Io_Write_Failed, and when it is

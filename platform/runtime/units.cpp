@@ -934,7 +934,8 @@ void Close_All_Units() {
   });
 }
 
-int Open_Replacing_Unit(int unit, std::string_view path) {
+namespace {
+int open_replacing(int unit, std::string_view path, bool stream) {
   if (!valid_unit(unit)) return Io_Bad_Unit;
   return with_registry([&](Registry& reg) {
     const std::string name(Trim_Right(path));
@@ -942,11 +943,20 @@ int Open_Replacing_Unit(int unit, std::string_view path) {
     Open_Options o;
     o.status = File_Status::Replace;
     o.action = File_Action::Write;
+    if (stream) {
+      o.form = File_Form::Unformatted;
+      o.access = File_Access::Stream;
+    }
     const int s = open_replacement(reg, unit, name, o);
     if (s == Io_Ok) apply_failing(reg, *reg.units[unit]);
     return s;
   });
 }
+}  // namespace
+
+int Open_Replacing_Unit(int unit, std::string_view path) { return open_replacing(unit, path, false); }
+
+int Open_Replacing_Stream_Unit(int unit, std::string_view path) { return open_replacing(unit, path, true); }
 
 std::vector<std::string> Write_Failures() {
   std::vector<std::string> out;

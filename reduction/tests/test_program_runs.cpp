@@ -36,13 +36,13 @@ TEST(Runs, StoppedRunKeepsEarlierOutputs) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.file("r.int"), "good int\n");
   EXPECT_EQ(r.file("r.out"), "good out\n");
-  EXPECT_FALSE(r.exists("r.int.part"));
+  for (const auto& e : fs::directory_iterator(r.dir)) EXPECT_NE(e.path().extension(), ".tmp") << e.path();
   EXPECT_FALSE(r.exists("r.rej"));
   // A completed run replaces them.
   const Program_Run ok = run_program("stop_keeps", {{"r.dat", three}}, "r", "", true);
   EXPECT_EQ(ok.status, 0);
   EXPECT_NE(ok.file("r.int"), "good int\n");
-  EXPECT_FALSE(ok.exists("r.int.part"));
+  for (const auto& e : fs::directory_iterator(ok.dir)) EXPECT_NE(e.path().extension(), ".tmp") << e.path();
 }
 
 TEST(Runs, BadKeywordValuesNameFileLineAndKeyword) {

@@ -115,4 +115,10 @@ std::optional<std::string> Refused_Log_Name(std::string_view log, std::string_vi
   return std::nullopt;
 }
 
+std::string Absolute_Log_Path(std::string_view log) {
+  std::error_code ec;
+  const fs::path a = fs::absolute(fs::path(std::string(log)), ec);
+  return ec ? std::string(log) : a.string();
+}
+
 }  // namespace qv::console

@@ -56,4 +56,8 @@ std::string Job_Code_Path(std::string_view first);
 std::optional<std::string> Refused_Log_Name(std::string_view log, std::string_view first,
                                             const std::optional<std::string>& data);
 
+// The log name as an absolute path from the current directory, so that it
+// names the same file after the job's directory becomes current.
+std::string Absolute_Log_Path(std::string_view log);
+
 }  // namespace qv::console

@@ -71,22 +71,22 @@ std::optional<std::string> ask_code(std::istream& input) {
 }
 
 int run_job(const Console_Command& c) {
+  // The log name is taken in the directory the program started in, before
+  // the job's directory becomes current.
+  std::string log_path;
   if (c.log) {
     if (const auto why = Refused_Log_Name(*c.log, c.job, c.data)) return unusable("refused: " + *why);
-    std::string why;
-    if (!Open_Log_File(*c.log, why)) return unusable("refused: " + why);
+    log_path = Absolute_Log_Path(*c.log);
   }
   // A relative job name is taken in the directory the program started in.
-  std::string here = os::current_directory();
+  const std::string start = os::current_directory();
+  std::string here = start;
   if (!here.empty() && here.back() != '/') here += '/';
   run::Job_Directory = here;
   std::optional<std::string_view> second;
   if (c.data) second = *c.data;
   const run::Job_Outcome outcome = run::Job_From_Arguments(c.job, second);
-  if (outcome == run::Job_Outcome::Refused) {
-    Close_Log_File();
-    return Status_Command_Line;
-  }
+  if (outcome == run::Job_Outcome::Refused) return Status_Command_Line;
   // No data file found by the search: as after a cancelled chooser, the data
   // name stays blank and the control-file reader takes the code for it. A
   // data file named on the command line keeps its name, so that the reader
@@ -95,10 +95,28 @@ int run_job(const Console_Command& c) {
     tables::Run_File_Names.Data_File_Name[1].blank();
     tables::Run_File_Names.Data_File_Ext[1].blank();
   }
+  // The job's lock comes before any file of the job is opened for writing,
+  // the log among them: a run refused here leaves the log of the run that
+  // holds the job as it is, and says why on standard error only. A lock file
+  // that cannot be made is no refusal: the run says so in its messages.
+  std::string why;
+  bool own_lock = false;
+  if (!run::Lock_Job(why, &own_lock)) {
+    to_stderr(why);
+    return Status_Job_Busy;
+  }
+  // The log keeps the name it was given (its messages name it so) while the
+  // directory the program started in stays current.
+  if (c.log && os::current_directory() == start) log_path = *c.log;
+  if (!log_path.empty() && !Open_Log_File(log_path, why)) {
+    if (own_lock) run::Unlock_Job();
+    return unusable("refused: the log file " + *c.log + " cannot be created");
+  }
   run::Write_Window_Banner();
   tables::Job_Controls.Sequential_Count = 0;
   run::Run_Refinement(1);
   Close_Log_File();
+  if (own_lock) run::Unlock_Job();
   if (run::Job_Was_Busy) return Status_Job_Busy;
   if (run::Last_LSQ_Error != 0) return Status_Diverged;
   // The run reached its final output, but the control file could not be

@@ -41,10 +41,13 @@ int previous_job_type = 0;
 os::File_Lock job_lock;
 }  // namespace
 
-bool Lock_Job(std::string& why, bool* taken) {
+namespace {
+// The lock of the job `job_code` (its control file is job_code + ".pcr");
+// `refused` ends the message of a job that another program holds.
+bool lock_job_of(const std::string& job_code, std::string_view refused, std::string& why, bool* taken) {
   why.clear();
   if (taken != nullptr) *taken = false;
-  const std::string path = code() + ".pcr.lock";
+  const std::string path = job_code + ".pcr.lock";
   // Held already for this job (a series' run); a lock of another job that a
   // stopped run kept is let go first.
   if (job_lock.fd >= 0 && job_lock.path == path) return true;
@@ -55,8 +58,8 @@ bool Lock_Job(std::string& why, bool* taken) {
       if (taken != nullptr) *taken = true;
       return true;
     case os::Lock_Outcome::Held:
-      why = "the job " + code() + " is being run by another program (its lock file " + path + " is " + reason +
-            "): this run is not started";
+      why = "the job " + job_code + " is being run by another program (its lock file " + path + " is " + reason +
+            "): " + std::string(refused);
       return false;
     case os::Lock_Outcome::Failed: break;
   }
@@ -64,6 +67,9 @@ bool Lock_Job(std::string& why, bool* taken) {
         "): a second run of this job would not be kept out";
   return true;
 }
+}  // namespace
+
+bool Lock_Job(std::string& why, bool* taken) { return lock_job_of(code(), "this run is not started", why, taken); }
 
 void Unlock_Job() { os::release_file_lock(job_lock); }
 
@@ -220,21 +226,32 @@ bool Take_New_Control_File() {
   const std::string ext = file.substr(dot);
   if (ext.find("new") == std::string::npos && ext.find("NEW") == std::string::npos) return true;
   const std::string pcr = file.substr(0, dot) + ".pcr", bak = pcr + ".bak";
+  // The control file is a file of the job: not replaced while another
+  // program runs the job (that run rewrites it at its end).
   std::string why;
+  bool own_lock = false;
+  if (!lock_job_of(file.substr(0, dot), pcr + " is not replaced", why, &own_lock)) {
+    run_services::Error_Message_Box("! " + why + " !");
+    return false;
+  }
+  const auto done = [&](bool ok) {
+    if (own_lock) Unlock_Job();
+    return ok;
+  };
   // Loading a .new replaces the control file: the old one is kept first.
   if (runtime::File_Exists(pcr)) {
     if (!os::copy_file(pcr, bak, &why)) {
       run_services::Error_Message_Box("! Cannot keep " + pcr + " as " + bak + ": " + why + " !");
-      return false;
+      return done(false);
     }
     run_services::Write_Message(" => " + pcr + " kept as " + bak + ", then replaced by a copy of " + file);
   }
   if (!os::copy_file(file, pcr, &why)) {
     run_services::Error_Message_Box("! Cannot copy " + file + " onto " + pcr + ": " + why + " !");
-    return false;
+    return done(false);
   }
   names.File_Code() = pcr;
-  return true;
+  return done(true);
 }
 
 }  // namespace qv::run

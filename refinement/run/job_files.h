@@ -70,8 +70,9 @@ int Scan_Chosen_Control_File();
 // For a chosen .new file: the control file of the same name with the
 // extension "pcr" is first kept as name + ".pcr.bak" (an older backup
 // replaced), then replaced by a copy of the .new; a message names both files.
-// File_Code becomes the .pcr name. Returns false, with an error box, when a
-// copy fails.
+// File_Code becomes the .pcr name. The job's lock is held for the copies:
+// while another program runs the job nothing is copied. Returns false, with
+// an error box, when a copy fails or another program holds the job.
 bool Take_New_Control_File();
 
 // The job's lock: File_Code + ".pcr.lock" beside the control file (the job's

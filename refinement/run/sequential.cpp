@@ -116,7 +116,7 @@ void save_starting_file(const std::string& code, File_Operations& ops) {
 }
 
 // The command-line form. Ends the program on an unusable text.
-Series parse_command_text(std::string_view text, File_Operations& ops) {
+Series parse_command_text(std::string_view text) {
   const std::string_view t = runtime::Trim_Right(text);
   if (t.size() > Command_Limit) command_line_error(t.substr(0, Command_Limit));
   std::size_t at = 0;
@@ -165,7 +165,6 @@ Series parse_command_text(std::string_view text, File_Operations& ops) {
     setup::Temperature_File_Name = runtime::Adjust_Left(rest.substr(temp + 5));
     setup::Temperature_From_File = true;
   }
-  save_starting_file(s.code, ops);
   return s;
 }
 
@@ -320,7 +319,7 @@ void Run_Sequential(std::string_view command_text) {
   Series s;
   const bool from_command = !runtime::Trim_Right(command_text).empty();
   if (from_command) {
-    s = parse_command_text(command_text, ops);
+    s = parse_command_text(command_text);
   } else if (!ask_options(s)) {
     return;  // cancelled, or a blank code
   }
@@ -335,6 +334,8 @@ void Run_Sequential(std::string_view command_text) {
     return;
   }
   if (!why.empty()) Write_Message(why);
+  // The starting file is kept only once the series holds the job.
+  if (from_command) save_starting_file(s.code, ops);
   names.Data_File_Name[1] = s.data_code + s.ext;
   tables::Data_Code = s.data_code;
   names.Data_File_Ext[1] = s.ext;

@@ -68,6 +68,11 @@ void Write_Message_Int(std::string_view text, int number, float value, int kind)
   put_line(runtime::Trim_Right(line));
 }
 
+void Flush_Messages() {
+  if (Message_Unit != Text_Window && runtime::Unit_Is_Open(Message_Unit)) runtime::Flush_Unit(Message_Unit);
+  runtime::Flush_Unit(Text_Window);
+}
+
 void Append_Text_Line(std::string_view text) { to_window(runtime::Trim_Right(text)); }
 
 void Clear_String(runtime::Text_Ref text, int) { text.blank(); }

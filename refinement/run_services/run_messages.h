@@ -33,6 +33,10 @@ void Write_Message(std::string_view text);
 //     -> " => Termination forced by user at cycle      12"
 void Write_Message_Int(std::string_view text, int number, float value, int kind);
 
+// Writes out the lines the message output holds so far (a log file's
+// buffered records, standard output), so that a run killed later keeps them.
+void Flush_Messages();
+
 // The text without trailing blanks and a line end, at the end of the text
 // window, whatever Message_Unit is; no prefix rule.
 void Append_Text_Line(std::string_view text);

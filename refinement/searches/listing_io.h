@@ -11,6 +11,7 @@
 
 #include "platform/runtime/edit_format.h"
 #include "platform/runtime/units.h"
+#include "refinement/run_services/run_messages.h"
 
 namespace qv::searches::detail {
 
@@ -44,6 +45,17 @@ inline void Put_Listings(std::string_view fmt, std::span<const runtime::Out_Item
 }
 inline void Put_Listings(std::string_view fmt, std::initializer_list<runtime::Out_Item> items) {
   Put_Listings(fmt, std::span<const runtime::Out_Item>(items.begin(), items.size()));
+}
+
+// Writes out what the listings, the message output and the search's own
+// files (`units`, those open) hold so far: a search killed later keeps
+// every block written before.
+inline void Flush_Listings(std::initializer_list<int> units = {}) {
+  for (int u : {Out_Unit, Sum_Unit})
+    if (runtime::Unit_Is_Open(u)) runtime::Flush_Unit(u);
+  for (int u : units)
+    if (runtime::Unit_Is_Open(u)) runtime::Flush_Unit(u);
+  run_services::Flush_Messages();
 }
 
 }  // namespace qv::searches::detail

@@ -221,6 +221,8 @@ void Search_Start_Config_MC(int p) {
         run_services::Write_Message("");
         run_services::Write_Message(detail::Line("(a,i2,a,f8.3)", {" => RF2-Factor for the best", k, "th solution: ", rf2}));
         Write_Config_Params(p, k, cfg, i, c.off, c.nat, rf2, true);
+        // Each better configuration is on disk as soon as it is found.
+        detail::Flush_Listings();
       }
     } else {
       J.Current_Cycle = 0;

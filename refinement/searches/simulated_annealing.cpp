@@ -375,6 +375,8 @@ void anneal_phase(Search& s, const std::string& label, bool& switch_stop) {
       for (int k = 1; k <= nlog; ++k) it.emplace_back(average[static_cast<std::size_t>(k)]);
       put(Anl, "(i4,51f10.4)", it);
     }
+    // The temperature's block is on disk before the next one starts.
+    detail::Flush_Listings({Anl, Cfg, Snl});
     if (tables::Pattern_Tables(1).Ls2 == 4) {
       float unused = 0.0f;
       Calc_Config_Cost(s.n, s.iph, s.natoff, s.ilast, s.ifirst, s.sobs, unused, true);

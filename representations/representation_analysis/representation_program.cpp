@@ -51,14 +51,31 @@ void Resolve_Input_File(std::string code, std::string& file_code, std::string& i
   if (const auto bang = code.find('!'); bang != std::string::npos) code.resize(bang);
   code = trimmed_both(code);
   const std::size_t name_start = code.rfind('/') == std::string::npos ? 0 : code.rfind('/') + 1;
-  const std::size_t dot = code.find('.', name_start);
-  if (dot != std::string::npos) {
-    input_file = code;
-    file_code = code.substr(0, dot);
-    return;
+  const std::string_view name = std::string_view(code).substr(name_start);
+  // The program's own extensions come off, and only they: run.v2 is the job
+  // run.v2 (run.v2.cfl or run.v2.smb), never run.
+  for (std::string_view ext : {".cfl", ".smb"}) {
+    if (name.size() > ext.size() && name.substr(name.size() - ext.size()) == ext) {
+      input_file = code;
+      file_code = code.substr(0, code.size() - ext.size());
+      return;
+    }
   }
   file_code = code;
-  input_file = runtime::File_Exists(code + ".cfl") ? code + ".cfl" : code + ".smb";
+  if (runtime::File_Exists(code + ".cfl")) {
+    input_file = code + ".cfl";
+    return;
+  }
+  // An input file named with an extension of its own (abc.opr) is read as
+  // named, its outputs named without that extension.
+  const std::size_t dot = name.rfind('.');
+  if (dot != std::string_view::npos && dot > 0 && !runtime::File_Exists(code + ".smb") &&
+      runtime::File_Exists(code)) {
+    input_file = code;
+    file_code = code.substr(0, name_start + dot);
+    return;
+  }
+  input_file = code + ".smb";
 }
 
 void Write_General_Information(const Irreps_Run_State& st, int site) {

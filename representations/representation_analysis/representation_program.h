@@ -25,9 +25,11 @@ constexpr int Status_Error = 1;  // no input file, or the input or a step stoppe
 int TolUvern_Main();
 
 // The input file of a code, and the code the outputs are named by: a code
-// with an extension names its file ("abc.smb"; the code is cut before the
-// first "." of its last path component), one without is code.cfl when that
-// exists, else code.smb. A "!" ends the code.
+// ending in ".cfl" or ".smb" names its file and loses that extension; any
+// other code is code.cfl when that exists, else code.smb, except that a name
+// with an extension of its own that names an existing file ("abc.opr", when
+// no abc.opr.cfl or abc.opr.smb exists) is read as named, the outputs named
+// without that extension. A "!" ends the code.
 void Resolve_Input_File(std::string code, std::string& file_code, std::string& input_file);
 
 // The text on the basis functions of site `site` (listing).

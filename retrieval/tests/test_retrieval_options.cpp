@@ -121,6 +121,16 @@ TEST_F(RetrievalOptions, CommandsTable) {
       {"-ins y5r -num 1 -dir . -xmin 10", 0, " => Minimum Twotheta output:   10.000 degrees", nullptr},
       {"-ins y5r -num 1 -dir . -yc 2014 3", 0, "", [](const Retrieval_Options& o) { EXPECT_TRUE(o.use_database); }},
       {"-ins y5r -num 1 -dir . -cod \"ymn2\"", 0, "", [](const Retrieval_Options& o) { EXPECT_EQ(o.code, "ymn2"); }},
+      // The code at its limit of 40 characters is kept whole, quoted or
+      // not; a longer one is refused, never cut.
+      {"-ins y5r -num 1 -dir . -cod \"lamno3_300K_a_code_of_forty_characters12\"", 0, "",
+       [](const Retrieval_Options& o) { EXPECT_EQ(o.code, "lamno3_300K_a_code_of_forty_characters12"); }},
+      {"-ins y5r -num 1 -dir . -cod lamno3_300K_a_code_of_forty_characters12", 0, "",
+       [](const Retrieval_Options& o) { EXPECT_EQ(o.code, "lamno3_300K_a_code_of_forty_characters12"); }},
+      {"-ins y5r -num 1 -dir . -cod \"lamno3_300K_a_code_of_fortyone_characters\"", 1,
+       "-cod: the code lamno3_300K_a_code_of_fortyone_characters is longer than 40 characters", nullptr},
+      {"-ins y5r -num 1 -dir . -cod lamno3_300K_a_code_of_fortyone_characters", 1,
+       "-cod: the code lamno3_300K_a_code_of_fortyone_characters is longer than 40 characters", nullptr},
       {"-ins y5r -num 1 -dir . -fil x", 1, " Command line: -fil x", nullptr},
       {"-ins y5r -num 1 -dir nowhere", 1, "  The Directory nowhere/  doesn't exist!", nullptr},
       {"-ins y5r -num 1 -dir . -cal nothing.cal", 1, "  The calibration file is not found in nothing.cal", nullptr},

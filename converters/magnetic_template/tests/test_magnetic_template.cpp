@@ -26,6 +26,7 @@
 #include "library/magnetic/magnetic.h"
 #include "library/magnetic_structures/magnetic_cif.h"
 #include "platform/runtime/arguments.h"
+#include "platform/runtime/file_replace.h"
 #include "platform/runtime/units.h"
 
 namespace fs = std::filesystem;
@@ -351,6 +352,7 @@ TEST_F(Tarmelo, NamesStemsAndTitles) {
   fs::copy_file("pnma_grey.mcif", "data.mcifs/q.mcif");
   fs::copy_file("pnma_grey.mcif", "abc.mcif");
   fs::copy_file("pnma_grey.mcif", "abc.cif.mcif");
+  fs::copy_file("pnma_grey.mcif", "abc.mcif.v2.mcif");  // beside abc.mcif: a job of its own
   fs::copy_file("pnma_grey.mcif", "d\\back.mcif");
   struct Case {
     const char* arg;
@@ -360,6 +362,7 @@ TEST_F(Tarmelo, NamesStemsAndTitles) {
       {"abc", "abc.pcr", "abc"},
       {"abc.mcif", "abc.pcr", "abc"},
       {"abc.cif", "abc.cif.pcr", "abc.cif"},
+      {"abc.mcif.v2.mcif", "abc.mcif.v2.pcr", "abc.mcif.v2"},
       {"data.mcifs/q.mcif", "data.mcifs/q.pcr", "q"},
       {"data.mcifs/q", "data.mcifs/q.pcr", "q"},
       {"d\\back.mcif", "d\\back.pcr", "back"},
@@ -446,14 +449,36 @@ TEST_F(Tarmelo, RecordsDoNotCarryOverBetweenFiles) {
 }
 
 // A template that cannot be written leaves the old file byte-identical.
+// The template cut by a full disk at its start or part-way, new or over an
+// earlier file: status 1, standard error names the file by its own name, an
+// earlier file stays byte for byte, and neither a cut file nor a temporary
+// is left.
 TEST_F(Tarmelo, WriteFailureKeepsTheOldFile) {
-  put("pnma_448.pcr", "old contents\n");
-  fs::create_directories("pnma_448.pcr.tmp");  // the temporary file cannot be opened
-  const Run_Result r = run({"pnma_448"});
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(slurp("pnma_448.pcr"), "old contents\n");
-  EXPECT_TRUE(r.console.find(" => ERROR: the control file pnma_448.pcr is not written") != std::string::npos);
-  EXPECT_EQ(r.console.find("Control file replaced"), std::string::npos);
+  const struct {
+    const char* failing;
+    bool earlier;
+  } cases[] = {{"pnma_448.pcr", true}, {"pnma_448.pcr:300", true}, {"pnma_448.pcr:300", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.failing) + (c.earlier ? " over an earlier file" : ""));
+    fs::remove("pnma_448.pcr");
+    if (c.earlier) put("pnma_448.pcr", "old contents\n");
+    runtime::Fail_Writes_Of(c.failing);
+    testing::internal::CaptureStderr();
+    const Run_Result r = run({"pnma_448"});
+    runtime::Flush_Unit(0);
+    const std::string errors = testing::internal::GetCapturedStderr();
+    runtime::Fail_Writes_Of("");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(errors.find(" => Error writing file pnma_448.pcr: it could not be written whole"), std::string::npos)
+        << errors;
+    if (c.earlier)
+      EXPECT_EQ(slurp("pnma_448.pcr"), "old contents\n");
+    else
+      EXPECT_FALSE(fs::exists("pnma_448.pcr"));
+    EXPECT_TRUE(r.console.find(" => ERROR: the control file pnma_448.pcr is not written") != std::string::npos);
+    EXPECT_EQ(r.console.find("Control file replaced"), std::string::npos);
+    for (const auto& e : fs::directory_iterator(".")) EXPECT_NE(e.path().extension(), ".tmp") << e.path();
+  }
 }
 
 TEST_F(Tarmelo, UnusableCommandLines) {

@@ -481,7 +481,11 @@ TEST(Names, Rules) {
       {"benz", "", "benz.cfl", "benz.tpcr"},
       {"benz.cfl", "out.txt", "benz.cfl", "out.tpcr"},
       {"benz", "res", "benz.cfl", "res.tpcr"},
-      {"benz", "a.b.c", "benz.cfl", "a.tpcr"},
+      // Only the last extension is replaced: the job run.v2 never writes
+      // run.tpcr, the output of the job run.
+      {"benz", "a.b.c", "benz.cfl", "a.b.tpcr"},
+      {"run.v2.cfl", "", "run.v2.cfl", "run.v2.tpcr"},
+      {"x", ".hidden", "x.cfl", ".hidden.tpcr"},
       {"mol.tpcr", "", "mol.tpcr", "mol.tpcr"},
       // Only the last path component counts (a full stop in a directory
       // name made "./mol" and "../res/mol" the hidden file ".tpcr").
@@ -512,6 +516,20 @@ TEST_F(Scratch, NamesFromPromptsAndArguments) {
     EXPECT_NE(console().find("  => No molecule is loaded!... program interrupted!"), std::string::npos) << console();
   }
   EXPECT_NE(console().find(" => File name longer than 150 characters: "), std::string::npos);
+}
+
+// Two jobs side by side, run and run.v2: the code run.v2 reads run.v2.cfl
+// and writes run.v2.tpcr, and the job run is left alone.
+TEST_F(Scratch, ACodeWithAFullStopNamesItsOwnJob) {
+  const std::string job = std::string(Cell_Line) + molecule_block("A", 3, "MOLEX") + Frame_Line;
+  write_file(path("run.cfl"), job);
+  write_file(path("run.v2.cfl"), job);
+  for (const char* arg : {"run.v2", "run.v2.cfl"}) {
+    runtime::Connect_Unit_To_Memory(6);
+    EXPECT_EQ(run({path(arg).string()}), Normal_Status) << arg << "\n" << console();
+    EXPECT_TRUE(fs::exists(path("run.v2.tpcr"))) << arg;
+    EXPECT_FALSE(fs::exists(path("run.tpcr"))) << arg;
+  }
 }
 
 // ---- Conversions that fail, frames that give no axes ------------------------
@@ -691,7 +709,7 @@ TEST_F(Scratch, EarlyEndsLeaveAnEarlierFileAsItWas) {
   EXPECT_NE(read_file(path("mol.tpcr")).find(" => Z-matrix type"), std::string::npos);
   // No temporary file is left behind.
   for (const auto& e : fs::directory_iterator(dir_))
-    EXPECT_EQ(e.path().string().find(".part"), std::string::npos) << e.path();
+    EXPECT_NE(e.path().extension(), ".tmp") << e.path();
 }
 
 }  // namespace

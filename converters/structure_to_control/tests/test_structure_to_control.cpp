@@ -57,6 +57,7 @@ void put(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios
 struct Run_Result {
   int status = -1;
   std::string console;
+  std::string errors;  // standard error
 };
 
 Run_Result run(std::vector<std::string> args) {
@@ -73,12 +74,15 @@ Run_Result run(std::vector<std::string> args) {
   });
   Run_Result r;
   testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
   try {
     r.status = stc::Structure_To_Control_Main();
   } catch (const Stopped& s) {
     r.status = s.status;
   }
   runtime::Flush_Unit(6);
+  runtime::Flush_Unit(0);
+  r.errors = testing::internal::GetCapturedStderr();
   r.console = testing::internal::GetCapturedStdout();
   runtime::Set_Exit_Handler({});
   return r;
@@ -160,6 +164,19 @@ TEST(StemRule, ExtensionOnlyInTheLastComponent) {
       {"abc.cif.mcif", ".mcif", 7},
   };
   for (const Case& c : cases) EXPECT_EQ(stc::Find_Name_Extension(c.name, c.ext), c.at) << c.name;
+}
+
+// Only the program's own extension at the end of the name comes off: a name
+// that holds it elsewhere keeps it and names its own outputs.
+TEST(StemRule, OnlyTheOwnExtensionAtTheEndComesOff) {
+  const struct {
+    const char *name, *ext, *stem;
+  } cases[] = {
+      {"x.cif", ".cif", "x"},           {"run.v2.cif", ".cif", "run.v2"},       {"q.cif.v2.cif", ".cif", "q.cif.v2"},
+      {"q.cifx", ".cif", "q.cifx"},     {"list.buf", ".buf", "list"},           {"a.buf.b", ".buf", "a.buf.b"},
+      {"d.cifs/q", ".cif", "d.cifs/q"}, {"p.mcif.v2.mcif", ".mcif", "p.mcif.v2"}, {".cif", ".cif", ".cif"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(stc::Name_Stem(c.name, c.ext), c.stem) << c.name;
 }
 
 TEST(LabelMode, FirstOccurrenceOfEachDigitRemoved) {
@@ -422,9 +439,55 @@ TEST_F(Brisanto, ABufferNamingItsOwnOutputReadsTheOldFileFirst) {
   runtime::Fail_Writes_Of("self.pcr");  // a full disk
   const Run_Result bad = run({"self.buf"});
   runtime::Fail_Writes_Of("");
-  EXPECT_EQ(bad.status, 2);
+  EXPECT_EQ(bad.status, 1);
   EXPECT_NE(bad.console.find("cannot be written"), std::string::npos) << bad.console;
+  EXPECT_NE(bad.errors.find(" => Error writing file self.pcr: "), std::string::npos) << bad.errors;
   EXPECT_EQ(slurp("self.pcr"), before);
+}
+
+// The control file on a full disk, cut at its start or part-way, new or over
+// an earlier file: standard error names it, the status is 1, an earlier
+// file is left byte for byte and no new one is left part-written.
+TEST_F(Brisanto, AControlFileCutByAFullDiskIsNamedOnStandardError) {
+  fs::copy_file("quartz.cif", "x.cif.v2.cif");
+  const struct {
+    const char* input;
+    const char* output;
+    const char* failing;
+    bool earlier;
+  } cases[] = {
+      {"quartz.cif", "quartz.pcr", "quartz.pcr", false},    {"quartz.cif", "quartz.pcr", "quartz.pcr", true},
+      {"quartz.cif", "quartz.pcr", "quartz.pcr:600", true}, {"quartz.cif", "quartz.pcr", "*", false},
+      {"x.cif.v2.cif", "x.cif.v2.pcr", "x.cif.v2.pcr:300", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.input) + " with " + c.failing + (c.earlier ? " over an earlier file" : ""));
+    fs::remove(c.output);
+    if (c.earlier) put(c.output, "an earlier file\n");
+    runtime::Fail_Writes_Of(c.failing);
+    const Run_Result r = run({c.input});
+    runtime::Fail_Writes_Of("");
+    EXPECT_EQ(r.status, 1) << r.console << r.errors;
+    EXPECT_NE(r.errors.find(std::string(" => Error writing file ") + c.output + ": "), std::string::npos) << r.errors;
+    if (c.earlier)
+      EXPECT_EQ(slurp(c.output), "an earlier file\n");
+    else
+      EXPECT_FALSE(fs::exists(c.output));
+    for (const auto& e : fs::directory_iterator("."))
+      EXPECT_NE(e.path().extension(), ".tmp") << "temporary left: " << e.path();
+  }
+}
+
+// The jobs x.cif and x.cif.v2.cif side by side: the second writes
+// x.cif.v2.pcr and leaves the first job's x.pcr alone.
+TEST_F(Brisanto, AnInputHoldingItsExtensionElsewhereWritesItsOwnControlFile) {
+  fs::copy_file("quartz.cif", "x.cif");
+  fs::copy_file("quartz.cif", "x.cif.v2.cif");
+  put("x.pcr", "the job x\n");
+  const Run_Result r = run({"x.cif.v2.cif"});
+  EXPECT_EQ(r.status, 0) << r.console;
+  EXPECT_TRUE(fs::exists("x.cif.v2.pcr"));
+  EXPECT_EQ(slurp("x.pcr"), "the job x\n");
 }
 
 TEST_F(Brisanto, PhasesPastTheModelsAtomsAreRefused) {

@@ -117,6 +117,31 @@ TEST(Reports, LmArraysListing) {
             golden("report_lm_arrays.lst"));
 }
 
+// LM_Der_Arrays multiplies the deviations by sqrt(chi2) only above 1 (the
+// fits' tests check that against numpy): the listing's last line says which.
+TEST(Reports, LmArraysSaysWhetherDeviationsWereScaled) {
+  const struct {
+    float chi2;
+    bool scaled;
+  } cases[] = {{0.25f, false}, {0.98765f, false}, {1.0f, false}, {1.0001f, true}, {4.0f, true}};
+  LSQ_Control_Type control;
+  control.free_params = 1;
+  control.corr_threshold = 70;
+  runtime::Fixed_Text<10> names[] = {"scale"};
+  const std::vector<float> x = {1.5f}, sx = {0.01f};
+  for (const auto& c : cases) {
+    Curvature_Matrix.ensure_order(1);
+    Correlation_Matrix.ensure_order(1);
+    Correlation_Matrix(1, 1) = 1.0f;
+    const std::string out =
+        listing([&] { return Report_LM_Arrays(c.chi2, lun, control, x, sx, text::Const_Text_Array(names)); });
+    const bool says_scaled = out.find("have been mutiplied by SQRT(Chi2)") != std::string::npos;
+    const bool says_unscaled = out.find("have been left unscaled") != std::string::npos;
+    EXPECT_EQ(says_scaled, c.scaled) << c.chi2 << "\n" << out;
+    EXPECT_EQ(says_unscaled, !c.scaled) << c.chi2 << "\n" << out;
+  }
+}
+
 TEST(Reports, MarquardtListings) {
   LSQ_Parameters_Type p;
   p.np = 3;

@@ -74,7 +74,12 @@ TEST(Driver, CodeWithAndWithoutExtensionRunTheSameJob) {
   const Run_Result b = run_trevalon({"zso.cfl"});
   ASSERT_EQ(b.status, Status_Done);
   EXPECT_EQ(read_file("zso_sol.cfl"), first);
-  EXPECT_EQ(cut_file_code("abc.cfl.bak"), "abc");
+  // Only the program's own extension at the end comes off.
+  const struct {
+    const char *in, *code;
+  } codes[] = {{"abc.cfl", "abc"}, {"abc.cfl  ", "abc"}, {"run.v2", "run.v2"}, {"run.v2.cfl", "run.v2"},
+               {"abc.cfl.bak", "abc.cfl.bak"}, {"abc.cfl2", "abc.cfl2"}, {".cfl", ".cfl"}};
+  for (const auto& c : codes) EXPECT_EQ(cut_file_code(c.in), c.code) << c.in;
   for (const char* f : {"zso.out", "zso_sol.cfl", "zso_gen.cif", "zso.vesta"}) EXPECT_TRUE(fs::exists(f)) << f;
   EXPECT_FALSE(fs::exists("zso.kvs"));
   EXPECT_TRUE(contains(a.console, "                                         T R E V A L O N\n"));

@@ -122,6 +122,7 @@ class PdfDriver : public Pdf_Test {
 TEST_F(PdfDriver, CommandLineAndPrompt) {
   write("abc.cfl", pattern(1) + Ni_Phase);
   write("a.b.cfl", pattern(1) + Ni_Phase);
+  write("a.cfl", pattern(1) + Ni_Phase);  // beside a.b: the job a.b never reads it
   write("bad.cfl", "RADIATION Q\n" + std::string(Ni_Phase));
   const struct {
     std::vector<std::string> args;
@@ -133,6 +134,7 @@ TEST_F(PdfDriver, CommandLineAndPrompt) {
       {{"abc.cfl"}, "\n", 1, " => Error opening the file: d.dat", "abc"},
       {{"abc"}, "\n", 1, " => Error opening the file: d.dat", "abc"},
       {{"a.b.cfl"}, "\n", 1, " => Initial information taken from 'a.b.cfl' file", "a.b"},
+      {{"a.b"}, "\n", 1, " => Initial information taken from 'a.b.cfl' file", "a.b"},
       {{}, "abc\n\n", 1, " => Code of the file xx.cfl (give xx): ", "abc"},
       {{}, "\n", Status_No_Code, " => Code of the file xx.cfl (give xx): ", ""},
       {{}, "", Status_No_Code, " => Code of the file xx.cfl (give xx): ", ""},

@@ -176,6 +176,46 @@ TEST_F(ReadPdfCfl, DensitiesOfHematite) {
   EXPECT_TRUE(said(" => The formula you've entered is: Fe2O3"));
 }
 
+// Rutile with 1.0 written for both sites (Ti 2a, O 4f; M = 16): the
+// first atom's occupancy becomes m/M = 2/16 and the oxygen's is scaled by the
+// same factor, 1/8, which halves it (its m/M is 4/16). The listing says so
+// beside the formula, each occupancy as read, as used and as the chemical
+// occupancy the run takes.
+TEST_F(ReadPdfCfl, OccupanciesAsReadAndAsUsedAreListed) {
+  const std::string rutile =
+      "PHASE_1\n"
+      "Cell  4.594 4.594 2.959 90 90 90\n"
+      "Spgr  P 42/m n m\n"
+      "Atom  Ti  Ti  0.0 0.0 0.0 0.4 1.0\n"
+      "Atom  O   O   0.3048 0.3048 0.0 0.5 1.0\n";
+  runtime::Connect_Unit_To_Memory(Log_Unit);
+  ASSERT_EQ(read_job(rutile), -1) << console;
+  ASSERT_TRUE(ok) << console;
+  const std::string listing = runtime::Memory_Unit_Output(Log_Unit);
+  runtime::Close_Unit(Log_Unit);
+  EXPECT_EQ(Job.phases[0].formula, "Ti2.000O2.000");
+  EXPECT_FLOAT_EQ(Job.asym_atoms[0].Atoms[1].Occ, 0.125f);
+  const char* lines[] = {
+      " => Occupancies: the first atom's is set to its multiplicity over that of the general position (m/M),",
+      "    Atom        m      m/M   Occ(read)   Occ(used)   Chem.occ.",
+      "    Ti          2   0.1250      1.0000      0.1250      1.0000",
+      "    O           4   0.2500      1.0000      0.1250      0.5000",
+      " => Formula of the phase: Ti2.000O2.000",
+  };
+  for (const char* l : lines) EXPECT_NE(listing.find(std::string(l) + "\n"), std::string::npos) << l << "\n" << listing;
+  // Written as the convention asks (O at its m/M), the formula is TiO2.
+  runtime::Connect_Unit_To_Memory(Log_Unit);
+  std::string given = rutile;
+  given.replace(given.rfind("1.0\n"), 4, "0.25\n");
+  given.replace(given.find("0.4 1.0\n"), 8, "0.4 0.125\n");
+  ASSERT_EQ(read_job(given), -1) << console;
+  EXPECT_EQ(Job.phases[0].formula, "Ti2.000O4.000");
+  EXPECT_NE(runtime::Memory_Unit_Output(Log_Unit).find("    O           4   0.2500      0.2500      0.2500      1.0000\n"),
+            std::string::npos)
+      << runtime::Memory_Unit_Output(Log_Unit);
+  runtime::Close_Unit(Log_Unit);
+}
+
 TEST_F(ReadPdfCfl, FailuresNameWhatTheyCouldNotTake) {
   std::string many_phases, many_patterns;
   for (int i = 1; i <= 21; ++i) many_phases += "PHASE_" + std::to_string(i) + "\n" + Ni_Phase;

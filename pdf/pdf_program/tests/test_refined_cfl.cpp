@@ -1,5 +1,7 @@
 // The refined job file: its layout (a golden file) and the round trip of a
 // job through it, which gives back the same run data.
+#include <unistd.h>
+
 #include <cmath>
 
 #include "library/structure_files/cif_writer.h"
@@ -7,6 +9,7 @@
 #include "pdf/pdf_program/refined_cfl.h"
 #include "pdf/pdf_program/tests/pdf_test_support.h"
 #include "platform/runtime/clock.h"
+#include "platform/runtime/file_replace.h"
 
 namespace qv::pdf_program::testing {
 namespace {
@@ -98,7 +101,7 @@ TEST_F(RefinedCfl, ReadsBackToTheSameJob) {
   const prd::Pdf_Run_Data_Type first = read_job("job");
   ASSERT_EQ(run([] { Write_Refined_Cfl("job_new.cfl", 12.3456f); }), -1) << console;
   EXPECT_EQ(read("job_new.cfl"), data_file("roundtrip_new.golden"));
-  EXPECT_FALSE(exists("job_new.cfl.part"));
+  for (const auto& e : fs::directory_iterator(dir)) EXPECT_NE(e.path().extension(), ".tmp") << e.path();
   const prd::Pdf_Run_Data_Type second = read_job("job_new");
   expect_same_job(first, second);
   // And once more, from the written file over itself (code x_new).
@@ -134,14 +137,41 @@ TEST_F(RefinedCfl, TheCifOfPhaseOne) {
   EXPECT_EQ(read("job.cif"), data_file("phase_01.cif.golden"));
 }
 
+// A full disk at the file's start or part-way, and a folder where no file
+// can be made: the old file stays byte for byte, no temporary is left,
+// standard error names the file by its own name and the run ends with 1.
 TEST_F(RefinedCfl, AFailedWriteLeavesTheOldFile) {
   write("job.cfl", data_file("roundtrip.cfl"));
   read_job("job");
-  write("keep_new.cfl", "old contents\n");
-  fs::create_directory(dir / "keep_new.cfl.part");  // the temporary cannot be made
-  EXPECT_EQ(run([] { Write_Refined_Cfl("keep_new.cfl"); }), 1);
-  EXPECT_EQ(read("keep_new.cfl"), "old contents\n");
-  EXPECT_TRUE(said(" => Error opening the file: keep_new.cfl"));
+  const struct {
+    const char* failing;  // the full disk; "" for a folder without write permission
+    const char* said;
+  } cases[] = {{"keep_new.cfl", " => Error writing the file: keep_new.cfl (it is left as it was)"},
+               {"keep_new.cfl:100", " => Error writing the file: keep_new.cfl (it is left as it was)"},
+               {"", " => Error opening the file: keep_new.cfl"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(*c.failing ? c.failing : "read-only folder");
+    fs::permissions(dir, fs::perms::owner_all);
+    write("keep_new.cfl", "old contents\n");
+    if (*c.failing) {
+      runtime::Fail_Writes_Of(c.failing);
+    } else {
+      fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
+      if (::access(dir.c_str(), W_OK) == 0) continue;  // root writes there all the same
+    }
+    runtime::Connect_Unit_To_Memory(0);
+    console.clear();
+    EXPECT_EQ(run([] { Write_Refined_Cfl("keep_new.cfl"); }), 1);
+    runtime::Fail_Writes_Of("");
+    fs::permissions(dir, fs::perms::owner_all);
+    EXPECT_EQ(runtime::Memory_Unit_Output(0),
+              c.failing[0] != '\0' ? " => Error writing file keep_new.cfl: it could not be written whole, the file is left as it was\n"
+                                  : " => Error writing file keep_new.cfl: it cannot be created, the file is left as it was\n");
+    EXPECT_EQ(read("keep_new.cfl"), "old contents\n");
+    EXPECT_TRUE(said(c.said)) << console;
+    for (const auto& e : fs::directory_iterator(dir))
+      EXPECT_NE(e.path().extension(), ".tmp") << "temporary left: " << e.path();
+  }
 }
 
 }  // namespace

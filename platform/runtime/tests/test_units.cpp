@@ -597,3 +597,25 @@ TEST_F(Units, ReplaceOnCloseTakesThePlaceOnlyWhenComplete) {
   // A device is never replaced.
   EXPECT_EQ(Open_Replacing_Unit(42, "/dev/null"), Io_Open_Failed);
 }
+
+// A binary replacement puts the bytes as they are (no record frames, no line
+// ends, NUL and line-end bytes kept) and, cut by a full disk, keeps the old
+// file and no temporary.
+TEST_F(Units, StreamReplacementWritesTheBytesAsTheyAre) {
+  const std::string dir = out_path("stream_job");
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  const std::string file = dir + "/image.bin";
+  const std::string bytes("ab\0\n\r\xff cd", 10);
+  for (const bool full : {false, true}) {
+    spill(file, "old\n");
+    if (full) Fail_Writes_Of("image.bin:4");
+    ASSERT_EQ(Open_Replacing_Stream_Unit(42, file), Io_Ok);
+    Fail_Writes_Of("");
+    EXPECT_EQ(Write_Bytes(42, bytes.data(), 6), Io_Ok);
+    EXPECT_EQ(Write_Bytes(42, bytes.data() + 6, 4), Io_Ok);
+    EXPECT_EQ(Close_Unit(42), full ? Io_Write_Failed : Io_Ok) << full;
+    EXPECT_EQ(slurp(file), full ? std::string("old\n") : bytes) << full;
+    EXPECT_EQ(names_in(dir), (std::vector<std::string>{"image.bin"})) << full;
+  }
+}

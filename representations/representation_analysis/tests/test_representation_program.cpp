@@ -2,6 +2,8 @@
 // information of the listing with its three forms of the k line.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "representations/representation_analysis/representation_program.h"
@@ -11,6 +13,7 @@ namespace qv::representation_analysis {
 namespace {
 
 using testing::Memory_Run;
+namespace fs = std::filesystem;
 
 TEST(Program, InputFileOfACode) {
   const struct {
@@ -30,6 +33,37 @@ TEST(Program, InputFileOfACode) {
     EXPECT_EQ(code, c.file_code) << c.code;
     EXPECT_EQ(input, c.input) << c.code;
   }
+}
+
+// Two jobs side by side, run and run.v2: each code reads its own input and
+// names its own outputs; an input named with an extension of its own is read
+// as named.
+TEST(Program, CodesWithDotsNameTheirOwnJob) {
+  const fs::path dir = fs::path(QV_TEST_OUTPUT_DIR) / "codes_with_dots";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const fs::path old = fs::current_path();
+  fs::current_path(dir);
+  for (const char* f : {"run.cfl", "run.v2.cfl", "run.smb", "hem.v3.smb", "x.opr"}) {
+    std::ofstream(f) << "TITLE a job\n";
+    ASSERT_TRUE(fs::exists(f)) << f;
+  }
+  const struct {
+    const char* code;
+    const char* file_code;
+    const char* input;
+  } cases[] = {
+      {"run.v2", "run.v2", "run.v2.cfl"},    {"run.v2.cfl", "run.v2", "run.v2.cfl"}, {"run", "run", "run.cfl"},
+      {"hem.v3", "hem.v3", "hem.v3.smb"},    {"x.opr", "x", "x.opr"},                {"y.v2", "y.v2", "y.v2.smb"},
+  };
+  for (const auto& c : cases) {
+    std::string code, input;
+    Resolve_Input_File(c.code, code, input);
+    EXPECT_EQ(code, c.file_code) << c.code;
+    EXPECT_EQ(input, c.input) << c.code;
+  }
+  fs::current_path(old);
+  fs::remove_all(dir);
 }
 
 TEST(Program, GeneralInformationForBothKindsOfVectors) {
