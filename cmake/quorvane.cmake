@@ -231,3 +231,20 @@ function(qv_private_temp_dir_library)
     add_library(qv_private_temp_dir OBJECT ${PROJECT_SOURCE_DIR}/cmake/private_temp_dir.cpp)
   endif()
 endfunction()
+
+# qv_program(<target>)
+#   One of the suite's programs (a deliverable): after each build it is also
+#   in the build's bin/ folder (QV_PROGRAM_DIR, a hard link: no second copy),
+#   where the programs find each other beside their own file, and
+#   `cmake --install` puts it in the bin/ folder of the installation. Where
+#   the target itself lies (programs/<name>/<name>) does not change.
+set(QV_PROGRAM_DIR ${CMAKE_BINARY_DIR}/bin)
+function(qv_program target)
+  add_custom_command(TARGET ${target} POST_BUILD
+                     COMMAND ${CMAKE_COMMAND} -DFROM=$<TARGET_FILE:${target}>
+                             -DTO=${QV_PROGRAM_DIR}/$<TARGET_FILE_NAME:${target}>
+                             -P ${PROJECT_SOURCE_DIR}/cmake/link_program.cmake
+                     VERBATIM)
+  install(TARGETS ${target} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  set_property(GLOBAL APPEND PROPERTY QV_PROGRAMS ${target})
+endfunction()

@@ -18,8 +18,8 @@
 #include "platform/guikit/runner.h"
 #include "platform/guikit/system.h"
 #include "platform/guikit/windows.h"
-#include "platform/os/environment.h"
 #include "platform/os/files.h"
+#include "platform/os/peer_programs.h"
 #include "platform/runtime/units.h"
 
 const qv::guikit::Resource_Set& grelland_resources();
@@ -193,15 +193,7 @@ bool Select_Powder_File() {
   return true;
 }
 
-std::string Plotter_Program() {
-  std::string dir(runtime::Trim_Right(os::environment_text("QUORVANE")));
-  if (!dir.empty()) {
-    if (dir.back() != '/') dir += '/';
-    const std::string inside = dir + std::string(Plotter);
-    if (runtime::File_Exists(inside)) return inside;
-  }
-  return std::string(Plotter);
-}
+std::string Plotter_Program() { return os::find_peer_program(Plotter); }
 
 std::string Plotter_Pattern_Name(std::string_view pattern_file) {
   const std::string name = trim(pattern_file);
@@ -226,10 +218,16 @@ void Run_Plotter_On_Pattern() {
   os::Run_Options o;
   o.flags = 0;
   o.working_directory = os::current_directory();
+  // The pattern and the listing are written: a plotter that cannot start
+  // is a warning.
   const std::string program = Plotter_Program();
+  if (program.empty()) {
+    messages::Show_Warning("The pattern is in " + name + "; the plotter " + std::string(Plotter) +
+                           " could not be started: " + os::peer_not_found_reason(Plotter));
+    return;
+  }
   const os::Run_Result r = guikit::run_command({program, shown}, o);
   if (!r.started()) {
-    // The pattern and the listing are written: the plotter is a convenience.
     messages::Show_Warning("The pattern is in " + name + "; the plotter " + program + " could not be started: " +
                            r.reason);
     guikit::clear_error();

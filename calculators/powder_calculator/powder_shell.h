@@ -35,8 +35,8 @@ bool Select_Powder_File();
 // a plotter that cannot start is a warning: the pattern and the listing
 // are written.
 void Run_Plotter_On_Pattern();
-// The plotter: $QUORVANE/Serapont-2006 when that file exists, as the suite
-// takes its programs, otherwise Serapont-2006 from the executable path.
+// The plotter Serapont-2006 where the suite's programs are looked for
+// (beside this program, in QUORVANE, on PATH); "" when it is not there.
 std::string Plotter_Program();
 // The pattern file's name with the extension .xys in place of its own.
 std::string Plotter_Pattern_Name(std::string_view pattern_file);

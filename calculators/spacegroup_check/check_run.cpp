@@ -391,13 +391,16 @@ void Check_Space_Groups() {
   write_opening();
   const int c = Mark_Good_Reflections();
   if (c < 5) {
+    // The run ends, whatever the answer to the stop box; the form stays
+    // with its fields for another file or other settings (a smaller DFW for
+    // powder data).
     std::string text = "Too few GOOD reflections! \r\n";
     if (s.powder) text += "... diminish de value of DFW, now DFW= " + fmt("(f8.4)", {s.fwhm_factor});
     else text += "Humm..., re-measure your crystal! ";
+    text = trimmed(text) + "\r\nReflection file: " + trimmed(s.reflection_file);
     Close_Output();
-    messages::Ask_Yes_No_Stop(trimmed(text));
+    messages::Ask_Yes_No_Stop(text);
     t.free();
-    Program_Ended = true;
     return;
   }
   s.threshold = t.max_intensity * 0.01f * s.threshold;

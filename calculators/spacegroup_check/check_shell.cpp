@@ -270,7 +270,7 @@ bool Show_Check_Dialog() {
   return true;
 }
 
-bool Handle_Check_Message(int kind, int value1, int value2) {
+bool Handle_Check_Message(int kind, int value1, int value2, int window) {
   switch (static_cast<guikit::Message_Kind>(kind)) {
     case guikit::Message_Kind::Push_Button:
       switch (value1) {
@@ -278,7 +278,6 @@ bool Handle_Check_Message(int kind, int value1, int value2) {
         case F_Run:
           Get_Check_Fields();
           if (Check_Settings.stop_flag == 0) Check_Space_Groups();
-          if (Program_Ended) return false;
           break;
         case F_Exit: Exit_Check_Dialog(); return false;
         case F_Help: Show_Check_Help(); break;
@@ -288,7 +287,14 @@ bool Handle_Check_Message(int kind, int value1, int value2) {
     case guikit::Message_Kind::Field_Changed:
       if (value1 == F_Format && value2 == F_Format) Check_Field_Changed();
       return true;
-    case guikit::Message_Kind::Close_Request: return false;
+    case guikit::Message_Kind::Close_Request:
+      // The results window closes alone; the form stays, ready for the next
+      // run, which opens the window again.
+      if (messages::Info_Window_Open && window == messages::Info_Window_Handle) {
+        messages::Close_Info_Window();
+        return true;
+      }
+      return false;
     default: return true;
   }
 }
@@ -296,24 +302,19 @@ bool Handle_Check_Message(int kind, int value1, int value2) {
 void Space_Group_Check_Dialog() {
   auto& s = Check_Settings;
   s.stop_flag = 0;
-  if (!blank(s.keyword_file)) {
-    Read_Check_Keywords();
-    if (s.stop_flag != 0) {
-      Program_Ended = true;
-      return;
-    }
-  }
+  // A keyword file that cannot be used was named in its message: the form
+  // opens with what it gave, ready for another file.
+  if (!blank(s.keyword_file)) Read_Check_Keywords();
   if (!Show_Check_Dialog()) return;
   guikit::enable_messages(guikit::Message_Kind::Field_Changed, true);
   for (;;) {
     const guikit::Message m = guikit::next_message();
-    if (!Handle_Check_Message(static_cast<int>(m.kind), m.value1, m.value2)) break;
+    if (!Handle_Check_Message(static_cast<int>(m.kind), m.value1, m.value2, m.window)) break;
   }
   guikit::enable_messages(guikit::Message_Kind::Field_Changed, false);
 }
 
 int Space_Group_Check_Main() {
-  Program_Ended = false;
   Init_Check_Settings();
   Read_Check_Command_Line();
   Space_Group_Check_Dialog();

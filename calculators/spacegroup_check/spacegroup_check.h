@@ -70,9 +70,6 @@ struct Check_Settings_Type {
 };
 inline thread_local Check_Settings_Type Check_Settings;
 
-// Set when a run or the keyword file ends the program.
-inline thread_local bool Program_Ended = false;
-
 // ---- Reflections -------------------------------------------------------------
 
 struct Check_Reflection_Table_Type {
@@ -166,8 +163,10 @@ void Read_Check_Command_Line();
 void Space_Group_Check_Dialog();
 // Dialog set-up after the keyword file: load, show, fill.
 bool Show_Check_Dialog();
-// One message of the loop; false when the loop ends.
-bool Handle_Check_Message(int kind, int value1, int value2);
+// One message of the loop; false when the loop ends (Exit, or the close of
+// the form or the main window). The close of the results window ("Info
+// Window", `window` its handle) closes that window only.
+bool Handle_Check_Message(int kind, int value1, int value2, int window = 0);
 void Put_Check_Fields();
 void Get_Check_Fields();
 void Browse_Reflection_File();

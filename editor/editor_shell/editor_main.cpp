@@ -107,8 +107,8 @@ bool Run_Command(int command) {
       break;
     case 40038:
     case 40040: messages::Show_Information("Sorry! This option is under construction!"); break;
-    case 40039: Start_Program({"gtoluvern"}); break;
-    case 40102: Start_Program({"VLumeria"}); break;
+    case 40039: Start_Suite_Program("gtoluvern"); break;
+    case 40102: Start_Suite_Program("VLumeria"); break;
     case 40045:
       Edit_Resolution_File();
       guikit::dialog_select(Main_Panel);

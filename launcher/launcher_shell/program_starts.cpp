@@ -9,6 +9,7 @@
 #include "platform/guikit/runner.h"
 #include "platform/guikit/statusbar.h"
 #include "platform/os/command_text.h"
+#include "platform/os/peer_programs.h"
 #include "platform/runtime/units.h"
 
 namespace qv::launcher_shell {
@@ -25,6 +26,14 @@ std::string trimmed(std::string_view s) {
 }
 
 bool is_windows() { return Launcher_Settings.OS_Tag.trimmed() == "WIND"; }
+
+// The words of a launch name: a name holding a double quote is split, any
+// other is one word.
+Arguments launch_words(std::string_view program) {
+  const std::string p = trimmed(program);
+  if (p.find('"') != std::string::npos) return os::split_command_text(p);
+  return p.empty() ? Arguments{} : Arguments{p};
+}
 bool is_mac() { return Launcher_Settings.OS_Tag.trimmed() == "MACO"; }
 
 // The first file of the job that exists among the suffixes, "" none.
@@ -55,6 +64,17 @@ os::Run_Result start(const Arguments& argv, int flags, std::string_view shown_na
   return r;
 }
 
+// Whether the program a start names is there (always, on Windows, where the
+// system searches); a program that is not gets the error box naming it and
+// the places looked in, before anything starts: run in a terminal, it would
+// only close the terminal at once.
+bool found(const std::string& word, std::string_view shown_name) {
+  if (is_windows() || !os::find_peer_program(word).empty()) return true;
+  messages::Show_Error("The program " + std::string(shown_name) + " could not be started: " +
+                       os::peer_not_found_reason(word));
+  return false;
+}
+
 std::string escape_applescript(std::string_view s) {
   std::string out;
   for (char c : s) {
@@ -71,20 +91,22 @@ Arguments Compose_Program_Vector(std::string_view program, const Arguments& args
   if (p.empty()) return {};
   Arguments argv;
   if (console) argv = console_words(false);
-  Arguments name;
-  if (p.find('"') != std::string::npos) name = os::split_command_text(p);
-  else name.push_back(p);
+  Arguments name = launch_words(p);
   if (name.empty()) return {};
-  if (console) name[0] = std::string(Launcher_Settings.Quorvane_Dir.trimmed()) + name[0];
+  if (is_windows()) {
+    if (console) name[0] = std::string(Launcher_Settings.Quorvane_Dir.trimmed()) + name[0];
+  } else if (const std::string file = os::find_peer_program(name[0]); !file.empty()) {
+    name[0] = file;
+  }
   argv.insert(argv.end(), name.begin(), name.end());
   argv.insert(argv.end(), args.begin(), args.end());
   return argv;
 }
 
 os::Run_Result Run_Suite_Program(std::string_view program, int flags, const Arguments& args, bool console) {
-  const Arguments argv = Compose_Program_Vector(program, args, console);
-  if (argv.empty()) return {};
-  return start(argv, flags, trimmed(program));
+  const Arguments words = launch_words(program);
+  if (words.empty() || !found(words[0], trimmed(program))) return {};
+  return start(Compose_Program_Vector(program, args, console), flags, trimmed(program));
 }
 
 void Open_In_Browser(std::string_view target) {
@@ -217,7 +239,7 @@ void Run_Fourier_On_Job() {
 
 void Run_Dysnomia() {
   const std::string d(Launcher_Settings.Dysnomia.trimmed());
-  if (d.empty()) return;
+  if (d.empty() || !found(d, d)) return;
   Arguments argv = console_words(true);
   argv.push_back(d);
   start(argv, 0, d);
@@ -230,6 +252,7 @@ void Run_Dysnomia_On_Job() {
     Run_Dysnomia();
     return;
   }
+  if (!found(d, d)) return;
   Arguments argv = console_words(true);
   argv.push_back(d);
   argv.push_back(Job_File("_dys.prf"));

@@ -6,15 +6,21 @@
 // Every start is an argument vector handed to the kit's runner; nothing is
 // ever composed into a command text for a shell, so a code, a file name or
 // a setting holding blanks, quotes, ';' or '$(...)' reaches the program as
-// plain bytes:
-//   console program   words of Prefix, Quorvane_Dir + launch name, args...
-//                     xterm -geometry 140 ... -e /opt/q/zq2k abc abc lprompt
-//   other program     launch name, args...        vigol abc.pcr
+// plain bytes. The program is the file the suite's lookup finds for its
+// launch name (os::find_peer_program: beside the launcher's own file, in
+// QUORVANE, on PATH; a name holding '/' as it stands):
+//   console program   words of Prefix, the program's file, args...
+//                     xterm -geometry 140 ... -e /opt/q/bin/zq2k abc abc lprompt
+//   other program     the program's file, args...   /opt/q/bin/ViGOL abc.pcr
 //   a name holding a double quote is split into words first (a user tool
 //   with options: "/opt/my tool" -v  gives  /opt/my tool, -v).
-// A program that cannot be started gives an error box naming it and the
-// runner's reason; a waited program that ends with a non-zero status says
-// so in status-bar part 8.
+// On Windows the launch names are composed as that system's launcher does
+// (Quorvane_Dir + the name for a console program, the bare name otherwise)
+// and the system searches.
+// A program that is not there gets an error box naming it and the places
+// looked in, before anything starts (a terminal would only close at once);
+// one that cannot be started, the box with the runner's reason; a waited
+// program that ends with a non-zero status says so in status-bar part 8.
 #pragma once
 #include <string>
 #include <string_view>

@@ -7,6 +7,7 @@
 #include "launcher/launcher_shell/program_starts.h"
 #include "launcher/suite_settings/launcher_settings.h"
 #include "library/messages/message_windows.h"
+#include "platform/os/peer_programs.h"
 #include "platform/runtime/units.h"
 
 namespace qv::launcher_shell {
@@ -19,7 +20,9 @@ const std::vector<Suite_Program_Row>& Suite_Programs() {
       {40105, "VLumeria", nullptr, false, false, {".inp", ".bin"}, false},
       {40101, "gvark_nel", nullptr, false, false, {".cfl"}, true},
       {40110, "gtoluvern", nullptr, false, false, {".smb"}, true},
-      {40006, "gvenokal", nullptr, false, false, {".red"}, true},
+      // VenoKal is a console program of the suite; it takes the code of its
+      // control file (CODE.red), to which it adds ".red" itself.
+      {40006, "VenoKal", nullptr, true, true, {".red"}, true, true},
       {40102, "dicvol06", "wdicvol06", true, false, {".dic"}, true},
       {40109, "treor90", "wtreor90", true, false, {".inp"}, true},
       {40118, "q_velmor", nullptr, true, true, {".sat"}, true},
@@ -48,13 +51,15 @@ namespace {
 
 bool windows() { return Launcher_Settings.OS_Tag.trimmed() == "WIND"; }
 
-// Rule A: the first existing file of the job, or no argument.
-void start_with_job_file(const char* name, bool console, const std::vector<const char*>& files, bool refresh) {
+// Rule A: the first existing file of the job (or the job's code, for a
+// program that takes the code), or no argument.
+void start_with_job_file(const char* name, bool console, const std::vector<const char*>& files, bool refresh,
+                         bool code_only = false) {
   Arguments args;
   if (!Current_Code.is_blank()) {
     for (const char* e : files) {
       if (Job_File_Exists(e)) {
-        args.push_back(Job_File(e));
+        args.push_back(code_only ? Code() : Job_File(e));
         break;
       }
     }
@@ -69,15 +74,17 @@ bool Run_Suite_Command(int command) {
   if (const Suite_Program_Row* r = find_suite_program(command)) {
     const bool w = windows();
     start_with_job_file(w && r->windows_name ? r->windows_name : r->name, w ? r->windows_console : r->console,
-                        r->files, r->refresh);
+                        r->files, r->refresh, r->code_only);
     return true;
   }
   const bool job = !Current_Code.is_blank();
   switch (command) {
     case 40119: {
-      const std::string installed =
-          std::string(Launcher_Settings.Quorvane_Dir.trimmed()) + (windows() ? "nvigol.exe" : "nvigol");
-      if (!runtime::File_Exists(installed)) {
+      // Installed: where the suite's programs are looked for.
+      const bool installed =
+          windows() ? runtime::File_Exists(std::string(Launcher_Settings.Quorvane_Dir.trimmed()) + "nvigol.exe")
+                    : !os::find_peer_program("nvigol").empty();
+      if (!installed) {
         messages::Show_Information("Sorry, this version of ViGOL is not implemented yet!");
         return true;
       }

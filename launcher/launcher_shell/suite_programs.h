@@ -17,6 +17,7 @@ struct Suite_Program_Row {
   bool windows_console;      // the same on Windows
   std::vector<const char*> files;  // the job's file passed: the first that exists
   bool refresh;
+  bool code_only = false;  // the job's code passed in place of that file
 };
 
 // The programs of rules A (with the job's file) and those that take none.

@@ -508,9 +508,14 @@ class Frame : public QMainWindow {
             a->setText(tip);
             a->setToolTip(tip);
           }
-        a->setEnabled(b.enabled);
+        // A button shares the state of its window's menu item of the same
+        // command, as a press finds it: a greyed Save greys its button too.
+        const guikit::detail::Menu_Item* item = nullptr;
+        for (const auto& m : w.menu)
+          if (m.res.command == b.res.command) item = &m;
+        a->setEnabled(item != nullptr ? item->enabled : b.enabled);
         a->setCheckable(b.res.checkable);
-        a->setChecked(b.checked);
+        a->setChecked(item != nullptr ? item->checked : b.checked);
       }
     }
   }

@@ -1,8 +1,9 @@
 // Operating-system services of the windowed programs: environment, current
 // directory, directory listing and making, file information, file copy and
-// delete, read-only file mappings, the process runner and the splitting of
-// command texts. No GUI here, and no shell anywhere: every program is
-// started directly from its argument vector.
+// delete, read-only file mappings, the process runner, the places where the
+// suite's programs find each other and the splitting of command texts. No
+// GUI here, and no shell anywhere: every program is started directly from
+// its argument vector.
 // File existence is runtime::File_Exists, command-line arguments are
 // runtime::Command_Argument (platform/runtime); they are not repeated here.
 #pragma once
@@ -13,4 +14,5 @@
 #include "platform/os/file_lock.h"
 #include "platform/os/file_map.h"
 #include "platform/os/files.h"
+#include "platform/os/peer_programs.h"
 #include "platform/os/process.h"

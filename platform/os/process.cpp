@@ -100,10 +100,30 @@ Run_Result run(const std::vector<std::string>& argv, const Run_Options& options,
     }
     ::posix_spawn_file_actions_addchdir_np(&actions, wd.c_str());
   }
-  if (options.discard_output) ::posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  // The output files are opened here, so that one that cannot be opened is
+  // said before anything starts.
+  int redirected[2] = {-1, -1};
+  const std::string* files[2] = {&options.output_file, &options.error_file};
+  for (int k = 0; k < 2; ++k) {
+    const std::string& f = *files[k];
+    if (f.empty()) continue;
+    redirected[k] = f.find('\0') == std::string::npos ? ::open(f.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644) : -1;
+    if (redirected[k] < 0) {
+      const std::string why = f.find('\0') == std::string::npos ? std::strerror(errno) : "a NUL byte in the name";
+      for (int fd : redirected)
+        if (fd >= 0) ::close(fd);
+      ::posix_spawn_file_actions_destroy(&actions);
+      return not_started(f + ": the output of " + argv[0] + " cannot be written there: " + why);
+    }
+    ::posix_spawn_file_actions_adddup2(&actions, redirected[k], k + 1);
+  }
+  if (options.discard_output && redirected[0] < 0)
+    ::posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   pid_t pid = -1;
   const int err = ::posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
   ::posix_spawn_file_actions_destroy(&actions);
+  for (int fd : redirected)
+    if (fd >= 0) ::close(fd);
   if (err != 0) return not_started(argv[0] + ": " + std::strerror(err));
 
   Run_Result r;

@@ -51,6 +51,12 @@ struct Run_Options {
   double timeout_seconds = 0;
   // The started program's standard output goes to the null device.
   bool discard_output = false;
+  // The started program's standard output (standard error) goes to this
+  // file, made anew or emptied ("": the caller's); a file that cannot be
+  // opened keeps the program from starting. Takes the place of
+  // discard_output for the output.
+  std::string output_file;
+  std::string error_file;
 };
 
 // Starts argv[0] with the arguments argv[1..]. With Run_Wait, returns when the

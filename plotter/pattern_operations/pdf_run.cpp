@@ -25,9 +25,12 @@ void Run_PDF_Program(std::string_view cfl_file, bool& failed) {
   const std::string result = directory + (dot == std::string::npos ? name : name.substr(0, dot)) + ".prf";
 
   const std::string program = std::string(runtime::Trim_Right(runtime::Adjust_Left(config.pdf_calc_program.view())));
+  // Looked for before its terminal starts, which would only close at once.
+  const std::string program_file = Suite_Program_File(program);
+  if (program_file.empty()) return;
   auto argv = Terminal_Words(ps::Plot_Preferences.environment.console_prefix.view(),
                              runtime::Trim_Right(config.OS_Code.view()) == "WIND");
-  argv.push_back(std::string(config.Install_Dir.trimmed()) + sep + program);
+  argv.push_back(program_file);
   argv.push_back(name);
   argv.emplace_back("calcp");
   if (!Run_And_Load_Result(argv, directory, {result}, program)) return;

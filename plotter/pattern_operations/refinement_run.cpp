@@ -9,6 +9,7 @@
 #include "platform/guikit/runner.h"
 #include "platform/os/command_text.h"
 #include "platform/os/file_info.h"
+#include "platform/os/peer_programs.h"
 #include "platform/os/files.h"
 #include "platform/runtime/fixed_text.h"
 #include "plotter/datafiles/prf_reader.h"
@@ -136,7 +137,9 @@ std::vector<std::string> Refinement_Command(std::string_view program, std::strin
                                             std::string_view code, std::string_view data, bool windows) {
   const std::string prog = trimmed(program);
   std::vector<std::string> argv;
-  const bool gui = !prog.empty() && prog.front() == 'w';
+  // The windowed build by its name ("wzq2k"), also given as a file's path.
+  const std::string name = prog.substr(prog.find_last_of('/') + 1);
+  const bool gui = !name.empty() && name.front() == 'w';
   if (!gui) argv = Terminal_Words(prefix, windows);
   argv.push_back(prog);
   argv.emplace_back(code);
@@ -205,11 +208,20 @@ void Run_Refinement_Program(bool& failed) {
   }
   config.Last_PCR_File = pcr_name;
 
-  const auto argv =
-      Refinement_Command(env.refinement_program.view(), env.console_prefix.view(), code, data,
-                         runtime::Trim_Right(config.OS_Code.view()) == "WIND");
+  const std::string program = Suite_Program_File(env.refinement_program.view());
+  if (program.empty()) return;
+  const auto argv = Refinement_Command(program, env.console_prefix.view(), code, data,
+                                       runtime::Trim_Right(config.OS_Code.view()) == "WIND");
   failed = !Run_And_Load_Result(argv, directory, {directory + code + ".prf", directory + code + "_1.prf"},
                                 trimmed(env.refinement_program.view()));
+}
+
+std::string Suite_Program_File(std::string_view program) {
+  const std::string name = trimmed(program);
+  const std::string file = os::find_peer_program(name);
+  if (file.empty())
+    messages::Show_Error("ERROR: the program " + name + " could not be started: " + os::peer_not_found_reason(name));
+  return file;
 }
 
 bool Run_And_Load_Result(const std::vector<std::string>& argv, const std::string& directory,

@@ -47,6 +47,12 @@ std::vector<std::string> Refinement_Command(std::string_view program, std::strin
 // prefix "cmd ..." only on Windows, where it means something.
 std::vector<std::string> Terminal_Words(std::string_view prefix, bool windows);
 
+// The file of the suite's program a setting names ("zq2k", "Kelmora", or a
+// path): beside the plotter, in QUORVANE, on PATH (os::find_peer_program);
+// "" after the error box naming it and the places looked in, before any
+// terminal starts.
+std::string Suite_Program_File(std::string_view program);
+
 // Runs argv, waited for, in `directory` ("" the current one), then reads
 // the first of `results` that the run created or changed into a new last
 // profile of the list. False, after the error box, when the program did

@@ -9,6 +9,7 @@
 #include "platform/os/command_text.h"
 #include "platform/os/file_info.h"
 #include "platform/os/files.h"
+#include "platform/os/peer_programs.h"
 #include "plotter/datafiles/plotter_files.h"
 #include "plotter/pattern_operations/pdf_input.h"
 #include "plotter/pattern_operations/pdf_run.h"
@@ -92,6 +93,18 @@ Argv console(Argv argv) {
   return full;
 }
 
+// A console program in the terminal of the console prefix. One that is not
+// there is named first: in the terminal it would only close it at once.
+void start_console(const Argv& argv) {
+  if (argv.empty()) return;
+  if (os::find_peer_program(argv.front()).empty()) {
+    messages::Show_Error("ERROR: the program " + argv.front() + " could not be started: " +
+                         os::peer_not_found_reason(argv.front()));
+    return;
+  }
+  Start_Program(console(argv), 0);
+}
+
 // Reload after a refinement or PDF run: the run's profile as profile 1.
 template <class Run>
 void run_and_reload(Run run) {
@@ -131,7 +144,7 @@ void save_peaks_and_run(std::string_view kind, std::string_view question, std::s
       return;
     case 40191: Start_Program(with_file({trimmed(c.treor_program.view())}, file), 2); return;
     case 40177:
-      Start_Program(console(with_file({Suite_Program(c.propagation_search_program.view())}, file)), 0);
+      start_console(with_file({Suite_Program(c.propagation_search_program.view())}, file));
       return;
     default: return;
   }
@@ -140,7 +153,9 @@ void save_peaks_and_run(std::string_view kind, std::string_view question, std::s
 }  // namespace
 
 std::string Suite_Program(std::string_view program) {
-  return std::string(config().Install_Dir.trimmed()) + config().Dir_Sep + trimmed(program);
+  const std::string p = trimmed(program);
+  const std::string file = os::find_peer_program(p);
+  return file.empty() ? p : file;
 }
 
 bool Start_Program(const Argv& argv, int flags, int* exit_status) {
@@ -206,11 +221,11 @@ bool Outside_Program_Command(int command) {
       return true;
     case 40178:
       if (choose("Select q_Velmor file (*.sat)|*.sat;*.cfl|", "Run Q_VELMOR program", file))
-        Start_Program(console(with_file({Suite_Program(c.propagation_search_program.view())}, file)), 0);
+        start_console(with_file({Suite_Program(c.propagation_search_program.view())}, file));
       return true;
     case 40197:
       if (choose("Select Pul_Varo file (*.inp)|*.inp|", "Run Pul_Varo program", file))
-        Start_Program(console({Suite_Program(c.numor_program.view()), "-fil", file}), 0);
+        start_console({Suite_Program(c.numor_program.view()), "-fil", file});
       return true;
     case 40161: {
       bool error = true;

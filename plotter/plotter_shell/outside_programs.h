@@ -8,11 +8,13 @@
 //
 // Every program starts from an argument vector through the kit's command
 // runner, never through a shell: the words of a program setting come from
-// splitting it (a quoted run keeps its blanks), a suite program is
-// Install_Dir + "/" + its name as one element, and every file name is one
-// element exactly as given, so blanks, quotes, ";" and "$(...)" in a name
-// stay part of the name. A program that cannot be started shows the error
-// box naming it and the reason.
+// splitting it (a quoted run keeps its blanks), a suite program is the file
+// the suite's lookup finds for its name (beside this program, in QUORVANE,
+// on PATH; os::find_peer_program) as one element, and every file name is
+// one element exactly as given, so blanks, quotes, ";" and "$(...)" in a
+// name stay part of the name. A program that cannot be started shows the
+// error box naming it and the reason; a console program that is not there
+// is named before its terminal starts.
 #pragma once
 #include <string>
 #include <string_view>
@@ -29,7 +31,9 @@ bool Document_Command(int command);
 // Starts argv (flags 0 or 2); false, after the error box, when it did not
 // start. Waited, `exit_status` receives the status (-1 after a signal).
 bool Start_Program(const std::vector<std::string>& argv, int flags, int* exit_status = nullptr);
-// Install_Dir + "/" + the program (trimmed).
+// The file of the suite's program (trimmed; a setting holding '/' is a
+// path, taken as it stands); the name itself when it is nowhere, for the
+// runner to report.
 std::string Suite_Program(std::string_view program);
 // The built-in editor window on a file ("" a new, empty text).
 void Open_Editor_Window(std::string_view file);

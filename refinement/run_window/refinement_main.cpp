@@ -15,6 +15,7 @@
 #include "platform/guikit/windows.h"
 #include "platform/os/environment.h"
 #include "platform/os/files.h"
+#include "platform/os/peer_programs.h"
 #include "platform/runtime/arguments.h"
 #include "platform/runtime/units.h"
 #include "refinement/dimensions/dimension_file.h"
@@ -152,8 +153,15 @@ void take_command_line() {
 
 void edit_control_file() {
   if (!Job_Loaded) return;
-  // The file name is one argument of its own, never a shell's text.
-  const std::vector<std::string> argv{"ViGOL", std::string(tables::Run_File_Names.File_Code().trimmed()) + ".pcr"};
+  // The editor is the suite's ViGOL, looked for beside this program first;
+  // the file name is one argument of its own, never a shell's text.
+  const std::string editor = os::find_peer_program("ViGOL");
+  if (editor.empty()) {
+    run_services::Error_Message_Box("! The control-file editor ViGOL could not be started: " +
+                                    os::peer_not_found_reason("ViGOL") + " !");
+    return;
+  }
+  const std::vector<std::string> argv{editor, std::string(tables::Run_File_Names.File_Code().trimmed()) + ".pcr"};
   const os::Run_Result r = guikit::run_command(argv, 0);
   if (!r.started()) {
     run_services::Error_Message_Box("! The control-file editor ViGOL could not be started: " + r.reason + " !");

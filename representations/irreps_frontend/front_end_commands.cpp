@@ -8,6 +8,7 @@
 #include "platform/guikit/cursor.h"
 #include "platform/guikit/runner.h"
 #include "platform/os/files.h"
+#include "platform/os/peer_programs.h"
 
 namespace qv::irreps_frontend {
 
@@ -73,8 +74,14 @@ Run_Outcome_Text Run_Irreps_Program(const Irreps_Dialog_Store& s, const std::str
   std::error_code ec;
   const bool existed = fs::exists(listing, ec);
   const fs::file_time_type before = existed ? fs::last_write_time(listing, ec) : fs::file_time_type::min();
+  // The suite's TolUvern: beside this program, in QUORVANE or on PATH.
+  const std::string file = os::find_peer_program(program);
+  if (file.empty()) {
+    out.messages.push_back("The program " + program + " cannot be started: " + os::peer_not_found_reason(program));
+    return out;
+  }
   guikit::set_cursor(guikit::Cursor_Shape::Busy);
-  const os::Run_Result r = guikit::run_command({program, code}, os::Run_Hidden | os::Run_Wait);
+  const os::Run_Result r = guikit::run_command({file, code}, os::Run_Hidden | os::Run_Wait);
   guikit::set_cursor(guikit::Cursor_Shape::Arrow);
   if (!r.started()) {
     out.messages.push_back("The program " + program + " cannot be started" +

@@ -39,11 +39,13 @@ struct Run_Outcome_Text {
   std::vector<std::string> messages;
 };
 
-// Starts `program` with the argument vector {program, code} through the
-// kit's command runner, hidden and waited for, with the busy cursor. A
-// program that cannot be started, or that ends with a non-zero status, gives
-// a message; the listing counts as written only when <code>.bsr was written
-// after the start.
+// Starts `program` (the file the suite's lookup finds for it: beside this
+// program, in QUORVANE, on PATH) with the argument vector {file, code}
+// through the kit's command runner, hidden and waited for, with the busy
+// cursor. A program that is not there (the message names the places looked
+// in), cannot be started, or ends with a non-zero status, gives a message;
+// the listing counts as written only when <code>.bsr was written after the
+// start.
 Run_Outcome_Text Run_Irreps_Program(const Irreps_Dialog_Store& s, const std::string& program = "TolUvern");
 
 }  // namespace qv::irreps_frontend

@@ -21,12 +21,18 @@ class Shell : public Scratch {
  protected:
   void SetUp() override {
     Scratch::SetUp();
+    // The plotter is the suite's: a stand-in in the installation folder.
+    fs::create_directories("installed");
+    fs::copy_file(QV_FAKE_PLOTTER, "installed/Serapont-2006");
+    setenv("QUORVANE", (fs::current_path() / "installed").c_str(), 1);
     h = std::make_unique<qv::guikit_session::test::Harness>(pc::Powder_Resources());
   }
   void TearDown() override {
     h.reset();
+    unsetenv("QUORVANE");
     Scratch::TearDown();
   }
+  static std::string plotter() { return (fs::current_path() / "installed" / "Serapont-2006").string(); }
   Script& script() { return h->script(); }
   int run() {
     try {
@@ -71,7 +77,7 @@ TEST_F(Shell, TemplateCalculationResultsAndSaveAs) {
   s.command(40014).answer_file("abc.cfl");
   s.expect_text(D, 1045, "abc_velnar.dat").expect_text(D, 1013, "P m -3 m").expect_rows(D, 1034, 5);
   s.expect_cell_state(D, 1034, 1, 4, "readonly").expect_cell(D, 1034, 1, 3, "O");
-  s.command(40009).expect_run({"Serapont-2006", "abc_velnar.xys"});
+  s.command(40009).expect_run({plotter(), "abc_velnar.xys"});
   s.command(40013).close(60001);
   s.command(40006).answer_file("copy1.cfl");
   s.command(40006).answer_file("copy2.cfl");
@@ -98,11 +104,11 @@ TEST_F(Shell, ACifReadAfterAnotherJobKeepsNothingOfIt) {
   auto& s = script();
   s.command(40014).answer_file("abc.cfl");
   s.expect_text(D, 1002, "Powder diffraction pattern calculation for SrTiO3").expect_text(D, 1045, "abc_velnar.dat");
-  s.command(40009).expect_run({"Serapont-2006", "abc_velnar.xys"});
+  s.command(40009).expect_run({plotter(), "abc_velnar.xys"});
   s.command(40002).answer_file("P21c_cctbx.cif");
   s.expect_text(D, 1002, "Powder pattern calculation from P21c_cctbx.cif");
   s.expect_text(D, 1045, "P21c_cctbx_velnar.dat").expect_cell(D, 1034, 1, 1, "Mn1");
-  s.command(40009).expect_run({"Serapont-2006", "P21c_cctbx_velnar.xys"});
+  s.command(40009).expect_run({plotter(), "P21c_cctbx_velnar.xys"});
   s.command(40008).expect_box("Powder Pattern Calculator").answer_box(2);
   EXPECT_EQ(run(), 0);
   passed();
@@ -223,6 +229,7 @@ class Plotter : public Shell {
     Shell::SetUp();
     h->set_runner(qv::guikit::Runner_Mode::Spawn);
     old_path = getenv("PATH") ? getenv("PATH") : "";
+    unsetenv("QUORVANE");
   }
   void TearDown() override {
     setenv("PATH", old_path.c_str(), 1);
@@ -240,6 +247,7 @@ TEST_F(Plotter, StartedByArgumentVectorInTheWorkDirectory) {
   const fs::path record = fs::current_path() / "record.txt";
   setenv("GRELLAND_FAKE_RECORD", record.c_str(), 1);
   const fs::path work = fs::current_path() / "work dir";
+  const fs::path plotter = fs::current_path() / "bin" / "Serapont-2006";  // found on PATH
   auto& s = script();
   s.command(40014).answer_file("abc.cfl");
   s.set_text(D, 1042, work.string()).set_text(D, 1045, "my pattern;rm -f x.dat");
@@ -247,7 +255,7 @@ TEST_F(Plotter, StartedByArgumentVectorInTheWorkDirectory) {
   EXPECT_EQ(run(), 0);
   passed();
   for (int i = 0; i < 100 && !fs::exists(record); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  EXPECT_EQ(read_file(record), "dir=" + work.string() + "\narg=Serapont-2006\narg=my pattern;rm -f x.xys\n");
+  EXPECT_EQ(read_file(record), "dir=" + work.string() + "\narg=" + plotter.string() + "\narg=my pattern;rm -f x.xys\n");
   EXPECT_TRUE(fs::exists(work / "my pattern;rm -f x.dat"));
 }
 
@@ -261,7 +269,9 @@ TEST_F(Plotter, APlotterThatCannotStartIsAWarning) {
   EXPECT_EQ(run(), 0);
   passed();
   EXPECT_TRUE(qv::guikit_session::test::transcript_has(
-      "The pattern is in abc_velnar.dat; the plotter Serapont-2006 could not be started: "));
+      "The pattern is in abc_velnar.dat; the plotter Serapont-2006 could not be started: Serapont-2006 is not "
+      "beside this program ("));
+  EXPECT_TRUE(qv::guikit_session::test::transcript_has("), in QUORVANE (unset) or on PATH"));
   EXPECT_TRUE(fs::exists("abc_velnar.dat"));
   EXPECT_TRUE(fs::exists("abc.powder"));
 }
@@ -294,7 +304,7 @@ TEST_F(Plotter, AFileThatCannotBeWrittenStopsBeforeThePlotter) {
   EXPECT_EQ(run(), 0);
   passed();
   EXPECT_TRUE(qv::guikit_session::test::transcript_has("no_dir/out.dat"));
-  EXPECT_FALSE(qv::guikit_session::test::transcript_has("command [\"Serapont-2006\""));
+  EXPECT_FALSE(qv::guikit_session::test::transcript_has("installed/Serapont-2006"));
 }
 
 }  // namespace

@@ -39,7 +39,6 @@ class Checker : public ::testing::Test {
   void SetUp() override {
     h = std::make_unique<qv::guikit_session::test::Harness>(sc::Check_Resources());
     sc::Check_Settings = {};
-    sc::Program_Ended = false;
     sc::Accepted_Group_List.clear();
     sc::System_Name = "            ";
     qv::messages::Close_Info_Window();

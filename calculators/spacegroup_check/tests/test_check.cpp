@@ -60,7 +60,6 @@ class Check : public Checker {
 
 TEST_F(Check, SingleCrystalRunListing) {
   single(Cubic, 'C');
-  ASSERT_FALSE(sc::Program_Ended);
   EXPECT_TRUE(accepted(198));   // P 21 3
   EXPECT_FALSE(accepted(197));  // I 2 3: 1 1 1... passes, but 2 1 0 rejects it
   golden("single.spg", read_file("run.spg"));
@@ -90,7 +89,6 @@ TEST_F(Check, PowderRunListing) {
   s.centred = false;
   s.centred_letter = 'N';
   sc::Check_Space_Groups();
-  ASSERT_FALSE(sc::Program_Ended);
   // Reflection 1 and the interior ones apart from the overlapped pair.
   const auto& t = sc::Check_Reflection_Table;
   EXPECT_EQ(t.n, 0);  // the table is freed at the end of the run
@@ -101,19 +99,20 @@ TEST_F(Check, PowderRunListing) {
 
 TEST_F(Check, NoSystemGivesNoAcceptedGroup) {
   single(Cubic, ' ', "none");
-  ASSERT_FALSE(sc::Program_Ended);
   EXPECT_TRUE(sc::Accepted_Group_List.empty());
   golden("none.spg", read_file("none.spg"));
   golden("none.info", info_text());
 }
 
-TEST_F(Check, TooFewGoodReflectionsEndTheProgram) {
-  box("", "Too few GOOD reflections! \r\nHumm..., re-measure your crystal!");
+TEST_F(Check, TooFewGoodReflectionsEndTheRunAndNameTheFile) {
+  box("", "Too few GOOD reflections! \r\nHumm..., re-measure your crystal!\r\nReflection file: obs.hkl");
   single(shelx({{1, 0, 0, 100, 1}, {2, 0, 0, 100, 1}, {3, 0, 0, 100, 1}, {4, 0, 0, 100, 1}, {5, 0, 0, 3, 1}}), 'C',
          "few");
-  EXPECT_TRUE(sc::Program_Ended);
   golden("few.spg", read_file("few.spg"));
   golden("few.info", info_text());
+  // Only the run ended: the next one, on a usable file, checks the groups.
+  single(Cubic, 'C', "next");
+  EXPECT_TRUE(accepted(198));
 }
 
 TEST_F(Check, TooFewGoodPowderPeaksShowTheFactor) {
@@ -128,9 +127,9 @@ TEST_F(Check, TooFewGoodPowderPeaksShowTheFactor) {
   s.cell = {5, 5, 5, 90, 90, 90};
   s.max_angle = 60;
   // Reflection 1 and the three interior ones: 4 good, reflection 5 untested.
-  box("", "Too few GOOD reflections! \r\n... diminish de value of DFW, now DFW=   1.5000");
+  box("", "Too few GOOD reflections! \r\n... diminish de value of DFW, now DFW=   1.5000\r\n"
+                       "Reflection file: p4.dat");
   sc::Check_Space_Groups();
-  EXPECT_TRUE(sc::Program_Ended);
 }
 
 TEST_F(Check, UnreliableFirstReflectionDoesNotRejectTheTrueGroup) {
@@ -151,7 +150,6 @@ TEST_F(Check, ThresholdCentringAndShadowing) {
                 {3, 2, 1, 1000, 10},
                 {1, 0, 0, 30, 1}}),
          'C', "thr");
-  ASSERT_FALSE(sc::Program_Ended);
   ASSERT_TRUE(accepted(198));
   for (const auto& g : sc::Accepted_Group_List)
     if (qv::sg_tables::setting_row(g.record)->Spg_Number == 198) {
@@ -192,7 +190,6 @@ TEST_F(Check, OtherSettingsOfAListedNumberAndTheBestFit) {
                 {3, 1, 1, 300, 5}, {0, 2, 0, 900, 5}, {0, 0, 2, 500, 5}, {0, 0, 4, 450, 5}, {0, 1, 0, 1, 1},
                 {0, 3, 0, 1, 1}, {0, 0, 1, 1, 1}, {0, 0, 3, 1, 1}, {0, 0, 5, 1, 1}}),
          'O', "no18");
-  ASSERT_FALSE(sc::Program_Ended);
   const auto symbol = [](const sc::Accepted_Group& g) {
     return std::string(qv::runtime::Trim_Right(qv::sg_tables::setting_row(g.record)->Spg_Symbol.view()));
   };
@@ -245,7 +242,6 @@ TEST_F(Check, PowderRunRefusesAnUnusableWavelengthOrCell) {
     box("Warning Message", " => Powder data need the wavelength and the cell parameters");
     sc::Check_Space_Groups();
     EXPECT_EQ(s.stop_flag, 1);
-    EXPECT_FALSE(sc::Program_Ended);
     EXPECT_FALSE(std::filesystem::exists("refused.spg"));
   }
 }

@@ -109,7 +109,6 @@ TEST_F(References, SingleCrystalSettingsAgreeWithCctbx) {
     ++files;
     SCOPED_TRACE(e.tag);
     run(e);
-    ASSERT_FALSE(sc::Program_Ended);
     ASSERT_EQ(sc::Accepted_Group_List.size(), e.accepted.size());
     for (std::size_t i = 0; i < e.accepted.size(); ++i) {
       EXPECT_EQ(sc::Accepted_Group_List[i].record, e.accepted[i][0]) << "entry " << i;
@@ -135,7 +134,6 @@ TEST_F(References, PowderMarksPeaksAndMeritsAgreeWithCctbxAndNumpy) {
     ++files;
     SCOPED_TRACE(e.tag);
     run(e);
-    ASSERT_FALSE(sc::Program_Ended);
     const std::string spg = read_file("ref_" + e.tag + ".spg");
     // The good marks are in the last column of the reflection lines.
     std::string good;

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "check_fixture.h"
+#include "platform/guikit/kit_types.h"
 #include "platform/guikit_session/session.h"
 #include "platform/runtime/arguments.h"
 
@@ -127,13 +128,61 @@ TEST_F(Checker, ScriptedSession) {
   EXPECT_EQ(read_file("viewer.log"), viewed);
 }
 
-TEST_F(Checker, KeywordFileErrorEndsBeforeTheDialog) {
-  write_file("bad.cfl", "SYST Q\n");
-  arguments({"tarvo_lemis", "bad.cfl"});
-  box("", "Illegal crystal system: Q");
-  EXPECT_EQ(sc::Space_Group_Check_Main(), 0);
-  EXPECT_TRUE(sc::Program_Ended);
+TEST_F(Checker, AKeywordFileErrorIsNamedAndTheFormOpens) {
+  struct Case {
+    const char* text;
+    const char* title;  // "" the stop box, whose title is blank
+    const char* message;
+  };
+  const Case cases[] = {
+      {"TITL my job\nSYST Q\n", "", "Illegal crystal system: Q\r\nKeyword file: bad.cfl"},
+      {"TITL my job\nSYST\n", "", "Crystallographic system was undefined!\r\nKeyword file: bad.cfl"},
+      {"TITL my job\nTHRE x\n", "Error Message", "Error reading the value of THRE in line 2 of file bad.cfl"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    sc::Check_Settings = {};
+    write_file("bad.cfl", c.text);
+    arguments({"tarvo_lemis", "bad.cfl"});
+    box(c.title, c.message);
+    // The form, with what the file gave, until Exit.
+    script().expect_shown(102).expect_text(102, 1018, "my job").press(102, 1029);
+    EXPECT_EQ(sc::Space_Group_Check_Main(), 0);
+  }
   arguments({"tarvo_lemis"});
+}
+
+// The results window closed by the user, and a file with too few good
+// reflections: the form stays with its fields, and runs again; the program
+// ends by Exit only.
+TEST_F(Checker, TheResultsWindowAndAPoorFileLeaveTheFormOpen) {
+  write_file("few.hkl", "   1   0   0  100.00    1.00\n   2   0   0  100.00    1.00\n   3   0   0  100.00    1.00\n"
+                        "   4   0   0  100.00    1.00\n   5   0   0    3.00    1.00\n");
+  std::string cubic;
+  for (const char* l : {"   1   1   0  800.00   10.00", "   1   1   1  600.00   10.00", "   2   1   0  900.00   10.00",
+                        "   2   1   1  700.00   10.00", "   1   0   0    1.00    1.00", "   3   2   1 1000.00   10.00",
+                        "   0   1   2  500.00   10.00"})
+    cubic += std::string(l) + "\n";
+  write_file("cubic.hkl", cubic);
+  arguments({"tarvo_lemis"});
+  auto& s = script();
+  s.set_text(102, 1008, "few").set_text(102, 1020, "5 5 5 90 90 90").choose_option(102, 1005, 6);
+  s.set_text(102, 1002, "few.hkl").press(102, 1028);
+  // The stop box asks Yes or No: either answer keeps the form, and the run
+  // can be made again.
+  const std::string few = "Too few GOOD reflections! \r\nHumm..., re-measure your crystal!\r\nReflection file: few.hkl";
+  s.expect_box(std::string(80, ' '), few).answer_box(qv::guikit::Answer_Yes);
+  s.expect_shown(102).expect_text(102, 1020, "5 5 5 90 90 90").expect_option(102, 1005, {6});
+  s.press(102, 1028).expect_box(std::string(80, ' '), few).answer_box(qv::guikit::Answer_No);
+  s.expect_shown(102).expect_text(102, 1002, "few.hkl");
+  s.set_text(102, 1008, "cubic").set_text(102, 1002, "cubic.hkl").press(102, 1028);
+  s.close(60001);  // the results window, opened by the first run
+  s.expect_shown(102).press(102, 1028).press(102, 1029);
+  EXPECT_EQ(sc::Space_Group_Check_Main(), 0);
+  EXPECT_TRUE(qv::guikit_session::test::transcript_has("window 60001 closed"));
+  // The second run on the file opened the window again.
+  EXPECT_NE(info_text().find("Input hkl-file      : cubic.hkl"), std::string::npos) << info_text();
+  EXPECT_NE(read_file("cubic.spg").find("P 21 3"), std::string::npos);
 }
 
 TEST_F(Checker, KeywordFileFillsTheDialog) {

@@ -33,7 +33,12 @@ std::vector<Argv> records(const fs::path& log) {
   return out;
 }
 
-std::string question() { return "expect-box \"" + std::string(80, ' ') + "\"\n"; }
+// The question's box, titled as a box's title is kept: 80 characters.
+std::string question() {
+  std::string title = qv::editor_shell::Run_Question_Title;
+  title.resize(80, ' ');
+  return "expect-box \"" + title + "\"\n";
+}
 
 }  // namespace
 
@@ -74,9 +79,12 @@ TEST_F(Outside, RefinementProgramOnTheJob) {
                  "answer-box no\ncommand 40005\n");
   auto r = records(log);
   ASSERT_EQ(r.size(), 1u);
-  EXPECT_EQ(r[0], (Argv{fs::canonical(jobs).string(), "zq2k", "my job", "run 1"}));
-  // Saved before the run.
+  // The refinement program is the file found for its name (here on PATH).
+  EXPECT_EQ(r[0], (Argv{fs::canonical(jobs).string(), (bin / "zq2k").string(), "my job", "run 1"}));
+  // Saved before the run; the question says how the run ended.
   EXPECT_TRUE(es::Editor_Shell_State.Saved_Since_Load);
+  EXPECT_TRUE(qv::guikit_session::test::transcript_has("zq2k my job ended with status 0: the run reached its final "
+                                                       "output\\r\\n\\r\\nRe-load PCR File?"));
 
   // A calculation job: no data chooser, no data name.
   fs::remove(log);
@@ -88,16 +96,59 @@ TEST_F(Outside, RefinementProgramOnTheJob) {
   run({job}, "command 40013\n" + question() + "answer-box no\ncommand 40005\n");
   r = records(log);
   ASSERT_EQ(r.size(), 1u);
-  EXPECT_EQ(r[0], (Argv{fs::canonical(jobs).string(), "zq2k", "my job"}));
+  EXPECT_EQ(r[0], (Argv{fs::canonical(jobs).string(), (bin / "zq2k").string(), "my job"}));
 }
 
 TEST_F(Outside, MissingProgramIsNamedAndTheQuestionFollows) {
   write_job(work / "job.pcr", {.job = 3});
   write(dir / "home" / ".zqs" / "vigol.set", "  Quorvane = no_such_refiner\n");
-  run({"job.pcr"}, "command 40013\nexpect-box \"Error Message\"\nanswer-box ok\n" + question() +
-                       "answer-box no\ncommand 40005\n");
-  EXPECT_TRUE(qv::guikit_session::test::transcript_has("The program no_such_refiner could not be started"));
+  run({"job.pcr"}, "command 40013\n" + question() + "answer-box no\ncommand 40005\n");
+  // The question itself names the program and the places looked in.
+  EXPECT_TRUE(qv::guikit_session::test::transcript_has(
+      "The program no_such_refiner could not be started: no_such_refiner is not beside this program ("));
   EXPECT_TRUE(qv::guikit_session::test::transcript_has("Re-load PCR File?"));
+}
+
+// What the question shows of a run: the status and its meaning, the last
+// Chi2 of each pattern, the error line of a failed run.
+TEST(RefinementOutcome, StatusChi2AndTheErrorLine) {
+  const auto exited = [](int status) {
+    qv::os::Run_Result r;
+    r.outcome = qv::os::Run_Outcome::Exited;
+    r.exit_status = status;
+    return r;
+  };
+  qv::os::Run_Result signalled;
+  signalled.outcome = qv::os::Run_Outcome::Signalled;
+  signalled.signal = 9;
+  qv::os::Run_Result not_started;
+  not_started.reason = "zq2k: Permission denied";
+  const std::string cycles =
+      " => R-Factors:   12.3      15.6     Chi2:   4.56     DW-Stat.:   0.8000   Patt#:  1\n"
+      " => Expected :           7.31                          1.9000\n"
+      " => R-Factors:   10.1      12.2     Chi2:   2.43     DW-Stat.:   1.2000   Patt#:  1\r\n";
+  const std::string two = cycles + " => R-Factors:   9.1      11.0     Chi2:   1.98     DW-Stat.:   1.3000   Patt#:  2\n";
+  const struct {
+    const char* what;
+    qv::os::Run_Result r;
+    std::string output, errors, want;
+  } cases[] = {
+      {"final output", exited(0), cycles, "",
+       "zq2k job ended with status 0: the run reached its final output\r\nFinal Chi2: 2.43"},
+      {"two patterns", exited(0), two, "",
+       "zq2k job ended with status 0: the run reached its final output\r\nFinal Chi2 of pattern 1: 2.43\r\n"
+       "Final Chi2 of pattern 2: 1.98"},
+      {"a fatal error: the last line of its errors", exited(1), " => Reading the job\n",
+       " => Phase  1: Jbt = -4 has no kernel\n\n   \n",
+       "zq2k job ended with status 1: a fatal error stopped the run\r\n=> Phase  1: Jbt = -4 has no kernel"},
+      {"divergence, no errors: the last line of its output", exited(2), cycles + "  => Singular matrix!!  \n", "",
+       "zq2k job ended with status 2: the cycles ended by divergence or a singular matrix\r\nFinal Chi2: 2.43\r\n"
+       "=> Singular matrix!!"},
+      {"a status of another program", exited(9), "", "", "zq2k job ended with status 9"},
+      {"a signal", signalled, "", "", "zq2k job was ended by signal 9"},
+      {"not started", not_started, "", "", "zq2k job could not be started: zq2k: Permission denied"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(sh::Refinement_Run_Outcome("zq2k job", c.r, c.output, c.errors), c.want) << c.what;
 }
 
 TEST_F(Outside, JobFilesInTheOutsideEditor) {
@@ -142,9 +193,19 @@ TEST_F(Outside, ProgramsNotWaitedForAndTools) {
   auto r = wait_for(3);
   ASSERT_EQ(r.size(), 3u);
   std::sort(r.begin(), r.end(), [](const Argv& a, const Argv& b) { return a[1] < b[1]; });
-  EXPECT_EQ(r[0], (Argv{fs::canonical(work).string(), "VLumeria"}));
-  EXPECT_EQ(r[1], (Argv{fs::canonical(work).string(), "gtoluvern"}));
+  // The suite's two by the files found for them, the tool by its words.
+  EXPECT_EQ(r[0], (Argv{fs::canonical(work).string(), (bin / "VLumeria").string()}));
+  EXPECT_EQ(r[1], (Argv{fs::canonical(work).string(), (bin / "gtoluvern").string()}));
   EXPECT_EQ(r[2], (Argv{fs::canonical(work).string(), "my tool", "-x", "a b"}));
+  // One that is nowhere is named with the places looked in.
+  fs::remove(bin / "gtoluvern");
+  h.reset();
+  es::Reset_Editor_Shell_State();
+  h = std::make_unique<qv::guikit_session::test::Harness>(vigol_resources());
+  h->set_runner(guikit::Runner_Mode::Spawn);
+  run({}, "command 40039\nexpect-box \"Error Message\"\nanswer-box ok\ncommand 40005\n");
+  EXPECT_TRUE(qv::guikit_session::test::transcript_has(
+      "The program gtoluvern could not be started: gtoluvern is not beside this program ("));
 }
 
 TEST(CommandWords, QuotedPartsAreOneWord) {

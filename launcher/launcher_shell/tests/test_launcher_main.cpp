@@ -59,7 +59,7 @@ TEST_F(LauncherMain, CommandLineFileQuitQuestionAndAbout) {
   // The toolbar button started the editor on the job, from the job's directory.
   for (int i = 0; i < 100 && starts().empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
   ASSERT_EQ(starts().size(), 1u);
-  EXPECT_EQ(joined(starts()[0].argv), joined({"ViGOL", "abc.pcr"}));
+  EXPECT_EQ(joined(starts()[0].argv), joined({bin("ViGOL"), "abc.pcr"}));  // the file found on PATH
   EXPECT_EQ(starts()[0].cwd, jobs.string());
   EXPECT_NE(read(settings()).find("  LastDirectory = " + jobs.string() + "\n"), std::string::npos);
 }

@@ -50,14 +50,15 @@ class ProgramStarts : public Launcher {
 
 TEST_F(ProgramStarts, SuiteProgramsWithTheJobsFile) {
   check({
-      {"ViGOL, no job", 40103, "", {}, {{"ViGOL"}}, {}, ""},
-      {"ViGOL, no file of the job", 40103, "abc", {}, {{"ViGOL"}}, {}, ""},
-      {"ViGOL", 40103, "abc", {"abc.pcr"}, {{"ViGOL", "abc.pcr"}}, {}, ""},
-      {"VLumeria, .inp before .bin", 40105, "abc", {"abc.inp", "abc.bin"}, {{"VLumeria", "abc.inp"}}, {}, ""},
-      {"VLumeria, .bin without .inp", 40105, "abc", {"abc.bin"}, {{"VLumeria", "abc.bin"}}, {}, ""},
-      {"gvark_nel", 40101, "abc", {"abc.cfl"}, {{"gvark_nel", "abc.cfl"}}, {}, ""},
-      {"gtoluvern", 40110, "abc", {"abc.smb"}, {{"gtoluvern", "abc.smb"}}, {}, ""},
-      {"gvenokal", 40006, "abc", {"abc.red"}, {{"gvenokal", "abc.red"}}, {}, ""},
+      {"ViGOL, no job", 40103, "", {}, {{bin("ViGOL")}}, {}, ""},
+      {"ViGOL, no file of the job", 40103, "abc", {}, {{bin("ViGOL")}}, {}, ""},
+      {"ViGOL", 40103, "abc", {"abc.pcr"}, {{bin("ViGOL"), "abc.pcr"}}, {}, ""},
+      {"VLumeria, .inp before .bin", 40105, "abc", {"abc.inp", "abc.bin"}, {{bin("VLumeria"), "abc.inp"}}, {}, ""},
+      {"VLumeria, .bin without .inp", 40105, "abc", {"abc.bin"}, {{bin("VLumeria"), "abc.bin"}}, {}, ""},
+      {"gvark_nel", 40101, "abc", {"abc.cfl"}, {{bin("gvark_nel"), "abc.cfl"}}, {}, ""},
+      {"gtoluvern", 40110, "abc", {"abc.smb"}, {{bin("gtoluvern"), "abc.smb"}}, {}, ""},
+      {"VenoKal in a console, given the code", 40006, "abc", {"abc.red"}, {console("VenoKal", {"abc"})}, {}, ""},
+      {"VenoKal, no control file", 40006, "abc", {"abc.cfl"}, {console("VenoKal")}, {}, ""},
       {"dicvol06 in a console", 40102, "abc", {"abc.dic"}, {console("dicvol06", {"abc.dic"})}, {}, ""},
       {"treor90 in a console", 40109, "abc", {"abc.inp"}, {console("treor90", {"abc.inp"})}, {}, ""},
       {"q_velmor", 40118, "abc", {"abc.sat"}, {console("q_velmor", {"abc.sat"})}, {}, ""},
@@ -71,40 +72,41 @@ TEST_F(ProgramStarts, SuiteProgramsWithTheJobsFile) {
       {"Zandilo", 40124, "abc", {"abc.cfl"}, {console("Zandilo", {"abc.cfl"})}, {}, ""},
       {"Faults", 40053, "abc", {"abc.flts"}, {console("Faults", {"abc.flts"})}, {}, ""},
       {"Kelmora", 40133, "abc", {"abc.cfl"}, {console("Kelmora", {"abc.cfl"})}, {}, ""},
-      {"tarvo_lemis passes nothing", 40007, "abc", {"abc.pcr"}, {{"tarvo_lemis"}}, {}, ""},
-      {"lumikar passes nothing", 40113, "abc", {"abc.cfl"}, {{"lumikar"}}, {}, ""},
+      {"tarvo_lemis passes nothing", 40007, "abc", {"abc.pcr"}, {{bin("tarvo_lemis")}}, {}, ""},
+      {"lumikar passes nothing", 40113, "abc", {"abc.cfl"}, {{bin("lumikar")}}, {}, ""},
       {"Tor_Pelu passes nothing", 40125, "abc", {"abc.cfl"}, {console("Tor_Pelu")}, {}, ""},
   });
 }
 
 TEST_F(ProgramStarts, RulesBCAndD) {
   fs::remove(dir / "q" / "nvigol");
+  fs::remove(dir / "bin" / "nvigol");
   check({
       {"rule C without nvigol installed", 40119, "abc", {"abc.pcr"}, {},
        {"\"Sorry, this version of ViGOL is not implemented yet!\""}, "answer-box ok\n"},
-      {"rule D on Linux: Serapont-2006 on the job", 40108, "abc", {"abc.prf"}, {{"Serapont-2006", "abc.prf"}}, {},
+      {"rule D on Linux: Serapont-2006 on the job", 40108, "abc", {"abc.prf"}, {{bin("Serapont-2006"), "abc.prf"}}, {},
        ""},
-      {"rule D on Linux: Serapont-2006, no job", 40108, "", {}, {{"Serapont-2006"}}, {}, ""},
-      {"zq_studio, no job", 40107, "", {}, {{"zq_studio"}}, {}, ""},
-      {"zq_studio alone, no message", 40107, "abc", {}, {{"zq_studio"}}, {}, ""},
-      {"zq_studio, .kvs first", 40107, "abc", {"abc.cfl", "abc1.kvs", "abc.kvs"}, {{"zq_studio", "abc.kvs"}}, {}, ""},
-      {"zq_studio, 1.kvs", 40107, "abc", {"abc.cfl", "abc1.kvs"}, {{"zq_studio", "abc1.kvs"}}, {}, ""},
-      {"zq_studio, only .cfl", 40107, "abc", {"abc.cfl"}, {{"zq_studio", "abc.cfl"}}, {}, ""},
-      {"plotter, no job", 40111, "", {}, {{"Serapont-2006"}}, {}, ""},
-      {"plotter, nothing found", 40111, "abc", {"abc.pcr"}, {{"Serapont-2006"}},
+      {"rule D on Linux: Serapont-2006, no job", 40108, "", {}, {{bin("Serapont-2006")}}, {}, ""},
+      {"zq_studio, no job", 40107, "", {}, {{bin("zq_studio")}}, {}, ""},
+      {"zq_studio alone, no message", 40107, "abc", {}, {{bin("zq_studio")}}, {}, ""},
+      {"zq_studio, .kvs first", 40107, "abc", {"abc.cfl", "abc1.kvs", "abc.kvs"}, {{bin("zq_studio"), "abc.kvs"}}, {}, ""},
+      {"zq_studio, 1.kvs", 40107, "abc", {"abc.cfl", "abc1.kvs"}, {{bin("zq_studio"), "abc1.kvs"}}, {}, ""},
+      {"zq_studio, only .cfl", 40107, "abc", {"abc.cfl"}, {{bin("zq_studio"), "abc.cfl"}}, {}, ""},
+      {"plotter, no job", 40111, "", {}, {{bin("Serapont-2006")}}, {}, ""},
+      {"plotter, nothing found", 40111, "abc", {"abc.pcr"}, {{bin("Serapont-2006")}},
        {"\"Error Message\" icon=exclamation buttons=ok \"Sorry, good file for Serapont-2006 not found!\""},
        "answer-box ok\n"},
-      {"plotter, .prf before _1.prf", 40111, "abc", {"abc_1.prf", "abc.prf"}, {{"Serapont-2006", "abc.prf"}}, {}, ""},
-      {"plotter, .xy", 40111, "abc", {"abc.xy", "abc1.prf"}, {{"Serapont-2006", "abc.xy"}}, {}, ""},
-      {"plotter, 1.prf", 40111, "abc", {"abc1.prf", "abc_NP01.prf"}, {{"Serapont-2006", "abc1.prf"}}, {}, ""},
-      {"plotter, _NP01", 40111, "abc", {"abc_NP01.prf"}, {{"Serapont-2006", "abc_NP01.prf"}}, {}, ""},
+      {"plotter, .prf before _1.prf", 40111, "abc", {"abc_1.prf", "abc.prf"}, {{bin("Serapont-2006"), "abc.prf"}}, {}, ""},
+      {"plotter, .xy", 40111, "abc", {"abc.xy", "abc1.prf"}, {{bin("Serapont-2006"), "abc.xy"}}, {}, ""},
+      {"plotter, 1.prf", 40111, "abc", {"abc1.prf", "abc_NP01.prf"}, {{bin("Serapont-2006"), "abc1.prf"}}, {}, ""},
+      {"plotter, _NP01", 40111, "abc", {"abc_NP01.prf"}, {{bin("Serapont-2006"), "abc_NP01.prf"}}, {}, ""},
       {"plotter, _new: the base's .prf", 40111, "abc_new", {"abc.prf", "abc_NP01.prf"},
-       {{"Serapont-2006", "abc.prf"}}, {}, ""},
-      {"plotter, _new: the base's _NP01", 40111, "abc_new", {"abc_NP01.prf"}, {{"Serapont-2006", "abc_NP01.prf"}}, {},
+       {{bin("Serapont-2006"), "abc.prf"}}, {}, ""},
+      {"plotter, _new: the base's _NP01", 40111, "abc_new", {"abc_NP01.prf"}, {{bin("Serapont-2006"), "abc_NP01.prf"}}, {},
        ""},
   });
   fs::copy_file(QV_FAKE_PROGRAM, dir / "q" / "nvigol");
-  check({{"rule C with nvigol installed", 40119, "abc", {"abc.pcr"}, {{"nvigol", "abc.pcr"}}, {}, ""}});
+  check({{"rule C with nvigol installed", 40119, "abc", {"abc.pcr"}, {{q("nvigol"), "abc.pcr"}}, {}, ""}});
   // The one box of the error rows only counts once: each row sees its own.
   EXPECT_EQ(qv::guikit_session::test::transcript_has("Sorry, good file for Serapont-2006 not found!"), true);
 }
@@ -119,7 +121,7 @@ TEST_F(ProgramStarts, OutsideProgramsAndVesta) {
   check({
       {"terminal", 40011, "", {}, {{"xterm"}}, {}, ""},
       {"file manager without a job", 40122, "", {}, {{"gnome-open", work().string() + "/"}}, {}, ""},
-      {"3DView", 40115, "abc", {}, {{"3dview"}}, {}, ""},
+      {"3DView", 40115, "abc", {}, {{bin("3dview")}}, {}, ""},
       {"VESTA, no job", 40116, "", {}, {{vesta}}, {}, ""},
       {"VESTA alone", 40116, "abc", {"abc.pcr"}, {{vesta}}, {}, ""},
       {"VESTA, .vesta first", 40116, "abc", {"abc.cif", "abc.vesta"}, {{vesta, "abc.vesta"}}, {}, ""},
@@ -173,19 +175,30 @@ TEST_F(ProgramStarts, EditorUserToolsAndShellText) {
   s.User_Tools[0] = {"Shell", "$(touch pwned)"};
   s.User_Tools[1] = {"Semicolon", "a;b"};
   check({
-      {"a code holding $(...)", 40103, "$(touch pwned)", {"$(touch pwned).pcr"}, {{"ViGOL", "$(touch pwned).pcr"}}, {},
+      {"a code holding $(...)", 40103, "$(touch pwned)", {"$(touch pwned).pcr"}, {{bin("ViGOL"), "$(touch pwned).pcr"}}, {},
        ""},
-      {"a code holding ;", 40101, "a;b", {"a;b.cfl"}, {{"gvark_nel", "a;b.cfl"}}, {}, ""},
+      {"a code holding ;", 40101, "a;b", {"a;b.cfl"}, {{bin("gvark_nel"), "a;b.cfl"}}, {}, ""},
       {"a tool holding $(...)", 40117, "", {}, {}, {"The program $(touch pwned) could not be started"},
        "answer-box ok\n"},
       {"a tool holding ;", 40112, "", {}, {}, {"The program a;b could not be started"}, "answer-box ok\n"},
   });
   EXPECT_FALSE(fs::exists(work() / "pwned"));
   EXPECT_FALSE(fs::exists(dir / "pwned"));
-  // A missing program says so with the runner's reason.
+  // A missing program is named with the places looked in, and a console
+  // program that is not there starts no terminal, which would only close.
   fs::remove(dir / "bin" / "gtoluvern");
-  check({{"a program that is not there", 40110, "", {}, {}, {"The program gtoluvern could not be started: "},
-          "answer-box ok\n"}});
+  fs::remove(dir / "q" / "Kelmora");
+  const std::string places = "), in QUORVANE (" + (dir / "q").string() + ") or on PATH";
+  check({{"a program that is not there", 40110, "", {}, {},
+          {"The program gtoluvern could not be started: gtoluvern is not beside this program ("}, "answer-box ok\n"},
+         {"a console program that is not there", 40133, "abc", {"abc.cfl"}, {},
+          {"The program Kelmora could not be started: Kelmora is not beside this program ("}, "answer-box ok\n"}});
+  EXPECT_TRUE(qv::guikit_session::test::transcript_has(places));
+  // The terminal itself missing: the runner's reason, with the program named.
+  fs::copy_file(QV_FAKE_PROGRAM, dir / "q" / "Kelmora");
+  ss::Launcher_Settings.Prefix = "no-such-terminal -e";
+  check({{"the terminal is not there", 40133, "abc", {"abc.cfl"}, {},
+          {"The program Kelmora could not be started: no-such-terminal: "}, "answer-box ok\n"}});
 }
 
 // The forms of the other systems, composed the same way and checked
@@ -247,13 +260,13 @@ TEST_F(ProgramStarts, ViewersWithoutACommandAndEmptyNumbers) {
   };
   using V = std::vector<std::string>;
   touch({"abc.bin"});
-  EXPECT_EQ(after([] { ls::Run_Fourier_Viewer_On_Job(false); }), V{joined({"VLumeria", "abc.bin"})});
+  EXPECT_EQ(after([] { ls::Run_Fourier_Viewer_On_Job(false); }), V{joined({bin("VLumeria"), "abc.bin"})});
   touch({"abc.inp"});
-  EXPECT_EQ(after([] { ls::Run_Fourier_Viewer_On_Job(false); }), V{joined({"VLumeria", "abc.inp"})});
+  EXPECT_EQ(after([] { ls::Run_Fourier_Viewer_On_Job(false); }), V{joined({bin("VLumeria"), "abc.inp"})});
   fs::remove(work() / "abc.inp");
   fs::remove(work() / "abc.bin");
   EXPECT_EQ(after([] { ls::Run_Fourier_Viewer_On_Job(false); }), V{});
-  EXPECT_EQ(after([] { ls::Run_Fourier_Viewer_On_Job(true); }), V{joined({"VLumeria"})});
+  EXPECT_EQ(after([] { ls::Run_Fourier_Viewer_On_Job(true); }), V{joined({bin("VLumeria")})});
   touch({"abc_dys.prf", "abc_dys.mem"});
   Argv dys = xterm();
   dys.push_back(bin("Dysnomia"));

@@ -63,11 +63,12 @@ TEST_F(RefinementRun, WindowedBuild) {
     bool waited;
     bool code_kept;
   } rows[] = {
-      {"no job", "", {}, "", {{"wzq2k"}}, false, false},
-      {"no control file: the code is cleared", "abc", {"abc.dat"}, "", {{"wzq2k"}}, false, false},
-      {"abc.xrdml beside it: no chooser", "abc", {"abc.pcr", "abc.xrdml"}, "", {{"wzq2k", "abc"}}, true, true},
+      // The program is the file found for its name (here on PATH).
+      {"no job", "", {}, "", {{bin("wzq2k")}}, false, false},
+      {"no control file: the code is cleared", "abc", {"abc.dat"}, "", {{bin("wzq2k")}}, false, false},
+      {"abc.xrdml beside it: no chooser", "abc", {"abc.pcr", "abc.xrdml"}, "", {{bin("wzq2k"), "abc"}}, true, true},
       {"the chooser answered", "abc", {"abc.pcr", "abc.acq"}, "answer-file \"/data/other dir/run 7.acq\"\n",
-       {{"wzq2k", "abc", "run 7.acq"}}, true, true},
+       {{bin("wzq2k"), "abc", "run 7.acq"}}, true, true},
       {"the chooser cancelled", "abc", {"abc.pcr"}, "answer-file cancel\n", {}, false, true},
   };
   for (const auto& r : rows) {
@@ -94,7 +95,7 @@ TEST_F(RefinementRun, WindowedBuild) {
   job("abc");
   const Outcome o = run(40104, 1);
   ASSERT_EQ(o.starts.size(), 1u);
-  EXPECT_EQ(joined(o.starts[0].argv), joined({"Wzq2k", "abc"}));
+  EXPECT_EQ(joined(o.starts[0].argv), joined({bin("Wzq2k"), "abc"}));
 }
 
 TEST_F(RefinementRun, ConsoleBuild) {
@@ -109,7 +110,7 @@ TEST_F(RefinementRun, ConsoleBuild) {
     bool waited;
   } rows[] = {
       {"no job", "", {}, "", {console("zq2k")}, false},
-      {"no control file: plain", "abc", {}, "", {{"zq2k"}}, false},
+      {"no control file: plain", "abc", {}, "", {{q("zq2k")}}, false},
       {"a data file of the job", "abc", {"abc.pcr", "abc.int"}, "", {console("zq2k", {"abc", "abc", "lprompt"})}, true},
       {"a multi-pattern job", "abc", {}, "", {console("zq2k", {"abc", "abc", "lprompt"})}, true},
       {"the chosen data file", "abc", {"abc.pcr"}, "answer-file \"/d/x.xy\"\n", {console("zq2k", {"abc", "x.xy", "lprompt"})},
@@ -146,8 +147,9 @@ TEST_F(RefinementRun, RunAfterProgramsInTheirOrder) {
   const Outcome o = run(40104, 7);
   ASSERT_EQ(o.starts.size(), 7u);
   const std::string vesta = bin("VESTA");
-  const std::vector<Argv> want = {{"wzq2k", "abc"},        {"fourier", "abc_1.inp"}, {"fourier", "abc_2.inp"},
-                                  {"Serapont-2006", "abc.prf"}, {"serapont", "abc.prf"}, {"zq_studio", "abc.kvs"},
+  const std::vector<Argv> want = {{bin("wzq2k"), "abc"},         {bin("fourier"), "abc_1.inp"},
+                                  {bin("fourier"), "abc_2.inp"},  {bin("Serapont-2006"), "abc.prf"},
+                                  {bin("serapont"), "abc.prf"},  {bin("zq_studio"), "abc.kvs"},
                                   {vesta, "abc.cif"}};
   const auto order = started_order();
   ASSERT_GE(order.size(), want.size());
@@ -158,7 +160,7 @@ TEST_F(RefinementRun, RunAfterProgramsInTheirOrder) {
   }
   // The refinement and the two Fourier runs are waited for; the viewers not.
   for (const auto& st : o.starts) {
-    const bool waited = st.argv[0] == "wzq2k" || st.argv[0] == "fourier";
+    const bool waited = st.argv[0] == bin("wzq2k") || st.argv[0] == bin("fourier");
     EXPECT_EQ(st.waited, waited) << joined(st.argv);
   }
   // The plain Fourier input alone; no result file: nothing, no message.
@@ -166,7 +168,7 @@ TEST_F(RefinementRun, RunAfterProgramsInTheirOrder) {
   fresh({"abc.pcr", "abc.dat", "abc.inp", "abc_1.inp"});
   const Outcome one = run(40104, 2);
   ASSERT_EQ(one.starts.size(), 2u);
-  EXPECT_EQ(joined(one.starts[1].argv), joined({"fourier", "abc.inp"}));
+  EXPECT_EQ(joined(one.starts[1].argv), joined({bin("fourier"), "abc.inp"}));
   s.r_fourier = false;
   s.r_s2006 = true;
   fresh({"abc.pcr", "abc.dat"});
@@ -222,7 +224,7 @@ TEST_F(RefinementRun, WindowedVectorRunsTheRealProgramHeadless) {
   if (display) setenv("DISPLAY", old_display.c_str(), 1);
   if (leaks) setenv("LSAN_OPTIONS", old_leaks.c_str(), 1);
   else unsetenv("LSAN_OPTIONS");
-  EXPECT_TRUE(qv::guikit_session::test::transcript_has("command [\"wzq2k\" \"rutile\"] dir=\"" + work().string() +
+  EXPECT_TRUE(qv::guikit_session::test::transcript_has("command [\"" + bin("wzq2k") + "\" \"rutile\"] dir=\"" + work().string() +
                                                        "\" wait=yes -> exit 0"))
       << h->report();
   for (const char* f : {"rutile.out", "rutile.sum", "rutile.prf"}) EXPECT_TRUE(fs::exists(work() / f)) << f;

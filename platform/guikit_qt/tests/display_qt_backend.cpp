@@ -379,6 +379,7 @@ TEST_F(Qt_Backend, ToolbarButtonsShowTheirSlicesOfTheBitmap) {
   w.title = "Toolbar";
   w.width = 300;
   w.height = 200;
+  w.menu = 30001;  // Load (40001) and Sequential (40005), as the buttons
   w.toolbar = 30102;
   w.status_bar = true;
   ASSERT_TRUE(guikit::open_main_window(w));
@@ -394,6 +395,16 @@ TEST_F(Qt_Backend, ToolbarButtonsShowTheirSlicesOfTheBitmap) {
   EXPECT_EQ(first.pixel(8, 8) & 0xFFFFFF, 0xFF0000u);
   EXPECT_EQ(second.pixel(8, 8) & 0xFFFFFF, 0x0000FFu);
   EXPECT_TRUE(buttons[1]->isCheckable());
+  // A button looks as its command's menu item is: greyed with it, live again
+  // with it.
+  EXPECT_TRUE(buttons[0]->isEnabled());
+  guikit::set_menu_enabled(40001, false);
+  guikit_qt::show_model();
+  EXPECT_FALSE(buttons[0]->isEnabled());
+  EXPECT_TRUE(buttons[1]->isEnabled());
+  guikit::set_menu_enabled(40001, true);
+  guikit_qt::show_model();
+  EXPECT_TRUE(buttons[0]->isEnabled());
   buttons[1]->trigger();
   const auto got = queued();
   ASSERT_EQ(got.size(), 1u);

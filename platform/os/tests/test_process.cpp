@@ -127,3 +127,32 @@ TEST(Runner, WorkingDirectoryAndTimeOut) {
   EXPECT_EQ(os::find_program("no-such-program-on-path-7f3a"), "");
   EXPECT_EQ(os::find_program("/etc/passwd"), "") << "not executable";
 }
+
+TEST(Runner, OutputAndErrorToFiles) {
+  const fs::path dir = fs::path(QV_TEST_OUTPUT_DIR) / "runner_output";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  os::Run_Options o;
+  o.flags = os::Run_Wait;
+  o.output_file = (dir / "out.txt").string();
+  o.error_file = (dir / "err.txt").string();
+  // An older file is emptied first.
+  { std::ofstream(o.output_file) << "an older, longer text\n"; }
+  os::Run_Result r = os::run({"/bin/echo", "a;b $(x)"}, o);
+  ASSERT_EQ(r.outcome, os::Run_Outcome::Exited) << r.reason;
+  EXPECT_EQ(read_lines(o.output_file), std::vector<std::string>{"a;b $(x)"});
+  EXPECT_TRUE(read_lines(o.error_file).empty());
+  r = os::run({"/bin/ls", (dir / "no such file").string()}, o);
+  ASSERT_EQ(r.outcome, os::Run_Outcome::Exited) << r.reason;
+  EXPECT_NE(r.exit_status, 0);
+  EXPECT_TRUE(read_lines(o.output_file).empty());
+  const auto err = read_lines(o.error_file);
+  ASSERT_EQ(err.size(), 1u);
+  EXPECT_NE(err[0].find("no such file"), std::string::npos) << err[0];
+  // A file that cannot be made: nothing starts, and the reason names it.
+  o.output_file = (dir / "missing" / "out.txt").string();
+  r = os::run({"/bin/echo", "x"}, o);
+  EXPECT_EQ(r.outcome, os::Run_Outcome::Not_Started);
+  EXPECT_NE(r.reason.find(o.output_file + ": the output of /bin/echo cannot be written there"), std::string::npos)
+      << r.reason;
+}

@@ -64,6 +64,8 @@ TEST(RefinementCommand, ConsoleAndWindowedBuilds) {
       {"wzq2k.exe", "xterm -e", "run1", true, {"wzq2k.exe", "run1", "run1"}},
       {"zq2k", "xterm -e", "", false, {"xterm", "-e", "zq2k", "run1"}},
       {"wzq2k", "", "", false, {"wzq2k", "run1"}},
+      {"/opt/q/bin/wzq2k", "xterm -e", "", false, {"/opt/q/bin/wzq2k", "run1"}},  // windowed by its file's name
+      {"/opt/w/bin/zq2k", "xterm -e", "", false, {"xterm", "-e", "/opt/w/bin/zq2k", "run1"}},
       {"zq2k  ", "\"my term\" -x", "a b.dat", false, {"my term", "-x", "zq2k", "run1", "a b.dat", "lprompt"}},
   };
   for (const auto& c : cases)
@@ -138,7 +140,8 @@ TEST_F(Runs, ConsoleBuildThroughTheTerminalInTheControlFileDirectory) {
   const auto c = calls();
   ASSERT_EQ(c.size(), 2u) << read(log);
   EXPECT_EQ(c[0].prog, "xterm");
-  EXPECT_EQ(c[0].args, want(Argv{"-e", "zq2k", "run1", "run1", "lprompt"}));
+  // The refinement program is the file found for its name (here on PATH).
+  EXPECT_EQ(c[0].args, want(Argv{"-e", fs::canonical(Fakes).string() + "/zq2k", "run1", "run1", "lprompt"}));
   EXPECT_EQ(c[0].cwd, fs::canonical(dir).string());
   EXPECT_EQ(c[1].prog, "zq2k");
   EXPECT_EQ(ps::nperfiles, want(1));
@@ -152,6 +155,7 @@ TEST_F(Runs, DataFileArgumentAndResultName) {
   // The windowed build; .dat before .int; NPATT and Job -3 without data
   // file (NPATT's result the code followed by "_1.prf"); a chosen data file;
   // a cancelled data-file choice runs nothing.
+  const std::string zq2k = fs::canonical(Fakes).string() + "/zq2k";
   const struct {
     const char* what;
     const char* program;
@@ -165,13 +169,13 @@ TEST_F(Runs, DataFileArgumentAndResultName) {
   } cases[] = {
       {"windowed", "wzq2k", "!Job\n1\n", {"run1.dat"}, nullptr, ".prf", false, {"wzq2k", "run1", "run1"}, "run1.dat"},
       {".dat and .int", "zq2k", "!Job\n1\n", {"run1.int", "run1.dat"}, nullptr, ".prf", false,
-       {"xterm", "-e", "zq2k", "run1", "run1", "lprompt"}, "run1.dat"},
+       {"xterm", "-e", zq2k, "run1", "run1", "lprompt"}, "run1.dat"},
       {".int", "zq2k", "!Job\n1\n", {"run1.int"}, nullptr, ".prf", false,
-       {"xterm", "-e", "zq2k", "run1", "run1", "lprompt"}, "run1.int"},
-      {"NPATT", "zq2k", "multi\n NPATT 2 1 1\n", {}, nullptr, "_1.prf", false, {"xterm", "-e", "zq2k", "run1"}, ""},
+       {"xterm", "-e", zq2k, "run1", "run1", "lprompt"}, "run1.int"},
+      {"NPATT", "zq2k", "multi\n NPATT 2 1 1\n", {}, nullptr, "_1.prf", false, {"xterm", "-e", zq2k, "run1"}, ""},
       {"Job -3", "wzq2k", "t\n!Job\n-3\n", {}, nullptr, ".prf", false, {"wzq2k", "run1"}, ""},
       {"chosen", "zq2k", "!Job\n1\n", {"other/pat 1.xy"}, "other/pat 1.xy", ".prf", false,
-       {"xterm", "-e", "zq2k", "run1", "pat 1.xy", "lprompt"}, "other/pat 1.xy"},
+       {"xterm", "-e", zq2k, "run1", "pat 1.xy", "lprompt"}, "other/pat 1.xy"},
       {"cancelled", "zq2k", "!Job\n1\n", {}, "", ".prf", true, {}, ""},
   };
   for (const auto& c : cases) {

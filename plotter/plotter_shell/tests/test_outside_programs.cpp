@@ -191,8 +191,8 @@ TEST_F(OutsidePrograms, ShellSyntaxInANameStaysPartOfTheName) {
 TEST_F(OutsidePrograms, AMissingProgramIsReported) {
   start(1, "");
   h->script().expect_box("Error Message").answer_box(1);
-  EXPECT_TRUE(started(40142, 0).empty());  // gtoluvern is not installed
-  EXPECT_EQ(transcript_count("ERROR: the program " + in("gtoluvern") + " could not be started"), 1)
+  EXPECT_TRUE(started(40142, 0).empty());  // gtoluvern is nowhere: named as it is called
+  EXPECT_EQ(transcript_count("ERROR: the program gtoluvern could not be started"), 1)
       << qv::guikit_session::transcript_text();
   loop();
 }
@@ -260,8 +260,9 @@ TEST_F(OutsidePrograms, RefinementRunReloadsItsProfile) {
   setenv("FAKE_RESULT", (dir / "result.prf").c_str(), 1);
   setenv("FAKE_RESULT_TO", "abc.prf", 1);
   h->script().answer_file((dir / "jobs" / "abc.pcr").string());
-  // The windowed build: the code and the data code, in the job's folder.
-  EXPECT_EQ(started(40135), (std::vector<Argv>{{"wzq2k", "abc", "abc"}}));
+  // The windowed build, the file found in the installation before the one
+  // on PATH: the code and the data code, in the job's folder.
+  EXPECT_EQ(started(40135), (std::vector<Argv>{{in("wzq2k"), "abc", "abc"}}));
   EXPECT_TRUE(fs::exists(dir / "jobs" / "abc.prf"));
   EXPECT_TRUE(ps::Mode_Is("single"));
   EXPECT_TRUE(ps::PRF_Loaded);

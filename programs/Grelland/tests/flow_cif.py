@@ -37,7 +37,8 @@ def main():
     w = flow.find(TITLE)
     flow.click(w, *CALCULATE)
     text = flow.wait_file(record, "arg=" + name + "_velnar.xys")
-    if text != f"dir={work}\narg=Serapont-2006\narg={name}_velnar.xys\n":
+    plotter = os.path.join(work, "bin", "Serapont-2006")
+    if text != f"dir={work}\narg={plotter}\narg={name}_velnar.xys\n":
         flow.fail("the plotter was started as:\n" + text)
     with open(os.path.join(work, name + "_velnar.dat"), encoding="latin-1") as f:
         lines = f.read().splitlines()

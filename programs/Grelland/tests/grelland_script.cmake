@@ -33,6 +33,6 @@ endif()
 file(READ ${dir}/plotter.txt record)
 # The plotter gets the .xys copy of the pattern, which it opens without a
 # question about its format.
-if(NOT record STREQUAL "dir=${dir}\narg=Serapont-2006\narg=abc_velnar.xys\n")
+if(NOT record STREQUAL "dir=${dir}\narg=${dir}/bin/Serapont-2006\narg=abc_velnar.xys\n")
   message(FATAL_ERROR "the plotter was started as:\n${record}")
 endif()

@@ -10,10 +10,16 @@ relaxation factor 0.80, and OK closes it; the toolbar's Save writes the
 job and Exit ends the program. On disk: the control file holds the new
 values on its NCY line, and zq2k run on it does three cycles with the
 coordinates' relaxation factor 0.80.
+
+Before that, ViGOL is started (in WORK_refused) on a file that is no
+control file: after its error box the toolbar's Save and Save As are
+greyed, as their menu items are (their pictures have lost the colour they
+show once a job is loaded).
 """
 import os
 import subprocess
 import sys
+import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests"))
 import flow  # noqa: E402
@@ -24,10 +30,51 @@ REFINEMENT, SAVE, EXIT = (336, 312), (118, 38), (267, 8)
 CYCLES, ATOMIC, OK = (180, 20), (115, 200), (447, 732)
 
 
+SAVE_AS = (151, 38)
+
+
+def colour(picture, place):
+    """How coloured a toolbar button's picture is: the mean spread of its
+    pixels' red, green and blue over the 16x16 square at `place`."""
+    from PIL import Image
+
+    x, y = place
+    square = Image.open(picture).convert("RGB").crop((x - 8, y - 8, x + 8, y + 8))
+    spreads = [max(p) - min(p) for p in square.getdata()]
+    return sum(spreads) / len(spreads)
+
+
+def failed_load(vigol, work):
+    with tempfile.TemporaryDirectory() as d:
+        bad = os.path.join(d, "not_a_job.pcr")
+        with open(bad, "w", encoding="latin-1") as f:
+            f.write("this is no control file\n")
+        flow.start([vigol, "not_a_job.pcr"], work, [bad])
+    flow.find("Error Message", timeout=60, settle=1.0)
+    flow.grab(os.path.join(work, "load_refused.png"))
+    flow.keys("Return")
+    flow.gone("Error Message")
+    w = flow.find("Editor of PCR Files", settle=1.5)
+    picture = os.path.join(work, "buttons_after_refused_load.png")
+    flow.grab(picture, w)
+    flow.click(w, *EXIT)
+    rc = flow.ended()
+    if rc != 0:
+        flow.fail(f"Exit after the refused load ended ViGOL with status {rc}")
+    return picture
+
+
 def main():
     vigol, zq2k, job, work = sys.argv[1:]
+    greyed = failed_load(vigol, work + "_refused")
     flow.start([vigol, "rutile.pcr"], work, [os.path.join(job, n) for n in ("rutile.pcr", "rutile.dat")])
     w = flow.find("Editor of PCR Files", settle=1.5)
+    live = os.path.join(work, "buttons_with_a_job.png")
+    flow.grab(live, w)
+    for name, place in (("Save", SAVE), ("Save As", SAVE_AS)):
+        if not colour(greyed, place) < 0.5 * colour(live, place):
+            flow.fail(f"the toolbar's {name} is not greyed after a refused load "
+                      f"(colour {colour(greyed, place):.1f}, with a job {colour(live, place):.1f})")
     flow.click(w, *REFINEMENT)
     d = flow.find("Refinement Information")
     flow.click(d, *CYCLES)

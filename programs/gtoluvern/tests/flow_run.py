@@ -9,7 +9,7 @@ the k-vector in its grid (kx, ky, kz), the number of atoms and one atom in
 the atoms grid; Run (menu bar) starts TolUvern; its listing window is closed (the
 window manager's close request); Run again, and Exit chosen while the new
 listing window is open ends the program. On disk: the .smb the form wrote holds the group, the
-k-vector and the atom, and the stand-in was started as [TolUvern, abc] in
+k-vector and the atom, and the stand-in was started as [WORK/bin/TolUvern, abc] in
 the work folder.
 """
 import os
@@ -65,7 +65,7 @@ def main():
     flow.grab(os.path.join(work, "filled.png"))
     flow.click(w, *RUN_MENU)
     text = flow.wait_file(record, "arg=abc")
-    if text != f"dir={work}\narg=TolUvern\narg=abc\n":
+    if text != f"dir={work}\narg={os.path.join(work, 'bin', 'TolUvern')}\narg=abc\n":
         flow.fail("TolUvern was started as:\n" + text)
     with open(os.path.join(work, "abc.smb"), encoding="latin-1") as f:
         smb = f.read()

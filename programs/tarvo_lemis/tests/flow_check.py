@@ -1,12 +1,18 @@
 #!/usr/bin/python3
-"""tarvo_lemis used by hand on a committed P 21/c reflection file (real
-input events):
+"""tarvo_lemis used by hand (real input events) on a reflection file with too
+few usable reflections and on a committed P 21/c file:
 
-    flow_check.py TARVO_LEMIS HKL WORK        (under xvfb-run)
+    flow_check.py TARVO_LEMIS HKL POOR_HKL WORK        (under xvfb-run)
 
-The code and the cell are typed in the form, Browse... loads the reflection
-file through the chooser, Run checks the groups and Exit ends the program.
-On disk: the listing (<code>.spg) has P 21/c among the accepted groups.
+The code and the cell are typed in the form and Browse... loads the poor
+file through the chooser; Run shows the stop box "Too few GOOD
+reflections!", answered Yes, then (a second Run) No: after each the form is
+there with the cell as typed. Browse... then loads the P 21/c file and Run
+checks the groups; the results window "Info Window" is closed by the window
+manager's close request, which leaves the form; Run again opens the results
+window again and Exit ends the program with status 0. A second start ends
+by the form's own close request, with status 0. On disk: the listing
+(<code>.spg) has P 21/c among the accepted groups.
 """
 import os
 import sys
@@ -15,32 +21,78 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import flow  # noqa: E402
 
 TITLE = "Tarvo Lemis Program"
+RESULTS = "Info Window"
+STOP_BOX = " {80}"  # the stop box has a blank title
 # Client pixels of the form.
 CODE, CELL, BROWSE, RUN, EXIT = (342, 48), (342, 104), (466, 255), (306, 489), (392, 489)
+CELL_TEXT = "5.24 6.81 8.90 90 109 90"
+
+
+def type_field(w, place, text):
+    flow.click(w, *place)
+    flow.keys("ctrl+a")
+    flow.type_text(text)
+    flow.keys("Tab")
+
+
+def browse(w, name):
+    flow.click(w, *BROWSE)
+    flow.choose_file(name, "Load Reflections File")
+    return flow.find(TITLE)
+
+
+def the_form_stays(work, what):
+    w = flow.find(TITLE)
+    cell = flow.copy_text(w, *CELL, os.path.join(work, "cell.txt"))
+    if cell.strip() != CELL_TEXT:
+        flow.fail(f"after {what} the form's cell reads '{cell}', not '{CELL_TEXT}'")
+    return w
 
 
 def main():
-    program, hkl, work = sys.argv[1:]
-    flow.start([program], work, [hkl])
+    program, hkl, poor, work = sys.argv[1:]
+    flow.start([program], work, [hkl, poor])
     w = flow.find(TITLE, settle=1.0)
-    for place, text in ((CODE, "p21c"), (CELL, "5.24 6.81 8.90 90 109 90")):
-        flow.click(w, *place)
-        flow.keys("ctrl+a")
-        flow.type_text(text)
-        flow.keys("Tab")
-    flow.click(w, *BROWSE)
-    flow.choose_file(os.path.basename(hkl), "Load Reflections File")
-    w = flow.find(TITLE)
+    type_field(w, CODE, "few")
+    type_field(w, CELL, CELL_TEXT)
+    w = browse(w, os.path.basename(poor))
+    # Too few good reflections: the stop box, answered Yes and then No.
+    for answer, key in (("Yes", "Return"), ("No", "Escape")):
+        flow.click(w, *RUN)
+        flow.find(STOP_BOX, timeout=60)
+        flow.grab(os.path.join(work, f"too_few_{answer.lower()}.png"))
+        flow.keys(key)
+        flow.gone(STOP_BOX)
+        w = the_form_stays(work, f"the answer {answer} to the stop box")
+    # A usable file: the results window, closed alone.
+    type_field(w, CODE, "p21c")
+    w = browse(w, os.path.basename(hkl))
     flow.click(w, *RUN)
     listing = flow.wait_file(os.path.join(work, "p21c.spg"), "P 1 21/c 1", timeout=120)
     if "        14                   P 1 21/c 1" not in listing:
         flow.fail("P 21/c is not among the accepted groups of p21c.spg")
+    r = flow.find(RESULTS, timeout=30, settle=1.0)
+    flow.grab(os.path.join(work, "results.png"))
+    flow.close(r)
+    flow.gone(RESULTS)
+    w = the_form_stays(work, "the results window's close")
+    flow.grab(os.path.join(work, "form_after_results_closed.png"))
+    flow.click(w, *RUN)
+    flow.find(RESULTS, timeout=60)
     w = flow.find(TITLE)
     flow.click(w, *EXIT)
     rc = flow.ended()
     if rc != 0:
         flow.fail(f"Exit ended tarvo_lemis with status {rc}")
-    print("tarvo_lemis: the reflections loaded by Browse..., the check run, P 21/c accepted")
+    # The form's own close ends the program.
+    flow.start([program], os.path.join(work, "closed"))
+    w = flow.find(TITLE, settle=1.0)
+    flow.close(w)
+    rc = flow.ended()
+    if rc != 0:
+        flow.fail(f"the form's close ended tarvo_lemis with status {rc}")
+    print("tarvo_lemis: the stop box (Yes, No) and the results window's close left the form; "
+          "P 21/c accepted; Exit and the form's close ended the program")
 
 
 if __name__ == "__main__":

@@ -6,8 +6,9 @@ recording stand-in of the editor first on PATH:
 
 The toolbar starts on the job's control file; a click on the editor's
 button starts ViGOL; File -> Exit (its mnemonic) ends the launcher. On
-disk: the stand-in recorded its start as [ViGOL, rutile.pcr] in the job's
-folder, and the launcher's settings (ziv.set) were written at exit.
+disk: the stand-in recorded its start as [WORK/bin/ViGOL, rutile.pcr] (the
+file the launcher found on PATH) in the job's folder, and the launcher's
+settings (ziv.set) were written at exit.
 """
 import os
 import shutil
@@ -32,7 +33,7 @@ def main():
     flow.click(w, *EDITOR)
     text = flow.wait_file(log, "cwd=")
     fields = text.split("\n")[0].split("\x1f")
-    if fields[:3] != ["ViGOL", name, "cwd=" + work]:
+    if fields[:3] != [os.path.join(work, "bin", "ViGOL"), name, "cwd=" + work]:
         flow.fail("the editor's button started " + repr(fields))
     flow.click(w, *FILE)
     flow.keys("e")

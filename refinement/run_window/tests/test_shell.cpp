@@ -189,13 +189,18 @@ TEST_F(Shell, SequentialCommandLine) {
 
 TEST_F(Shell, MainWindowMenuModeAndEditor) {
   write_job(dir_ / "work", "a;b$(touch x)");
+  // The editor is the suite's: here a stand-in in the installation folder.
+  const fs::path editor = dir_ / "home" / "ViGOL";
+  write(editor, "#!/bin/sh\n");
+  fs::permissions(editor, fs::perms::owner_all);
+  setenv("QUORVANE", (dir_ / "home").c_str(), 1);
   Harness h(wzq2k_resources());
   note_the_window_at_waits();
   // Edit PCR, then Mode -> Sequential and Load (in sequential mode: the
   // series' dialog, cancelled here).
   h.script()
       .command(40007)
-      .expect_run({"ViGOL", "a;b$(touch x).pcr"})
+      .expect_run({editor.string(), "a;b$(touch x).pcr"})
       .command(40005)
       .expect_menu(40005, {"checked"})
       .expect_menu(40006, {"unchecked"})
@@ -231,7 +236,10 @@ TEST_F(Shell, AnEditorThatCannotStartIsReported) {
   setenv("PATH", path.c_str(), 1);
   EXPECT_EQ(status, 0);
   EXPECT_TRUE(h.passed()) << h.report();
-  EXPECT_TRUE(transcript_has("! The control-file editor ViGOL could not be started")) << h.report();
+  // The box names the places looked in.
+  EXPECT_TRUE(transcript_has("! The control-file editor ViGOL could not be started: ViGOL is not beside this "
+                             "program (")) << h.report();
+  EXPECT_TRUE(transcript_has("), in QUORVANE (unset) or on PATH !")) << h.report();
 }
 
 TEST_F(Shell, WindowSizeFollowsShorten) {

@@ -61,13 +61,21 @@ TEST(FrontEndCommands, CodesFromTheCommandLineAndTheFileDialog) {
 }
 
 TEST(FrontEndCommands, RunStartsTolUvernByItsArgumentVector) {
+  // TolUvern is the suite's: a stand-in in the installation folder.
+  const fs::path suite = fs::current_path() / "scratch_suite";
+  fs::create_directories(suite);
+  std::ofstream(suite / "TolUvern") << "#!/bin/sh\n";
+  fs::permissions(suite / "TolUvern", fs::perms::owner_all);
+  ::setenv("QUORVANE", suite.c_str(), 1);
+  const std::string program = (suite / "TolUvern").string();
   Harness h;
   h.set_runner(guikit::Runner_Mode::Record);
-  h.script().expect_run({"TolUvern", "a b"}, 0);
+  h.script().expect_run({program, "a b"}, 0);
   Irreps_Dialog_Store s;
   s.file_code = "a b";
   const Run_Outcome_Text r = Run_Irreps_Program(s);
-  EXPECT_TRUE(transcript_has(R"(command ["TolUvern" "a b"])")) << h.report();
+  ::unsetenv("QUORVANE");
+  EXPECT_TRUE(transcript_has("command [\"" + program + "\" \"a b\"]")) << h.report();
   EXPECT_FALSE(r.listing_written);  // the recorded run wrote nothing
   ASSERT_EQ(r.messages.size(), 1u);
   EXPECT_EQ(r.messages[0], "No listing a b.bsr was written by this run");
@@ -121,7 +129,11 @@ TEST(FrontEndCommands, RunOutcomesOfAFakeProgram) {
   r = Run_Irreps_Program(s, "no-such-tolu-program");
   EXPECT_FALSE(r.listing_written);
   ASSERT_FALSE(r.messages.empty());
-  EXPECT_EQ(r.messages[0].rfind("The program no-such-tolu-program cannot be started", 0), 0u) << r.messages[0];
+  EXPECT_EQ(r.messages[0].rfind("The program no-such-tolu-program cannot be started: no-such-tolu-program is not "
+                                "beside this program (",
+                                0),
+            0u)
+      << r.messages[0];
   fs::current_path(here);
   ::setenv("PATH", old_path.c_str(), 1);
 }

@@ -211,18 +211,26 @@ TEST_F(Gui, UnsavedWorkIsAskedAbout) {
 TEST_F(Gui, RunStartsTolUvernAndTheViewerHoldsTheWindow) {
   put_job();
   set_arguments({"abc.smb"});
+  // TolUvern is the suite's: a stand-in first on PATH.
+  fs::create_directories(dir / "bin");
+  std::ofstream(dir / "bin" / "TolUvern") << "#!/bin/sh\n";
+  fs::permissions(dir / "bin" / "TolUvern", fs::perms::owner_all);
+  const std::string old_path = std::getenv("PATH") ? std::getenv("PATH") : "";
+  ::setenv("PATH", ((dir / "bin").string() + ":" + old_path).c_str(), 1);
+  const std::string program = (dir / "bin" / "TolUvern").string();
   auto& s = script();
   // the recorded run writes no listing: the earlier abc.bsr is not shown as
   // its result, a message says so
-  s.command(40002).expect_run({"TolUvern", "abc"}, 0);
+  s.command(40002).expect_run({program, "abc"}, 0);
   s.expect_box(E, "No listing abc.bsr was written by this run").answer_box(1);
   // the viewer on an existing listing: main-window commands are dropped until it closes
   s.command(40007).command(40005).close(60001).expect_text(D, 1006, "P 4/m m m");
   s.command(40004);
   std::ofstream(dir / "abc.bsr") << "a listing\n";
   EXPECT_EQ(run(), 0);
+  ::setenv("PATH", old_path.c_str(), 1);
   passed();
-  EXPECT_TRUE(transcript_has(R"(command ["TolUvern" "abc"])"));
+  EXPECT_TRUE(transcript_has("command [\"" + program + "\" \"abc\"]"));
   EXPECT_NE(read_file(dir / "abc.smb").find("SPGR  P 4/m m m\n"), std::string::npos);
 }
 
