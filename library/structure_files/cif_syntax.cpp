@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 #include <unordered_map>
 
 #include "library/text/text_basics.h"
@@ -229,11 +230,23 @@ Value value_of(const Token& t) {
   return v;
 }
 
-detail::Cell cell_of(const Token& t) {
-  detail::Cell c;
-  c.line = static_cast<std::uint32_t>(t.line);
-  c.column = t.field >= 0 ? detail::Field_Cell | static_cast<std::uint32_t>(t.field) : static_cast<std::uint32_t>(t.column);
-  return c;
+// A loop value: its column, or its text field's index.
+std::uint32_t cell_of(const Token& t) {
+  return t.field >= 0 ? detail::Field_Cell | static_cast<std::uint32_t>(t.field) : static_cast<std::uint32_t>(t.column);
+}
+
+// Value t as the loop's next one.
+void add_cell(Loop& loop, const Token& t) {
+  const auto line = static_cast<std::uint32_t>(t.line);
+  if (loop.line_starts.empty() || loop.line_starts.back().line != line)
+    loop.line_starts.push_back({line, static_cast<std::uint32_t>(loop.cells.size())});
+  loop.cells.push_back(cell_of(t));
+}
+
+// The loop cut to its first n values.
+void keep_cells(Loop& loop, std::size_t n) {
+  loop.cells.resize(n);
+  while (!loop.line_starts.empty() && loop.line_starts.back().first >= n) loop.line_starts.pop_back();
 }
 
 class Parser {
@@ -299,8 +312,8 @@ class Parser {
             if (!in_frame) note_tag(loop.keys.back(), v.text, v.line, v.column);
           }
           while (tokens_.peek().kind == Kind::Value) {
-            const detail::Cell c = cell_of(tokens_.take());
-            if (!in_frame && !loop.tags.empty()) loop.cells.push_back(c);
+            const Token v = tokens_.take();
+            if (!in_frame && !loop.tags.empty()) add_cell(loop, v);
             ++count_;
           }
           const std::size_t values = count_;
@@ -311,7 +324,7 @@ class Parser {
             problem(loop.line, column,
                     "loop of " + number(static_cast<int>(loop.tags.size())) + " tags holds " +
                         number(static_cast<int>(values)) + " values");
-            loop.cells.resize(loop.cells.size() - loop.cells.size() % loop.tags.size());
+            keep_cells(loop, loop.cells.size() - loop.cells.size() % loop.tags.size());
           } else if (values == 0) {
             problem(loop.line, column, "loop_ without values");
           }
@@ -367,18 +380,22 @@ class Parser {
 }  // namespace
 
 Value Loop::at(int row, int column) const {
-  const detail::Cell c = cells[static_cast<std::size_t>(row) * tags.size() + static_cast<std::size_t>(column)];
+  const std::size_t k = static_cast<std::size_t>(row) * tags.size() + static_cast<std::size_t>(column);
+  const std::uint32_t c = cells[k];
+  // The last run of cells that starts at or before value k.
+  const auto run = std::upper_bound(line_starts.begin(), line_starts.end(), k,
+                                    [](std::size_t i, const detail::Line_Start& s) { return i < s.first; });
   Value v;
-  v.line = static_cast<int>(c.line);
-  if (c.column & detail::Field_Cell) {
+  v.line = static_cast<int>(std::prev(run)->line);
+  if (c & detail::Field_Cell) {
     v.column = 1;
     v.quote = ';';
-    v.text = store->fields[c.column & ~detail::Field_Cell];
+    v.text = store->fields[c & ~detail::Field_Cell];
     return v;
   }
-  v.column = static_cast<int>(c.column);
+  v.column = static_cast<int>(c);
   const std::string_view s = trim_right(store->lines(v.line));
-  v.text = word_at(s, c.column - 1, v.quote);
+  v.text = word_at(s, c - 1, v.quote);
   return v;
 }
 

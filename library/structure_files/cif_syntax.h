@@ -16,8 +16,9 @@
 //
 // A document does not copy the text: its values are views into the lines
 // it was read from (a text field's lines, joined, are kept by the document),
-// so the lines must outlive it. A loop holds 8 bytes a value, so a CIF of
-// long loops is held in about twice its size besides its lines.
+// so the lines must outlive it. A loop holds 4 bytes a value (and 8 a line
+// of values), so a CIF of long loops of short numbers is held in about its
+// size besides its lines.
 //
 // Parse_CIF never fails: it reads what it can and, when asked, lists each
 // departure from the syntax with its line and column. Check_CIF is that
@@ -60,14 +61,16 @@ struct Text_Store {
   text::Line_Array lines;
   std::deque<std::string> fields;
 };
-// A loop value: its line and the column where it starts (its quote, when
+// A loop value is the column where it starts on its line (its quote, when
 // quoted), the text taken from the line again when it is asked for; a text
-// field has the high bit of `column` set and the rest the index of its text.
-struct Cell {
-  std::uint32_t line = 0;
-  std::uint32_t column = 0;
-};
+// field has the high bit set and the rest the index of its text. The line
+// is kept once for the values that start on it: from value `first` on, the
+// values start on `line` (up to the next entry).
 constexpr std::uint32_t Field_Cell = 0x80000000u;
+struct Line_Start {
+  std::uint32_t line = 0;
+  std::uint32_t first = 0;
+};
 }  // namespace detail
 
 struct Loop {
@@ -75,7 +78,8 @@ struct Loop {
   std::vector<std::string> tags;  // as written
   std::vector<std::string> keys;  // Canonical_Name of each tag
   std::vector<int> tag_lines;
-  std::deque<detail::Cell> cells;  // complete rows only, row by row (no copy as it grows)
+  std::deque<std::uint32_t> cells;  // complete rows only, row by row (no copy as it grows)
+  std::vector<detail::Line_Start> line_starts;  // the line of each run of cells
   const detail::Text_Store* store = nullptr;
 
   std::size_t value_count() const { return cells.size(); }
