@@ -1035,6 +1035,57 @@ std::string Check_Text_Bytes(std::string_view name, std::string_view bytes, std:
   return text;
 }
 
+std::string Check_Text_File(std::string_view path, std::size_t limit) {
+  if (limit == 0 || limit > Text_Line_Limit) limit = Text_Line_Limit;
+  const std::string name(path);
+  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return {};
+  }
+  std::string text;
+  std::int64_t line = 1;
+  std::size_t length = 0;  // of the current line so far, its "\r"s included
+  std::size_t returns = 0;  // the "\r"s that end it so far
+  std::vector<char> buffer(1 << 16);
+  auto too_long = [&] { return length - returns > limit; };
+  while (text.empty()) {
+    const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    for (ssize_t i = 0; i < n && text.empty(); ++i) {
+      const char c = buffer[static_cast<std::size_t>(i)];
+      if (c == '\n') {
+        if (too_long()) {
+          text = too_long_text(name, line, limit);
+          break;
+        }
+        ++line;
+        length = returns = 0;
+        continue;
+      }
+      if (c == '\0') {
+        text = nul_text(name, line);
+        break;
+      }
+      ++length;
+      returns = c == '\r' ? returns + 1 : 0;
+      // (A line too long is named at its end: a NUL byte in it comes first.)
+      if (line == 1 && length > Text_Check_Bytes) text = no_line_end_text(name);
+    }
+  }
+  if (text.empty() && too_long()) text = too_long_text(name, line, limit);
+  ::close(fd);
+  if (!text.empty())
+    with_registry([&](Registry& reg) {
+      if (std::find(reg.refusals.begin(), reg.refusals.end(), text) == reg.refusals.end()) reg.refusals.push_back(text);
+      return Io_Ok;
+    });
+  return text;
+}
+
 int Write_Record(int unit, std::string_view record) {
   return with_unit(unit, [&](Unit& u) {
     if (!u.can_write) return Io_Action_Denied;

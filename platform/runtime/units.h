@@ -143,6 +143,14 @@ void Clear_Read_Refusals();
 // The refusal is added to Read_Refusals.
 std::string Check_Text_Bytes(std::string_view name, std::string_view bytes, std::size_t limit = Text_Line_Limit);
 
+// The same checks for the file at `path`, read through once in pieces (no
+// more of it held than a piece): the refusal the units would give the
+// first line of the file they refuse, as Read_Refusal_Text words it, added
+// to Read_Refusals; "" for a text file, and for one that is not a regular
+// file or cannot be opened (left to the reader to refuse). For a program
+// to refuse its input before it opens any output.
+std::string Check_Text_File(std::string_view path, std::size_t limit = Text_Line_Limit);
+
 int Rewind_Unit(int unit);
 // Backs up one record (formatted or unformatted sequential). After an end of
 // file it first goes back before the end of the file, so that "read to the

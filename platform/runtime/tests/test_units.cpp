@@ -232,7 +232,8 @@ TEST_F(Units, RecordsOfAnyLengthAndLineEnds) {
 // A line longer than the unit's limit is refused by its number and passed
 // over without being held; a NUL byte, or a first megabyte without a line
 // end, makes the unit no text: refused, then the end of the file. Files,
-// memory units and bytes held whole (Check_Text_Bytes) follow one rule.
+// memory units, bytes held whole (Check_Text_Bytes) and files read through
+// (Check_Text_File) follow one rule.
 TEST_F(Units, RecordLimitsAndFilesThatAreNoText) {
   const std::string at_limit(Text_Line_Limit, 'a'), over(Text_Line_Limit + 1, 'b');
   const std::string no_end(Text_Check_Bytes + 10, 'c');
@@ -284,7 +285,12 @@ TEST_F(Units, RecordLimitsAndFilesThatAreNoText) {
     EXPECT_EQ(Check_Text_Bytes(p, c.bytes, c.limit == 0 ? Text_Line_Limit : c.limit),
               c.refusal.empty() ? "" : p + c.refusal)
         << c.what;
+    EXPECT_EQ(Check_Text_File(p, c.limit == 0 ? Text_Line_Limit : c.limit), c.refusal.empty() ? "" : p + c.refusal)
+        << c.what << " (the file read through)";
   }
+  // A file that is not there, or not a regular file, is left to its reader.
+  EXPECT_EQ(Check_Text_File(out_path("absent.txt")), "");
+  EXPECT_EQ(Check_Text_File("/dev/null"), "");
   // Each refusal once in the process's list, in the order met.
   const std::vector<std::string> all = Read_Refusals();
   EXPECT_EQ(all.size(), 10u);  // the second file without a line end says the same as the first
