@@ -861,6 +861,12 @@ void Numor_Retrieval_Main() {
       error_line(" File with instructions to run the program not found!");
       Wait_Enter_Finish(1);
     }
+    // A file of directives that is no text, or holds a line longer than the
+    // units read, is refused before the log is made.
+    if (const std::string why = runtime::Check_Text_File(directives); !why.empty()) {
+      error_line(" " + why + ": no output file is written");
+      Wait_Enter_Finish(1);
+    }
   }
   Log_File.start(Log_Unit, "pul_varo.log");
   console(" ");

@@ -54,24 +54,31 @@ void Import_Phase_Structure(int i, std::string_view file, std::string_view label
   }
   symmetry::SpaceGroup_Type group;
   atoms::Atom_Site_List_Type atoms;
-  structure_files::File_Lines_Type lines;
-  structure_files::Read_Structure_File(file, Import_Cell, group, atoms, std::string_view(mode), std::nullopt, nullptr,
-                                       &lines);
+  // A CIF is read once, its lines whole and held as views into the mapped
+  // file, by the structure, radiation, group-symbol and unused-item readers.
+  structure_files::Mapped_Lines cif_lines;
+  if (lower == "cif") {
+    structure_files::Load_Mapped_Lines(file, cif_lines);
+    if (!structure_files::Structure_Files_Error_State.flag)
+      structure_files::Read_CIF_Structure(cif_lines.lines, cif_lines.size(), Import_Cell, group, atoms);
+  } else {
+    structure_files::Read_Structure_File(file, Import_Cell, group, atoms, std::string_view(mode));
+  }
   if (structure_files::Structure_Files_Error_State.flag) {
     fail(structure_files::Structure_Files_Error_State.message.trimmed());
     return;
   }
-  const int n_lines = structure_files::usable_lines(lines);
+  const int n_lines = cif_lines.size();
   std::vector<std::string> symbols;
   std::optional<structure_files::CIF_Radiation> radiation;
   if (lower == "cif") {
     structure_files::CIF_Radiation r;
-    if (!structure_files::Read_CIF_Radiation(lines.Lines, n_lines, r)) {
+    if (!structure_files::Read_CIF_Radiation(cif_lines.lines, n_lines, r)) {
       fail(structure_files::Structure_Files_Error_State.message.trimmed());
       return;
     }
     radiation = r;
-    symbols = structure_files::CIF_Group_Symbols(lines.Lines, n_lines);
+    symbols = structure_files::CIF_Group_Symbols(cif_lines.lines, n_lines);
   }
   structure_files::Control_Phase phase;
   std::string why;
@@ -116,7 +123,7 @@ void Import_Phase_Structure(int i, std::string_view file, std::string_view label
     report->N_Anisotropic = phase.N_Anisotropic;
     report->N_Isotropic = phase.N_Isotropic;
     report->Radiation = radiation;
-    if (lower == "cif") report->Unused = structure_files::CIF_Unused_Items(lines.Lines, n_lines);
+    if (lower == "cif") report->Unused = structure_files::CIF_Unused_Items(cif_lines.lines, n_lines);
   }
 }
 

@@ -139,7 +139,7 @@ void Parse_CIF_Formula(text::Line_Array lines, int& first, int last, int& n_elem
   first = c.line;
   const cif::Value& v = c[0];
   if (v.is_null()) return;
-  std::string s = v.text;
+  std::string s(v.text);
   std::replace(s.begin(), s.end(), '\n', ' ');
   if (!runtime::Adjust_Left(s).empty() && runtime::Adjust_Left(s)[0] == '?') return;
   std::size_t p = 0;

@@ -99,13 +99,13 @@ bool Read_CIF_Radiation(text::Line_Array lines, int n_lines, CIF_Radiation& r, s
     if (v.is_null()) continue;
     float value = 0, sigma = 0;
     if (!detail::one_value(v, value, sigma) || !(value > 0.0f) || !(value <= Longest_Wavelength))
-      return fail(" => Line " + number(v.line) + ": " + std::string(lambda.tag()) + ": '" + v.text +
+      return fail(" => Line " + number(v.line) + ": " + std::string(lambda.tag()) + ": '" + std::string(v.text) +
                   "' is not a wavelength (a number of angstroms above 0)");
     float w = 1.0f;
     if (weights_beside && !weight[row].is_null()) {
       const cif::Value& wv = weight[row];
       if (!detail::one_value(wv, w, sigma) || !(w > 0.0f) || !std::isfinite(w))
-        return fail(" => Line " + number(wv.line) + ": " + std::string(weight.tag()) + ": '" + wv.text +
+        return fail(" => Line " + number(wv.line) + ": " + std::string(weight.tag()) + ": '" + std::string(wv.text) +
                     "' is not a weight above 0");
     }
     if (given.empty()) r.Wavelength_Line = v.line;

@@ -44,7 +44,7 @@ Read number_at(const cif::Column& c, int row, float& value, float& sigma) {
 
 void not_a_number(const cif::Column& c, int row) {
   const cif::Value& v = c[row];
-  fail(" Error reading atoms: line " + number(v.line) + ": " + std::string(c.tag()) + ": '" + v.text +
+  fail(" Error reading atoms: line " + number(v.line) + ": " + std::string(c.tag()) + ": '" + std::string(v.text) +
        "' is not a number");
 }
 
@@ -95,12 +95,12 @@ bool read_block_atoms(const cif::Block& block, std::vector<atoms::Atom_Site_Type
     atoms::Atom_Site_Type a;
     atoms::Init_Atom_Record(a);
     end_line = std::max(end_line, x[r].line);
-    labels.push_back(label ? label[r].text : std::string());
+    labels.push_back(label ? std::string(label[r].text) : std::string());
     a.Label = labels.back();
     if (type) {
       a.Species = type[r].text;
       a.Chem_Symbol = chemical_symbol(type[r].text);
-      a.Charge = charge_of(type[r].text);
+      a.Charge = charge_of(std::string(type[r].text));
     } else {
       a.Chem_Symbol = chemical_symbol(labels.back());
       a.Species = a.Chem_Symbol.view();
@@ -511,7 +511,7 @@ std::vector<std::string> CIF_Unused_Items(text::Line_Array lines, int n_lines, s
     bool found = false;
     for (int k = 0; labels && k < labels.size() && !found; ++k) found = labels[k].text == alabel[r].text;
     if (!found)
-      items.push_back({alabel[r].line, line_text(alabel[r].line) + "the anisotropic record of '" + alabel[r].text +
+      items.push_back({alabel[r].line, line_text(alabel[r].line) + "the anisotropic record of '" + std::string(alabel[r].text) +
                                            "' names no atom site"});
   }
 

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 #include <unordered_map>
 
 #include "library/text/text_basics.h"
@@ -13,12 +14,7 @@ namespace qv::structure_files::cif {
 
 namespace {
 
-enum class Kind { Value, Tag, Loop, Data, Global, Save, Stop };
-
-struct Token {
-  Kind kind = Kind::Value;
-  Value value;  // text, line, column, quote; for Data and Save the name
-};
+enum class Kind { Value, Tag, Loop, Data, Global, Save, Stop, End };
 
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
 
@@ -34,49 +30,55 @@ bool starts_with_lower(std::string_view word, std::string_view prefix) {
   return text::Lower_Case(word.substr(0, prefix.size())) == prefix;
 }
 
+// Where the quoted value that opens at s[p] closes: the quote followed by
+// white space or the end of the line; s.size() when it does not close.
+std::size_t closing_quote(std::string_view s, std::size_t p) {
+  const char q = s[p];
+  std::size_t j = p + 1;
+  while (j < s.size() && !(s[j] == q && (j + 1 == s.size() || is_space(s[j + 1])))) ++j;
+  return j;
+}
+
+// The value that starts at s[p] (s without trailing blanks): a quoted one
+// without its quotes (the rest of the line when it does not close), or a
+// bare word.
+std::string_view word_at(std::string_view s, std::size_t p, char& quote) {
+  if (s[p] == '\'' || s[p] == '"') {
+    quote = s[p];
+    const std::size_t j = closing_quote(s, p);
+    return j >= s.size() ? s.substr(p + 1) : s.substr(p + 1, j - p - 1);
+  }
+  quote = 0;
+  std::size_t j = p;
+  while (j < s.size() && !is_space(s[j])) ++j;
+  return s.substr(p, j - p);
+}
+
+// One token of the text: its kind, where it starts, and its text (a view
+// into its line, or into the store for a text field).
+struct Token {
+  Kind kind = Kind::End;
+  int line = 0;
+  int column = 0;
+  char quote = 0;
+  std::string_view text;  // for Data and Save the name
+  int field = -1;         // a text field's index in the store
+};
+
+// The tokens of lines first..last, one at a time, with one token of look
+// ahead: the text is never held as a list of tokens.
 class Tokenizer {
  public:
-  Tokenizer(text::Line_Array lines, int first, int last, std::vector<Problem>* problems)
-      : lines_(lines), first_(first), last_(last), problems_(problems) {}
+  Tokenizer(detail::Text_Store& store, int first, int last, std::vector<Problem>* problems)
+      : store_(store), lines_(store.lines), line_(first), last_(last), problems_(problems) {
+    advance();
+  }
 
-  std::vector<Token> run() {
-    std::vector<Token> tokens;
-    bool in_field = false;
-    Token field;
-    for (int i = first_; i <= last_; ++i) {
-      const std::string_view s = trim_right(lines_(i));
-      std::size_t p = 0;
-      if (in_field) {
-        if (s.empty() || s[0] != ';') {
-          field.value.text.append(s);
-          field.value.text.push_back('\n');
-          continue;
-        }
-        if (!field.value.text.empty() && field.value.text.back() == '\n') field.value.text.pop_back();
-        tokens.push_back(std::move(field));
-        in_field = false;
-        p = 1;
-      } else if (!s.empty() && s[0] == ';') {
-        field = Token{};
-        field.value.line = i;
-        field.value.column = 1;
-        field.value.quote = ';';
-        const std::string_view rest = trim_right(s.substr(1));
-        if (!rest.empty()) {
-          field.value.text.assign(rest);
-          field.value.text.push_back('\n');
-        }
-        in_field = true;
-        continue;
-      }
-      scan_line(s, p, i, tokens);
-    }
-    if (in_field) {
-      problem(field.value.line, 1, "text field not closed");
-      if (!field.value.text.empty() && field.value.text.back() == '\n') field.value.text.pop_back();
-      tokens.push_back(std::move(field));
-    }
-    return tokens;
+  const Token& peek() const { return next_; }
+  Token take() {
+    Token t = next_;
+    advance();
+    return t;
   }
 
  private:
@@ -84,66 +86,131 @@ class Tokenizer {
     if (problems_) problems_->push_back({line, column, std::move(message)});
   }
 
-  void scan_line(std::string_view s, std::size_t p, int line, std::vector<Token>& tokens) {
-    while (p < s.size()) {
-      if (is_space(s[p])) {
-        ++p;
+  // The next token into next_: from the rest of the current line, or from
+  // the lines after it.
+  void advance() {
+    for (;;) {
+      if (scan_word()) return;
+      if (line_ > last_) {
+        next_ = Token{};
+        return;
+      }
+      // A new line: a text field when it opens with ';'.
+      s_ = trim_right(lines_(line_));
+      p_ = 0;
+      const int i = line_++;
+      if (!s_.empty() && s_[0] == ';') {
+        read_field(i);
+        return;
+      }
+    }
+  }
+
+  // A text field from line i to its closing ';' line (the rest of which is
+  // read on), or to the last line.
+  void read_field(int i) {
+    std::string text;
+    const std::string_view rest = trim_right(s_.substr(1));
+    if (!rest.empty()) {
+      text.assign(rest);
+      text.push_back('\n');
+    }
+    bool closed = false;
+    while (line_ <= last_) {
+      const std::string_view s = trim_right(lines_(line_++));
+      if (s.empty() || s[0] != ';') {
+        text.append(s);
+        text.push_back('\n');
         continue;
       }
-      if (s[p] == '#') return;
+      closed = true;
+      s_ = s;
+      p_ = 1;
+      break;
+    }
+    if (!closed) {
+      problem(i, 1, "text field not closed");
+      s_ = {};
+      p_ = 0;
+    }
+    if (!text.empty() && text.back() == '\n') text.pop_back();
+    store_.fields.push_back(std::move(text));
+    next_ = Token{};
+    next_.kind = Kind::Value;
+    next_.line = i;
+    next_.column = 1;
+    next_.quote = ';';
+    next_.field = static_cast<int>(store_.fields.size()) - 1;
+    next_.text = store_.fields.back();
+  }
+
+  // The next word of the current line into next_; false at its end.
+  bool scan_word() {
+    while (p_ < s_.size()) {
+      if (is_space(s_[p_])) {
+        ++p_;
+        continue;
+      }
+      if (s_[p_] == '#') {
+        p_ = s_.size();
+        return false;
+      }
       Token t;
-      t.value.line = line;
-      t.value.column = static_cast<int>(p) + 1;
-      if (s[p] == '\'' || s[p] == '"') {
-        const char q = s[p];
-        std::size_t j = p + 1;
-        while (j < s.size() && !(s[j] == q && (j + 1 == s.size() || is_space(s[j + 1])))) ++j;
-        t.value.quote = q;
-        if (j >= s.size()) {
-          problem(line, t.value.column, std::string("unbalanced quote ") + q);
-          t.value.text.assign(s.substr(p + 1));
-          tokens.push_back(std::move(t));
-          return;
+      t.kind = Kind::Value;
+      t.line = line_ - 1;
+      t.column = static_cast<int>(p_) + 1;
+      if (s_[p_] == '\'' || s_[p_] == '"') {
+        const std::size_t j = closing_quote(s_, p_);
+        t.quote = s_[p_];
+        if (j >= s_.size()) {
+          problem(t.line, t.column, std::string("unbalanced quote ") + t.quote);
+          t.text = s_.substr(p_ + 1);
+          p_ = s_.size();
+        } else {
+          t.text = s_.substr(p_ + 1, j - p_ - 1);
+          p_ = j + 1;
         }
-        t.value.text.assign(s.substr(p + 1, j - p - 1));
-        tokens.push_back(std::move(t));
-        p = j + 1;
-        continue;
+        next_ = t;
+        return true;
       }
-      std::size_t j = p;
-      while (j < s.size() && !is_space(s[j])) ++j;
-      const std::string_view word = s.substr(p, j - p);
-      p = j;
+      std::size_t j = p_;
+      while (j < s_.size() && !is_space(s_[j])) ++j;
+      const std::string_view word = s_.substr(p_, j - p_);
+      p_ = j;
+      t.text = word;
       if (word[0] == '_') {
         t.kind = Kind::Tag;
-        t.value.text.assign(word);
       } else if (starts_with_lower(word, "data_")) {
         t.kind = Kind::Data;
-        t.value.text.assign(word.substr(5));
+        t.text = word.substr(5);
       } else if (starts_with_lower(word, "save_")) {
         t.kind = Kind::Save;
-        t.value.text.assign(word.substr(5));
+        t.text = word.substr(5);
       } else if (word.size() == 5 && starts_with_lower(word, "loop_")) {
         t.kind = Kind::Loop;
       } else if (word.size() == 7 && starts_with_lower(word, "global_")) {
         t.kind = Kind::Global;
       } else if (word.size() == 5 && starts_with_lower(word, "stop_")) {
         t.kind = Kind::Stop;
-      } else {
-        t.value.text.assign(word);
       }
-      tokens.push_back(std::move(t));
+      next_ = t;
+      return true;
     }
+    return false;
   }
 
+  detail::Text_Store& store_;
   text::Line_Array lines_;
-  int first_, last_;
+  int line_, last_;
+  std::string_view s_;  // the current line, without trailing blanks
+  std::size_t p_ = 0;   // where its next word is looked for
+  Token next_;
   std::vector<Problem>* problems_;
 };
 
 // The rest of line `line` from column `column`, up to a "#" that follows a
 // blank, without trailing blanks: "P 21/c  # monoclinic" gives "P 21/c".
-std::string rest_of_line(text::Line_Array lines, int line, int column) {
+std::string_view rest_of_line(text::Line_Array lines, int line, int column) {
   std::string_view s = trim_right(lines(line));
   s = s.substr(std::min<std::size_t>(s.size(), static_cast<std::size_t>(column - 1)));
   for (std::size_t k = 1; k < s.size(); ++k)
@@ -151,22 +218,48 @@ std::string rest_of_line(text::Line_Array lines, int line, int column) {
       s = s.substr(0, k);
       break;
     }
-  return std::string(trim_right(s));
+  return trim_right(s);
+}
+
+Value value_of(const Token& t) {
+  Value v;
+  v.text = t.text;
+  v.line = t.line;
+  v.column = t.column;
+  v.quote = t.quote;
+  return v;
+}
+
+// A loop value: its column, or its text field's index.
+std::uint32_t cell_of(const Token& t) {
+  return t.field >= 0 ? detail::Field_Cell | static_cast<std::uint32_t>(t.field) : static_cast<std::uint32_t>(t.column);
+}
+
+// Value t as the loop's next one.
+void add_cell(Loop& loop, const Token& t) {
+  const auto line = static_cast<std::uint32_t>(t.line);
+  if (loop.line_starts.empty() || loop.line_starts.back().line != line)
+    loop.line_starts.push_back({line, static_cast<std::uint32_t>(loop.cells.size())});
+  loop.cells.push_back(cell_of(t));
+}
+
+// The loop cut to its first n values.
+void keep_cells(Loop& loop, std::size_t n) {
+  loop.cells.resize(n);
+  while (!loop.line_starts.empty() && loop.line_starts.back().first >= n) loop.line_starts.pop_back();
 }
 
 class Parser {
  public:
-  Parser(text::Line_Array lines, std::vector<Token> tokens, std::vector<Problem>* problems)
-      : lines_(lines), tokens_(std::move(tokens)), problems_(problems) {}
+  Parser(detail::Text_Store& store, Tokenizer& tokens, std::vector<Problem>* problems)
+      : store_(store), tokens_(tokens), problems_(problems) {}
 
-  Document run(int last) {
-    Document doc;
+  void run(Document& doc, int last) {
     Block* block = &doc.preamble;
     // The first spelling of each name in the block, with its line.
     std::unordered_map<std::string, std::pair<std::string, int>> seen;
     bool in_frame = false;
-    std::size_t k = 0;
-    auto note_tag = [&](const std::string& key, const std::string& tag, int line, int column) {
+    auto note_tag = [&](const std::string& key, std::string_view tag, int line, int column) {
       const auto [at, first] = seen.try_emplace(key, text::Lower_Case(tag), line);
       if (!first) {
         if (at->second.first == text::Lower_Case(tag))
@@ -177,58 +270,62 @@ class Parser {
       }
       if (block == &doc.preamble) problem(line, column, "tag " + text::Lower_Case(tag) + " before the first data_ block");
     };
-    while (k < tokens_.size()) {
-      Token& t = tokens_[k];
+    while (tokens_.peek().kind != Kind::End) {
+      const Token t = tokens_.take();
       switch (t.kind) {
+        case Kind::End:  // not met: the loop ends before it
+          break;
         case Kind::Data:
         case Kind::Global: {
           Block b;
-          b.line = t.value.line;
+          b.line = t.line;
           if (t.kind == Kind::Data) {
-            b.name = t.value.text;
+            b.name = t.text;
             b.global = starts_with_lower(b.name, "global");
-            if (b.name.empty()) problem(t.value.line, t.value.column, "data_ without a block name");
+            if (b.name.empty()) problem(t.line, t.column, "data_ without a block name");
           } else {
             b.global = true;
-            problem(t.value.line, t.value.column, "reserved word global_");
+            problem(t.line, t.column, "reserved word global_");
           }
           doc.blocks.push_back(std::move(b));
           block = &doc.blocks.back();
           seen.clear();
           in_frame = false;
-          ++k;
           break;
         }
         case Kind::Save:
-          in_frame = !t.value.text.empty();
-          ++k;
+          in_frame = !t.text.empty();
           break;
         case Kind::Stop:
-          problem(t.value.line, t.value.column, "reserved word stop_");
-          ++k;
+          problem(t.line, t.column, "reserved word stop_");
           break;
         case Kind::Loop: {
           Loop loop;
-          loop.line = t.value.line;
-          const int column = t.value.column;
-          ++k;
-          while (k < tokens_.size() && tokens_[k].kind == Kind::Tag) {
-            const Value& v = tokens_[k].value;
-            loop.tags.push_back(v.text);
+          loop.line = t.line;
+          loop.store = &store_;
+          const int column = t.column;
+          while (tokens_.peek().kind == Kind::Tag) {
+            const Token v = tokens_.take();
+            loop.tags.emplace_back(v.text);
             loop.keys.push_back(Canonical_Name(v.text));
             loop.tag_lines.push_back(v.line);
             if (!in_frame) note_tag(loop.keys.back(), v.text, v.line, v.column);
-            ++k;
           }
-          while (k < tokens_.size() && tokens_[k].kind == Kind::Value) loop.values.push_back(std::move(tokens_[k++].value));
+          while (tokens_.peek().kind == Kind::Value) {
+            const Token v = tokens_.take();
+            if (!in_frame && !loop.tags.empty()) add_cell(loop, v);
+            ++count_;
+          }
+          const std::size_t values = count_;
+          count_ = 0;
           if (loop.tags.empty()) {
             problem(loop.line, column, "loop_ without tags");
-          } else if (loop.values.size() % loop.tags.size() != 0) {
+          } else if (values % loop.tags.size() != 0) {
             problem(loop.line, column,
                     "loop of " + number(static_cast<int>(loop.tags.size())) + " tags holds " +
-                        number(static_cast<int>(loop.values.size())) + " values");
-            loop.values.resize(loop.values.size() - loop.values.size() % loop.tags.size());
-          } else if (loop.values.empty()) {
+                        number(static_cast<int>(values)) + " values");
+            keep_cells(loop, loop.cells.size() - loop.cells.size() % loop.tags.size());
+          } else if (values == 0) {
             problem(loop.line, column, "loop_ without values");
           }
           if (!in_frame && !loop.tags.empty()) block->loops.push_back(std::move(loop));
@@ -236,25 +333,22 @@ class Parser {
         }
         case Kind::Tag: {
           Pair pair;
-          pair.tag = t.value.text;
+          pair.tag = t.text;
           pair.key = Canonical_Name(pair.tag);
-          pair.line = t.value.line;
-          if (!in_frame) note_tag(pair.key, pair.tag, t.value.line, t.value.column);
-          ++k;
-          if (k < tokens_.size() && tokens_[k].kind == Kind::Value) {
-            pair.value = std::move(tokens_[k].value);
-            ++k;
+          pair.line = t.line;
+          if (!in_frame) note_tag(pair.key, pair.tag, t.line, t.column);
+          if (tokens_.peek().kind == Kind::Value) {
+            pair.value = value_of(tokens_.take());
             // An unquoted value with blanks: the rest of its line.
-            if (pair.value.quote == 0 && k < tokens_.size() && tokens_[k].kind == Kind::Value &&
-                tokens_[k].value.line == pair.value.line) {
-              while (k < tokens_.size() && tokens_[k].kind == Kind::Value && tokens_[k].value.line == pair.value.line) {
-                problem(tokens_[k].value.line, tokens_[k].value.column, "value without a tag");
-                ++k;
+            if (pair.value.quote == 0 && tokens_.peek().kind == Kind::Value && tokens_.peek().line == pair.value.line) {
+              while (tokens_.peek().kind == Kind::Value && tokens_.peek().line == pair.value.line) {
+                const Token extra = tokens_.take();
+                problem(extra.line, extra.column, "value without a tag");
               }
-              pair.value.text = rest_of_line(lines_, pair.value.line, pair.value.column);
+              pair.value.text = rest_of_line(store_.lines, pair.value.line, pair.value.column);
             }
           } else {
-            problem(t.value.line, t.value.column, "tag " + pair.tag + " without a value");
+            problem(t.line, t.column, "tag " + pair.tag + " without a value");
             pair.value.line = pair.line;
             pair.value.missing = true;
           }
@@ -262,8 +356,7 @@ class Parser {
           break;
         }
         case Kind::Value:
-          problem(t.value.line, t.value.column, "value without a tag");
-          ++k;
+          problem(t.line, t.column, "value without a tag");
           break;
       }
     }
@@ -271,7 +364,6 @@ class Parser {
       doc.blocks[b].last_line =
           std::max(doc.blocks[b].line, b + 1 < doc.blocks.size() ? doc.blocks[b + 1].line - 1 : last);
     doc.preamble.last_line = doc.blocks.empty() ? last : doc.blocks.front().line - 1;
-    return doc;
   }
 
  private:
@@ -279,20 +371,43 @@ class Parser {
     if (problems_) problems_->push_back({line, column, std::move(message)});
   }
 
-  text::Line_Array lines_;
-  std::vector<Token> tokens_;
+  detail::Text_Store& store_;
+  Tokenizer& tokens_;
+  std::size_t count_ = 0;
   std::vector<Problem>* problems_;
 };
 
 }  // namespace
+
+Value Loop::at(int row, int column) const {
+  const std::size_t k = static_cast<std::size_t>(row) * tags.size() + static_cast<std::size_t>(column);
+  const std::uint32_t c = cells[k];
+  // The last run of cells that starts at or before value k.
+  const auto run = std::upper_bound(line_starts.begin(), line_starts.end(), k,
+                                    [](std::size_t i, const detail::Line_Start& s) { return i < s.first; });
+  Value v;
+  v.line = static_cast<int>(std::prev(run)->line);
+  if (c & detail::Field_Cell) {
+    v.column = 1;
+    v.quote = ';';
+    v.text = store->fields[c & ~detail::Field_Cell];
+    return v;
+  }
+  v.column = static_cast<int>(c);
+  const std::string_view s = trim_right(store->lines(v.line));
+  v.text = word_at(s, c - 1, v.quote);
+  return v;
+}
 
 std::string Problem::text() const { return "line " + number(line) + ", column " + number(column) + ": " + message; }
 
 Document Parse_CIF(text::Line_Array lines, int first, int last, std::vector<Problem>* problems) {
   first = std::max(first, 1);
   last = std::min(last, lines.size());
-  std::vector<Token> tokens = Tokenizer(lines, first, last, problems).run();
-  Document doc = Parser(lines, std::move(tokens), problems).run(std::max(last, first - 1));
+  Document doc;
+  doc.store = std::make_unique<detail::Text_Store>(detail::Text_Store{lines, {}});
+  Tokenizer tokens(*doc.store, first, last, problems);
+  Parser(*doc.store, tokens, problems).run(doc, std::max(last, first - 1));
   if (problems)
     std::stable_sort(problems->begin(), problems->end(), [](const Problem& a, const Problem& b) {
       return a.line != b.line ? a.line < b.line : a.column < b.column;
@@ -459,20 +574,17 @@ constexpr Name_Alias Alias_Table[] = {
     {"_space_group_symop_magn_centering_mxmymz", "_space_group_symop.magn_centering_mxmymz"},
 };
 
-// The values of one occurrence of a name: a pair's value or a loop column.
-std::vector<const Value*> occurrence_values(const Pair* pair, const Loop* loop, int column) {
-  std::vector<const Value*> out;
-  if (pair) {
-    out.push_back(&pair->value);
-  } else if (loop) {
-    for (int r = 0; r < loop->rows(); ++r) out.push_back(&loop->at(r, column));
-  }
-  return out;
+// The number of values of one occurrence of a name, and value r of it: a
+// pair's value or a loop column.
+int occurrence_size(const Pair* pair, const Loop* loop) { return pair ? 1 : loop ? loop->rows() : 0; }
+Value occurrence_value(const Pair* pair, const Loop* loop, int column, int r) {
+  return pair ? pair->value : loop->at(r, column);
 }
 
 // A number with its optional uncertainty, "5.4309(3)": the value and the
 // uncertainty in the units of the value; false for any other text.
-bool number_text(const std::string& s, double& value, double& sigma) {
+bool number_text(std::string_view text, double& value, double& sigma) {
+  const std::string s(text);
   const char* begin = s.c_str();
   char* end = nullptr;
   value = std::strtod(begin, &end);
@@ -543,9 +655,10 @@ std::vector<Alias_Clash> Alias_Clashes(const Block& block) {
     if (fresh) return;
     const Seen& f = at->second;
     if (text::Lower_Case(f.tag) == text::Lower_Case(s.tag)) return;  // one spelling twice: the first is read
-    const auto a = occurrence_values(f.pair, f.loop, f.column), b = occurrence_values(s.pair, s.loop, s.column);
-    bool same = a.size() == b.size();
-    for (std::size_t r = 0; same && r < a.size(); ++r) same = same_value(*a[r], *b[r]);
+    const int n = occurrence_size(f.pair, f.loop);
+    bool same = n == occurrence_size(s.pair, s.loop);
+    for (int r = 0; same && r < n; ++r)
+      same = same_value(occurrence_value(f.pair, f.loop, f.column, r), occurrence_value(s.pair, s.loop, s.column, r));
     if (same) return;
     out.push_back({f.tag, s.tag, f.line, s.line});
   };

@@ -14,10 +14,19 @@
 // value), or text fields; "#" outside a value starts a comment.
 // Uses: the text module's line arrays.
 //
+// A document does not copy the text: its values are views into the lines
+// it was read from (a text field's lines, joined, are kept by the document),
+// so the lines must outlive it. A loop holds 4 bytes a value (and 8 a line
+// of values), so a CIF of long loops of short numbers is held in about its
+// size besides its lines.
+//
 // Parse_CIF never fails: it reads what it can and, when asked, lists each
 // departure from the syntax with its line and column. Check_CIF is that
 // list, for writers that check what they wrote.
 #pragma once
+#include <cstdint>
+#include <deque>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -28,7 +37,7 @@
 namespace qv::structure_files::cif {
 
 struct Value {
-  std::string text;   // without its quotes; a text field's lines joined by '\n'
+  std::string_view text;  // without its quotes; a text field's lines joined by '\n'
   int line = 0;       // where the value starts (1-based, in the line array)
   int column = 0;     // 1-based
   char quote = 0;     // 0 bare, '\'' or '"' quoted, ';' text field
@@ -45,14 +54,37 @@ struct Pair {
   Value value;
 };
 
+namespace detail {
+// What the values of a document are read from: the lines it was parsed from
+// and the text fields, joined.
+struct Text_Store {
+  text::Line_Array lines;
+  std::deque<std::string> fields;
+};
+// A loop value is the column where it starts on its line (its quote, when
+// quoted), the text taken from the line again when it is asked for; a text
+// field has the high bit set and the rest the index of its text. The line
+// is kept once for the values that start on it: from value `first` on, the
+// values start on `line` (up to the next entry).
+constexpr std::uint32_t Field_Cell = 0x80000000u;
+struct Line_Start {
+  std::uint32_t line = 0;
+  std::uint32_t first = 0;
+};
+}  // namespace detail
+
 struct Loop {
   int line = 0;                   // the loop_ line
   std::vector<std::string> tags;  // as written
   std::vector<std::string> keys;  // Canonical_Name of each tag
   std::vector<int> tag_lines;
-  std::vector<Value> values;      // complete rows only, row by row
-  int rows() const { return tags.empty() ? 0 : static_cast<int>(values.size() / tags.size()); }
-  const Value& at(int row, int column) const { return values[static_cast<std::size_t>(row) * tags.size() + static_cast<std::size_t>(column)]; }
+  std::deque<std::uint32_t> cells;  // complete rows only, row by row (no copy as it grows)
+  std::vector<detail::Line_Start> line_starts;  // the line of each run of cells
+  const detail::Text_Store* store = nullptr;
+
+  std::size_t value_count() const { return cells.size(); }
+  int rows() const { return tags.empty() ? 0 : static_cast<int>(cells.size() / tags.size()); }
+  Value at(int row, int column) const;
 };
 
 struct Block {
@@ -68,6 +100,7 @@ struct Block {
 struct Document {
   Block preamble;              // items before the first data_ (not legal CIF)
   std::vector<Block> blocks;   // every data_ and global_ block, in order
+  std::unique_ptr<detail::Text_Store> store;  // what the values are views into
 };
 
 struct Problem {
@@ -131,7 +164,7 @@ struct Column {
   int line = 0;     // the tag's line; 0 when the tag is absent
   explicit operator bool() const { return line > 0; }
   int size() const { return pair ? 1 : (loop ? loop->rows() : 0); }
-  const Value& operator[](int row) const { return pair ? pair->value : loop->at(row, column); }
+  Value operator[](int row) const { return pair ? pair->value : loop->at(row, column); }
   std::string_view tag() const { return pair ? pair->tag : loop->tags[static_cast<std::size_t>(column)]; }
 };
 

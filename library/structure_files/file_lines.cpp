@@ -1,5 +1,6 @@
 #include "library/structure_files/file_lines.h"
 
+#include <limits>
 #include <string>
 
 #include "library/structure_files/structure_files_error.h"
@@ -12,7 +13,7 @@ namespace qv::structure_files {
 namespace {
 // NUL and the control characters other than tab, vertical tab, form feed,
 // carriage return and the end-of-file mark (26) of old editors.
-bool holds_binary(const std::string& record) {
+bool holds_binary(std::string_view record) {
   for (const char ch : record) {
     const auto c = static_cast<unsigned char>(ch);
     if ((c < 32 && c != '\t' && c != '\v' && c != '\f' && c != '\r' && c != 26) || c == 127) return true;
@@ -27,10 +28,11 @@ int usable_lines(const File_Lines_Type& file_lines) {
 
 namespace {
 
-// The records of the file back to back in `records`, with the end of each in
-// `ends`; false with the state set when there are none or the file cannot
-// be read.
-bool load_records(std::string_view file, std::string& records, std::vector<std::size_t>& ends) {
+// The records of the file back to back in `records` (each cut to `keep`
+// characters), with the end of each in `ends`; false with the state set
+// when there are none or the file cannot be read.
+bool load_records(std::string_view file, std::string& records, std::vector<std::size_t>& ends,
+                  std::size_t keep = std::string::npos) {
   Reset_Structure_Files_Error();
   text::Reset_Text_Error();
   const std::string name(runtime::Trim_Right(file));
@@ -74,10 +76,16 @@ bool load_records(std::string_view file, std::string& records, std::vector<std::
       binary_line = ends.size() + 1;
       break;
     }
-    records += record;
+    records.append(record, 0, keep);
     ends.push_back(records.size());
   }
+  const std::string refusal = runtime::Read_Refusal_Text(unit);
   runtime::Close_Unit(unit);
+  if (status == runtime::Io_Record_Too_Long || status == runtime::Io_Not_Text) {
+    // The units name the file, the line and the limit.
+    lib::Set_Error(Structure_Files_Error_State, refusal);
+    return false;
+  }
   if (binary_line != 0) {
     lib::Set_Error(Structure_Files_Error_State, "The file " + name + " is not a text file: line " +
                                                     std::to_string(binary_line) + " holds binary data");
@@ -107,7 +115,7 @@ void Load_File_Lines(std::string_view file, File_Lines_Type& file_lines) {
   // final count (the padded lines are the large part, made once).
   std::string text;
   std::vector<std::size_t> ends;
-  if (!load_records(file, text, ends)) return;
+  if (!load_records(file, text, ends, File_Line_Length)) return;
   file_lines.Lines.reserve(ends.size());
   const std::string_view all(text);
   for (std::size_t i = 0, start = 0; i < ends.size(); start = ends[i++])
@@ -123,6 +131,54 @@ void Load_Whole_Lines(std::string_view file, std::vector<std::string>& lines) {
   lines.reserve(ends.size());
   const std::string_view all(text);
   for (std::size_t i = 0, start = 0; i < ends.size(); start = ends[i++]) lines.emplace_back(all.substr(start, ends[i] - start));
+}
+
+void Load_Mapped_Lines(std::string_view file, Mapped_Lines& lines) {
+  std::vector<std::string_view>().swap(lines.lines);
+  os::unmap_file(lines.bytes);
+  Reset_Structure_Files_Error();
+  text::Reset_Text_Error();
+  const std::string name(runtime::Trim_Right(file));
+  const std::string nothing = "The file " + name + " contains nothing";
+  if (!runtime::File_Exists(name)) {
+    lib::Set_Error(Structure_Files_Error_State, nothing);
+    return;
+  }
+  // Pages come in as they are read (no read ahead of the whole file, which
+  // the check below may refuse after its first megabyte).
+  if (!os::map_file_read(name, lines.bytes, os::Map_Advice::Normal)) {
+    // The text module's line count meets the same refusal and words it.
+    int count = 0;
+    text::Count_File_Lines(name, count);
+    lib::Set_Error(Structure_Files_Error_State, text::Text_Error_State.flag
+                                                    ? text::Text_Error_State.message.trimmed()
+                                                    : "The file " + name + " could not be read");
+    return;
+  }
+  const std::string_view all(reinterpret_cast<const char*>(lines.bytes.data), lines.bytes.size);
+  auto refuse = [&](const std::string& message) {
+    std::vector<std::string_view>().swap(lines.lines);
+    os::unmap_file(lines.bytes);
+    lib::Set_Error(Structure_Files_Error_State, message);
+  };
+  // A line too long, or bytes that are no text, as the units refuse them
+  // (looked at only up to the first refusal).
+  if (const std::string refusal = runtime::Check_Text_Bytes(name, all); !refusal.empty()) return refuse(refusal);
+  for (std::size_t start = 0; start < all.size();) {
+    const std::size_t nl = all.find('\n', start);
+    const std::size_t end = nl == std::string_view::npos ? all.size() : nl;
+    std::string_view line = all.substr(start, end - start);
+    while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (holds_binary(line)) {
+      return refuse("The file " + name + " is not a text file: line " + std::to_string(lines.lines.size() + 1) +
+                    " holds binary data");
+    }
+    if (lines.lines.size() >= static_cast<std::size_t>(std::numeric_limits<int>::max() - 1))
+      return refuse("The file " + name + " has more lines than a line number holds: it is not read");
+    lines.lines.push_back(line);
+    start = end + 1;
+  }
+  if (lines.lines.empty()) refuse(nothing);
 }
 
 }  // namespace qv::structure_files

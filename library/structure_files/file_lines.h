@@ -1,15 +1,17 @@
 // A text file held in memory as numbered lines, the form every structure
 // reader works on, so that a file read from disk once can be handed to
 // several readers.
-// Uses: the run-time units (one pass over the file), the text module's line
-// count (to word the refusal of a file that cannot be opened), fixed-length
-// text, and this module's error state.
+// Uses: the run-time units (one pass over the file), the system's file
+// mapping (a CIF's lines held as views into its bytes), the text module's
+// line count (to word the refusal of a file that cannot be opened),
+// fixed-length text, and this module's error state.
 #pragma once
 #include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/os/file_map.h"
 #include "platform/runtime/fixed_text.h"
 
 namespace qv::structure_files {
@@ -44,10 +46,31 @@ int usable_lines(const File_Lines_Type& file_lines);
 //                                        but tab, VT, FF, CR and 26): the
 //                                        file is not read past that line
 //   "The file <name> has more than 1000000 lines: it is not read"
+//   "<name>: line <n> is longer than 1048576 characters", "<name> is not a
+//   text file: ..."             a line or bytes the run-time units refuse
+//                                (units.h, Read_Record)
 void Load_File_Lines(std::string_view file, File_Lines_Type& file_lines);
 
 // The same file, each line whole (a CIF row is never cut): `lines` empty
 // after a failure, with the same messages.
 void Load_Whole_Lines(std::string_view file, std::vector<std::string>& lines);
+
+// A file's lines, each whole, as views into its bytes mapped read-only: 16
+// bytes a line besides the file, so that no count of lines is refused. The
+// lines are those of Load_Whole_Lines (split at "\n", the "\r"s before it
+// dropped, a last line without terminator kept). Not copied or moved.
+struct Mapped_Lines {
+  os::Mapped_File bytes;
+  std::vector<std::string_view> lines;
+
+  Mapped_Lines() = default;
+  Mapped_Lines(const Mapped_Lines&) = delete;
+  Mapped_Lines& operator=(const Mapped_Lines&) = delete;
+  ~Mapped_Lines() { os::unmap_file(bytes); }
+  int size() const { return static_cast<int>(lines.size()); }
+};
+// Empties `lines`, then maps the file. The failures of Load_Whole_Lines but
+// the count of lines (the same messages), with `lines` left empty.
+void Load_Mapped_Lines(std::string_view file, Mapped_Lines& lines);
 
 }  // namespace qv::structure_files

@@ -50,15 +50,22 @@ std::string mode_of(std::optional<std::string_view> mode) {
   return m;
 }
 
-// A CIF read from its file: every line whole, so that no row is cut; the
-// record, when given, receives the lines as Load_File_Lines gives them.
-bool whole_cif_lines(std::string_view file, File_Lines_Type* file_lines, std::vector<std::string>& lines) {
-  Load_Whole_Lines(file, lines);
+// A CIF read from its file: every line whole, so that no row is cut, held as
+// views into the mapped file; the record, when given, receives the lines as
+// Load_File_Lines gives them (with its count of lines).
+bool whole_cif_lines(std::string_view file, File_Lines_Type* file_lines, Mapped_Lines& lines) {
+  Load_Mapped_Lines(file, lines);
   if (file_lines) {
     *file_lines = File_Lines_Type{};
+    if (!Structure_Files_Error_State.flag && lines.lines.size() > Max_File_Lines) {
+      lib::Set_Error(Structure_Files_Error_State, "The file " + std::string(runtime::Trim_Right(file)) +
+                                                      " has more than " + std::to_string(Max_File_Lines) +
+                                                      " lines: it is not read");
+      return false;
+    }
     if (!Structure_Files_Error_State.flag) {
-      file_lines->Lines.assign(lines.begin(), lines.end());
-      file_lines->N_Lines = static_cast<int>(lines.size());
+      file_lines->Lines.assign(lines.lines.begin(), lines.lines.end());
+      file_lines->N_Lines = lines.size();
     }
   }
   return !Structure_Files_Error_State.flag;
@@ -77,9 +84,9 @@ void Read_Structure_File(std::string_view file, cell::Cell_Type& cell, symmetry:
 
   const std::string m = mode_of(mode);
   if (m == "cif" && !(file_lines && usable_lines(*file_lines) > 0)) {
-    std::vector<std::string> whole;
+    Mapped_Lines whole;
     if (!whole_cif_lines(file, file_lines, whole)) return;
-    Read_CIF_Structure(whole, static_cast<int>(whole.size()), cell, group, atoms, frame, block);
+    Read_CIF_Structure(whole.lines, whole.size(), cell, group, atoms, frame, block);
     return;
   }
   std::vector<runtime::Fixed_Text<Working_Line_Length>> lines;
@@ -106,15 +113,14 @@ void Read_Molecular_Crystal_File(std::string_view file, molecules::Molecular_Cry
 
   const std::string m = mode_of(mode);
   std::vector<runtime::Fixed_Text<Working_Line_Length>> lines;
-  std::vector<std::string> whole;
+  Mapped_Lines whole;
   const bool cif_file = m == "cif" && !(file_lines && usable_lines(*file_lines) > 0);
   if (cif_file ? !whole_cif_lines(file, file_lines, whole) : !working_lines(file, file_lines, lines)) return;
   const int n = static_cast<int>(lines.size());
 
   atoms::Atom_Site_List_Type list;
   if (cif_file) {
-    Read_CIF_Structure(whole, static_cast<int>(whole.size()), crystal.Crystal_Cell, crystal.Space_Group, list, frame,
-                       block);
+    Read_CIF_Structure(whole.lines, whole.size(), crystal.Crystal_Cell, crystal.Space_Group, list, frame, block);
   } else if (m == "cif") {
     Read_CIF_Structure(lines, n, crystal.Crystal_Cell, crystal.Space_Group, list, frame, block);
   } else if (m == "pcr") {

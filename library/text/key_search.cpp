@@ -16,6 +16,7 @@ namespace qv::text {
 std::string_view Line_Array::operator()(int i) const {
   if (spans_) return (*spans_)(i);
   if (strings_) return (*strings_)[static_cast<std::size_t>(i - 1)];
+  if (views_) return (*views_)[static_cast<std::size_t>(i - 1)];
   return texts_(i);
 }
 
@@ -244,6 +245,15 @@ void Read_File_Text_Lines(std::string_view file, int length, Text_Lines& lines) 
     // The carriage returns before the line end go, as the units drop them
     // (CR LF, or CR CR LF from a file converted twice).
     while (len > 0 && p[start + len - 1] == '\r') --len;
+    // The lines the units read end before the first one they refuse (a NUL
+    // byte, a first line without its end within the first megabyte, a line
+    // longer than their limit), which is named as they name it.
+    if ((i == 0 && end - start > runtime::Text_Check_Bytes) || std::memchr(p + start, '\0', end - start) != nullptr ||
+        len > runtime::Text_Line_Limit) {
+      runtime::Check_Text_Bytes(name, lines.text);
+      lines.at.resize(i);
+      break;
+    }
     if (len > cut && !reported) {
       const std::string_view whole(p + start, len);
       if (runtime::Trimmed_Length(whole) > lines.length) {

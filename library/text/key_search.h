@@ -42,8 +42,8 @@ struct Text_Lines {
 };
 
 // The lines a search runs over, 1-based: whole lines (std::string, as
-// Read_File_Lines keeps them), a fixed-length text array or a file's
-// Text_Lines. Does not own.
+// Read_File_Lines keeps them, or views into a file's bytes held elsewhere),
+// a fixed-length text array or a file's Text_Lines. Does not own.
 class Line_Array {
  public:
   Line_Array(const std::vector<std::string>& v)  // NOLINT: both convert freely
@@ -53,12 +53,15 @@ class Line_Array {
   template <int N>
   Line_Array(const std::vector<runtime::Fixed_Text<N>>& v) : Line_Array(Const_Text_Array(v)) {}  // NOLINT
   Line_Array(const Text_Lines& t) : spans_(&t), n_(t.size()) {}  // NOLINT
+  Line_Array(const std::vector<std::string_view>& v)  // NOLINT
+      : views_(&v), n_(static_cast<int>(v.size())) {}
   int size() const { return n_; }
   std::string_view operator()(int i) const;
 
  private:
   const std::vector<std::string>* strings_ = nullptr;
   const Text_Lines* spans_ = nullptr;
+  const std::vector<std::string_view>* views_ = nullptr;
   Const_Text_Array texts_{nullptr, 0, 0};
   int n_ = 0;
 };
@@ -87,7 +90,11 @@ void Read_File_Lines(std::string_view file, int count, Text_Array lines);
 // failures are those of Read_File_Lines into fixed-length lines (a missing
 // file, one that cannot be opened or read, the first line longer than
 // `length` with the same message; that line is kept cut), and "Read_File_Lines:
-// <file>: more lines than a line number holds" (nothing kept).
+// <file>: more lines than a line number holds" (nothing kept). As
+// Count_File_Lines counts them, the lines end before the first line the
+// units refuse (a NUL byte, a line longer than their limit, no line end in
+// the first megabyte: units.h, Read_Record), and the refusal is added to
+// the process's list of refused reads.
 void Read_File_Text_Lines(std::string_view file, int length, Text_Lines& lines);
 
 // ---- Finders ----------------------------------------------------------------------

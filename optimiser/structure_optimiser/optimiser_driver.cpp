@@ -457,6 +457,10 @@ void Structure_Optimiser_Main() {
   auto& run = Optimiser_Run;
   auto& cs = Cost_Setup;
   take_file_code();
+  // A job file that is no text, or holds a line longer than the readers
+  // take, is refused before the listing is made.
+  if (const std::string why = runtime::Check_Text_File(run.file_code + ".cfl"); !why.empty())
+    runtime::Program_Stop(Status_Failed, " => " + why + ": no output file is written");
   open_listing();
   read_structure();
   list_input_and_read_costs();

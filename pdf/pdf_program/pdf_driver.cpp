@@ -355,6 +355,10 @@ void Pdf_Refinement_Main() {
   const double t0 = runtime::Cpu_Seconds();
   Write_Pdf_Banner_Console();
   Take_File_Code();
+  // A job file that is no text, or holds a line longer than the readers
+  // take, is refused before any output is made.
+  if (const std::string why = runtime::Check_Text_File(d.cfl_file); !why.empty())
+    prd::Stop_With_Message(why + ": no output file is written");
   // The listing, created anew.
   runtime::Open_Options o;
   o.status = runtime::File_Status::Replace;

@@ -34,6 +34,11 @@ void say(const std::string& what) {
   const std::string line = " => Error writing file " + what + " (the file is incomplete)\n";
   std::fwrite(line.data(), 1, line.size(), stderr);
 }
+
+void say_refused(const std::string& what) {
+  const std::string line = " => Error reading input: " + what + "\n";
+  std::fwrite(line.data(), 1, line.size(), stderr);
+}
 }  // namespace
 
 int Checked_Exit_Status(int status) {
@@ -60,8 +65,22 @@ int Checked_Exit_Status(int status) {
     }
     any = true;
   }
+  // A file read only in part (a line too long for its format, bytes that
+  // are no text): whatever the program made of the rest is no success.
+  bool refused = false;
+  for (const std::string& f : Read_Refusals()) {
+    const std::string key = "read: " + f;
+    bool told = false;
+    for (const std::string& n : r.named) told = told || n == key;
+    if (!told) {
+      say_refused(f);
+      r.named.push_back(key);
+    }
+    refused = true;
+  }
   std::fflush(stderr);
-  return any && status == 0 ? r.status : status;
+  if (status != 0) return status;
+  return any ? r.status : refused ? 1 : 0;
 }
 
 void Set_Write_Failure_Status(int status) {

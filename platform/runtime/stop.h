@@ -18,8 +18,11 @@ namespace qv::runtime {
 // not be written completely (file_replace.h, Write_Failures) and standard output when
 // its writes failed:
 //   " => Error writing file NAME: REASON (the file is incomplete)"
+// and every read refused (units.h, Read_Refusals):
+//   " => Error reading input: REFUSAL"
 // Each is named once per process. Gives `status` when nothing failed or
-// `status` is not 0 already, otherwise the write-failure status.
+// `status` is not 0 already, otherwise the write-failure status, or 1 for
+// a refused read alone.
 int Checked_Exit_Status(int status);
 
 // The status a program ends with when it would end with 0 but some output

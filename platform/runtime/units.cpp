@@ -73,6 +73,12 @@ struct Unit {
   bool writing = false;
   bool at_end = false;  // the last read met the end of the file
 
+  // Formatted reads: the longest record taken (0: Text_Line_Limit), the
+  // records passed so far (the line a refusal names), and the last refusal.
+  std::size_t record_limit = 0;
+  std::int64_t line = 0;
+  std::string refusal;
+
   // Kind::Memory
   std::string mem_in;
   std::string mem_out;
@@ -95,6 +101,8 @@ struct Registry {
   // "NAME: REASON" of every file left incomplete, in the order met.
   std::vector<std::string> failures;
   std::vector<Failing_Name> failing;
+  // Every refused read (Read_Refusal_Text), in the order met.
+  std::vector<std::string> refusals;
 };
 
 std::vector<Failing_Name> parse_failing(std::string_view items) {
@@ -338,8 +346,87 @@ void strip_cr(std::string& record) {
 
 // ---- Records ----------------------------------------------------------------
 
-int read_record_buffered(Unit& u, std::string& record) {
+std::string decimal(std::int64_t n) { return std::to_string(n); }
+
+// The name a refusal gives the unit's file.
+std::string refusal_name(const Unit& u) {
+  if (u.kind == Kind::Standard) return "(standard input)";
+  if (u.kind == Kind::Memory) return "(memory unit)";
+  return u.scratch ? std::string("(a scratch file)") : u.name;
+}
+
+std::string too_long_text(std::string_view name, std::int64_t line, std::size_t limit) {
+  return std::string(name) + ": line " + decimal(line) + " is longer than " + decimal(static_cast<std::int64_t>(limit)) +
+         " characters";
+}
+std::string nul_text(std::string_view name, std::int64_t line) {
+  return std::string(name) + " is not a text file: line " + decimal(line) + " holds a NUL byte";
+}
+std::string no_line_end_text(std::string_view name) {
+  return std::string(name) + " is not a text file: no line end in its first " +
+         decimal(static_cast<std::int64_t>(Text_Check_Bytes)) + " bytes";
+}
+
+void note_refusal(Registry& reg, Unit& u, std::string text) {
+  if (std::find(reg.refusals.begin(), reg.refusals.end(), text) == reg.refusals.end()) reg.refusals.push_back(text);
+  u.refusal = std::move(text);
+}
+
+std::size_t limit_of(const Unit& u) { return u.record_limit == 0 ? Text_Line_Limit : u.record_limit; }
+
+// How a record read so far stands against the checks of a text file.
+struct Record_Scan {
+  std::size_t length = 0;  // bytes of the record met, "\r"s included
+  bool too_long = false;   // longer than the limit: bytes no longer kept
+  bool nul = false;
+};
+
+// Takes the k bytes at p (no "\n" among them) into the record as far as
+// the limit allows; false when the record is refused as no text.
+bool scan_bytes(Record_Scan& scan, std::string& record, const char* p, std::size_t k, std::size_t limit) {
+  if (std::memchr(p, '\0', k) != nullptr) {
+    scan.nul = true;
+    return false;
+  }
+  scan.length += k;
+  // Two bytes beyond the limit for a "\r\r" the end of the line drops.
+  if (!scan.too_long && scan.length > limit + 2) {
+    scan.too_long = true;
+    record.clear();
+    record.shrink_to_fit();
+  }
+  if (!scan.too_long) record.append(p, k);
+  return true;
+}
+
+// The outcome of a record read whole (`ended`: its line end met, or the end
+// of the file after some bytes) or refused.
+int finish_record(Registry& reg, Unit& u, Record_Scan& scan, std::string& record, bool no_line_end) {
+  const std::int64_t line = u.line + 1;
+  if (scan.nul || no_line_end) {
+    record.clear();
+    u.at_end = true;  // nothing more is read of a file that is no text
+    note_refusal(reg, u, scan.nul ? nul_text(refusal_name(u), line) : no_line_end_text(refusal_name(u)));
+    return Io_Not_Text;
+  }
+  u.line = line;
+  strip_cr(record);
+  const std::size_t limit = limit_of(u);
+  if (scan.too_long || record.size() > limit) {
+    record.clear();
+    record.shrink_to_fit();
+    note_refusal(reg, u, too_long_text(refusal_name(u), line, limit));
+    return Io_Record_Too_Long;
+  }
+  return Io_Ok;
+}
+
+int read_record_buffered(Registry& reg, Unit& u, std::string& record) {
   if (u.at_end) return Io_End_Of_File;
+  const std::size_t limit = limit_of(u);
+  // The first record of the file must end within its first Text_Check_Bytes.
+  const bool first = u.pos == 0;
+  Record_Scan scan;
   bool got = false;
   for (;;) {
     const long n = available(u);
@@ -347,42 +434,42 @@ int read_record_buffered(Unit& u, std::string& record) {
     if (n == 0) break;
     const char* p = cursor(u);
     const void* nl = std::memchr(p, '\n', static_cast<std::size_t>(n));
-    if (nl != nullptr) {
-      const std::size_t k = static_cast<std::size_t>(static_cast<const char*>(nl) - p);
-      record.append(p, k);
-      u.pos += static_cast<std::int64_t>(k) + 1;
-      strip_cr(record);
-      return Io_Ok;
-    }
-    record.append(p, static_cast<std::size_t>(n));
-    u.pos += n;
+    const std::size_t k = nl != nullptr ? static_cast<std::size_t>(static_cast<const char*>(nl) - p)
+                                        : static_cast<std::size_t>(n);
+    const bool text = scan_bytes(scan, record, p, k, limit);
+    u.pos += static_cast<std::int64_t>(k) + (nl != nullptr ? 1 : 0);
+    const bool no_line_end = first && scan.length > Text_Check_Bytes;
+    if (!text || nl != nullptr || no_line_end) return finish_record(reg, u, scan, record, no_line_end);
     got = true;
   }
   if (!got) {
     u.at_end = true;
     return Io_End_Of_File;
   }
-  strip_cr(record);  // a last line without its terminator
-  return Io_Ok;
+  return finish_record(reg, u, scan, record, false);  // a last line without its terminator
 }
 
-int read_record_standard(Unit& u, std::string& record) {
+int read_record_standard(Registry& reg, Unit& u, std::string& record) {
+  const std::size_t limit = limit_of(u);
+  Record_Scan scan;
   bool got = false;
   int c;
   while ((c = std::getc(u.stream)) != EOF) {
-    if (c == '\n') {
-      strip_cr(record);
-      return Io_Ok;
+    if (c == '\n') return finish_record(reg, u, scan, record, false);
+    const char ch = static_cast<char>(c);
+    if (!scan_bytes(scan, record, &ch, 1, limit)) {
+      // The rest of the line goes with it.
+      while ((c = std::getc(u.stream)) != EOF && c != '\n') {
+      }
+      return finish_record(reg, u, scan, record, false);
     }
-    record.push_back(static_cast<char>(c));
     got = true;
   }
   const bool failed = std::ferror(u.stream) != 0;
   std::clearerr(u.stream);  // a terminal can give more after an end of file
   if (failed) return Io_Read_Failed;
   if (!got) return Io_End_Of_File;
-  strip_cr(record);
-  return Io_Ok;
+  return finish_record(reg, u, scan, record, false);
 }
 
 int backspace_formatted(Unit& u) {
@@ -861,15 +948,142 @@ bool File_Exists(std::string_view path) {
 }
 
 int Read_Record(int unit, std::string& record) {
-  return with_unit(unit, [&](Unit& u) {
-    record.clear();
+  record.clear();
+  if (!valid_unit(unit)) return Io_Bad_Unit;
+  return with_registry([&](Registry& reg) {
+    Unit* slot = reg.units[unit].get();
+    if (slot == nullptr) return Io_Not_Connected;
+    Unit& u = *slot;
     if (!u.can_read) return Io_Action_Denied;
-    if (u.kind == Kind::Standard) return read_record_standard(u, record);
+    if (u.kind == Kind::Standard) return read_record_standard(reg, u, record);
     if (u.kind == Kind::File && u.opt.form != File_Form::Formatted) return Io_Wrong_Access;
     const int s = begin_read(u);
     if (s != Io_Ok) return s;
-    return read_record_buffered(u, record);
+    return read_record_buffered(reg, u, record);
   });
+}
+
+int Set_Record_Limit(int unit, std::size_t limit) {
+  return with_unit(unit, [&](Unit& u) {
+    u.record_limit = limit == 0 || limit > Text_Line_Limit ? Text_Line_Limit : limit;
+    return Io_Ok;
+  });
+}
+
+std::string Read_Refusal_Text(int unit) {
+  std::string text;
+  with_unit(unit, [&](Unit& u) {
+    text = u.refusal;
+    return Io_Ok;
+  });
+  return text;
+}
+
+std::vector<std::string> Read_Refusals() {
+  std::vector<std::string> out;
+  with_registry([&](Registry& reg) {
+    out = reg.refusals;
+    return Io_Ok;
+  });
+  return out;
+}
+
+void Clear_Read_Refusals() {
+  with_registry([](Registry& reg) {
+    reg.refusals.clear();
+    return Io_Ok;
+  });
+}
+
+std::string Check_Text_Bytes(std::string_view name, std::string_view bytes, std::size_t limit) {
+  if (limit == 0 || limit > Text_Line_Limit) limit = Text_Line_Limit;
+  std::string text;
+  std::int64_t line = 0;
+  for (std::size_t start = 0; start < bytes.size() && text.empty();) {
+    ++line;
+    // Only as far as the limit (and its "\r\r") allows, or the first
+    // Text_Check_Bytes for the first line.
+    const std::size_t look = std::min(bytes.size() - start, std::max(limit + 3, line == 1 ? Text_Check_Bytes + 1 : 0));
+    const char* p = bytes.data() + start;
+    const void* nl = std::memchr(p, '\n', look);
+    std::size_t k = nl != nullptr ? static_cast<std::size_t>(static_cast<const char*>(nl) - p) : look;
+    if (std::memchr(p, '\0', k) != nullptr) {
+      text = nul_text(name, line);
+      break;
+    }
+    if (nl == nullptr && line == 1 && k > Text_Check_Bytes) {
+      text = no_line_end_text(name);
+      break;
+    }
+    if (nl == nullptr && look < bytes.size() - start) {
+      text = too_long_text(name, line, limit);
+      break;
+    }
+    std::size_t kept = k;
+    while (kept > 0 && p[kept - 1] == '\r') --kept;
+    if (kept > limit) {
+      text = too_long_text(name, line, limit);
+      break;
+    }
+    start += k + 1;
+  }
+  if (!text.empty())
+    with_registry([&](Registry& reg) {
+      if (std::find(reg.refusals.begin(), reg.refusals.end(), text) == reg.refusals.end()) reg.refusals.push_back(text);
+      return Io_Ok;
+    });
+  return text;
+}
+
+std::string Check_Text_File(std::string_view path, std::size_t limit) {
+  if (limit == 0 || limit > Text_Line_Limit) limit = Text_Line_Limit;
+  const std::string name(path);
+  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return {};
+  }
+  std::string text;
+  std::int64_t line = 1;
+  std::size_t length = 0;  // of the current line so far, its "\r"s included
+  std::size_t returns = 0;  // the "\r"s that end it so far
+  std::vector<char> buffer(1 << 16);
+  auto too_long = [&] { return length - returns > limit; };
+  while (text.empty()) {
+    const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    for (ssize_t i = 0; i < n && text.empty(); ++i) {
+      const char c = buffer[static_cast<std::size_t>(i)];
+      if (c == '\n') {
+        if (too_long()) {
+          text = too_long_text(name, line, limit);
+          break;
+        }
+        ++line;
+        length = returns = 0;
+        continue;
+      }
+      if (c == '\0') {
+        text = nul_text(name, line);
+        break;
+      }
+      ++length;
+      returns = c == '\r' ? returns + 1 : 0;
+      // (A line too long is named at its end: a NUL byte in it comes first.)
+      if (line == 1 && length > Text_Check_Bytes) text = no_line_end_text(name);
+    }
+  }
+  if (text.empty() && too_long()) text = too_long_text(name, line, limit);
+  ::close(fd);
+  if (!text.empty())
+    with_registry([&](Registry& reg) {
+      if (std::find(reg.refusals.begin(), reg.refusals.end(), text) == reg.refusals.end()) reg.refusals.push_back(text);
+      return Io_Ok;
+    });
+  return text;
 }
 
 int Write_Record(int unit, std::string_view record) {
@@ -895,6 +1109,7 @@ int Rewind_Unit(int unit) {
     const int s = begin_read(u);
     u.pos = 0;
     u.at_end = false;
+    u.line = 0;
     return s;
   });
 }
@@ -910,7 +1125,9 @@ int Backspace_Unit(int unit) {
       return Io_Ok;
     }
     if (u.kind == Kind::File && u.opt.form == File_Form::Unformatted) return backspace_unformatted(u);
-    return backspace_formatted(u);
+    const int b = backspace_formatted(u);
+    if (b == Io_Ok && u.line > 0) --u.line;
+    return b;
   });
 }
 

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qv::runtime {
 
@@ -44,6 +45,9 @@ constexpr int Io_Backspace_Failed = 1019;   // rewind or backspace on a unit tha
                                             // (a terminal, a pipe, a standard stream)
 constexpr int Io_Short_Record = 1020;       // unformatted sequential record shorter than the read
 constexpr int Io_Out_Of_Memory = 1021;      // no memory for a record or a buffer
+constexpr int Io_Record_Too_Long = 1022;    // a record longer than the unit's limit (it is skipped)
+constexpr int Io_Not_Text = 1023;           // a NUL byte, or no line end in the first
+                                            // Text_Check_Bytes: the unit reads no further
 // 1030 onward: edit formats.
 constexpr int Io_Format_Limit = 1030;       // a format ran past the layer's bounds (steps or
                                             // output size), e.g. '(9999(9999(9999x)))'
@@ -94,11 +98,59 @@ bool File_Exists(std::string_view path);       // true for directories too
 
 // Formatted sequential records. A record is one line without its terminator;
 // "\r\n" and "\n" both end a record on input, and a last line without a
-// terminator is still a record. Records of any length are read whole.
-// At the end of the file Read_Record gives Io_End_Of_File (and "" in
-// `record`) as often as it is called.
+// terminator is still a record. At the end of the file Read_Record gives
+// Io_End_Of_File (and "" in `record`) as often as it is called.
+//
+// Records are read up to the unit's record limit (Text_Line_Limit unless
+// Set_Record_Limit gives the longest line of the unit's format), and never
+// held beyond it: a longer record gives Io_Record_Too_Long with "" and is
+// passed over, so the next read gives the record after it. A unit that
+// holds a NUL byte in the record read, or no line end in its first
+// Text_Check_Bytes, is no text: Io_Not_Text, "" and, from then on, the end
+// of the file. Either refusal is kept for Read_Refusal_Text and the
+// process's list (Read_Refusals), which the stop path names on standard
+// error (stop.h).
 int Read_Record(int unit, std::string& record);
 int Write_Record(int unit, std::string_view record);
+
+// The longest record of a free-format text file: four times the longest line
+// any format of this suite holds (the 256000 characters of a line of counts),
+// so that no real file meets it while a file of one endless line is refused
+// after a megabyte.
+constexpr std::size_t Text_Line_Limit = 1048576;
+// A text file has a line end within its first this many bytes.
+constexpr std::size_t Text_Check_Bytes = 1048576;
+// The longest record the unit's reads take (from 1; larger than
+// Text_Line_Limit is taken as Text_Line_Limit): for a format that fixes the
+// length of its lines. Io_Not_Connected when the unit is not.
+int Set_Record_Limit(int unit, std::size_t limit);
+// The refusal of the unit's last refused read, naming its file and line:
+//   "<file>: line <n> is longer than <limit> characters"
+//   "<file> is not a text file: line <n> holds a NUL byte"
+//   "<file> is not a text file: no line end in its first 1048576 bytes"
+// (standard input is named "(standard input)"); "" when none was refused.
+std::string Read_Refusal_Text(int unit);
+// Every read refused in this process, in that form, each once, in the
+// order met (kept after the unit is closed).
+std::vector<std::string> Read_Refusals();
+void Clear_Read_Refusals();
+
+// The same checks for bytes held whole (a mapped file): the refusal text of
+// the first line of `bytes` longer than `limit` (up to Text_Line_Limit) or
+// holding a NUL byte, or of a first Text_Check_Bytes without a line end,
+// for the file `name`, as Read_Refusal_Text words it; "" when the bytes are
+// text. Looks no further than the first refusal, and never past `bytes`.
+// The refusal is added to Read_Refusals.
+std::string Check_Text_Bytes(std::string_view name, std::string_view bytes, std::size_t limit = Text_Line_Limit);
+
+// The same checks for the file at `path`, read through once in pieces (no
+// more of it held than a piece): the refusal the units would give the
+// first line of the file they refuse, as Read_Refusal_Text words it, added
+// to Read_Refusals; "" for a text file, and for one that is not a regular
+// file or cannot be opened (left to the reader to refuse). For a program
+// to refuse its input before it opens any output.
+std::string Check_Text_File(std::string_view path, std::size_t limit = Text_Line_Limit);
+
 int Rewind_Unit(int unit);
 // Backs up one record (formatted or unformatted sequential). After an end of
 // file it first goes back before the end of the file, so that "read to the

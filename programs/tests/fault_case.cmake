@@ -9,7 +9,8 @@
 # a 512 MB memory limit (the address space, or with the sanitizers the peak
 # resident memory). A failure must never end as success: the status is not
 # 0 and standard error names the file; the memory case must end with a
-# refusal (a status of the program's own, no signal, under the limit).
+# refusal (a status of the program's own, no signal, under the limit),
+# naming the file as no text, with no file written.
 # Every program is started without a shell.
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/program_case.cmake)
@@ -26,6 +27,7 @@ set(want_out "")      # texts standard output must hold
 set(unwanted_err "")  # texts standard error must not hold
 set(same_files "")    # files that must be left byte for byte as they were
 set(want_files "")    # files that must exist afterwards
+set(no_new_files OFF) # ON: the run must leave no file the folder did not hold
 set(timeout 300)
 
 # The job's files, copied in.
@@ -43,6 +45,9 @@ endmacro()
 # The random bytes as the input file `name` (a link: no 100 MB copy).
 macro(random_input name)
   file(CREATE_LINK ${RANDOM_FILE} ${dir}/${name} SYMBOLIC)
+  # Refused as no text, by the file's name, before any output is made.
+  set(want_err "${name} is not a text file")
+  set(no_new_files ON)
   if(SANITIZED)
     set(limits --max-rss-mb 512)
   else()
@@ -197,6 +202,9 @@ elseif(CASE STREQUAL "pul_varo_log")
 elseif(CASE STREQUAL "venokal_random_bytes")
   random_input(job.red)
   set(args ${VENOKAL} job)
+elseif(CASE STREQUAL "pul_varo_random_bytes")
+  random_input(run.inp)
+  set(args ${PUL_VARO} -fil run.inp)
 else()
   message(FATAL_ERROR "unknown case ${CASE}")
 endif()
@@ -210,6 +218,7 @@ set(command ${LIMITED} ${limits} -- ${args})
 if(env)
   set(command ${CMAKE_COMMAND} -E env ${env} ${command})
 endif()
+file(GLOB held RELATIVE ${dir} ${dir}/*)
 execute_process(COMMAND ${command} WORKING_DIRECTORY ${dir} INPUT_FILE ${input}
                 OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc TIMEOUT ${timeout})
 qv_case_report()
@@ -250,6 +259,15 @@ foreach(f IN LISTS same_files)
   math(EXPR k "${k} + 1")
 endforeach()
 qv_case_expect_files()
+if(no_new_files)
+  file(GLOB after RELATIVE ${dir} ${dir}/*)
+  if(held)
+    list(REMOVE_ITEM after ${held})
+  endif()
+  if(after)
+    list(APPEND fails "files written: ${after}")
+  endif()
+endif()
 # No temporary file of a rewrite is left behind.
 file(GLOB temporaries ${dir}/*.tmp ${dir}/*.part*)
 if(temporaries)

@@ -242,7 +242,16 @@ void Open_Run_File(int kind, int pattern, int phase, std::optional<std::string_v
       if (t == Try::Failed) tables::Set_Run_Error(" => Error opening a BAC-file: " + p.data + ".bac");
       break;
     }
-    case 1: report_if_failed(try_open(p.code + ".pcr", File_Status::Old, File_Action::Read)); break;
+    case 1: {
+      // A control file that is no text, or holds a line longer than the
+      // units read, is refused before the listings are made.
+      if (const std::string why = runtime::Check_Text_File(p.code + ".pcr"); !why.empty()) {
+        tables::Set_Run_Error(" => " + why);
+        break;
+      }
+      report_if_failed(try_open(p.code + ".pcr", File_Status::Old, File_Action::Read));
+      break;
+    }
     case 2: {
       const Try t = try_replace(p.code + ".out");
       if (t != Try::Opened) {

@@ -378,7 +378,33 @@ std::string Split_Site_Label(std::string_view label, int s) {
 
 bool Interpret_Irreps_Input(Irreps_Run_State& st) { return Reader(st).run(); }
 
-bool Read_Irreps_Input(Irreps_Run_State& st, int n_lines) {
+bool Load_Irreps_Input(Irreps_Run_State& st, int n_lines) {
+  st.Input_Lines.clear();
+  runtime::Set_Record_Limit(Input_Unit, static_cast<std::size_t>(Input_Line_Length));
+  bool read = true;
+  for (int i = 0; i < n_lines; ++i) {
+    std::string rec;
+    const int status = runtime::Read_Record(Input_Unit, rec);
+    if (status == runtime::Io_End_Of_File) break;
+    if (status != runtime::Io_Ok) {
+      // A line too long for the format, or a file that is no text: named
+      // with its line (and the limit), and nothing of it is taken.
+      std::string why = runtime::Read_Refusal_Text(Input_Unit);
+      if (why.empty()) why = st.input_file + ": line " + std::to_string(i + 1) + " could not be read";
+      st.Input_Lines.clear();
+      Report_Failure(" => Error reading the input file: " + why);
+      read = false;
+      break;
+    }
+    const std::size_t k = rec.find_first_not_of(' ');
+    rec = k == std::string::npos ? std::string() : std::string(runtime::Trim_Right(std::string_view(rec).substr(k)));
+    st.Input_Lines.push_back(std::move(rec));
+  }
+  runtime::Close_Unit(Input_Unit);
+  return read;
+}
+
+void Write_Listing_Banner() {
   const int u = Listing_Unit;
   put_line(u, " ");
   put_line(u, "");
@@ -393,16 +419,11 @@ bool Read_Irreps_Input(Irreps_Run_State& st, int n_lines) {
   put_line(u, "  The program is built on the Quorvane crystallographic library");
   put_line(u, "  It follows the version 4.10 (November 2012) of the program");
   put_line(u, " ");
-  st.Input_Lines.clear();
-  for (int i = 0; i < n_lines; ++i) {
-    std::string rec;
-    if (runtime::Read_Record(Input_Unit, rec) != runtime::Io_Ok) break;
-    if (rec.size() > static_cast<std::size_t>(Input_Line_Length)) rec.resize(Input_Line_Length);
-    const std::size_t k = rec.find_first_not_of(' ');
-    rec = k == std::string::npos ? std::string() : std::string(runtime::Trim_Right(std::string_view(rec).substr(k)));
-    st.Input_Lines.push_back(std::move(rec));
-  }
-  runtime::Close_Unit(Input_Unit);
+}
+
+bool Read_Irreps_Input(Irreps_Run_State& st, int n_lines) {
+  Write_Listing_Banner();
+  if (!Load_Irreps_Input(st, n_lines)) return false;
   return Interpret_Irreps_Input(st);
 }
 

@@ -26,13 +26,24 @@
 
 namespace qv::representation_analysis {
 
-// Reads n_lines records of Input_Unit into st.Input_Lines (each cut at 2530
-// characters and left-adjusted), closes the unit and interprets them,
-// writing the listing. False when the run must stop: a fault of the file,
-// named by Input_Error, or a step that failed and said so.
+// Reads at most n_lines records of Input_Unit into st.Input_Lines (each
+// left-adjusted) and closes the unit. False, with st.Input_Lines empty and
+// the refusal said on the console and in the listing (Report_Failure), for
+// a line longer than Input_Line_Length characters or a file that is not
+// text (a NUL byte, or no line end in its first megabyte):
+//   " => Error reading the input file: <file>: line <n> is longer than 2530 characters"
+//   " => Error reading the input file: <file> is not a text file: ..."
+bool Load_Irreps_Input(Irreps_Run_State& st, int n_lines);
+
+// The banner that opens the listing.
+void Write_Listing_Banner();
+
+// The banner, Load_Irreps_Input and Interpret_Irreps_Input. False when the
+// run must stop: a fault of the file, named by Input_Error or the refusal,
+// or a step that failed and said so.
 bool Read_Irreps_Input(Irreps_Run_State& st, int n_lines);
 
-// The same on lines already in st.Input_Lines (after the listing banner).
+// The lines already in st.Input_Lines interpreted, writing the listing.
 bool Interpret_Irreps_Input(Irreps_Run_State& st);
 
 // The label of split site s of an ATOM line: the label cut so that the

@@ -1,10 +1,10 @@
 #include "representations/representation_analysis/representation_program.h"
 
 #include <cmath>
+#include <limits>
 #include <memory>
 
 #include "library/math/math_core.h"
-#include "library/text/key_search.h"
 #include "platform/runtime/arguments.h"
 #include "platform/runtime/edit_format.h"
 #include "platform/runtime/units.h"
@@ -154,8 +154,6 @@ int TolUvern_Main() {
     console("  => No such file: " + st.input_file + " (no output file is written)");
     return Status_Error;
   }
-  int n_lines = 0;
-  text::Count_File_Lines(st.input_file, n_lines);
   const int ier = runtime::Open_Unit(Input_Unit, st.input_file, {runtime::File_Status::Old, runtime::File_Action::Read});
   if (ier != runtime::Io_Ok) {
     put_list(Console_Unit, {"  IER: ", ier});
@@ -170,6 +168,13 @@ int TolUvern_Main() {
       console("  => Error: the input file " + st.input_file + " would be replaced by the output file " + *out);
       return Status_Error;
     }
+  // The input is read whole before any output is opened, so that a file
+  // that is no text, or holds a line too long, leaves no output behind.
+  Reset_Irreps_Error();
+  if (!Load_Irreps_Input(st, std::numeric_limits<int>::max())) {
+    console("  => No output file is written");
+    return Status_Error;
+  }
   const runtime::Open_Options replace{runtime::File_Status::Replace, runtime::File_Action::Write};
   for (const auto& [unit, name] : {std::pair{Listing_Unit, &st.listing_file}, std::pair{Block_Unit, &st.block_file}}) {
     const int status = runtime::Open_Unit(unit, *name, replace);
@@ -186,8 +191,8 @@ int TolUvern_Main() {
   put_line(Block_Unit, "   finishing with the last keyword BASI, may be pasted into the PCR file");
   put_line(Block_Unit, "  ");
 
-  Reset_Irreps_Error();
-  if (!Read_Irreps_Input(st, n_lines)) return Status_Error;
+  Write_Listing_Banner();
+  if (!Interpret_Irreps_Input(st)) return Status_Error;
   if (!st.kvec_given) {
     console_and_listing(" => Calculation of IRreps omitted ... no KVEC keyword given! ");
     return Status_Done;

@@ -423,6 +423,33 @@ TEST_F(Brisanto, UnusableCommandLinesWriteNothing) {
   EXPECT_FALSE(fs::exists("missing.pcr"));
 }
 
+// A file that is not text, or holds a line longer than any structure file
+// has, is refused by its name and line, and no control file is written.
+TEST_F(Brisanto, InputsThatAreNoTextWriteNothing) {
+  const std::size_t limit = runtime::Text_Line_Limit;
+  const struct {
+    const char* file;
+    std::string text;
+    std::string said;
+  } cases[] = {
+      {"nul.cif", std::string("data_q\n_cell_length_a 4.9\n_cell_length_b 4\0.9\n", 46),
+       "nul.cif is not a text file: line 3 holds a NUL byte"},
+      {"long.cif", "data_q\n#" + std::string(limit, 'x') + "\n_cell_length_a 4.9\n",
+       "long.cif: line 2 is longer than 1048576 characters"},
+      {"endless.cif", std::string(limit + 1, '1'), "endless.cif is not a text file: no line end in its first 1048576 bytes"},
+      {"endless.buf", std::string(limit + 1, 'b'),
+       "The buffer file endless.buf is not a text file: no line end in its first 1048576 bytes"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    put(c.file, c.text);
+    const Run_Result r = run({c.file});
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.console.find(c.said), std::string::npos) << r.console;
+    EXPECT_FALSE(fs::exists(fs::path(c.file).replace_extension(".pcr")));
+  }
+}
+
 TEST_F(Brisanto, ABufferNamingItsOwnOutputReadsTheOldFileFirst) {
   ASSERT_EQ(run({"quartz.cif"}).status, 0);
   fs::copy_file("quartz.pcr", "self.pcr");

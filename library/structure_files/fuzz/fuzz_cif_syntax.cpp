@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::require(b.line >= previous && b.line <= b.last_line && b.last_line <= n, "blocks in line order");
     previous = b.line;
     for (const cif::Loop& l : b.loops)
-      fuzz::require(!l.tags.empty() && l.values.size() % l.tags.size() == 0, "loops hold whole rows");
+      fuzz::require(!l.tags.empty() && l.value_count() % l.tags.size() == 0, "loops hold whole rows");
   }
   fuzz::require(cif::Check_CIF(lines, n).size() == problems.size(), "check mode lists the same problems");
 

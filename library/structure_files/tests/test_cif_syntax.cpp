@@ -141,3 +141,45 @@ TEST(CifSyntax, IncompleteLoopRowIsDropped) {
   EXPECT_FALSE(cif::find_column(d2.blocks[0], "_cell_length_a"));
   EXPECT_TRUE(cif::find_column(d2.blocks[0], "_cell_length_c"));
 }
+
+// A loop keeps where each value starts, not its text: the values come back
+// with their text, line, column and quote however the rows are spread over
+// lines, text fields among them, and the values of a dropped row (here on
+// a line of their own) are not read.
+TEST(CifSyntax, LoopValuesComeBackWithTheirLinesAndColumns) {
+  const auto lines = sf_test::lines_of(
+      "data_a\n"
+      "loop_ _p _q _r\n"
+      "1 'it's' \"x y\"  # a comment\n"
+      "2\n"
+      "  b\n"
+      ";\n"
+      "a field\n"
+      "; 3 ?\n"
+      "   .\n"
+      "left over\n");
+  std::vector<cif::Problem> problems;
+  const cif::Document doc = parse(lines, &problems);
+  ASSERT_EQ(doc.blocks.size(), 1u);
+  ASSERT_EQ(doc.blocks[0].loops.size(), 1u);
+  const cif::Loop& loop = doc.blocks[0].loops[0];
+  ASSERT_EQ(loop.rows(), 3);
+  EXPECT_EQ(all(problems), "line 2, column 1: loop of 3 tags holds 11 values\n");
+  const struct {
+    const char* text;
+    int line, column;
+    char quote;
+  } want[] = {
+      {"1", 3, 1, 0},  {"it's", 3, 3, '\''}, {"x y", 3, 10, '"'},  {"2", 4, 1, 0},         {"b", 5, 3, 0},
+      {"a field", 6, 1, ';'}, {"3", 8, 3, 0},  {"?", 8, 5, 0},    {".", 9, 4, 0},
+  };
+  for (int k = 0; k < 9; ++k) {
+    SCOPED_TRACE(k);
+    const cif::Value v = loop.at(k / 3, k % 3);
+    EXPECT_EQ(v.text, want[k].text);
+    EXPECT_EQ(v.line, want[k].line);
+    EXPECT_EQ(v.column, want[k].column);
+    EXPECT_EQ(v.quote, want[k].quote);
+  }
+  EXPECT_TRUE(loop.at(2, 2).is_null());
+}

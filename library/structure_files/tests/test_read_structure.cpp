@@ -15,6 +15,7 @@
 #include "library/text/key_search.h"
 #include "library/text/text_basics.h"
 #include "library/core/tests/kept_message.h"
+#include "platform/runtime/units.h"
 
 using namespace qv;
 using structure_files::Structure_Files_Error_State;
@@ -192,13 +193,47 @@ TEST(ReadStructureFile, FileLinesAreTheTextModulesRecords) {
       ASSERT_EQ(got.Lines[i].view(), line) << "line " << i + 1;
     }
   }
-  // A control byte no text file holds (here a NUL in line 2) refuses the
-  // file at that line, before the rest of it is taken into memory.
-  const std::string binary = sf_test::write_file("binary.txt", std::string("text\nnul\0byte\nmore\n", 19));
+}
+
+// A file that is no text, or holds a line longer than any structure file
+// has, is refused by its line before the rest of it is taken into memory,
+// in the same words by the reader of fixed-length lines and by the CIF
+// reader, which holds the lines whole.
+TEST(ReadStructureFile, NoTextAndOverlongLinesAreRefusedByTheirLine) {
+  const std::size_t limit = runtime::Text_Line_Limit;
+  const struct {
+    const char* name;
+    std::string text;
+    std::string said;  // after the file's name
+  } cases[] = {
+      {"nul", std::string("text\nnul\0byte\nmore\n", 19), " is not a text file: line 2 holds a NUL byte"},
+      {"control", "text\nbell\x07here\nmore\n", "!binary"},
+      {"long", "short\n" + std::string(limit + 1, 'x') + "\nmore\n", ": line 2 is longer than 1048576 characters"},
+      {"no_end", std::string(runtime::Text_Check_Bytes + 1, '1'),
+       " is not a text file: no line end in its first 1048576 bytes"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = sf_test::write_file(std::string(c.name) + ".cif", c.text);
+    const std::string want = c.said == "!binary" ? "The file " + path + " is not a text file: line 2 holds binary data"
+                                                 : path + c.said;
+    structure_files::File_Lines_Type got;
+    structure_files::Load_File_Lines(path, got);
+    EXPECT_TRUE(Structure_Files_Error_State.flag);
+    EXPECT_EQ(message(), lib_test::kept_message(want));
+    EXPECT_TRUE(got.Lines.empty());
+    Read r;
+    structure_files::Read_Structure_File(path, r.cell, r.group, r.atoms, "cif");
+    EXPECT_TRUE(Structure_Files_Error_State.flag);
+    EXPECT_EQ(message(), lib_test::kept_message(want));
+    EXPECT_EQ(r.atoms.N_Atoms, 0);
+  }
+  // A line at the limit is read.
+  const std::string at_limit = sf_test::write_file("at_limit.cif", "#" + std::string(limit - 1, 'x') + "\n" + salt);
   structure_files::File_Lines_Type got;
-  structure_files::Load_File_Lines(binary, got);
-  EXPECT_TRUE(Structure_Files_Error_State.flag);
-  EXPECT_EQ(message(), lib_test::kept_message("The file " + binary + " is not a text file: line 2 holds binary data"));
+  structure_files::Load_File_Lines(at_limit, got);
+  EXPECT_FALSE(Structure_Files_Error_State.flag) << message();
+  EXPECT_EQ(got.N_Lines, 6);
 }
 
 TEST(ReadStructureFile, NoCellLeavesTheCellAndNextCallStartsClear) {

@@ -66,7 +66,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (code == -1) {
       fuzz::require(line.empty(), "no line at the end of the file");
     } else {
-      fuzz::require(code >= 1 && code <= 12, "a failure has a code of the table");
+      // A line the memory unit refuses (a NUL byte, no line end in the first
+      // megabyte, a line past its limit) is a failed read.
+      const bool refused = code == -runtime::Io_Not_Text - 100 || code == -runtime::Io_Record_Too_Long - 100;
+      fuzz::require((code >= 1 && code <= 12) || refused, "a failure has a code of the table or is a refused read");
       // Code 8 from a numeric field (a line that begins with a tab) has none.
       if (code != 8)
         fuzz::require(text::FindFMT_Message_Lines.count >= 1, "a failure leaves a report");

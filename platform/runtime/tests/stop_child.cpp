@@ -3,6 +3,8 @@
 // process end.
 //   stop_child <text file> <binary file> stop <status>   ends with Program_Stop
 //   stop_child <text file> <binary file> return           returns from main, units open
+//   stop_child <text file> <binary file> read <input>     reads the input's records, then
+//                                                          ends with Program_Stop(0)
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -29,5 +31,16 @@ int main(int argc, char** argv) {
     Write_Bytes(11, &k, sizeof k);
   }
   if (std::string_view(argv[3]) == "return") return 0;
+  if (std::string_view(argv[3]) == "read" && argc > 4) {
+    Open_Options in;
+    in.status = File_Status::Old;
+    in.action = File_Action::Read;
+    if (Open_Unit(12, argv[4], in) != Io_Ok) return 3;
+    std::string record;
+    // What a careless reader does: every status but the end taken as a line.
+    for (int k = 0; Read_Record(12, record) != Io_End_Of_File && k < 100; ++k) {
+    }
+    Program_Stop(0);
+  }
   Program_Stop(argc > 4 ? std::atoi(argv[4]) : 0, "child stops here");
 }

@@ -91,6 +91,25 @@ TEST(Stop, IncompleteOutputIsNamedAndNeverEndsAsSuccess) {
   }
 }
 
+// A program that read past a refused line (too long, or no text) and would
+// end with 0 ends with 1, the refusal named on standard error.
+TEST(Stop, RefusedReadNeverEndsAsSuccess) {
+  const std::string text = out_path("text.txt"), bin = out_path("records.bin"), err = out_path("stderr.txt");
+  const std::string input = out_path("input.txt");
+  {
+    std::ofstream f(input, std::ios::binary);
+    f << "a\n" << std::string(Text_Line_Limit + 1, 'x') << "\nb\n";
+  }
+  EXPECT_EQ(run_child({text, bin, "read", input}, err), 1);
+  EXPECT_EQ(slurp(err), " => Error reading input: " + input + ": line 2 is longer than 1048576 characters\n");
+  {
+    std::ofstream f(input, std::ios::binary);
+    f << "a\nb\n";
+  }
+  EXPECT_EQ(run_child({text, bin, "read", input}, err), 0);
+  EXPECT_EQ(slurp(err), "");
+}
+
 TEST(Stop, InjectedHandlerSeesTheStatusAfterUnitsAreClosed) {
   const std::string text = out_path("text.txt"), bin = out_path("records.bin");
   Open_Options o;

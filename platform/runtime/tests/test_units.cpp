@@ -53,6 +53,7 @@ class Units : public testing::Test {
     Reset_All_Units();
     Fail_Writes_Of("");
     Clear_Write_Failures();
+    Clear_Read_Refusals();
   }
 };
 
@@ -226,6 +227,91 @@ TEST_F(Units, RecordsOfAnyLengthAndLineEnds) {
   EXPECT_EQ(slurp(q), "r\n" + big + "\nr\n");
   ASSERT_EQ(Rewind_Unit(16), Io_Ok);
   EXPECT_EQ(read_all(16), (std::vector<std::string>{"r", big, "r"}));
+}
+
+// A line longer than the unit's limit is refused by its number and passed
+// over without being held; a NUL byte, or a first megabyte without a line
+// end, makes the unit no text: refused, then the end of the file. Files,
+// memory units, bytes held whole (Check_Text_Bytes) and files read through
+// (Check_Text_File) follow one rule.
+TEST_F(Units, RecordLimitsAndFilesThatAreNoText) {
+  const std::string at_limit(Text_Line_Limit, 'a'), over(Text_Line_Limit + 1, 'b');
+  const std::string no_end(Text_Check_Bytes + 10, 'c');
+  const struct {
+    const char* what;
+    std::string bytes;
+    std::size_t limit;  // 0: the unit's default
+    std::vector<int> statuses;  // of the reads up to the first end of file
+    std::string refusal;        // after the name
+  } cases[] = {
+      {"the default limit", "one\n" + at_limit + "\r\n" + over + "\nafter\n", 0,
+       {Io_Ok, Io_Ok, Io_Record_Too_Long, Io_Ok}, ": line 3 is longer than 1048576 characters"},
+      {"a format's limit", "x\n" + std::string(80, 'd') + "\r\r\n" + std::string(81, 'e') + "\nlast", 80,
+       {Io_Ok, Io_Ok, Io_Record_Too_Long, Io_Ok}, ": line 3 is longer than 80 characters"},
+      {"a last line too long", "x\n" + std::string(81, 'e'), 80, {Io_Ok, Io_Record_Too_Long}, ": line 2 is longer than 80 characters"},
+      {"a NUL byte", std::string("text\nbin\0ary\nmore\n", 19), 0, {Io_Ok, Io_Not_Text},
+       " is not a text file: line 2 holds a NUL byte"},
+      {"no line end in the first megabyte", no_end + "\nx\n", 0, {Io_Not_Text},
+       " is not a text file: no line end in its first 1048576 bytes"},
+      {"no line end, a smaller limit", no_end, 80, {Io_Not_Text},
+       " is not a text file: no line end in its first 1048576 bytes"},
+      {"text", "a\n\tb\f\r\n", 0, {Io_Ok, Io_Ok}, ""},
+  };
+  const std::string p = out_path("limits.txt");
+  for (const auto& c : cases) {
+    spill(p, c.bytes);
+    for (const bool memory : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (memory ? " (memory unit)" : " (file)"));
+      const std::string name = memory ? "(memory unit)" : p;
+      ASSERT_EQ(memory ? Connect_Unit_To_Memory(20, c.bytes) : Open_Unit(20, p, opts(File_Status::Old, File_Action::Read)),
+                Io_Ok);
+      if (c.limit != 0) {
+        ASSERT_EQ(Set_Record_Limit(20, c.limit), Io_Ok);
+      }
+      std::vector<int> got;
+      std::string r;
+      for (int s; (s = Read_Record(20, r)) != Io_End_Of_File && got.size() < 10;) {
+        got.push_back(s);
+        if (s != Io_Ok) {
+          EXPECT_EQ(r, "");
+          EXPECT_LE(r.capacity(), 64u) << "a refused record is not held";
+        }
+      }
+      EXPECT_EQ(got, c.statuses);
+      EXPECT_EQ(Read_Record(20, r), Io_End_Of_File);
+      EXPECT_EQ(Read_Refusal_Text(20), c.refusal.empty() ? "" : name + c.refusal);
+      ASSERT_EQ(Close_Unit(20), Io_Ok);
+    }
+    EXPECT_EQ(Check_Text_Bytes(p, c.bytes, c.limit == 0 ? Text_Line_Limit : c.limit),
+              c.refusal.empty() ? "" : p + c.refusal)
+        << c.what;
+    EXPECT_EQ(Check_Text_File(p, c.limit == 0 ? Text_Line_Limit : c.limit), c.refusal.empty() ? "" : p + c.refusal)
+        << c.what << " (the file read through)";
+  }
+  // A file that is not there, or not a regular file, is left to its reader.
+  EXPECT_EQ(Check_Text_File(out_path("absent.txt")), "");
+  EXPECT_EQ(Check_Text_File("/dev/null"), "");
+  // Each refusal once in the process's list, in the order met.
+  const std::vector<std::string> all = Read_Refusals();
+  EXPECT_EQ(all.size(), 10u);  // the second file without a line end says the same as the first
+  EXPECT_EQ(all.front(), p + ": line 3 is longer than 1048576 characters");
+  EXPECT_EQ(all[1], "(memory unit): line 3 is longer than 1048576 characters");
+  Clear_Read_Refusals();
+  EXPECT_TRUE(Read_Refusals().empty());
+  // A limit of 0 or beyond the text limit is the text limit; a rewind counts
+  // the lines again.
+  spill(p, "1\n" + over + "\n");
+  ASSERT_EQ(Open_Unit(20, p, opts(File_Status::Old, File_Action::Read)), Io_Ok);
+  ASSERT_EQ(Set_Record_Limit(20, 4 * Text_Line_Limit), Io_Ok);
+  std::string r;
+  EXPECT_EQ(Read_Record(20, r), Io_Ok);
+  EXPECT_EQ(Read_Record(20, r), Io_Record_Too_Long);
+  ASSERT_EQ(Rewind_Unit(20), Io_Ok);
+  ASSERT_EQ(Set_Record_Limit(20, 1), Io_Ok);
+  EXPECT_EQ(Read_Record(20, r), Io_Ok);
+  EXPECT_EQ(Read_Record(20, r), Io_Record_Too_Long);
+  EXPECT_EQ(Read_Refusal_Text(20), p + ": line 2 is longer than 1 characters");
+  EXPECT_EQ(Set_Record_Limit(21, 10), Io_Not_Connected);
 }
 
 TEST_F(Units, BackspaceRewindAndTheLastRecordRule) {

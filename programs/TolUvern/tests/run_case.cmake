@@ -8,7 +8,7 @@
 # the file's name without its extension; "-" for no argument). GOLDEN is compared byte for byte with code.bsr,
 # GOLDEN_ZQ with code.zq; WANT_OUT must
 # occur on the console; KEEP is a file written before the run that must come
-# out unchanged; ABSENT a file that must not be made.
+# out unchanged; ABSENT files that must not be made (a comma between them).
 cmake_minimum_required(VERSION 3.25)
 set(dir ${WORK}/${CASE})
 file(REMOVE_RECURSE ${dir})
@@ -77,6 +77,11 @@ if(DEFINED KEEP)
     message(FATAL_ERROR "${CASE}: ${KEEP} was changed")
   endif()
 endif()
-if(DEFINED ABSENT AND EXISTS ${dir}/${ABSENT})
-  message(FATAL_ERROR "${CASE}: ${ABSENT} was written")
+if(DEFINED ABSENT)
+  string(REPLACE "," ";" absent "${ABSENT}")
+  foreach(a IN LISTS absent)
+    if(EXISTS ${dir}/${a})
+      message(FATAL_ERROR "${CASE}: ${a} was written")
+    endif()
+  endforeach()
 endif()

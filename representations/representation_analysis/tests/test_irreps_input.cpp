@@ -108,12 +108,21 @@ TEST(IrrepsInput, TooManySitesAreCountedAndRefused) {
             std::string::npos);
 }
 
-TEST(IrrepsInput, LongLinesAreCut) {
+// A line is read up to the 2530 characters of the format; a longer one is
+// refused by its line and the limit, and nothing of the file is taken.
+TEST(IrrepsInput, LinesPastTheFormatAreRefused) {
   Memory_Run run;
-  const std::string line = "KVEC  0 0 0" + std::string(2600, ' ') + "GM";
-  ASSERT_TRUE(run.read("TITLE " + std::string(3000, 'x') + "\nSPGR  P -1\n" + line + "\n"));
+  const std::string at_limit = "KVEC  0 0 0" + std::string(2517, ' ') + "GM";
+  ASSERT_EQ(at_limit.size(), 2530u);
+  ASSERT_TRUE(run.read("TITLE " + std::string(2000, 'x') + "\nSPGR  P -1\n" + at_limit + "\n"));
   EXPECT_EQ(run.st->title.trimmed().size(), 132u);
-  EXPECT_EQ(run.st->k_label, " 0");  // the label is cut with the line at 2530 characters
+  EXPECT_EQ(run.st->k_label, "GM");
+  Memory_Run over;
+  EXPECT_FALSE(over.read("TITLE x\nSPGR  P -1\n" + at_limit + "X\n"));
+  EXPECT_TRUE(over.st->Input_Lines.empty());
+  EXPECT_NE(std::string(Irreps_Error_State.message.trimmed()).find(": line 3 is longer than 2530 characters"),
+            std::string::npos)
+      << Irreps_Error_State.message.trimmed();
 }
 
 TEST(IrrepsInput, FaultsNameTheFileTheLineAndTheKeyword) {
