@@ -54,11 +54,11 @@ void Import_Phase_Structure(int i, std::string_view file, std::string_view label
   }
   symmetry::SpaceGroup_Type group;
   atoms::Atom_Site_List_Type atoms;
-  // A CIF is read once, its lines whole and held as views into the mapped
-  // file, by the structure, radiation, group-symbol and unused-item readers.
-  structure_files::Mapped_Lines cif_lines;
+  // A CIF is read once, its lines whole and held as views into its bytes,
+  // by the structure, radiation, group-symbol and unused-item readers.
+  structure_files::Whole_Text_Lines cif_lines;
   if (lower == "cif") {
-    structure_files::Load_Mapped_Lines(file, cif_lines);
+    structure_files::Load_Whole_Text_Lines(file, cif_lines);
     if (!structure_files::Structure_Files_Error_State.flag)
       structure_files::Read_CIF_Structure(cif_lines.lines, cif_lines.size(), Import_Cell, group, atoms);
   } else {

@@ -1,5 +1,7 @@
 #include "library/structure_files/file_lines.h"
 
+#include <filesystem>
+#include <fstream>
 #include <limits>
 #include <string>
 
@@ -133,9 +135,9 @@ void Load_Whole_Lines(std::string_view file, std::vector<std::string>& lines) {
   for (std::size_t i = 0, start = 0; i < ends.size(); start = ends[i++]) lines.emplace_back(all.substr(start, ends[i] - start));
 }
 
-void Load_Mapped_Lines(std::string_view file, Mapped_Lines& lines) {
+void Load_Whole_Text_Lines(std::string_view file, Whole_Text_Lines& lines) {
   std::vector<std::string_view>().swap(lines.lines);
-  os::unmap_file(lines.bytes);
+  std::string().swap(lines.bytes);
   Reset_Structure_Files_Error();
   text::Reset_Text_Error();
   const std::string name(runtime::Trim_Right(file));
@@ -144,25 +146,26 @@ void Load_Mapped_Lines(std::string_view file, Mapped_Lines& lines) {
     lib::Set_Error(Structure_Files_Error_State, nothing);
     return;
   }
-  // Pages come in as they are read (no read ahead of the whole file, which
-  // the check below may refuse after its first megabyte).
-  if (!os::map_file_read(name, lines.bytes, os::Map_Advice::Normal)) {
-    // The text module's line count meets the same refusal and words it.
-    int count = 0;
-    text::Count_File_Lines(name, count);
-    lib::Set_Error(Structure_Files_Error_State, text::Text_Error_State.flag
-                                                    ? text::Text_Error_State.message.trimmed()
-                                                    : "The file " + name + " could not be read");
-    return;
-  }
-  const std::string_view all(reinterpret_cast<const char*>(lines.bytes.data), lines.bytes.size);
   auto refuse = [&](const std::string& message) {
     std::vector<std::string_view>().swap(lines.lines);
-    os::unmap_file(lines.bytes);
+    std::string().swap(lines.bytes);
     lib::Set_Error(Structure_Files_Error_State, message);
   };
-  // A line too long, or bytes that are no text, as the units refuse them
-  // (looked at only up to the first refusal).
+  // A line too long, or bytes that are no text, as the units refuse them,
+  // found before the file is held (the check reads it through in pieces).
+  if (const std::string refusal = runtime::Check_Text_File(name); !refusal.empty()) return refuse(refusal);
+  {
+    std::ifstream in(name, std::ios::binary);
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(name, ec);
+    if (!in || ec) return refuse("The file " + name + " could not be read");
+    lines.bytes.resize(static_cast<std::size_t>(size));
+    in.read(lines.bytes.data(), static_cast<std::streamsize>(lines.bytes.size()));
+    lines.bytes.resize(static_cast<std::size_t>(in.gcount()));  // a file cut short meanwhile: what was there
+    if (in.bad()) return refuse("The file " + name + " could not be read");
+  }
+  const std::string_view all(lines.bytes);
+  // The bytes held are checked again: the file may have changed since.
   if (const std::string refusal = runtime::Check_Text_Bytes(name, all); !refusal.empty()) return refuse(refusal);
   for (std::size_t start = 0; start < all.size();) {
     const std::size_t nl = all.find('\n', start);

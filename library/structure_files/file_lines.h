@@ -11,7 +11,6 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/os/file_map.h"
 #include "platform/runtime/fixed_text.h"
 
 namespace qv::structure_files {
@@ -55,22 +54,25 @@ void Load_File_Lines(std::string_view file, File_Lines_Type& file_lines);
 // after a failure, with the same messages.
 void Load_Whole_Lines(std::string_view file, std::vector<std::string>& lines);
 
-// A file's lines, each whole, as views into its bytes mapped read-only: 16
-// bytes a line besides the file, so that no count of lines is refused. The
-// lines are those of Load_Whole_Lines (split at "\n", the "\r"s before it
-// dropped, a last line without terminator kept). Not copied or moved.
-struct Mapped_Lines {
-  os::Mapped_File bytes;
+// A file's lines, each whole, as views into its bytes held once: 16 bytes a
+// line besides the file, so that no count of lines is refused. The lines are
+// those of Load_Whole_Lines (split at "\n", the "\r"s before it dropped, a
+// last line without terminator kept). Not copied or moved. The bytes are read
+// in, not mapped: a file cut short by another program while it is read leaves
+// the copy read, where a mapping would end the program.
+struct Whole_Text_Lines {
+  std::string bytes;
   std::vector<std::string_view> lines;
 
-  Mapped_Lines() = default;
-  Mapped_Lines(const Mapped_Lines&) = delete;
-  Mapped_Lines& operator=(const Mapped_Lines&) = delete;
-  ~Mapped_Lines() { os::unmap_file(bytes); }
+  Whole_Text_Lines() = default;
+  Whole_Text_Lines(const Whole_Text_Lines&) = delete;
+  Whole_Text_Lines& operator=(const Whole_Text_Lines&) = delete;
   int size() const { return static_cast<int>(lines.size()); }
 };
-// Empties `lines`, then maps the file. The failures of Load_Whole_Lines but
-// the count of lines (the same messages), with `lines` left empty.
-void Load_Mapped_Lines(std::string_view file, Mapped_Lines& lines);
+// Empties `lines`, then reads the file, once it has been read through in
+// pieces and found to be text (a file that is not text, or a line too long,
+// is refused before it is held). The failures of Load_Whole_Lines but the
+// count of lines (the same messages), with `lines` left empty.
+void Load_Whole_Text_Lines(std::string_view file, Whole_Text_Lines& lines);
 
 }  // namespace qv::structure_files

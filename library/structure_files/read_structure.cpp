@@ -51,10 +51,10 @@ std::string mode_of(std::optional<std::string_view> mode) {
 }
 
 // A CIF read from its file: every line whole, so that no row is cut, held as
-// views into the mapped file; the record, when given, receives the lines as
+// views into the file's bytes; the record, when given, receives the lines as
 // Load_File_Lines gives them (with its count of lines).
-bool whole_cif_lines(std::string_view file, File_Lines_Type* file_lines, Mapped_Lines& lines) {
-  Load_Mapped_Lines(file, lines);
+bool whole_cif_lines(std::string_view file, File_Lines_Type* file_lines, Whole_Text_Lines& lines) {
+  Load_Whole_Text_Lines(file, lines);
   if (file_lines) {
     *file_lines = File_Lines_Type{};
     if (!Structure_Files_Error_State.flag && lines.lines.size() > Max_File_Lines) {
@@ -84,7 +84,7 @@ void Read_Structure_File(std::string_view file, cell::Cell_Type& cell, symmetry:
 
   const std::string m = mode_of(mode);
   if (m == "cif" && !(file_lines && usable_lines(*file_lines) > 0)) {
-    Mapped_Lines whole;
+    Whole_Text_Lines whole;
     if (!whole_cif_lines(file, file_lines, whole)) return;
     Read_CIF_Structure(whole.lines, whole.size(), cell, group, atoms, frame, block);
     return;
@@ -113,7 +113,7 @@ void Read_Molecular_Crystal_File(std::string_view file, molecules::Molecular_Cry
 
   const std::string m = mode_of(mode);
   std::vector<runtime::Fixed_Text<Working_Line_Length>> lines;
-  Mapped_Lines whole;
+  Whole_Text_Lines whole;
   const bool cif_file = m == "cif" && !(file_lines && usable_lines(*file_lines) > 0);
   if (cif_file ? !whole_cif_lines(file, file_lines, whole) : !working_lines(file, file_lines, lines)) return;
   const int n = static_cast<int>(lines.size());
