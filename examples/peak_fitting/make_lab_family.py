@@ -5,10 +5,11 @@ peak path (background, peak detection, fit).
 Every pattern is a sum of pseudo-Voigt peaks of known centre, FWHM, mixing
 (eta, the Lorentzian fraction) and area on a smooth background, with
 Poisson counts drawn from a fixed seed (numpy's default generator). The
-family spans 5 to 30 peaks, backgrounds of 20 to 2,000 counts, sloped and
-curved (a low-angle rise, an amorphous hump), mixings 0 to 1, steps of
-0.005 to 0.03 degrees, widths from the Caglioti law of a laboratory
-diffractometer, and pairs of peaks 1 to 1.6 FWHM apart.
+family spans 5 to 30 peaks (and one pattern of background and noise
+only), backgrounds of 20 to 2,000 counts, sloped and curved (a low-angle
+rise, an amorphous hump), mixings 0 to 1, steps of 0.005 to 0.03 degrees,
+widths from the Caglioti law of a laboratory diffractometer, and pairs of
+peaks 1 to 1.6 FWHM apart.
 
 Heights are drawn in units of the counting noise of the background under
 the peak, s = sqrt(background): most peaks stand 6 to 400 s, and most
@@ -100,6 +101,9 @@ FAMILY = [
     dict(name="lab_amorphous", seed=111, range=(10.0, 80.0), step=0.02, n=18, level=80.0,
          hump=(1.5, 22.0, 8.0), rise=(1.0, 4.0), widths=(0.012, -0.004, 0.006, 0.1), eta=(0.4, 0.6),
          heights=(6.0, 200.0), pairs=2, weak=2, mid=2),
+    # Background and counting noise only: no peak to find.
+    dict(name="lab_noise_only", seed=113, range=(20.0, 60.0), step=0.02, n=0, level=100.0, slope=0.1,
+         widths=(0.01, -0.003, 0.006, 0.1), eta=(0.5, 0.5), heights=(6.0, 10.0), pairs=0, weak=0, mid=0),
     dict(name="lab_weak_only", seed=112, range=(20.0, 70.0), step=0.02, n=6, level=200.0, slope=0.1,
          widths=(0.01, -0.003, 0.006, 0.1), eta=(0.2, 0.8), heights=(5.5, 10.0), pairs=0, weak=3, mid=2),
 ]

@@ -4,6 +4,8 @@
 # job file it wrote is then loaded again (Profile fitting > Enable, Load PIK file,
 # up to the fitting dialog) with no error box; check_lab_fit.py compares the
 # fit's weighted sum of squares with fityk's minimum from the true peaks.
+# On a fourth pattern, of background and noise only, no peak is found and
+# no fit started.
 #   cmake -DPROGRAM=<Serapont-2006> -DPYTHON=<python3> -DEXAMPLE=<this folder> -DDIR=<scratch> -P run_lab_family.cmake
 cmake_minimum_required(VERSION 3.25)
 set(BACKEND headless)
@@ -38,3 +40,21 @@ foreach(name lab_six lab_sparse_low lab_fine_step)
     message(FATAL_ERROR "check_lab_fit.py ${name}: ${err}")
   endif()
 endforeach()
+
+# A pattern of background and noise only: no peak found, no fit started
+# (no result box, no fitted curve).
+set(case ${DIR}/lab_noise_only)
+file(MAKE_DIRECTORY ${case}/home ${case}/install)
+file(COPY ${EXAMPLE}/lab/lab_noise_only.xy DESTINATION ${case})
+set(SCRIPT ${EXAMPLE}/no_peak.guikit)
+qv_run_window_script(NAME Serapont-2006 DIR ${case} WORKDIR ${case}
+  ENV HOME=${case}/home QUORVANE=${case}/install
+  COMMAND ${PROGRAM} lab_noise_only.xy)
+foreach(line IN LISTS lines)
+  if(line MATCHES "^box \"(Information|Warning) Message\"")
+    message(FATAL_ERROR "lab_noise_only: the transcript holds: ${line}")
+  endif()
+endforeach()
+if(EXISTS ${case}/LM_fit.xy OR EXISTS ${case}/peak.aps)
+  message(FATAL_ERROR "lab_noise_only: a fit or a peak list was written")
+endif()

@@ -27,6 +27,8 @@ using View = lib::Vector_View<float>;
 constexpr const char* Too_Low_Message =
     " The number of determined background points is too low, peak search impossible!";
 constexpr const char* No_Peak_Message = " ! No peak detected ! ";
+constexpr const char* Constant_Message =
+    " The counts are the same at every point of the window: no background or peak can be told!";
 
 void fail(std::string_view message) {
   Detection_Error = true;
@@ -863,8 +865,12 @@ void Detect_Background_Peaks(const diffraction_patterns::Diffraction_Pattern_Typ
   int last = first;
   while (last < npts && pattern.x[last] <= xmax) ++last;
   const int N = last - first;
-  if (N < 4) {  // at most one segment: never two background points
-    fail(Too_Low_Message);
+  // Input no detection can work on is refused before anything is written,
+  // the message naming the pattern's file.
+  const std::string file_note = " File: " + std::string(pattern.file_name.trimmed());
+  auto refuse = [&](const char* message) { fail(std::string(message) + file_note); };
+  if (N < 10) {  // three segments at most: no background line to speak of
+    refuse(Too_Low_Message);
     return;
   }
   std::vector<float> xw(pattern.x.begin() + first, pattern.x.begin() + last);
@@ -880,7 +886,11 @@ void Detect_Background_Peaks(const diffraction_patterns::Diffraction_Pattern_Typ
   bool increasing = true;
   for (int i = 1; i < N && increasing; ++i) increasing = xw[i] > xw[i - 1];
   if (!increasing || !all_finite(xw) || !all_finite(yw)) {
-    fail(Too_Low_Message);
+    refuse(Too_Low_Message);
+    return;
+  }
+  if (std::all_of(yw.begin(), yw.end(), [&](float v) { return v == yw[0]; })) {
+    refuse(Constant_Message);
     return;
   }
   // The variances of the window's points, when the pattern has them.

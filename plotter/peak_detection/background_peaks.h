@@ -24,7 +24,7 @@ namespace qv::peak_detection {
 
 // Set by a failed run with its message; cleared at the start of each run.
 inline bool Detection_Error = false;
-inline runtime::Fixed_Text<120> Detection_Message;
+inline runtime::Fixed_Text<300> Detection_Message;
 
 // Owned by the caller. Background mode fills positions and values; the peak
 // modes fill all three (positions ascending). A failed run leaves it as it

@@ -76,24 +76,36 @@ TEST_F(Rules, TooFewPointsOrNoUsableValuesAreRefused) {
     Pattern p;
     float xmin, xmax;
   };
-  Pattern three = good, nan = good, inf = good, falling = good;
+  Pattern three = good, nan = good, inf = good, falling = good, constant = good, zeros = good;
   nan.y[300] = std::numeric_limits<float>::quiet_NaN();
   inf.y[10] = std::numeric_limits<float>::infinity();
   falling.x[400] = falling.x[398];
-  const std::vector<Case> cases = {
-      {"three points", three, 10.0f, 10.05f},
-      {"no point", three, 40.0f, 10.0f},
-      {"NaN intensity", nan, 10.0f, 30.0f},
-      {"infinite intensity", inf, 10.0f, 30.0f},
-      {"abscissae falling", falling, 10.0f, 30.0f},
+  constant.y.assign(constant.y.size(), 120.0f);
+  zeros.y.assign(zeros.y.size(), 0.0f);
+  const std::string too_low = std::string(Too_Low) + " File: two_peaks.dat";
+  const std::string same =
+      " The counts are the same at every point of the window: no background or peak can be told! File: two_peaks.dat";
+  struct Refusal {
+    Case c;
+    std::string message;
   };
-  for (const Case& c : cases) {
+  const std::vector<Refusal> cases = {
+      {{"three points", three, 10.0f, 10.05f}, too_low},
+      {{"nine points", three, 10.0f, 10.17f}, too_low},
+      {{"no point", three, 40.0f, 10.0f}, too_low},
+      {{"NaN intensity", nan, 10.0f, 30.0f}, too_low},
+      {{"infinite intensity", inf, 10.0f, 30.0f}, too_low},
+      {{"abscissae falling", falling, 10.0f, 30.0f}, too_low},
+      {{"constant counts", constant, 10.0f, 30.0f}, same},
+      {{"zeros", zeros, 10.0f, 30.0f}, same},
+  };
+  for (const auto& [c, message] : cases) {
     for (const char* mode : {"", "background"}) {
       pd::Detection_Result r;
       r.count = 42;
       pd::Detect_Background_Peaks(c.p, c.xmin, c.xmax, mode, r);
       EXPECT_TRUE(pd::Detection_Error) << c.what;
-      EXPECT_EQ(pd::Detection_Message, Too_Low) << c.what;
+      EXPECT_EQ(pd::Detection_Message.trimmed(), message) << c.what;
       EXPECT_EQ(r.count, 42) << c.what;
       EXPECT_TRUE(r.positions.empty()) << c.what;
     }
