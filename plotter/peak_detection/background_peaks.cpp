@@ -494,50 +494,68 @@ void Background_At_Peaks(int n_peaks, int n_background) {
   }
 }
 
+namespace {
+
+// Where the counts (averaged over three points) around the top nearest to p
+// cross half its height over the background b: left and right found or
+// not, the crossings, the top and its height.
+struct Half_Height {
+  bool left = false, right = false;
+  float xl = 0, xr = 0, top = 0, h = 0;
+};
+Half_Height half_height_crossings(CView xw, CView yw, int N, float p, float b) {
+  Half_Height r;
+  if (N < 3) return r;
+  auto mean3 = [&](int j) {
+    if (j <= 1 || j >= N) return yw(std::clamp(j, 1, N));
+    return (yw(j - 1) + yw(j) + yw(j + 1)) / 3.0f;
+  };
+  const float* it = std::lower_bound(xw.data(), xw.data() + N, p);
+  int i0 = std::clamp(static_cast<int>(it - xw.data()) + 1, 1, N);
+  if (i0 > 1 && std::fabs(xw(i0 - 1) - p) < std::fabs(xw(i0) - p)) --i0;
+  int top = i0;
+  for (int j = std::max(1, i0 - 2); j <= std::min(N, i0 + 2); ++j)
+    if (mean3(j) > mean3(top)) top = j;
+  r.top = xw(top);
+  r.h = mean3(top) - b;
+  const float half = b + 0.5f * r.h;
+  for (int j = top; j > 1; --j)
+    if (mean3(j - 1) < half) {
+      const float y0 = mean3(j - 1), y1 = mean3(j);
+      r.xl = xw(j - 1) + (xw(j) - xw(j - 1)) * (half - y0) / (y1 - y0);
+      r.left = true;
+      break;
+    }
+  for (int j = top; j < N; ++j)
+    if (mean3(j + 1) < half) {
+      const float y0 = mean3(j), y1 = mean3(j + 1);
+      r.xr = xw(j) + (xw(j + 1) - xw(j)) * (y0 - half) / (y0 - y1);
+      r.right = true;
+      break;
+    }
+  return r;
+}
+
+}  // namespace
+
 void Measure_Peak_Widths(CView xw, CView yw, int N, int n_peaks) {
   Detection_Tables& T = Detection_Work;
   T.width_x.clear();
   T.width_w.clear();
   T.fallback_width = 0;
   if (N < 3) return;
-  auto mean3 = [&](int j) {
-    if (j <= 1 || j >= N) return yw(std::clamp(j, 1, N));
-    return (yw(j - 1) + yw(j) + yw(j + 1)) / 3.0f;
-  };
   float best_height = 0.0f, best_width = 0.0f;
   for (int i = 0; i < n_peaks; ++i) {
     const float p = T.peak_x[static_cast<std::size_t>(i)], b = T.peak_background[static_cast<std::size_t>(i)];
     const float s = T.peak_sigma[static_cast<std::size_t>(i)];
     if (b < 0.0f) continue;
-    const float* it = std::lower_bound(xw.data(), xw.data() + N, p);
-    int i0 = std::clamp(static_cast<int>(it - xw.data()) + 1, 1, N);
-    if (i0 > 1 && std::fabs(xw(i0 - 1) - p) < std::fabs(xw(i0) - p)) --i0;
-    int top = i0;
-    for (int j = std::max(1, i0 - 2); j <= std::min(N, i0 + 2); ++j)
-      if (mean3(j) > mean3(top)) top = j;
-    const float h = mean3(top) - b;
+    const Half_Height c = half_height_crossings(xw, yw, N, p, b);
+    const float h = c.h;
     if (!(h > 4.0f * s) || !(h > 0.0f)) continue;
-    const float half = b + 0.5f * h;
-    float xl = 0, xr = 0;
-    bool left = false, right = false;
-    for (int j = top; j > 1; --j)
-      if (mean3(j - 1) < half) {
-        const float y0 = mean3(j - 1), y1 = mean3(j);
-        xl = xw(j - 1) + (xw(j) - xw(j - 1)) * (half - y0) / (y1 - y0);
-        left = true;
-        break;
-      }
-    for (int j = top; j < N; ++j)
-      if (mean3(j + 1) < half) {
-        const float y0 = mean3(j), y1 = mean3(j + 1);
-        xr = xw(j) + (xw(j + 1) - xw(j)) * (y0 - half) / (y0 - y1);
-        right = true;
-        break;
-      }
     float w = 0.0f;
-    if (left && right) w = xr - xl;
-    else if (left) w = 2.0f * (xw(top) - xl);
-    else if (right) w = 2.0f * (xr - xw(top));
+    if (c.left && c.right) w = c.xr - c.xl;
+    else if (c.left) w = 2.0f * (c.top - c.xl);
+    else if (c.right) w = 2.0f * (c.xr - c.top);
     if (!(w > 0.0f)) continue;
     if (h > 10.0f * s) {
       T.width_x.push_back(p);
@@ -551,6 +569,53 @@ void Measure_Peak_Widths(CView xw, CView yw, int N, int n_peaks) {
   // Without a strong top, the width of the highest one there is; without
   // any, four steps.
   T.fallback_width = best_width > 0.0f ? best_width : 4.0f * (xw(N) - xw(1)) / static_cast<float>(N - 1);
+}
+
+void Split_Unresolved_Pairs(CView xw, CView yw, int N, int& n_peaks) {
+  Detection_Tables& T = Detection_Work;
+  const int n0 = n_peaks;
+  for (int i = 0; i < n0; ++i) {
+    const float p = T.peak_x[i], b = T.peak_background[i], s = T.peak_sigma[i];
+    if (b < 0.0f || !(T.peak_height[i] > 10.0f * s)) continue;
+    const Half_Height c = half_height_crossings(xw, yw, N, p, b);
+    // A top whose height over the background line is well above its
+    // height over its local line stands on something broader (a hump the
+    // background line missed): its half height says nothing of a pair.
+    if (!c.left || !c.right || c.h > 1.25f * T.peak_height[i]) continue;
+    const float w = Local_Width(p), W = c.xr - c.xl;
+    if (!(w > 0.0f) || !(W > 1.45f * w)) continue;
+    // The second peak lies on the wider side of the top, by the width the
+    // pair adds to a single peak's.
+    const float L = c.top - c.xl, R = c.xr - c.top;
+    const float d = std::min(W - w, 2.0f * w);
+    const float q = R >= L ? c.top + d : c.top - d;
+    // Not where a peak already stands.
+    bool taken = false;
+    for (int k = 0; k < n_peaks && !taken; ++k) taken = std::fabs(T.peak_x[k] - q) < 0.5f * w;
+    if (taken) continue;
+    const float* it = std::lower_bound(xw.data(), xw.data() + N, q);
+    const int j = std::clamp(static_cast<int>(it - xw.data()) + 1, 1, N);
+    T.peak_x.push_back(q);
+    T.peak_y.push_back(yw(j));
+    T.peak_background.push_back(Current_Background.at(q));
+    T.peak_height.push_back(yw(j) - Current_Background.at(q));
+    T.peak_sigma.push_back(s);
+    ++n_peaks;
+  }
+  if (n_peaks == n0) return;
+  std::vector<int> order(static_cast<std::size_t>(n_peaks));
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return T.peak_x[a] < T.peak_x[b]; });
+  auto permute = [&](std::vector<float>& v) {
+    std::vector<float> o(order.size());
+    for (std::size_t k = 0; k < order.size(); ++k) o[k] = v[static_cast<std::size_t>(order[k])];
+    v.swap(o);
+  };
+  permute(T.peak_x);
+  permute(T.peak_y);
+  permute(T.peak_background);
+  permute(T.peak_height);
+  permute(T.peak_sigma);
 }
 
 float Local_Width(float x) {
@@ -804,6 +869,7 @@ int find_peaks(const std::vector<float>& xw, const std::vector<float>& yw, const
   Background_At_Peaks(n_peaks, nb);
   Keep_Peaks_Above_Background(CView(xw), CView(yw), N, n_peaks);
   Merge_Close_Peaks(n_peaks);
+  Split_Unresolved_Pairs(CView(xw), CView(yw), N, n_peaks);
   Last_Extents = peak_extents(xw, n_peaks);
   Remove_Kalpha2_Peaks(n_peaks);
   return n_peaks;

@@ -127,6 +127,12 @@ void Keep_Peaks_Above_Background(lib::Vector_View<const float> xw, lib::Vector_V
                                  int& n_peaks);
 // Tops closer than half the local FWHM are one peak: the higher stays.
 void Merge_Close_Peaks(int& n_peaks);
+// A strong peak (10 deviations) whose width at half height exceeds 1.45
+// times the local FWHM is a pair the tops did not resolve: its second peak
+// is added on the wider side of the top, as far as the pair widens it (at
+// most 2 FWHM), unless a peak stands there. The tables stay in order.
+void Split_Unresolved_Pairs(lib::Vector_View<const float> xw, lib::Vector_View<const float> yw, int N,
+                            int& n_peaks);
 // Drops the K-alpha2 companion of each peak (peak types 2 to 4): the first
 // following peak at the sine ratio of the doublet (within 0.005) and about
 // half its net height (0.3 to 0.7).
