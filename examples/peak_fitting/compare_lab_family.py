@@ -13,7 +13,8 @@ abscissae (heights free, started on the plotter's final ones) and one
 PseudoVoigtA per true peak started on the truth. Printed per pattern: the
 peaks (true, true above 5 sigma, found, missed above 5 sigma, found below 2
 sigma, spurious), the result box, both WSSR and chi-squares (WSSR / (N - P)
-each with its own P), and ours over fityk's.
+each with its own P), ours over fityk's, and the worst mean residual of our
+fit over one degree in deviations of a point.
 
 A true peak is found when a detected position lies within half its FWHM
 (each detected peak claims one true peak, the nearest).
@@ -116,10 +117,21 @@ def compare(program, spec, keep=None):
             return result
         fit = rows(fit_path, "!")
         ours = sum(((yo - yc) / s) ** 2 for _, yo, yc, s in fit)
+        # The worst mean residual over one degree, in deviations of a point
+        # (a background above or below the data for a degree shows here).
+        res = [(x0, (yo - yc) / s) for x0, yo, yc, s in fit]
+        worst, j, acc = 0.0, 0, 0.0
+        for i, (x0, r0) in enumerate(res):
+            acc += r0
+            while res[j][0] < x0 - 1.0:
+                acc -= res[j][1]
+                j += 1
+            if x0 - res[0][0] >= 1.0:
+                worst = max(worst, abs(acc / (i - j + 1)))
         knots = pik_background(tmp)
         n_ours = len(knots) + 4 * len(found)
         fk, n_fk = fityk_wssr(fit, knots, truth)
-        result.update(points=len(fit), ours=ours, n_ours=n_ours, fityk=fk, n_fityk=n_fk)
+        result.update(points=len(fit), ours=ours, n_ours=n_ours, fityk=fk, n_fityk=n_fk, worst=worst)
         if keep:
             shutil.copy(os.path.join(tmp, name + ".xy"), keep)
             with open(os.path.join(keep, "fityk_%s.txt" % name), "w") as f:
@@ -140,7 +152,7 @@ def report(r):
     if "ours" in r:
         co = r["ours"] / (r["points"] - r["n_ours"])
         cf = r["fityk"] / (r["points"] - r["n_fityk"])
-        line += " %9.4f %9.4f %+7.2f %%" % (co, cf, 100.0 * (r["ours"] / r["fityk"] - 1.0))
+        line += " %9.4f %9.4f %+7.2f %% %6.2f" % (co, cf, 100.0 * (r["ours"] / r["fityk"] - 1.0), r["worst"])
     print(line)
     if missed:
         print("    missed above 5 sigma: " + " ".join("%.3f" % c for c in missed))
@@ -161,9 +173,9 @@ def main():
         keep = os.path.abspath(args[1])
         os.makedirs(keep, exist_ok=True)
         args = args[2:]
-    print("%-17s %3s %4s %5s %6s %6s %4s  %-19s %9s %9s %9s" % (
+    print("%-17s %3s %4s %5s %6s %6s %4s  %-19s %9s %9s %9s %6s" % (
         "pattern", "pks", ">5s", "found", "miss5s", "fnd<2s", "spur", "result box", "chi2 ours", "chi2 fityk",
-        "WSSR diff"))
+        "WSSR diff", "res1deg"))
     for spec in make_lab_family.FAMILY:
         if args and spec["name"] not in args:
             continue
