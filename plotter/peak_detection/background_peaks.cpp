@@ -933,7 +933,8 @@ void Detect_Background_Peaks(const diffraction_patterns::Diffraction_Pattern_Typ
   const int N = last - first;
   // Input no detection can work on is refused before anything is written,
   // the message naming the pattern's file.
-  const std::string file_note = " File: " + std::string(pattern.file_name.trimmed());
+  const std::string file(pattern.file_name.trimmed());
+  const std::string file_note = file.empty() ? std::string() : " File: " + file;
   auto refuse = [&](const char* message) { fail(std::string(message) + file_note); };
   if (N < 10) {  // three segments at most: no background line to speak of
     refuse(Too_Low_Message);
