@@ -211,8 +211,14 @@ void Prepare_Fit_Peaks() {
       e.Intensity = s.intensity;
       e.position_flag = true;
       if (sv == "2theta" || sv == "tof") {
-        e.width = diffraction_patterns::Calc_Peak_FWHM(p, s.position, s.intensity, s.background, w);
-        diffraction_patterns::Reset_Pattern_Error();
+        // A peak wider than the search window has no point below its half
+        // level inside it, and the search gives no width: the window is
+        // widened (three times, up to 270 steps) until one is found.
+        e.width = 0.0f;
+        for (float k = 1.0f; k <= 27.0f && !(e.width > 0.0f); k *= 3.0f) {
+          e.width = diffraction_patterns::Calc_Peak_FWHM(p, s.position, s.intensity, s.background, k * w);
+          diffraction_patterns::Reset_Pattern_Error();
+        }
         e.hm_x = sv == "2theta" ? s.position - 0.5f * e.width : 0.0f;
         e.hm_y = sv == "2theta" ? s.background + 0.5f * (s.intensity - s.background) : 0.0f;
         e.width_flag = true;

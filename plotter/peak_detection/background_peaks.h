@@ -4,6 +4,9 @@
 // the downward zero crossings of the first derivative, shoulders at the
 // derivative's extrema on a flank; the peaks then cleaned against the
 // background and, for K-alpha doublets, against their K-alpha2 companions.
+// Heights are judged in units of the counting noise of the background and
+// distances in units of the local peak width, so that the same conditions
+// hold on a pattern of 20 counts or of 20,000 and on fine or coarse steps.
 // Every successful run writes "background.xy" (background mode) or
 // "peak.aps" (peak modes) into the working directory.
 // Uses: the pattern record, the splines and smoothing of library/math, the
@@ -21,7 +24,7 @@ namespace qv::peak_detection {
 
 // Set by a failed run with its message; cleared at the start of each run.
 inline bool Detection_Error = false;
-inline runtime::Fixed_Text<120> Detection_Message;
+inline runtime::Fixed_Text<300> Detection_Message;
 
 // Owned by the caller. Background mode fills positions and values; the peak
 // modes fill all three (positions ascending). A failed run leaves it as it
@@ -40,55 +43,103 @@ struct Detection_Result {
 struct Detection_Tables {
   int n_background = 0;
   std::vector<float> background_x, background_y;  // capacity floor(sqrt(N))
+  // The counting noise (standard deviation of one point) of the background
+  // at each background point.
+  std::vector<float> background_sigma;
+  // The FWHM measured on the strong tops, by abscissa (ascending): what
+  // Local_Width reads.
+  std::vector<float> width_x, width_w;
+  float fallback_width = 0;  // when no top was strong enough to measure
   std::vector<float> peak_x, peak_y;
   std::vector<float> peak_background;
+  // Per peak: its height above the background measured over its width, and
+  // the noise of the background under it.
+  std::vector<float> peak_height, peak_sigma;
   void clear();
 };
 inline Detection_Tables Detection_Work;
 
 // Mode: "background", "satellites" (the peaks of observed - calculated +
 // background, negatives set to 0) or any other text (the observed
-// profile); trailing blanks are ignored.
+// profile); trailing blanks are ignored. Background points and peaks are
+// found together: the background points are taken again outside the
+// extents of the peaks found on the first ones (Peak_Extent), so that none
+// lies on a peak or its tail, in background mode too.
 void Detect_Background_Peaks(const diffraction_patterns::Diffraction_Pattern_Type& pattern, float xmin,
                              float xmax, std::string_view mode, Detection_Result& result);
 
 // The derivatives of the detection on the window (xw, yw: N points, abscissae increasing): the
 // grid xg, yg of M = 2N - 1 points at half the mean step through the
 // window's spline, its spline second derivatives d2 (M points), and the
-// first derivative dy of its first n = M - 1 points, smoothed
-// Detection_Settings.Iterations times. False (nothing usable) when the grid
-// does not increase or a value is not finite.
+// first derivative dy of its first n = M - 1 points, smoothed `passes`
+// times (Detection_Settings.Iterations when negative). False (nothing
+// usable) when the grid does not increase or a value is not finite.
 bool Window_Derivatives(const std::vector<float>& xw, const std::vector<float>& yw, std::vector<float>& xg,
-                        std::vector<float>& yg, std::vector<float>& d2, std::vector<float>& dy);
+                        std::vector<float>& yg, std::vector<float>& d2, std::vector<float>& dy, int passes = -1);
 
 // The steps, on 1-based views of the window (xw, yw: N points) and of the
 // resampled grid (xg, yg, d2: at least n + 1 points; dy: n points).
+
+// What the background points may not use: the window points inside a
+// peak's extent (`excluded`, N flags, or empty), and the window's variances
+// (N values, or empty: the noise is then measured from the scatter of the
+// points).
+struct Background_Options {
+  const std::vector<char>* excluded = nullptr;
+  const std::vector<float>* variances = nullptr;
+};
 // `count` holds the number of segments on entry and the points found on
-// return; they go to Detection_Work's background tables.
+// return; they go to Detection_Work's background tables. A segment's point
+// is its lowest free point whose derivative is flat: it spreads less than
+// bkg_threshold times the largest two-step change of the derivative, or
+// than three times the median two-step change (the noise's). Its height is
+// the straight line through the segment's free points at that abscissa,
+// and its noise the deviation of those points.
 void Select_Background_Points(lib::Vector_View<const float> xw, lib::Vector_View<const float> yw, int N,
-                              lib::Vector_View<const float> dy, int n, int& count);
+                              lib::Vector_View<const float> dy, int n, int& count,
+                              const Background_Options& options = {});
 // Fills Detection_Work's peak position and intensity tables, sorted by
-// position; n_peaks the number found.
+// position; n_peaks the number found: every downward zero crossing of dy,
+// and the shoulders whose derivative stands out of the derivative's noise
+// at the background points by shoulder_threshold.
 void Find_Peaks_And_Shoulders(lib::Vector_View<const float> xg, lib::Vector_View<const float> yg,
                               lib::Vector_View<const float> dy, lib::Vector_View<const float> d2, int n,
                               int& n_peaks, int n_background);
 // The background under each peak from the spline through the background
-// points; -1 for a peak at or left of the first background point.
+// points; -1 for a peak at or left of the first background point, or at or
+// right of the last (no background is known under it), and the noise of
+// the background there.
 void Background_At_Peaks(int n_peaks, int n_background);
-// Drops the peaks with a negative background and those whose five grid
-// intensities around them do not all stand above (1 + peak_threshold) x
-// background; the kept peaks keep their order.
-void Keep_Peaks_Above_Background(lib::Vector_View<const float> xg, lib::Vector_View<const float> yg, int n,
+// The FWHM of the strong tops (more than 10 deviations above the
+// background), measured at half height on the window's points, into
+// Detection_Work's width tables.
+void Measure_Peak_Widths(lib::Vector_View<const float> xw, lib::Vector_View<const float> yw, int N, int n_peaks);
+// The FWHM that the peaks near x have: the median of the 7 measured widths
+// nearest to it, or the fallback width.
+float Local_Width(float x);
+// Drops the peaks with a negative background, and those whose height over
+// their width stands no more than peak_threshold deviations of the
+// background's noise above the background: the height is the amplitude of
+// a pseudo-Voigt (mixing 0.5) of the local FWHM fitted to the window points
+// within 1.5 FWHM of the top, over the background. The kept peaks keep
+// their order.
+void Keep_Peaks_Above_Background(lib::Vector_View<const float> xw, lib::Vector_View<const float> yw, int N,
                                  int& n_peaks);
-// Drops the peaks whose five grid intensities around them (those of
-// Keep_Peaks_Above_Background) stand on average no more than noise_sigmas
-// times `noise` (the standard deviation of the window point nearest the
-// peak) above the level around it: the lower quartile of the window points
-// (xw, yw) within 50 points of the peak.
-void Keep_Significant_Peaks(lib::Vector_View<const float> xg, lib::Vector_View<const float> yg, int n,
-                            lib::Vector_View<const float> xw, lib::Vector_View<const float> yw,
-                            lib::Vector_View<const float> noise, int n_background, int& n_peaks);
-// Drops the K-alpha2 companion of each neighbouring pair (peak types 2 to 4).
+// Tops closer than half the local FWHM are one peak: the higher stays.
+void Merge_Close_Peaks(int& n_peaks);
+// A strong peak (10 deviations) whose width at half height exceeds 1.45
+// times the local FWHM is a pair the tops did not resolve: its second peak
+// is added on the wider side of the top, as far as the pair widens it (at
+// most 2 FWHM), unless a peak stands there. The tables stay in order.
+void Split_Unresolved_Pairs(lib::Vector_View<const float> xw, lib::Vector_View<const float> yw, int N,
+                            int& n_peaks);
+// Drops the K-alpha2 companion of each peak (peak types 2 to 4): the first
+// following peak at the sine ratio of the doublet (within 0.005) and about
+// half its net height (0.3 to 0.7).
 void Remove_Kalpha2_Peaks(int& n_peaks);
+// How far peak i reaches on each side: where a Lorentzian of its height and
+// local FWHM falls to half the background's deviation, at least 2.5 FWHM
+// and at most 25.
+float Peak_Extent(int i);
 
 }  // namespace qv::peak_detection

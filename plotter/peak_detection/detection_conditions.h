@@ -6,24 +6,22 @@
 namespace qv::peak_detection {
 
 struct Detection_Conditions {
-  // Fraction of the largest derivative swing that a peak must exceed; also
-  // the margin above the background: a peak must stand above
-  // (1 + peak_threshold) times its background.
-  float peak_threshold = 0.02f;
+  // How many standard deviations of the counting noise of the background a
+  // top must stand above the background to count as a peak (its height
+  // measured over the peak's own width, so that the noise of single points
+  // does not count). The unit holds whatever the pattern's scale: 3.5 finds
+  // every peak more than 5 deviations high and keeps out those below 2.
+  float peak_threshold = 3.5f;
   // Multiple of the derivative noise that a shoulder must exceed.
   float shoulder_threshold = 2.0f;
   // Fraction of the largest two-step change of the derivative below which a
-  // segment minimum counts as flat background.
+  // segment minimum counts as flat background (never below three times the
+  // typical change that the counting noise gives).
   float bkg_threshold = 0.05f;
-  // Smoothing passes over the first and second derivatives (< 1: none).
-  // One pass: three smear a shoulder one FWHM from a strong peak into its
-  // flank (the dialog still takes any number).
+  // Smoothing passes over the first and second derivatives (< 1: none); the
+  // detection takes more where the peaks span many points, enough to smooth
+  // the derivative over about a fifth of their width.
   int Iterations = 1;
-  // A peak must stand, over the five grid points around it, more than this
-  // many standard deviations of the counts above the level around it (the
-  // pattern's own deviations, or the noise of its second differences when it
-  // has none); 0 keeps every peak the other tests keep.
-  float noise_sigmas = 3.0f;
   // 1 single peaks; 2, 3, 4 Cu, Mo, Co K-alpha doublets.
   int peak_type = 1;
 };

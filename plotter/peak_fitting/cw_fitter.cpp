@@ -138,6 +138,37 @@ void final_report(int n_act) {
   ps::Peak_Mark_Table.Report_Done = true;
 }
 
+// What the solution holds that no sound fit gives, peak by peak: a
+// negative area, an area, position or width whose standard deviation is
+// larger than the area, than the peak's whole FWHM or than the width, a
+// mixing shift whose deviation exceeds 1 (the whole range of the mixing);
+// and a negative background. One line each; none when the fit is sound.
+std::vector<std::string> unsound_values(int n_act) {
+  const auto& T = ps::Peak_Mark_Table;
+  const auto& B = ps::Background_Point_List;
+  const int nb = T.N_Background;
+  std::vector<std::string> out;
+  for (int i = 1; i <= nb; ++i)
+    if (val(9 + i) < 0.0f)
+      out.push_back(Format_Text("(a,f10.4,a)", {" Background point at", B.point[static_cast<std::size_t>(i - 1)].x,
+                                                ": negative background " + vs_text(val(9 + i), sig(9 + i))}));
+  for (int k = 1; k <= n_act; ++k) {
+    const int b = 9 + nb + 4 * (k - 1);
+    const float pos = val(b + 1), area = val(b + 2);
+    const float fwhm = CW_Width_Law(pos, val(4), val(5), val(6), val(7)) + val(b + 3);
+    std::string why;
+    auto add = [&](const std::string& w) { why += (why.empty() ? "" : "; ") + w; };
+    if (area < 0.0f) add("negative area " + vs_text(area, sig(b + 2)));
+    else if (sig(b + 2) > area) add("area " + vs_text(area, sig(b + 2)) + ", deviation larger than the value");
+    if (sig(b + 1) > std::fabs(fwhm)) add("position deviation " + vs_text(pos, sig(b + 1)) + " wider than the peak");
+    if (!(fwhm > 0.0f)) add("FWHM not positive");
+    else if (sig(b + 3) > fwhm) add("width shift " + vs_text(val(b + 3), sig(b + 3)) + ", deviation larger than the FWHM");
+    if (sig(b + 4) > 1.0f) add("mixing shift " + vs_text(val(b + 4), sig(b + 4)) + ", deviation larger than 1");
+    if (!why.empty()) out.push_back(Format_Text("(a,i4,a,f10.4,a)", {" Peak", k, " at", pos, ": " + why}));
+  }
+  return out;
+}
+
 void copy_back() {
   auto& T = ps::Peak_Mark_Table;
   auto& B = ps::Background_Point_List;
@@ -474,7 +505,23 @@ void Fit_CW_Peaks(ps::Profile_Info_Type& info, ps::Diffraction_Pattern_Type& pat
 
   const std::string m(msg.trimmed());
   const char* eol = ps::Plotter_Configuration.OS_Code.trimmed() == "WIND" ? "\r\n" : "\n";
-  messages::Show_Information(m + eol + Format_Text("(a,f15.5)", {" => Final   Chi2:", Fit_Chi2}));
+  // A solution with values no sound fit gives is reported as such, whatever
+  // the minimiser's own test said, in the box and in the listing.
+  const std::vector<std::string> unsound = unsound_values(n_act);
+  if (unsound.empty()) {
+    messages::Show_Information(m + eol + Format_Text("(a,f15.5)", {" => Final   Chi2:", Fit_Chi2}));
+  } else {
+    std::string text = "The fit ended, but its result is not sound:";
+    for (const auto& u : unsound) text += eol + u;
+    text += std::string(eol) + " (the minimiser: " + m + ")" + eol +
+            Format_Text("(a,f15.5)", {" => Final   Chi2:", Fit_Chi2});
+    messages::Show_Warning(text);
+    listing.push_back(" => The fit ended, but its result is not sound:");
+    for (const auto& u : unsound) {
+      listing.push_back(" =>" + u);
+      runtime::Write_Record(6, " =>" + u);
+    }
+  }
   {
     const std::string full(msg.view());
     runtime::Write_Record(6, " => " + full.substr(0, 26));

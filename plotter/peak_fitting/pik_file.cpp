@@ -1,6 +1,8 @@
 #include "plotter/peak_fitting/pik_file.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <vector>
 
@@ -241,6 +243,29 @@ std::string CW_Pik_File_Name(std::string_view code) {
          number_text(truncated(T.Fitting_Range.x_hi * scale)) + ".pik";
 }
 
+namespace {
+
+// The value v in a field of w characters with d decimals, always with a
+// blank before it so that the reader's list-directed read parts the
+// fields: the fixed form when it fits and keeps three significant digits
+// at least, else the exponent form with w - 8 digits, which the reader
+// reads as well (a fixed field would overflow into stars that no reader
+// takes back, or round a small value to nothing).
+std::string field(float v, int w, int d) {
+  const std::string fmt = "(f" + std::to_string(w) + "." + std::to_string(d) + ")";
+  std::string t = runtime::Format_Text(fmt, {v});
+  const bool small = v != 0.0f && std::fabs(v) < std::pow(10.0f, 2 - d);
+  if (!small && t.size() == static_cast<std::size_t>(w) && t[0] == ' ' && t.find('*') == std::string::npos)
+    return t;
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%*.*E", w, std::max(w - 8, 1), static_cast<double>(v));
+  t = buf;
+  if (t.empty() || t[0] != ' ') t.insert(0, " ");
+  return t;
+}
+
+}  // namespace
+
 bool Write_CW_PIK_File(float chi2, std::string_view code, std::string_view title) {
   using runtime::Format_Text;
   const auto& T = ps::Peak_Mark_Table;
@@ -262,21 +287,21 @@ bool Write_CW_PIK_File(float chi2, std::string_view code, std::string_view title
       " <= Parameter  U         &    '  ", " <= Parameter  V         &    '  ", " <= Parameter  W         &    '  ",
       " <= Parameter  Z         &    '  ", " <= Parameter Eta0       &    '  ", " <= Parameter  X         &    '  "};
   for (int i = 1; i <= CW_Globals; ++i)
-    out.push_back(Format_Text("(f14.6,4x,i2,5x,a)", {value_at(i), code_at(i), labels[i - 1]}));
+    out.push_back(field(value_at(i), 14, 6) + Format_Text("(4x,i2,5x,a)", {code_at(i), labels[i - 1]}));
   out.emplace_back("!  Background Parameters:");
   out.emplace_back("!     2Theta        Background   Flag ");
   for (int i = 1; i <= nb; ++i)
-    out.push_back(Format_Text("(2f14.4,i6)", {B.point[static_cast<std::size_t>(i - 1)].x, value_at(CW_Globals + i),
-                                              code_at(CW_Globals + i)}));
+    out.push_back(field(B.point[static_cast<std::size_t>(i - 1)].x, 14, 4) + field(value_at(CW_Globals + i), 14, 4) +
+                  Format_Text("(i6)", {code_at(CW_Globals + i)}));
   out.emplace_back("!  Reflection Parameters:");
   out.emplace_back("!       2Theta     Intensity    Shift-FWHM     Shift-Eta    Flags ");
   int next = CW_Globals + nb + 1;
   for (int k = 0; k < np; ++k) {
     const Peak_Line p = peak_line(T.record[static_cast<std::size_t>(k)], next, false);
-    out.push_back(Format_Text("(f14.6,f14.3,2f14.6,4i3)",
-                              {p.v[0], p.v[1], p.v[2], p.v[3], p.code[0], p.code[1], p.code[2], p.code[3]}));
+    out.push_back(field(p.v[0], 14, 6) + field(p.v[1], 14, 3) + field(p.v[2], 14, 6) + field(p.v[3], 14, 6) +
+                  Format_Text("(4i3)", {p.code[0], p.code[1], p.code[2], p.code[3]}));
   }
-  out.push_back(Format_Text("(a,f14.6)", {"!  Chi2 = ", chi2}));
+  out.push_back("!  Chi2 = " + field(chi2, 14, 6));
   return Write_Text_File(CW_Pik_File_Name(code), out);
 }
 

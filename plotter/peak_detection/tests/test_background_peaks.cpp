@@ -297,10 +297,8 @@ std::vector<std::string> differences(const std::vector<Window_Outcome>& live, co
 }
 
 TEST_F(Detection, FoundAndMissedPeaksAgreeWithTheRecordedTable) {
-  // The table was recorded with the first presets of the conditions: three
-  // smoothing passes and no noise test.
+  // The table was recorded with three smoothing passes.
   pd::Detection_Settings.Iterations = 3;
-  pd::Detection_Settings.noise_sigmas = 0;
   const Pattern p = load_xy("synthetic.xy");
   const std::vector<True_Peak> truth = true_peaks();
   std::ofstream out(std::string(QV_TEST_OUTPUT_DIR) + "/detection_peaks.txt");

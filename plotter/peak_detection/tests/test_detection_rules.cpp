@@ -76,24 +76,36 @@ TEST_F(Rules, TooFewPointsOrNoUsableValuesAreRefused) {
     Pattern p;
     float xmin, xmax;
   };
-  Pattern three = good, nan = good, inf = good, falling = good;
+  Pattern three = good, nan = good, inf = good, falling = good, constant = good, zeros = good;
   nan.y[300] = std::numeric_limits<float>::quiet_NaN();
   inf.y[10] = std::numeric_limits<float>::infinity();
   falling.x[400] = falling.x[398];
-  const std::vector<Case> cases = {
-      {"three points", three, 10.0f, 10.05f},
-      {"no point", three, 40.0f, 10.0f},
-      {"NaN intensity", nan, 10.0f, 30.0f},
-      {"infinite intensity", inf, 10.0f, 30.0f},
-      {"abscissae falling", falling, 10.0f, 30.0f},
+  constant.y.assign(constant.y.size(), 120.0f);
+  zeros.y.assign(zeros.y.size(), 0.0f);
+  const std::string too_low = std::string(Too_Low) + " File: two_peaks.dat";
+  const std::string same =
+      " The counts are the same at every point of the window: no background or peak can be told! File: two_peaks.dat";
+  struct Refusal {
+    Case c;
+    std::string message;
   };
-  for (const Case& c : cases) {
+  const std::vector<Refusal> cases = {
+      {{"three points", three, 10.0f, 10.05f}, too_low},
+      {{"nine points", three, 10.0f, 10.17f}, too_low},
+      {{"no point", three, 40.0f, 10.0f}, too_low},
+      {{"NaN intensity", nan, 10.0f, 30.0f}, too_low},
+      {{"infinite intensity", inf, 10.0f, 30.0f}, too_low},
+      {{"abscissae falling", falling, 10.0f, 30.0f}, too_low},
+      {{"constant counts", constant, 10.0f, 30.0f}, same},
+      {{"zeros", zeros, 10.0f, 30.0f}, same},
+  };
+  for (const auto& [c, message] : cases) {
     for (const char* mode : {"", "background"}) {
       pd::Detection_Result r;
       r.count = 42;
       pd::Detect_Background_Peaks(c.p, c.xmin, c.xmax, mode, r);
       EXPECT_TRUE(pd::Detection_Error) << c.what;
-      EXPECT_EQ(pd::Detection_Message, Too_Low) << c.what;
+      EXPECT_EQ(pd::Detection_Message.trimmed(), message) << c.what;
       EXPECT_EQ(r.count, 42) << c.what;
       EXPECT_TRUE(r.positions.empty()) << c.what;
     }
@@ -134,7 +146,13 @@ TEST_F(Rules, PeaksAndFilesOfACleanPattern) {
   pd::Detection_Result b;
   pd::Detect_Background_Peaks(p, 10.0f, 30.0f, "background", b);
   ASSERT_FALSE(pd::Detection_Error) << pd::Detection_Message.trimmed();
-  ASSERT_GE(b.count, 20);
+  // No point inside a peak's extent (on this noise-free pattern, the floor
+  // of 2.5 FWHM of 0.1 each side), and the rest of the window covered.
+  ASSERT_GE(b.count, 12);
+  for (float x : b.positions) {
+    EXPECT_GT(std::fabs(x - 15.0f), 0.25f) << x;
+    EXPECT_GT(std::fabs(x - 24.0f), 0.25f) << x;
+  }
   expected = "! Data file: two_peaks.dat\n! Format:    XYDATA\n! position      background_value\n";
   for (int i = 0; i < b.count; ++i) {
     EXPECT_NEAR(b.values[i], 100.0f, 0.01f);
@@ -203,7 +221,9 @@ TEST_F(Rules, SegmentsWithoutPointsGiveNothing) {
   pd::Select_Background_Points(xw, yw, 8, dyv, 14, count);
   ASSERT_EQ(count, 1);
   EXPECT_FLOAT_EQ(pd::Detection_Work.background_x[0], 2.0f);             // the lowest, point 4
-  EXPECT_FLOAT_EQ(pd::Detection_Work.background_y[0], (3 + 2 + 3) / 3.0f);  // the mean of three
+  // Its level: the straight line through the segment's points 2 to 7 at
+  // x = 2 (numpy.polyfit gives 23/7), not the lowest count.
+  EXPECT_FLOAT_EQ(pd::Detection_Work.background_y[0], 23.0f / 7.0f);
   // A derivative spread at the candidate refuses it.
   dyv[6] = 0.2f;  // dy(2m - 1) with m = 4
   count = 2;
@@ -224,15 +244,33 @@ TEST_F(Rules, PeaksAgainstTheBackgroundAndTheirCompanions) {
   int n = set({9, 10, 15}, {50, 50, 50}, {});
   pd::Background_At_Peaks(n, 3);
   EXPECT_EQ(pd::Detection_Work.peak_background, (std::vector<float>{-1, -1, 5}));
-  // A negative background drops the peak; the five grid points around it
-  // must stand above 1.02 x background.
-  std::vector<float> xg, yg(40, 100.0f);
-  for (int i = 0; i < 40; ++i) xg.push_back(static_cast<float>(i));
-  yg[21] = 99.0f;  // next to the peak at 20.5 (t = 22: grid 19..23), below 1.02 x 98
-  n = set({5.5f, 12.5f, 20.5f}, {1, 2, 3}, {-1, 98, 98});
-  pd::Keep_Peaks_Above_Background(xg, yg, 39, n);
+  // A negative background drops the peak; a top is kept when its height,
+  // measured over its width above a straight line, stands more than
+  // peak_threshold deviations of the background: a peak of height 6 over a
+  // background of noise 1 stays, one of 2 and a step of 10 (no peak, only a
+  // change of level) go.
+  std::vector<float> xw, yw;
+  for (int i = 0; i < 400; ++i) {
+    const float x = 0.01f * static_cast<float>(i);
+    float y = 98.0f + (x > 3.0f ? 10.0f : 0.0f);
+    y += 6.0f * std::exp(-2.7725887f * std::pow((x - 1.0f) / 0.1f, 2.0f));
+    y += 2.0f * std::exp(-2.7725887f * std::pow((x - 2.0f) / 0.1f, 2.0f));
+    xw.push_back(x);
+    yw.push_back(y);
+  }
+  pd::Detection_Work.background_x = {0.0f, 3.99f};
+  pd::Detection_Work.background_y = {98.0f, 98.0f};
+  pd::Detection_Work.background_sigma = {1.0f, 1.0f};
+  pd::Detection_Work.n_background = 2;
+  pd::Detection_Work.width_x = {1.0f};
+  pd::Detection_Work.width_w = {0.1f};
+  n = set({0.5f, 1.0f, 2.0f, 3.0f}, {1, 104, 100, 108}, {-1, 98, 98, 98});
+  pd::Background_At_Peaks(n, 2);
+  pd::Detection_Work.peak_background[0] = -1.0f;
+  pd::Keep_Peaks_Above_Background(xw, yw, 400, n);
   ASSERT_EQ(n, 1);
-  EXPECT_EQ(pd::Detection_Work.peak_y[0], 2.0f);
+  EXPECT_EQ(pd::Detection_Work.peak_x[0], 1.0f);
+  EXPECT_NEAR(pd::Detection_Work.peak_height[0], 6.0f, 0.6f);
 
   struct Doublet {
     int type;

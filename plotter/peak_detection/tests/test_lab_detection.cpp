@@ -1,9 +1,8 @@
 // The default detection on the simulated laboratory patterns of
 // plotter/peak_fitting/tests/data/make_lab_patterns.py (Poisson counts):
-// every true peak is found, with at most two spurious ones. The conditions
-// of the dialog's first presets (three smoothing passes, no noise test)
-// find more than five times as many peaks as there are on the weak
-// pattern, and stay available.
+// every true peak is found, with at most two spurious ones. A threshold of
+// a fiftieth of a deviation finds more than five times as many peaks as
+// there are on the weak pattern.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -65,19 +64,20 @@ TEST(LabDetection, DefaultsFindEveryTruePeakAndNoise) {
       const int found = detect(load(c.name, variances), c.hi, t, matched);
       std::printf("%s, %s: %d detected, %d of %zu true peaks among them\n", c.name,
                   variances ? "variances" : "no variances", found, matched, t.size());
+      // The dense pattern's companion at 28.02, 1.8 FWHM from a peak twenty
+      // times its area, included.
       EXPECT_EQ(matched, static_cast<int>(t.size()));
       EXPECT_LE(found - matched, 2);
     }
   }
-  // The first presets of the dialog's conditions, still to be had.
+  // The threshold is the user's: at 0.02 deviations the noise's own tops
+  // are peaks.
   pd::Detection_Settings = pd::Detection_Conditions{};
-  pd::Detection_Settings.Iterations = 3;
-  pd::Detection_Settings.noise_sigmas = 0;
+  pd::Detection_Settings.peak_threshold = 0.02f;
   int matched = 0;
   const int found = detect(load("lab_weak", true), 60, truth("lab_weak"), matched);
-  std::printf("lab_weak, first presets: %d detected, %d of 4 true peaks among them\n", found, matched);
+  std::printf("lab_weak, threshold 0.02: %d detected, %d of 4 true peaks among them\n", found, matched);
   EXPECT_GT(found, 5 * 4);
-  EXPECT_EQ(matched, 4);
   pd::Detection_Settings = pd::Detection_Conditions{};
 }
 

@@ -151,6 +151,32 @@ TEST_F(Fitting, SameMinimumAsFityk) {
   }
 }
 
+// A third peak planted where the pattern has none: the fit ends with its
+// area negative or lost in its deviation, and the box and the listing say
+// so, naming it, instead of the minimiser's "Convergence reached" alone.
+TEST_F(Fitting, BrokenFitIsReportedAsNotSound) {
+  load_two_peaks();
+  auto& T = ps::Peak_Mark_Table;
+  T.count = 3;
+  T.record[2] = T.record[1];
+  T.record[2].Position = 33.0f;
+  T.record[2].Intensity = 40.0f;
+  pf::Fit_Conditions.cycles = 300;
+  pf::Fill_CW_Fit_Vector();
+  h.script().expect_box("Warning Message").answer_box(1);
+  int status = 1;
+  pf::Fit_CW_Peaks(ps::Profile_Info(1), ps::Profile_Pattern(1), status);
+  ASSERT_EQ(status, 0) << h.report();
+  EXPECT_TRUE(h.passed()) << h.report();
+  namespace gt = qv::guikit_session::test;
+  EXPECT_TRUE(gt::transcript_has("The fit ended, but its result is not sound:\\n Peak   3 at")) << h.report();
+  EXPECT_FALSE(gt::transcript_has("Peak   1 at")) << h.report();
+  EXPECT_FALSE(gt::transcript_has("box \"Information Message\"")) << h.report();
+  const std::string listing = read_file("synthetic_pf.out");
+  EXPECT_NE(listing.find(" => The fit ended, but its result is not sound:\n => Peak   3 at"), std::string::npos)
+      << listing;
+}
+
 // Axial-divergence asymmetry made by brute force in numpy (make_fcj.py:
 // rays of the Debye cone between sample and detector slit, histogrammed and
 // convolved), not by the library's quadrature: the fit recovers S_L, D_L,

@@ -1,5 +1,7 @@
 // The peak file: both variants read, written and read back, the writers'
 // names, and the reader's refusals with their messages.
+#include <cmath>
+
 #include "plotter/peak_fitting/tests/fit_fixture.h"
 
 namespace {
@@ -180,6 +182,40 @@ TEST_F(Fitting, ReaderRefusesEachDamagedItemWithItsMessage) {
   EXPECT_TRUE(error);
   EXPECT_TRUE(qv::guikit_session::test::transcript_has("ERROR opening the file: none.pik"));
   EXPECT_TRUE(qv::guikit_session::test::transcript_has(" => File: bad.pik, line 4"));
+  EXPECT_TRUE(h.passed()) << h.report();
+}
+
+// Values far outside the fixed fields (a broken fit's areas and shifts, a
+// vanishing width shift) are written in a form the reader takes back: the
+// file is read again with every value within its printed precision, and
+// no field overflows into stars.
+TEST_F(Fitting, ExtremeValuesReadBackFromTheWrittenFile) {
+  write_file("job.pik", cw_file);
+  bool error = false;
+  pf::Read_PIK_File("job.pik", error);
+  ASSERT_FALSE(error) << h.report();
+  auto& T = ps::Peak_Mark_Table;
+  struct Case { float* value; float planted; };
+  const Case cases[] = {
+      {&T.record[0].Position, 64.112488f},    {&T.record[0].Intensity, 7.03e12f},
+      {&T.record[0].Shift_Width, -2568.7f},   {&T.record[0].Shift_Eta, 9970.6f},
+      {&T.record[1].Intensity, -12.48f},      {&T.record[1].Shift_Width, 1.2e-7f},
+      {&T.record[1].Shift_Eta, -3.4e9f},      {&ps::Background_Point_List.point[1].y, 1.5e11f},
+      {&ps::Background_Point_List.point[2].y, -7.5e-6f}, {&T.Profile_Globals[0], 1.0e-9f},
+      {&T.Profile_Globals[2], -123456.78f},
+  };
+  for (const auto& c : cases) *c.value = c.planted;
+  pf::Fill_CW_Fit_Vector();
+  ASSERT_TRUE(pf::Write_CW_PIK_File(-1.0e20f, "extreme.dat", "Extreme values"));
+  const std::string name = pf::CW_Pik_File_Name("extreme.dat");
+  const std::string text = read_file(name);
+  EXPECT_EQ(text.find('*'), std::string::npos) << text;
+  ps::Clear_Peak_List();
+  for (const auto& c : cases) *c.value = 0.0f;
+  pf::Read_PIK_File(name, error);
+  ASSERT_FALSE(error) << h.report() << text;
+  for (const auto& c : cases)
+    EXPECT_NEAR(*c.value, c.planted, 1e-6 * std::fabs(c.planted) + 1e-6) << c.planted << "\n" << text;
   EXPECT_TRUE(h.passed()) << h.report();
 }
 

@@ -83,8 +83,8 @@ def table(windows):
     truth = rows("synthetic_peaks.txt")
     out = [
         "# Peaks of synthetic.xy (made by make_patterns.py) found and missed by the",
-        "# detection with its default conditions (peak_threshold 0.02, shoulder_threshold",
-        "# 2.0, bkg_threshold 0.05, 3 smoothing passes, single peaks) and by scipy's",
+        "# detection with its default conditions (peak_threshold 3.5 deviations, shoulder_threshold",
+        "# 2.0, bkg_threshold 0.05, 3 smoothing passes at least, single peaks) and by scipy's",
         "# signal.find_peaks(y, prominence=4*sqrt(y)) on the same windows. Written by",
         "# detection_table.py from the detection's positions; do not edit.",
         "# A true peak is found when a reported position lies within 0.05 deg (half its",
