@@ -100,17 +100,6 @@ function(qv_write_layout file)
   file(GENERATE OUTPUT ${dir}/${stem}_archives.txt CONTENT "${text}\n")
 endfunction()
 
-# qv_test_temp_environment(<exe> <variable>)
-#   Sets <variable> to the test property that gives the discovered cases of
-#   the gtest program <exe> the temporary folder Testing/tmp/<exe> of the
-#   build tree (each process then makes a fresh folder of its own inside it):
-#   the cases never meet the system's temporary folder.
-function(qv_test_temp_environment exe variable)
-  set(tmp ${CMAKE_BINARY_DIR}/Testing/tmp/${exe})
-  file(MAKE_DIRECTORY ${tmp})
-  set(${variable} ENVIRONMENT_MODIFICATION "TMPDIR=set:${tmp}" PARENT_SCOPE)
-endfunction()
-
 # One gtest program <exe> from <source> in the current folder, its tests
 # discovered under <test label>, run in the folder's test_output directory;
 # the remaining arguments are linked.
@@ -123,11 +112,10 @@ function(qv_add_test_program exe source test_label)
     QV_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data"
     QV_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     QV_TEST_OUTPUT_DIR="${out}")
-  qv_test_temp_environment(${exe} temp_environment)
   gtest_discover_tests(${exe}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${out}
-    PROPERTIES LABELS ${test_label} ${temp_environment})
+    PROPERTIES LABELS ${test_label})
   set_property(GLOBAL APPEND PROPERTY QV_TEST_PROGRAMS "${exe}|${out}")
 endfunction()
 

@@ -58,9 +58,10 @@ Buffer_List Read_Buffer_File(const std::string& file, int limit, std::size_t wid
   std::string line;
   std::size_t length = 0;
   int number = 0;
-  // A line is held only up to a little past the longest name, so that a
-  // file of one endless line costs no more than a short one.
-  const std::size_t keep = std::max<std::size_t>(width + 2, 64);
+  // A line is held only up to a bound past the longest name (enough for a
+  // name refused as too long to be listed whole among the bad files), so that
+  // a file of one endless line costs no more than a short one.
+  const std::size_t keep = std::max<std::size_t>(width + 2, 512);
   while (bounded_line(in, line, keep, number == 0 ? runtime::Text_Check_Bytes : std::string::npos, length)) {
     ++number;
     if (number == 1 && length > runtime::Text_Check_Bytes) {

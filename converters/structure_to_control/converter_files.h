@@ -34,7 +34,7 @@ struct Buffer_Entry {
 // line each (a blank line too, a last line without its line end too); a
 // "\r" before the line end is dropped. A line longer than `width`
 // characters, or one holding a NUL byte, is kept as an entry with its
-// refusal; no more of a line than a little past `width` is held. A file
+// refusal; no more of a line than the larger of 512 bytes and `width` + 2 is held. A file
 // without a line end in its first megabyte is no text: not opened, with
 // "The buffer file <file> is not a text file: no line end in its first
 // 1048576 bytes". `lines_left_out` counts the lines after the last entry

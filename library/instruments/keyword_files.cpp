@@ -90,8 +90,9 @@ bool Read_Integer_Word(std::string_view word, int& value) {
   return true;
 }
 
-bool Read_Text_File(std::string_view file, std::vector<std::string>& lines) {
+bool Read_Text_File(std::string_view file, std::vector<std::string>& lines, std::string* refusal) {
   lines.clear();
+  if (refusal) refusal->clear();
   int unit = -1;
   text::Get_Free_Unit(unit);
   runtime::Open_Options opt;
@@ -101,6 +102,7 @@ bool Read_Text_File(std::string_view file, std::vector<std::string>& lines) {
   std::string s;
   int st = runtime::Io_Ok;
   while ((st = runtime::Read_Record(unit, s)) == runtime::Io_Ok) lines.push_back(s);
+  if (st != runtime::Io_End_Of_File && refusal) *refusal = runtime::Read_Refusal_Text(unit);
   runtime::Close_Unit(unit);
   return st == runtime::Io_End_Of_File;
 }
@@ -118,8 +120,9 @@ bool Keyword_File::open(std::string_view file, std::string_view signature, std::
                         std::string& error) {
   file_ = std::string(runtime::Trim_Right(file));
   line_ = 1;
-  if (!Read_Text_File(file_, lines_)) {
-    error = located(0, "cannot be opened");
+  std::string refusal;
+  if (!Read_Text_File(file_, lines_, &refusal)) {
+    error = refusal.empty() ? located(0, "cannot be opened") : refusal;
     return false;
   }
   const std::string expected = "its first word must be " + std::string(signature);

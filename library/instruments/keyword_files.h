@@ -67,7 +67,8 @@ class Keyword_File {
 };
 
 // Reads every record of a text file (line ends dropped). False when the
-// file cannot be opened or read.
-bool Read_Text_File(std::string_view file, std::vector<std::string>& lines);
+// file cannot be opened or read; a read the units refused (no text, a line
+// past their limit) then leaves their words in `refusal`, when given.
+bool Read_Text_File(std::string_view file, std::vector<std::string>& lines, std::string* refusal = nullptr);
 
 }  // namespace qv::instruments

@@ -122,7 +122,16 @@ class Numor_Reader {
       return false;
     }
     ++line_;
-    if (st != runtime::Io_Ok) return fail("the line cannot be read (I/O status " + std::to_string(st) + ")");
+    if (st != runtime::Io_Ok) {
+      // A line the units refuse (no text, or past their limit) is named as
+      // they name it: the file, the line and why.
+      const std::string refusal = runtime::Read_Refusal_Text(unit_);
+      if (!refusal.empty() && error_.empty()) {
+        error_ = refusal;
+        return false;
+      }
+      return fail("the line cannot be read (I/O status " + std::to_string(st) + ")");
+    }
     bytes_left_ -= static_cast<std::int64_t>(s.size()) + 1;
     for (std::size_t i = 0; i < s.size(); ++i) {
       const auto c = static_cast<unsigned char>(s[i]);

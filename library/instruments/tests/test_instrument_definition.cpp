@@ -62,13 +62,13 @@ TEST(InstrumentDefinition, BadFilesNameTheLineAndTheKeywordAndChangeNothing) {
       {"bad_inst_ends_inside.def", "line 7: the file ends inside the values of DET_OFF (1 of 3)"},
       {"bad_inst_signature.def", "line 1: not the expected file (its first word must be QV_INSTRUMENT)"},
       {"bad_inst_missing.def", "line 4: DIST_DET is missing"},
-      {"bad_inst_binary.def", "line 2: not a text line (byte 0x00 at column 6)"},
+      {"bad_inst_binary.def", " is not a text file: line 2 holds a NUL byte"},  // in the units' words
       {"no_such.def", "cannot be opened"},
   };
   for (const auto& c : cases) {
     Read_Current_Instrm(data_file(c.file));
     EXPECT_TRUE(Numor_Error_State.flag) << c.file;
-    EXPECT_THAT(std::string(Numor_Error_State.message.trimmed()), HasSubstr(std::string(c.file) + ": " + c.want))
+    EXPECT_THAT(std::string(Numor_Error_State.message.trimmed()), HasSubstr(std::string(c.file) + (c.want[0] == ' ' ? "" : ": ") + c.want))
         << c.file;
     EXPECT_EQ(Current_Instrm.name, before.name) << c.file;
     EXPECT_EQ(Current_Instrm.dim_xy, before.dim_xy) << c.file;

@@ -142,12 +142,13 @@ TEST(NumorFiles, DeparturesFromTheLayoutNameTheFileTheLineAndTheExpectation) {
        "line 15: the file ends before the 1000000 frames of 12 counts that the header announces"},
       {"bad_set_number", "Y5K", "line 26: data set 2 is numbered 1"},
       {"bad_trailing", "Y5K", "line 35: unexpected text after the last data set"},
-      {"bad_binary", "Y5K", "line 2: not a text line (byte 0x00 at column 1)"},
+      // Refused by the units, in their words (the file, then why).
+      {"bad_binary", "Y5K", " is not a text file: line 2 holds a NUL byte"},
       {"bad_sxtal_row", "Y74", "line 11: a frame of a single-crystal numor holds at least 8 values, not 5"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
-    const std::string want = std::string(c.file) + ": " + c.want;
+    const std::string want = std::string(c.file) + (c.want[0] == ' ' ? "" : ": ") + c.want;
     if (std::string(c.code) == "Y74") {
       Numor_SXTAL_Type r;
       Read_SXTAL_Numor(data_file(c.file), c.code, r);

@@ -22,7 +22,7 @@ namespace {
 // An executable stand-in: it is only looked for, never run.
 void make_program(const fs::path& p, bool executable = true) {
   fs::create_directories(p.parent_path());
-  os_test::spit(p, "#!/bin/sh\nexit 0\n");
+  os_test::spit(p, "#!/usr/bin/python3\n");
   ::chmod(p.c_str(), executable ? 0755 : 0644);
 }
 

@@ -35,12 +35,23 @@ SAVE_AS = (151, 38)
 
 def colour(picture, place):
     """How coloured a toolbar button's picture is: the mean spread of its
-    pixels' red, green and blue over the 16x16 square at `place`."""
-    from PIL import Image
-
+    pixels' red, green and blue over the 16x16 square at `place` (cut out by
+    ImageMagick's convert as a binary PPM)."""
     x, y = place
-    square = Image.open(picture).convert("RGB").crop((x - 8, y - 8, x + 8, y + 8))
-    spreads = [max(p) - min(p) for p in square.getdata()]
+    ppm = subprocess.run(["convert", picture, "-crop", "16x16+%d+%d" % (x - 8, y - 8), "+repage", "-depth", "8",
+                          "ppm:-"], check=True, capture_output=True).stdout
+    # P6, width, height, maximum, then the pixels' bytes.
+    fields, at = [], 0
+    while len(fields) < 4:
+        while ppm[at:at + 1].isspace():
+            at += 1
+        end = at
+        while not ppm[end:end + 1].isspace():
+            end += 1
+        fields.append(ppm[at:end])
+        at = end
+    pixels = ppm[at + 1:]
+    spreads = [max(pixels[i:i + 3]) - min(pixels[i:i + 3]) for i in range(0, len(pixels) - 2, 3)]
     return sum(spreads) / len(spreads)
 
 

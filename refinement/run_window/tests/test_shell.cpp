@@ -191,7 +191,7 @@ TEST_F(Shell, MainWindowMenuModeAndEditor) {
   write_job(dir_ / "work", "a;b$(touch x)");
   // The editor is the suite's: here a stand-in in the installation folder.
   const fs::path editor = dir_ / "home" / "ViGOL";
-  write(editor, "#!/bin/sh\n");
+  write(editor, "#!/usr/bin/python3\n");
   fs::permissions(editor, fs::perms::owner_all);
   setenv("QUORVANE", (dir_ / "home").c_str(), 1);
   Harness h(wzq2k_resources());
