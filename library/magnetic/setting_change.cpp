@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "library/spacegroups/basis_change.h"
+
 namespace qv::magnetic::detail {
 
 namespace {
@@ -9,40 +11,16 @@ namespace {
 using M3 = math3d::Matrix3<float>;
 using V3 = math3d::Vector3<float>;
 
-M3 product(const M3& a, const M3& b) {
-  M3 c;
-  for (int i = 1; i <= 3; ++i)
-    for (int j = 1; j <= 3; ++j) {
-      float s = 0.0f;
-      for (int k = 1; k <= 3; ++k) s += a(i, k) * b(k, j);
-      c(i, j) = s;
-    }
-  return c;
-}
-
-V3 times(const M3& a, const V3& v) {
-  V3 w{};
-  for (int i = 1; i <= 3; ++i) {
-    float s = 0.0f;
-    for (int k = 1; k <= 3; ++k) s += a(i, k) * v[static_cast<std::size_t>(k - 1)];
-    w[static_cast<std::size_t>(i - 1)] = s;
-  }
-  return w;
-}
-
-M3 transposed(const M3& a) {
-  M3 t;
-  for (int i = 1; i <= 3; ++i)
-    for (int j = 1; j <= 3; ++j) t(i, j) = a(j, i);
-  return t;
-}
+using symmetry::basis::product;
+using symmetry::basis::times;
+using symmetry::basis::transpose;
 
 }  // namespace
 
 bool setting_from_rows(const M3& rows, const V3& origin, Setting_Change& change) {
   const float det = math3d::Determinant_3x3_Real(rows);
   if (!std::isfinite(det) || det == 0.0f) return false;
-  const M3 P = transposed(rows);
+  const M3 P = transpose(rows);
   const M3 P_inv = math3d::Inverse_3x3_Or_Zero(P);
   for (int i = 1; i <= 3; ++i)
     for (int j = 1; j <= 3; ++j)
@@ -56,7 +34,7 @@ Setting_Change inverse(const Setting_Change& change) {
   return Setting_Change{change.P_inv, change.P, {-shift[0], -shift[1], -shift[2]}};
 }
 
-M3 rows_of(const Setting_Change& change) { return transposed(change.P); }
+M3 rows_of(const Setting_Change& change) { return transpose(change.P); }
 
 M3 carried_matrix(const Setting_Change& change, const M3& w_rot) {
   return product(change.P_inv, product(w_rot, change.P));
