@@ -10,7 +10,9 @@ in the fields and OK takes the bond, which is drawn at once (the file writes
 the species NA and CL). The window made taller than the room left for a
 title bar is drawn whole at its new size. The bonds dialog opened again, a
 click in the main window and one back in the dialog, Escape closes it.
-File -> Save as writes the scene and File -> Exit ends the program. On disk:
+File -> Exit with the bond not saved asks about the unsaved scene, and
+Escape keeps the program; File -> Save as writes the scene and File -> Exit
+then ends the program without a question. On disk:
 the scene file holds both atoms and the bond's CONN line.
 """
 import os
@@ -87,6 +89,16 @@ def main():
     flow.click(d, *LABEL)
     flow.keys("Escape")
     flow.gone("Bonds...", timeout=5)
+    # Exit with the bond not saved asks first; Escape (Cancel) keeps the
+    # program and its scene.
+    w = flow.find(TITLE)
+    flow.click(w, *FILE)
+    flow.keys("x")
+    flow.find("ZqStudio")
+    flow.grab(os.path.join(work, "unsaved_question.png"))
+    flow.keys("Escape")
+    flow.gone("ZqStudio", timeout=5)
+    flow.running()
     w = flow.find(TITLE)
     flow.click(w, *FILE)
     flow.keys("a")
