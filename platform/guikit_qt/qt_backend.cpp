@@ -354,12 +354,35 @@ class Frame : public QMainWindow {
         resize(size() + (want - client_->size()));
       }
     }
+    // The strip of a dialog above the other pane is as high as the dialog
+    // needs (and its scroll bar, when the window is narrower than it),
+    // whatever the window's height; the other pane takes the rest.
+    if (w.split && w.split_kind == Split::Top_Bottom) {
+      int strip = 0;
+      if (auto* v = dynamic_cast<Dialog_View*>(pane_content(handle_, 1)))
+        strip = v->fitted_size(QSize(w.width, QWIDGETSIZE_MAX)).height();
+      if (strip != w.first_pane_pixels) {
+        w.first_pane_pixels = strip;
+        if (acting())
+          act(guikit::detail::user_resize(handle_, w.width, w.height));
+        else
+          guikit::detail::resize_window(w, w.width, w.height);
+        client_->sync(w);
+      }
+    }
     if (first) {
-      if (w.ext.x >= 0 && w.ext.y >= 0) move(fit_into(QRect(QPoint(w.ext.x, w.ext.y), size()), room));
+      const bool placed = w.ext.x >= 0 && w.ext.y >= 0;
+      const QPoint at = placed ? fit_into(QRect(QPoint(w.ext.x, w.ext.y), size()), room) : QPoint();
+      if (placed) move(at);
       show();
       // adjustSize() keeps a window within part of the screen: the client
       // area gets the size the model asks for.
       if (client_->size() != want) resize(size() + (want - client_->size()));
+      // The place is the frame's, asked last: a window manager puts the title
+      // bar there (north-west gravity), where a resize asked before the
+      // window manager framed the window would put the client area there
+      // and the title bar above the screen.
+      if (QWindow* h = windowHandle(); placed && h != nullptr) h->setFramePosition(at);
     } else if (!room.contains(frameGeometry())) {
       move(fit_into(frameGeometry(), room));
     }
