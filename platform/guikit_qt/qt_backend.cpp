@@ -362,11 +362,14 @@ class Frame : public QMainWindow {
       if (auto* v = dynamic_cast<Dialog_View*>(pane_content(handle_, 1)))
         strip = v->fitted_size(QSize(w.width, QWIDGETSIZE_MAX)).height();
       if (strip != w.first_pane_pixels) {
+        // The program is told (a resize message) whenever the panes change,
+        // also when the strip settles after its first showing, so that what
+        // it draws in the other pane is drawn at that pane's size.
         w.first_pane_pixels = strip;
         if (acting())
           act(guikit::detail::user_resize(handle_, w.width, w.height));
         else
-          guikit::detail::resize_window(w, w.width, w.height);
+          guikit::detail::user_resize(handle_, w.width, w.height);
         client_->sync(w);
       }
     }

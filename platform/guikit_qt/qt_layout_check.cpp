@@ -264,6 +264,15 @@ class Checker {
         if (!room.contains(global))
           fault(me + " (" + rect_text(global) + ") lies outside the screen's free area (" + rect_text(room) + ")");
       }
+      // A label that shows a value (no caption of its own: a status line, a
+      // file name) has room for a line of it while it is still empty.
+      if (auto* l = qobject_cast<QLabel*>(w);
+          l != nullptr && f.res.caption.empty() && l->text().isEmpty() && l->pixmap().isNull()) {
+        const int line = l->fontMetrics().height();
+        if (l->contentsRect().height() + 2 < line)
+          fault(me + ": it shows no line of text, " + std::to_string(l->contentsRect().height()) +
+                " pixels high where a line needs " + std::to_string(line));
+      }
       // Its text whole.
       const Text_Room t = text_room(w);
       if (!t.text.isEmpty()) {

@@ -854,6 +854,8 @@ TEST_F(Qt_Layout, ThePlantedFaultsFailTheCheck) {
       // page with its colour buttons a row away from their lists).
       {"a list named by a blank swatch", 670, [] {},
        "dialog 670: field 1002 has no label (field 1001, which names it, shows no text)"},
+      {"an empty value label 3 pixels high", 670, [] { field(670, 1004)->setFixedHeight(3); },
+       "dialog 670: field 1004: it shows no line of text, 3 pixels high"},
       {"a label far from its field", 620,
        [] { field(620, 1002)->move(field(620, 1002)->x(), field(620, 1002)->y() + 60); },
        "lies away from its label \"Working Directory of the job:\" (field 1001"},
