@@ -392,7 +392,7 @@ void Check_Space_Groups() {
   const int c = Mark_Good_Reflections();
   if (c < 5) {
     std::string text = "Too few GOOD reflections! \r\n";
-    if (s.powder) text += "... diminish de value of DFW, now DFW= " + fmt("(f8.4)", {s.fwhm_factor});
+    if (s.powder) text += "... diminish the value of DFW, now DFW= " + fmt("(f8.4)", {s.fwhm_factor});
     else text += "Humm..., re-measure your crystal! ";
     Close_Output();
     messages::Ask_Yes_No_Stop(trimmed(text));

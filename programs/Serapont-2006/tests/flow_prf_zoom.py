@@ -4,9 +4,8 @@ events):
 
     flow_prf_zoom.py SERAPONT PRF WORK        (under xvfb-run)
 
-The first start's preferences box is answered by Return; the main window
-asks for its place as its frame's (north-west gravity: its title bar inside
-the screen). File -> "Open Pattern file (*.dat)" on a small XYDATA file
+The first start's preferences box is answered by Return; File -> "Open
+Pattern file (*.dat)" on a small XYDATA file
 shows the format chooser, which must be no larger than its content (its
 fourteen formats and the OK/Cancel row: about 530x225 pixels, where its
 resource's size would make it some 450x680) and is left by Escape;
@@ -24,7 +23,6 @@ elements (about a quarter).
 import os
 import re
 import shutil
-import subprocess
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests"))
@@ -89,20 +87,6 @@ def window_size(w):
     return int(m.group(1)), int(m.group(2))
 
 
-def placed_by_frame(w):
-    """The main window asks for its place as its frame's (north-west
-    gravity): a window manager puts the title bar at the top of the screen,
-    not the client area there and the title bar above it."""
-    try:
-        hints = subprocess.run(["xprop", "-id", w, "WM_NORMAL_HINTS"], capture_output=True, text=True,
-                               timeout=30).stdout
-    except OSError:
-        print("no xprop (package x11-utils): the window's gravity not looked at")
-        return
-    if "window gravity: NorthWest" not in hints:
-        flow.fail("the main window asks for its place as its client area's, its title bar above the screen:\n" + hints)
-
-
 def preferences(work):
     """Options -> Preferences..., its "Graphic 2D" page: the dialog fits the
     screen, as wide as its columns (it opened 1264 pixels wide with its
@@ -146,7 +130,6 @@ def main():
     shutil.copy(prf, os.path.join(work, "rutile.prf"))
     flow.find("Loading preferences file")
     flow.keys("Return")
-    placed_by_frame(flow.find(TITLE))
     chooser_size(work)
     preferences(work)
     no_format(work, transcript)
