@@ -85,8 +85,16 @@ void Animate_Layers() {
   auto& v = Map_View;
   v.Add_Layers = false;
   v.Range_Count = 1;
+  // The legend is off while the layers pass, and comes back after them
+  // with the last layer drawn whole (its status with it).
+  const bool legends = v.Legends_On;
   v.Legends_On = false;
   Set_Item_Checked(Cmd_Legends, false);
+  const auto after = [&] {
+    v.Legends_On = legends;
+    Set_Item_Checked(Cmd_Legends, legends);
+    if (legends) Draw_Map_Contours();
+  };
   if (v.Plane_Mode) {
     const float p = v.Plane_Offset;
     for (int k = -10; k <= 10; ++k) {
@@ -94,12 +102,14 @@ void Animate_Layers() {
       Draw_Map_Contours();
     }
     v.Plane_Offset = p;
+    after();
     return;
   }
   for (int L = 1; L <= layer_count() + 1; ++L) {
     layer_of_axis() = L;
     Draw_Map_Contours();
   }
+  after();
 }
 
 std::optional<std::string> Set_Layer_Ranges(float a, float b) {

@@ -87,6 +87,7 @@ TEST_F(MapCommands, RepaintInIsosurfaceModeAndLayersAtTheirEnds) {
        "toolbar 0 40036\n"
        "toolbar 0 40076\nresize 0 700 500\nsnapshot 0 0 \"iso.png\"\ntoolbar 0 40033\n");
   EXPECT_EQ(v.Layer_Index[2], 11);
+  EXPECT_TRUE(v.Legends_On) << "the legend comes back after the layers";
   EXPECT_EQ(v.Draw_Mode, 4);
   EXPECT_GT(fr::Surface_Vertex_Count, 100);
   // The repaint drew the isosurface: polygons in the depth colours.
@@ -303,4 +304,13 @@ TEST_F(MapCommands, DialogRangesBoundTheirValues) {
   for (float t : {v.Plane_Offset, v.Plane_Phi, v.Plane_Theta, fr::Oblique_Box.Box_X_Min, fr::Section_Frame.H_Step})
     EXPECT_TRUE(std::isfinite(t));
   passed();
+}
+
+// The title screen's texts stand out from its background: blue on the
+// white page, a light blue on a map's black (blue on black was unreadable).
+TEST(TitleScreen, TextsContrastWithTheBackground) {
+  EXPECT_EQ(fr::Title_Colour(0xFFFFFF), 255 * 65536);
+  const int on_black = fr::Title_Colour(0);
+  const int r = on_black & 255, g = (on_black >> 8) & 255, b = (on_black >> 16) & 255;
+  EXPECT_GT(0.299 * r + 0.587 * g + 0.114 * b, 150);
 }
