@@ -46,6 +46,12 @@ void show_map_then_title() {
 
 const guikit::Resource_Set& Fourier_Resources() { return ::fourier_resources(); }
 
+int Title_Colour(int background) {
+  const int r = background & 255, g = (background >> 8) & 255, b = (background >> 16) & 255;
+  // Blue on a light page; a light blue on a dark one (a map's black).
+  return 0.299 * r + 0.587 * g + 0.114 * b < 110 ? 130 + 190 * 256 + 255 * 65536 : Blue;
+}
+
 void Draw_Title_Screen() {
   if (!guikit::window_exists(guikit::Main_Window)) return;
   guikit::select_window(guikit::Main_Window);
@@ -54,7 +60,7 @@ void Draw_Title_Screen() {
   guikit::set_background_colour(Palette[Palette_Background]);
   guikit::clear_target();
   guikit::set_text_justify(guikit::Justify::Centre);
-  guikit::set_colour(Blue);
+  guikit::set_colour(Title_Colour(Palette[Palette_Background]));
   guikit::set_font(103);
   guikit::set_text_style(3);
   guikit::set_char_size(0.04, 0.1);

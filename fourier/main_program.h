@@ -25,6 +25,9 @@ void Edit_Input_Page(int page);
 void Exit_Sequence();
 void Show_Help();
 void Draw_Title_Screen();
+// The colour of the title screen's texts on a background (packed red, green,
+// blue): blue on a light one, a light blue on a dark one.
+int Title_Colour(int background);
 void Show_About_Box();
 
 // The program's resources: the menu, the toolbars, the strings and the dialogs.

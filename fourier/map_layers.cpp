@@ -11,7 +11,9 @@
 #include "library/text/text_basics.h"
 #include "platform/guikit/controls.h"
 #include "platform/guikit/dialogs.h"
+#include "platform/guikit/messages.h"
 #include "platform/guikit/statusbar.h"
+#include "platform/guikit/timer.h"
 #include "platform/runtime/edit_format.h"
 
 namespace qv::fourier {
@@ -81,25 +83,64 @@ void Previous_Layer() {
   else layer_of_axis() = std::max(layer_of_axis() - 1, 1);
 }
 
+namespace {
+
+// The show's pace: each layer stays this long on screen, on the kit's timer
+// of this number.
+constexpr int Show_Timer = 7;
+constexpr int Show_Step_Ms = 400;
+
+// The wait between two layers of the show, the screen showing the last one
+// drawn; a message other than the timer's tick (a command, a close, a
+// resize) ends the show and is put back for the window's loop. True when
+// the show goes on.
+bool Show_Pause() {
+  guikit::timer_start(Show_Timer, Show_Step_Ms);
+  for (;;) {
+    const guikit::Message m = guikit::next_message();
+    if (m.kind == guikit::Message_Kind::Timer && m.value1 == Show_Timer) break;
+    if (m.kind == guikit::Message_Kind::Mouse_Move) continue;
+    guikit::timer_stop(Show_Timer);
+    guikit::put_back_message(m);
+    return false;
+  }
+  guikit::timer_stop(Show_Timer);
+  return true;
+}
+
+}  // namespace
+
 void Animate_Layers() {
   auto& v = Map_View;
   v.Add_Layers = false;
   v.Range_Count = 1;
+  // The legend is off while the layers pass, and comes back after them
+  // with the last layer drawn whole (its status with it).
+  const bool legends = v.Legends_On;
   v.Legends_On = false;
   Set_Item_Checked(Cmd_Legends, false);
+  const auto after = [&] {
+    v.Legends_On = legends;
+    Set_Item_Checked(Cmd_Legends, legends);
+    if (legends) Draw_Map_Contours();
+  };
   if (v.Plane_Mode) {
     const float p = v.Plane_Offset;
     for (int k = -10; k <= 10; ++k) {
       v.Plane_Offset = p + 0.1f * static_cast<float>(k);
       Draw_Map_Contours();
+      if (k < 10 && !Show_Pause()) break;
     }
     v.Plane_Offset = p;
+    after();
     return;
   }
   for (int L = 1; L <= layer_count() + 1; ++L) {
     layer_of_axis() = L;
     Draw_Map_Contours();
+    if (L <= layer_count() && !Show_Pause()) break;
   }
+  after();
 }
 
 std::optional<std::string> Set_Layer_Ranges(float a, float b) {

@@ -13,6 +13,7 @@
 #include "library/text/text_basics.h"
 #include "platform/guikit_gl/gl_text.h"
 #include "viewer3d/gl_lists.h"
+#include "viewer3d/scene_atoms.h"
 #include "viewer3d/view.h"
 
 namespace qv::viewer3d {
@@ -210,11 +211,157 @@ Rgba Axis_Label_Colour(int i, const Rgba& b) {
   return luminance >= 0.5f ? dark[k] : light[k];
 }
 
+namespace {
+
+// The screen plane of the view: x to the right, y up, z towards the viewer,
+// about the box centre.
+Vec3 to_eye(const std::array<float, 16>& view, const Vec3& p) {
+  const Vec3 d{p[0] - Box_Centre[0], p[1] - Box_Centre[1], p[2] - Box_Centre[2]};
+  Vec3 e{0, 0, 0};
+  for (std::size_t r = 0; r < 3; ++r)
+    for (std::size_t k = 0; k < 3; ++k) e[r] += view[4 * k + r] * d[k];
+  return e;
+}
+
+Vec3 from_eye(const std::array<float, 16>& view, const Vec3& e) {
+  Vec3 p = Box_Centre;
+  for (std::size_t r = 0; r < 3; ++r)
+    for (std::size_t k = 0; k < 3; ++k) p[r] += view[4 * r + k] * e[k];
+  return p;
+}
+
+struct Box2 {
+  float x0, y0, x1, y1;
+};
+
+bool box_meets_disc(const Box2& b, float cx, float cy, float r) {
+  const float dx = std::max({b.x0 - cx, 0.0f, cx - b.x1});
+  const float dy = std::max({b.y0 - cy, 0.0f, cy - b.y1});
+  return dx * dx + dy * dy < r * r;
+}
+
+bool boxes_meet(const Box2& a, const Box2& b) { return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1; }
+
+// The spheres the atoms draw now, for the letters to keep clear of; none
+// when the box holds so many images that looking at them every frame would
+// slow the view down.
+std::vector<Scene_Sphere> drawn_spheres() {
+  constexpr double most = 20000;
+  std::vector<Scene_Sphere> out;
+  if (!Scene_Box) return out;
+  const auto& b = *Scene_Box;
+  auto span = [](float lo, float hi) {
+    return std::max(0.0, std::trunc(static_cast<double>(hi)) - std::trunc(static_cast<double>(lo)) + 3.0);
+  };
+  const double cells = span(b.xmin, b.xmax) * span(b.ymin, b.ymax) * span(b.zmin, b.zmax);
+  double images = 0;
+  for (const auto& a : Scene_Atoms())
+    if (!a.NoDisplay) images += cells * std::max(1, a.Equiv_Count);
+  if (!(images <= most)) return out;
+  for (const auto& a : Scene_Atoms()) {
+    if (a.NoDisplay) continue;
+    for (const Vec3& r : Atom_Sphere_Positions(a)) out.push_back({Frac_To_Cart(r), a.Radius * Shapes.sphere_radius});
+  }
+  return out;
+}
+
+}  // namespace
+
+std::array<Axis_Label_Place, 3> Axis_Label_Places(const std::array<float, 16>& view,
+                                                  const std::vector<Scene_Sphere>& spheres,
+                                                  const std::array<std::array<float, 2>, 3>& sizes,
+                                                  const std::array<float, 4>& room) {
+  std::array<Axis_Label_Place, 3> out;
+  for (auto& p : out) p.centre = Box_Centre;
+  if (!Scene_Axes || !Scene_Cell) return out;
+  const auto& ax = *Scene_Axes;
+  const Vec3 o = Frac_To_Cart(ax.Origin);
+  const Vec3 oe = to_eye(view, o);
+  std::vector<std::pair<float, float>> discs;  // screen centres
+  discs.reserve(spheres.size());
+  for (const auto& s : spheres) {
+    const Vec3 e = to_eye(view, s.centre);
+    discs.emplace_back(e[0], e[1]);
+  }
+  std::vector<float> radii;
+  for (const auto& s : spheres) radii.push_back(s.radius);
+  std::array<Vec3, 3> ends{};
+  for (std::size_t i = 0; i < 3; ++i) {
+    Vec3 D{0, 0, 0};
+    for (int r = 1; r <= 3; ++r)
+      D[static_cast<std::size_t>(r - 1)] = Scene_Cell->Unit_Axis_Matrix(r, static_cast<int>(i) + 1) * ax.Length;
+    ends[i] = {o[0] + D[0], o[1] + D[1], o[2] + D[2]};
+    // The arrows themselves: a letter is put clear of them too.
+    for (int k = 0; k <= 8; ++k) {
+      const float t = static_cast<float>(k) / 8;
+      const Vec3 e = to_eye(view, {o[0] + t * D[0], o[1] + t * D[1], o[2] + t * D[2]});
+      discs.emplace_back(e[0], e[1]);
+      radii.push_back(k == 0 ? 0.25f : 0.15f);
+    }
+  }
+  std::vector<Box2> placed;
+  // Room between the arrow's end and the letter: the arrow head's radius.
+  const float gap = 0.3f;
+  for (std::size_t i = 0; i < 3; ++i) {
+    const Vec3 te = to_eye(view, ends[i]);
+    float ux = te[0] - oe[0], uy = te[1] - oe[1];
+    float n = std::hypot(ux, uy);
+    if (!(n >= 0.3f * ax.Length)) {
+      // Seen end on: beside it, away from the middle of the picture.
+      ux = oe[0];
+      uy = oe[1];
+      n = std::hypot(ux, uy);
+      if (!(n > 1e-6f)) ux = uy = -1, n = std::sqrt(2.0f);
+    }
+    ux /= n;
+    uy /= n;
+    const float hw = 0.5f * sizes[i][0], hh = 0.5f * sizes[i][1];
+    Box2 best{};
+    bool found = false;
+    static const float turns[8] = {0, 45, -45, 90, -90, 135, -135, 180};
+    // Around the end, then a little farther out while a crowded picture
+    // leaves no room close to it.
+    for (int k = 0; k < 8 * 6 && !found; ++k) {
+      const float t = turns[k % 8] * 0.017453292f;
+      const float vx = ux * std::cos(t) - uy * std::sin(t), vy = ux * std::sin(t) + uy * std::cos(t);
+      // The distance from the letter's centre to its edge along v, and the gap.
+      const float d = gap + 0.4f * static_cast<float>(k / 8) + std::fabs(vx) * hw + std::fabs(vy) * hh;
+      const float cx = te[0] + vx * d, cy = te[1] + vy * d;
+      const Box2 b{cx - hw, cy - hh, cx + hw, cy + hh};
+      bool clear = b.x0 >= room[0] && b.y0 >= room[1] && b.x1 <= room[2] && b.y1 <= room[3];
+      for (std::size_t j = 0; clear && j < discs.size(); ++j)
+        clear = !box_meets_disc(b, discs[j].first, discs[j].second, radii[j]);
+      for (const Box2& q : placed) clear = clear && !boxes_meet(b, q);
+      if (k == 0 || clear) best = b;
+      found = clear;
+    }
+    placed.push_back(best);
+    out[i].centre = from_eye(view, {0.5f * (best.x0 + best.x1), 0.5f * (best.y0 + best.y1), te[2]});
+    out[i].half_w = hw;
+    out[i].half_h = hh;
+    out[i].clear = found;
+  }
+  return out;
+}
+
 void Draw_Axis_Labels(const std::array<float, 16>& view, const Rgba& background) {
   if (!Scene_Axes || Scene_Axes->NoDisplay || !Scene_Cell || !GL_Ready()) return;
   static const char* letters[3] = {"a", "b", "c"};
-  const auto& ax = *Scene_Axes;
-  const Vec3 o = Frac_To_Cart(ax.Origin);
+  // Letters 1.5 angstrom to the em; the ink of a and c reaches the font's
+  // x-height, that of b its ascender (DejaVu Sans: 0.55 and 0.76 em).
+  constexpr float em = 1.5f;
+  static const float ink[3] = {0.55f, 0.76f, 0.55f};
+  const guikit_gl::Gl_Text_Font& font = guikit_gl::gl_text_font();
+  std::array<std::array<float, 2>, 3> sizes{};
+  for (std::size_t i = 0; i < 3; ++i)
+    sizes[i] = {em * static_cast<float>(guikit_gl::gl_text_width(letters[i], font)), em * ink[i]};
+  // The screen plane in view: the square viewport spans 2 s across.
+  const Viewport v = Scene_Viewport();
+  double s = View_Zoom * Box_Size;
+  if (!(s > 0) || !std::isfinite(s)) s = 1.0;
+  auto plane = [&](int px, int at) { return static_cast<float>((px - at) * 2.0 * s / std::max(1, v.side) - s); };
+  const std::array<float, 4> room{plane(0, v.x), plane(0, v.y), plane(View_Width, v.x), plane(View_Height, v.y)};
+  const auto places = Axis_Label_Places(view, drawn_spheres(), sizes, room);
   // The inverse of the view's rotation (its transpose) turns the letters to
   // face the viewer.
   std::array<float, 16> facing{};
@@ -225,18 +372,14 @@ void Draw_Axis_Labels(const std::array<float, 16>& view, const Rgba& background)
   const GLboolean depth = glIsEnabled(GL_DEPTH_TEST), lighting = glIsEnabled(GL_LIGHTING);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_LIGHTING);
-  for (int i = 0; i < 3; ++i) {
-    Vec3 e{0, 0, 0};
-    e[static_cast<std::size_t>(i)] = ax.Length;
-    Vec3 D{0, 0, 0};
-    for (int r = 1; r <= 3; ++r)
-      for (int k = 1; k <= 3; ++k)
-        D[static_cast<std::size_t>(r - 1)] += Scene_Cell->Unit_Axis_Matrix(r, k) * e[static_cast<std::size_t>(k - 1)];
+  for (std::size_t i = 0; i < 3; ++i) {
+    const Vec3& p = places[i].centre;
     glPushMatrix();
-    glTranslatef(o[0] + D[0], o[1] + D[1], o[2] + D[2]);
+    glTranslatef(p[0], p[1], p[2]);
     glMultMatrixf(facing.data());
-    glScalef(1.5f, 1.5f, 1.5f);
-    glColor4fv(Axis_Label_Colour(i, background).data());
+    glTranslatef(-places[i].half_w, -places[i].half_h, 0);
+    glScalef(em, em, em);
+    glColor4fv(Axis_Label_Colour(static_cast<int>(i), background).data());
     guikit_gl::draw_gl_text(letters[i]);
     glPopMatrix();
   }

@@ -4,6 +4,7 @@
 // their lists again at the next frame.
 // Uses: library/spacegroups (Set_SpaceGroup), gl_lists.h, vectors.h.
 #pragma once
+#include <array>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -77,10 +78,38 @@ std::vector<Vec3> Frac_To_Cart_List(const std::vector<Vec3>& x);
 std::vector<std::array<int, 3>> Multiple_Cells();
 void Draw_Cell();
 void Draw_Axes();
-// The letters a, b, c at the axes' ends, drawn after the rest of the scene:
-// facing the viewer (`view` is the scene's rotation, column order), over the
-// atoms (no depth test) and unlit, in Axis_Label_Colour.
+// The letters a, b, c beside the axes' ends, drawn after the rest of the
+// scene: facing the viewer (`view` is the scene's rotation, column order),
+// over the atoms (no depth test) and unlit, in Axis_Label_Colour, each at
+// its place from Axis_Label_Places.
 void Draw_Axis_Labels(const std::array<float, 16>& view, const Rgba& background);
+
+// A sphere of the picture: its centre (Cartesian, angstrom) and radius.
+struct Scene_Sphere {
+  Vec3 centre{0, 0, 0};
+  float radius = 0;
+};
+// Where a letter goes: its centre (Cartesian), its half width and height on
+// the screen (angstrom), and whether it is clear of every sphere given.
+struct Axis_Label_Place {
+  Vec3 centre{0, 0, 0};
+  float half_w = 0, half_h = 0;
+  bool clear = true;
+};
+// The places of the letters of the three axes on the screen plane of `view`
+// (rotation about Box_Centre): each just past its arrow's end, along the
+// arrow as the viewer sees it (an arrow seen end on: away from the box
+// centre), else the first of seven other places around the end (then of
+// the eight a step of 0.4 angstrom farther out, up to 2 angstrom) that is
+// clear of the spheres, of the arrows and of the letters placed before it,
+// and inside `room` (the part of the screen plane in view: x0, y0, x1, y1
+// in angstrom about the box centre). `sizes` holds each letter's width and
+// height in angstrom. Needs Scene_Cell and Scene_Axes; all three at
+// Box_Centre without them.
+std::array<Axis_Label_Place, 3> Axis_Label_Places(const std::array<float, 16>& view,
+                                                  const std::vector<Scene_Sphere>& spheres,
+                                                  const std::array<std::array<float, 2>, 3>& sizes,
+                                                  const std::array<float, 4>& room);
 // The colour of axis i's letter (0 a red, 1 b green, 2 c blue): a dark shade
 // on a light background, a light one on a dark background.
 Rgba Axis_Label_Colour(int i, const Rgba& background);

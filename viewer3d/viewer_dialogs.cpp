@@ -139,9 +139,30 @@ void apply_symmetry() {
   Fill_Atom_Pages();
 }
 
-void apply_box() {
+// A box with a minimum above its maximum is refused with its reason: by a
+// box on OK (the dialog stays open to mend it), in the status field while
+// the limits are being changed; the box drawn stays as it was. True when
+// the box was taken.
+bool apply_box(bool confirmed) {
   float b[6];
-  if (Dialog_Box_Limits(b)) Set_Scene_Box(b[0], b[1], b[2], b[3], b[4], b[5]);
+  std::string why;
+  if (Dialog_Box_Limits(b, &why)) {
+    Set_Scene_Box(b[0], b[1], b[2], b[3], b[4], b[5]);
+    if (Viewer.Continuous_Read) {
+      if (guikit::dialog_select(101)) guikit::field_put_text(1006, "READ CONTINUOUS");
+    } else {
+      Show_File_Name();
+    }
+    return true;
+  }
+  if (why.empty()) return false;
+  why = "Box limits refused: " + why + "; the box stays as it was";
+  if (confirmed) {
+    messages::Show_Error(why);
+  } else if (guikit::dialog_select(101)) {
+    guikit::field_put_text(1006, why);
+  }
+  return false;
 }
 
 void apply_cell() {
@@ -282,12 +303,29 @@ void Fill_Viewer_Dialogs() {
   guikit::dialog_select(101);
 }
 
-bool Dialog_Box_Limits(float limits[6]) {
+std::string Box_Limits_Fault(const float limits[6]) {
+  static const char* const axes[3] = {"x", "y", "z"};
+  for (int i = 0; i < 3; ++i)
+    if (limits[2 * i] > limits[2 * i + 1])
+      return std::string(axes[i]) + " min " + runtime::Format_Text("(f8.2)", {limits[2 * i]}) + " is above " + axes[i] +
+             " max " + runtime::Format_Text("(f8.2)", {limits[2 * i + 1]});
+  return {};
+}
+
+bool Dialog_Box_Limits(float limits[6], std::string* why) {
   if (!guikit::dialog_select(103)) return false;
   bool ok = true;
   for (int i = 0; i < 6; ++i) ok = real_of(box_fields[i], limits[i]) && ok;
   guikit::dialog_select(101);
-  return ok;
+  if (!ok) return false;
+  std::string fault = Box_Limits_Fault(limits);
+  if (fault.empty()) return true;
+  // One blank between words, whatever the field widths left.
+  std::string tidy;
+  for (char c : fault)
+    if (c != ' ' || (!tidy.empty() && tidy.back() != ' ')) tidy += c;
+  if (why != nullptr) *why = tidy;
+  return false;
 }
 
 // ---- Atoms --------------------------------------------------------------------------------------
@@ -499,7 +537,12 @@ void Apply_Dialog(int dialog, int, bool& continuous_read) {
       guikit::dialog_select(101);
       return;
     case 102: apply_symmetry(); break;
-    case 103: apply_box(); break;
+    case 103:
+      if (!apply_box(true)) {
+        guikit::dialog_select(101);
+        return;  // the dialog stays open to mend the limits
+      }
+      break;
     case 105: apply_cell(); break;
     case 107: Insert_Atom(); break;
     case 112: Insert_Bond_Def(); break;
@@ -520,7 +563,7 @@ void Dialog_Field_Changed(int dialog, int field, bool& continuous_read) {
       if (field == 1009 || field == 1010) symmetry_mode();
       break;
     case 103:
-      apply_box();
+      apply_box(false);
       break;
     case 107:
     case 109:

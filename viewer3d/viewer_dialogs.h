@@ -23,8 +23,11 @@ void Show_File_Name();
 void Apply_Dialog(int dialog, int button, bool& continuous_read);
 void Dialog_Field_Changed(int dialog, int field, bool& continuous_read);
 // The box limits of dialog 103 (fields 1015 to 1025); false when they do
-// not read.
-bool Dialog_Box_Limits(float limits[6]);
+// not read, or when a minimum is above its maximum (an empty box: nothing
+// would be drawn), which `why` then says ("x min 1.20 is above x max 0.50").
+bool Dialog_Box_Limits(float limits[6], std::string* why = nullptr);
+// The fault of a box with a minimum above its maximum, "" for a sound one.
+std::string Box_Limits_Fault(const float limits[6]);
 
 void Fill_Symmetry_Dialog();
 void Fill_Atom_List();

@@ -111,21 +111,29 @@ void close_editor() {
   Viewer.Editing_Scene_File = false;
 }
 
-void save(bool ask) {
+bool save(bool ask) {
   if (ask || Viewer.Scene_File_Name.empty()) {
     std::string path;
     if (!guikit::choose_file(guikit::Chooser_Mode::Save, 0, save_filter, "Save ZqStudio files", Viewer.Scene_File_Name,
                              path))
-      return;
+      return false;
     if (path.size() > name_length) {
       refuse("The file name is longer than 512 characters: " + path.substr(0, 80) + "...");
-      return;
+      return false;
     }
     Viewer.Scene_File_Name = path;
   }
   std::string why;
-  if (!Write_Scene_File(Viewer.Scene_File_Name, View_Quaternion, why)) refuse(why);
+  if (!Write_Scene_File(Viewer.Scene_File_Name, View_Quaternion, why)) {
+    refuse(why);
+    return false;
+  }
+  Mark_Scene_Saved();
+  return true;
 }
+
+// The scene's file lines with a fixed view: turning the view is no change.
+std::vector<std::string> scene_record() { return Scene_File_Lines(Quaternion{1, 0, 0, 0}); }
 
 // The listing into "temp.dat" (replaced), shown in the kit's text editor.
 void list_moments() {
@@ -152,6 +160,7 @@ void menu_command(int command, bool& stop) {
   switch (command) {
     case 40003:
     case 40117: {
+      if (!Confirm_Discard_Scene()) return;
       std::string path;
       if (!guikit::choose_file(guikit::Chooser_Mode::Open, 0, open_filter, "Open ZqStudio files", Viewer.Scene_File_Name,
                                path))
@@ -184,9 +193,10 @@ void menu_command(int command, bool& stop) {
       Clear_Magnetic_Atoms();
       Clear_Polyhedra();  // they belong to the atoms just cleared
       close_editor();
+      Mark_Scene_Saved();  // the question was asked
       return;
     case 40007:
-      stop = true;
+      stop = Confirm_Discard_Scene();
       return;
     case 40009: show_dialog(108); return;
     case 40012: show_dialog(110); return;
@@ -344,10 +354,24 @@ std::string Command_Line_Scene_Name(std::string_view argument) {
   return name;
 }
 
+bool Scene_Has_Changes() { return scene_record() != Viewer.Saved_Scene; }
+
+void Mark_Scene_Saved() { Viewer.Saved_Scene = scene_record(); }
+
+bool Confirm_Discard_Scene() {
+  if (!Scene_Has_Changes()) return true;
+  guikit::message_box(guikit::Box_Buttons::Yes_No_Cancel, guikit::Box_Icon::Question, 1,
+                      "The scene has changes that are not saved. Save them first?", "ZqStudio");
+  const int a = guikit::message_box_answer();
+  if (a == guikit::Answer_Yes) return save(false);
+  return a == guikit::Answer_No;
+}
+
 void Open_Scene_File(const std::string& name, bool reset_view) {
   Read_Scene_File(name, reset_view ? &View_Quaternion : nullptr);
   if (reset_view) View_Matrix = Quaternion_To_Matrix(View_Quaternion);
   remember_stamp();
+  Mark_Scene_Saved();
   Fill_Viewer_Dialogs();
   show_notes();
 }
@@ -361,6 +385,7 @@ bool Continuous_Read_Turn() {
   remember_stamp();
   float b[6];
   if (Dialog_Box_Limits(b)) Set_Scene_Box(b[0], b[1], b[2], b[3], b[4], b[5]);
+  Mark_Scene_Saved();  // the view follows the file: nothing of its own to save
   guikit::dialog_select(101);
   guikit::field_put_text(1006, "READ CONTINUOUS");
   return true;
@@ -431,7 +456,7 @@ bool Handle_Viewer_Message(const guikit::Message& m) {
       break;
     case guikit::Message_Kind::Close_Request:
       if (m.window == View_Window) {
-        stop = true;
+        stop = Confirm_Discard_Scene();
       } else if (m.window == Viewer.Editor_Window) {
         close_editor();
       }
@@ -509,6 +534,7 @@ int Structure_Viewer_Main() {
     guikit::dialog_select(101);
   } else {
     show_notes();
+    Mark_Scene_Saved();
   }
   Draw_Scene();
   for (;;) {

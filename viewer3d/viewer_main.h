@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/guikit/kit_types.h"
 
@@ -32,6 +33,9 @@ struct Viewer_State {
   std::int64_t Read_Size = -1;
   std::string Read_Stamp;
   long Continuous_Reads = 0;  // reads made by the continuous reading
+  // The scene as it was last read or saved (its file lines, the view
+  // rotation left out): a scene that differs has changes to ask about.
+  std::vector<std::string> Saved_Scene;
 };
 inline thread_local Viewer_State Viewer;
 
@@ -53,6 +57,15 @@ bool Handle_Viewer_Message(const guikit::Message& message);
 // Reads the scene file (resetting the view rotation when `reset_view`),
 // fills the dialogs and tells the user what the reader noted.
 void Open_Scene_File(const std::string& name, bool reset_view);
+// Whether the scene differs from the one last read or saved, and the
+// record of it as it is now (after a read or a save).
+bool Scene_Has_Changes();
+void Mark_Scene_Saved();
+// Before the scene is dropped (another file opened, the program left): a
+// scene with changes asks "Save them first?"; Yes saves (false when the
+// save fails or its chooser is cancelled), No drops them, Cancel (false)
+// keeps everything as it is.
+bool Confirm_Discard_Scene();
 // The continuous reading: the file is read again only when its size or
 // modification time changed; true when it was read.
 bool Continuous_Read_Turn();

@@ -1,5 +1,7 @@
 #include "calculators/powder_calculator/powder_input.h"
 
+#include <fstream>
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -135,6 +137,28 @@ void Apply_Powder_Keywords(const structure_files::File_Lines_Type& lines) {
   }
 }
 
+// Whether a file of the kind (CFL or CIF) holds a line of a structure: a
+// cell, a space group or an atom; a file of another kind (a pattern, a
+// control file) named like one holds none.
+bool Holds_Structure_Lines(const std::string& name, const std::string& kind) {
+  std::ifstream in(name);
+  int looked = 0;
+  for (std::string line; looked < 20000 && std::getline(in, line); ++looked) {
+    const std::size_t at = line.find_first_not_of(" \t");
+    if (at == std::string::npos) continue;
+    std::string word = line.substr(at, line.find_first_of(" \t\r", at) - at);
+    for (char& ch : word) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    if (kind == "CIF") {
+      if (word.rfind("_cell_length", 0) == 0 || word.rfind("_symmetry_space_group", 0) == 0 ||
+          word.rfind("_space_group", 0) == 0 || word.rfind("_atom_site", 0) == 0)
+        return true;
+    } else if (word == "cell" || word == "spgr" || word == "spaceg" || word == "atom" || word == "hall") {
+      return true;
+    }
+  }
+  return false;
+}
+
 void Read_Powder_Input() {
   auto& job = Powder_Job;
   job.Stop_Flag = 0;
@@ -157,6 +181,10 @@ void Read_Powder_Input() {
   }
   if (kind.empty()) return refuse("Extention file unknown!");
   if (name.size() > 80) return refuse("The input file name is longer than 80 characters: " + name);
+
+  if (runtime::File_Exists(name) && !Holds_Structure_Lines(name, kind))
+    return refuse("The file " + name + " is not a " + kind +
+                  " file of a structure: it holds no cell, space group or atom line");
 
   cell::Cell_Type cell;
   symmetry::SpaceGroup_Type group;

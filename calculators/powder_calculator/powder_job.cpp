@@ -6,6 +6,7 @@
 #include "library/atoms/atom_records.h"
 #include "library/math/math_core.h"
 #include "library/messages/message_windows.h"
+#include "library/spacegroups/orbits.h"
 #include "library/spacegroups/set_spacegroup.h"
 #include "library/spacegroups/symmetry_error.h"
 #include "platform/guikit/controls.h"
@@ -151,6 +152,10 @@ void Show_Powder_Input() {
     for (int i = 1; i <= n; ++i) {
       const auto& a = job.Atom_List.Atoms[static_cast<std::size_t>(i - 1)];
       for (int col = 1; col <= 7; ++col) guikit::grid_set_cell_state(F_Atoms, col, i, Field_State::Enabled);
+      // The site multiplicity, as the listing gives it: shown, not edited.
+      const int mult = job.Space_Group.Multiplicity >= 1 ? symmetry::Count_Position_Multiplicity(a.X, job.Space_Group) : 0;
+      if (mult > 0) guikit::grid_put_int(F_Atoms, Atom_Mult_Column, i, mult);
+      guikit::grid_set_cell_state(F_Atoms, Atom_Mult_Column, i, Field_State::Read_Only);
       guikit::grid_put_text(F_Atoms, 1, i, a.Label.trimmed());
       guikit::grid_put_text(F_Atoms, 2, i, a.Chem_Symbol.trimmed());
       for (int k = 0; k < 3; ++k) guikit::grid_put_real(F_Atoms, 3 + k, i, a.X[k]);
@@ -158,7 +163,7 @@ void Show_Powder_Input() {
       guikit::grid_put_real(F_Atoms, 7, i, a.Occ);
     }
     for (int i = n + 1; i <= 5; ++i)
-      for (int col = 1; col <= 7; ++col) guikit::grid_set_cell_state(F_Atoms, col, i, Field_State::Read_Only);
+      for (int col = 1; col <= Atom_Mult_Column; ++col) guikit::grid_set_cell_state(F_Atoms, col, i, Field_State::Read_Only);
   }
   guikit::field_put_real(F_Lambda, c.Lambda);
   guikit::field_put_radio(c.Job != 0 ? F_Neutrons : F_Xrays);

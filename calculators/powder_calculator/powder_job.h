@@ -90,6 +90,8 @@ enum Powder_Field : int {
   F_Work_Dir = 1042, F_Browse = 1044, F_Pattern_File = 1045, F_Save_Reflections = 1046,
 };
 inline constexpr int Max_Atom_Rows = 100;
+// The atom grid's last column: the site multiplicity, shown and never read.
+inline constexpr int Atom_Mult_Column = 8;
 
 // sin(min((Thmax + 10)/2, 90 degrees)) / Lambda.
 float Powder_Stl_Max(const Powder_Conditions_Type& c);

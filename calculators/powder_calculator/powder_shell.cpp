@@ -273,10 +273,12 @@ void Powder_Field_Changed(int field) {
       }
       guikit::field_set_state(F_Atoms, guikit::Field_State::Enabled);
       guikit::grid_set_rows(F_Atoms, std::max(n, 9));
-      for (int r = 1; r <= n; ++r)
+      for (int r = 1; r <= n; ++r) {
         for (int c = 1; c <= 7; ++c) guikit::grid_set_cell_state(F_Atoms, c, r, guikit::Field_State::Enabled);
+        guikit::grid_set_cell_state(F_Atoms, Atom_Mult_Column, r, guikit::Field_State::Read_Only);
+      }
       for (int r = n + 1; r <= 9; ++r)
-        for (int c = 1; c <= 7; ++c) guikit::grid_set_cell_state(F_Atoms, c, r, guikit::Field_State::Read_Only);
+        for (int c = 1; c <= Atom_Mult_Column; ++c) guikit::grid_set_cell_state(F_Atoms, c, r, guikit::Field_State::Read_Only);
       break;
     }
     case F_Save_Atoms: {

@@ -395,7 +395,7 @@ void Check_Space_Groups() {
     // with its fields for another file or other settings (a smaller DFW for
     // powder data).
     std::string text = "Too few GOOD reflections! \r\n";
-    if (s.powder) text += "... diminish de value of DFW, now DFW= " + fmt("(f8.4)", {s.fwhm_factor});
+    if (s.powder) text += "... diminish the value of DFW, now DFW= " + fmt("(f8.4)", {s.fwhm_factor});
     else text += "Humm..., re-measure your crystal! ";
     text = trimmed(text) + "\r\nReflection file: " + trimmed(s.reflection_file);
     Close_Output();

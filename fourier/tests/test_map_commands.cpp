@@ -13,6 +13,17 @@
 using namespace fourier_test;
 namespace gk = qv::guikit;
 
+namespace {
+
+// The pace of Simulation Show: a tick of its timer between two layers.
+std::string show_ticks(int n) {
+  std::string t;
+  for (int k = 0; k < n; ++k) t += "timer 7\n";
+  return t;
+}
+
+}  // namespace
+
 class MapCommands : public Map_Fixture {
  protected:
   void show(const std::string& steps) {
@@ -83,10 +94,11 @@ TEST_F(MapCommands, RepaintInIsosurfaceModeAndLayersAtTheirEnds) {
   load_rutile();
   auto& v = fr::Map_View;
   show("toolbar 0 40037\n"  // at layer 1: stays
-       "toolbar 0 40004\n"  // the animation ends at N + 1
+       "toolbar 0 40004\n" + show_ticks(10) +  // the animation ends at N + 1
        "toolbar 0 40036\n"
        "toolbar 0 40076\nresize 0 700 500\nsnapshot 0 0 \"iso.png\"\ntoolbar 0 40033\n");
   EXPECT_EQ(v.Layer_Index[2], 11);
+  EXPECT_TRUE(v.Legends_On) << "the legend comes back after the layers";
   EXPECT_EQ(v.Draw_Mode, 4);
   EXPECT_GT(fr::Surface_Vertex_Count, 100);
   // The repaint drew the isosurface: polygons in the depth colours.
@@ -115,7 +127,7 @@ TEST_F(MapCommands, PlaneDialogAnimationAndMessages) {
        "toolbar 0 40038\n"
        "set-text 101 1095 \"0 0 0.5\"\nset-text 101 1096 \"1 0 0.5\"\nset-text 101 1097 \"0 1 0.5\"\npress 101 1\n"
        "answer-box ok\n"
-       "toolbar 0 40004\n"
+       "toolbar 0 40004\n" + show_ticks(20) +
        "toolbar 0 40033\n");
   EXPECT_TRUE(v.Plane_Mode);
   EXPECT_NEAR(v.Plane_Phi, 45.0f, 1e-3);
@@ -303,4 +315,13 @@ TEST_F(MapCommands, DialogRangesBoundTheirValues) {
   for (float t : {v.Plane_Offset, v.Plane_Phi, v.Plane_Theta, fr::Oblique_Box.Box_X_Min, fr::Section_Frame.H_Step})
     EXPECT_TRUE(std::isfinite(t));
   passed();
+}
+
+// The title screen's texts stand out from its background: blue on the
+// white page, a light blue on a map's black (blue on black was unreadable).
+TEST(TitleScreen, TextsContrastWithTheBackground) {
+  EXPECT_EQ(fr::Title_Colour(0xFFFFFF), 255 * 65536);
+  const int on_black = fr::Title_Colour(0);
+  const int r = on_black & 255, g = (on_black >> 8) & 255, b = (on_black >> 16) & 255;
+  EXPECT_GT(0.299 * r + 0.587 * g + 0.114 * b, 150);
 }

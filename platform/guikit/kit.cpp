@@ -121,13 +121,10 @@ void view_size(const Window& w, int pane, int& width, int& height) {
   width = w.width;
   height = w.height;
   if (!w.split || pane == 0) return;
-  if (w.split_kind == Split::Left_Right) {
-    const int first = static_cast<int>(w.width * w.split_fraction + 0.5);
-    width = pane == 1 ? first : w.width - first;
-  } else {
-    const int first = static_cast<int>(w.height * w.split_fraction + 0.5);
-    height = pane == 1 ? first : w.height - first;
-  }
+  const int across = w.split_kind == Split::Left_Right ? w.width : w.height;
+  int first = static_cast<int>(across * w.split_fraction + 0.5);
+  if (w.first_pane_pixels > 0) first = std::min(w.first_pane_pixels, across - 1);
+  (w.split_kind == Split::Left_Right ? width : height) = pane == 1 ? first : across - first;
   width = std::max(1, width);
   height = std::max(1, height);
 }
@@ -148,6 +145,7 @@ bool split_views(Window& w, Split split, double fraction) {
   w.split = true;
   w.split_kind = split;
   w.split_fraction = fraction;
+  w.first_pane_pixels = 0;
   w.views[0] = View{};
   resize_window(w, w.width, w.height);
   return true;

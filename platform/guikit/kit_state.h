@@ -84,6 +84,10 @@ struct Window {
   bool split = false;
   Split split_kind = Split::Left_Right;
   double split_fraction = 0.5;
+  // Above 0: pane 1 of a split is this many pixels across the split (the
+  // on-screen backend sets it to the height of a dialog's strip above the
+  // other pane); else it takes split_fraction.
+  int first_pane_pixels = 0;
   View views[3];  // 0 unsplit; 1 and 2 the panes of a split window
   Window_Extra ext;  // place, toolbars, status bar
 };

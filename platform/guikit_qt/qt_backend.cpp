@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QElapsedTimer>
+#include <QMoveEvent>
 #include <QIcon>
 #include <QEventLoop>
 #include <QLabel>
@@ -271,6 +272,18 @@ class Client : public QWidget {
   QPointer<Pane> panes_[3];
 };
 
+// The fields a dialog view shows, as a text: a settled window is refitted
+// when they change, not when what they hold does.
+std::string shown_fields(const Dialog_View* v) {
+  std::string s = std::to_string(v->id()) + ":";
+  for (const auto& [id, w] : v->fields())
+    if (!w->isHidden()) s += std::to_string(id) + ",";
+  return s;
+}
+
+// The time a window takes to settle after its first showing, in ms.
+constexpr qint64 Settling_Ms = 1500;
+
 // A window: title, menu, toolbars, status bar and the client area.
 class Frame : public QMainWindow {
  public:
@@ -319,11 +332,20 @@ class Frame : public QMainWindow {
     // grows when the dialog comes later or grows itself (a split window as
     // wide, one pane above the other, or as high, side by side, as the
     // dialog of a pane needs); a person's resizing is kept otherwise.
+    // Once the window has settled on screen (its first moments, while the
+    // layout finds its sizes, are over), only a change of the fields a
+    // dialog shows refits it: a grid or text that fills with what the
+    // program writes scrolls inside its pane, and the window keeps its size
+    // and place.
+    const bool settled = shown_at_.isValid() && shown_at_.elapsed() > Settling_Ms;
     for (int p = 0; p < 3; ++p) {
       auto* v = dynamic_cast<Dialog_View*>(pane_content(handle_, p));
-      if (v == nullptr || (fitted_[p] == v && fitted_size_[p] == v->whole_size())) continue;
+      if (v == nullptr) continue;
+      const std::string shape = shown_fields(v);
+      if (fitted_[p] == v && (fitted_size_[p] == v->whole_size() || (settled && fitted_shape_[p] == shape))) continue;
       fitted_[p] = v;
       fitted_size_[p] = v->whole_size();
+      fitted_shape_[p] = shape;
       const QSize need = v->fitted_size(most);
       if (!w.split) fit = fit.expandedTo(need);
       else if (w.split_kind == Split::Top_Bottom) fit.setWidth(std::max(fit.width(), need.width()));
@@ -354,9 +376,29 @@ class Frame : public QMainWindow {
         resize(size() + (want - client_->size()));
       }
     }
+    // The strip of a dialog above the other pane is as high as the dialog
+    // needs (and its scroll bar, when the window is narrower than it),
+    // whatever the window's height; the other pane takes the rest.
+    if (w.split && w.split_kind == Split::Top_Bottom) {
+      int strip = 0;
+      if (auto* v = dynamic_cast<Dialog_View*>(pane_content(handle_, 1)))
+        strip = v->fitted_size(QSize(w.width, QWIDGETSIZE_MAX)).height();
+      if (strip != w.first_pane_pixels) {
+        // The program is told (a resize message) whenever the panes change,
+        // also when the strip settles after its first showing, so that what
+        // it draws in the other pane is drawn at that pane's size.
+        w.first_pane_pixels = strip;
+        if (acting())
+          act(guikit::detail::user_resize(handle_, w.width, w.height));
+        else
+          guikit::detail::user_resize(handle_, w.width, w.height);
+        client_->sync(w);
+      }
+    }
     if (first) {
       if (w.ext.x >= 0 && w.ext.y >= 0) move(fit_into(QRect(QPoint(w.ext.x, w.ext.y), size()), room));
       show();
+      shown_at_.start();
       // adjustSize() keeps a window within part of the screen: the client
       // area gets the size the model asks for.
       if (client_->size() != want) resize(size() + (want - client_->size()));
@@ -368,6 +410,18 @@ class Frame : public QMainWindow {
   Client* client() const { return client_; }
 
  protected:
+  // While the window settles, the window manager's frame comes: a title
+  // bar it put above the screen's free area (the client area placed where
+  // the frame was asked for) is brought inside it.
+  void moveEvent(QMoveEvent* e) override {
+    QMainWindow::moveEvent(e);
+    if (!isVisible() || !shown_at_.isValid() || shown_at_.elapsed() > Settling_Ms) return;
+    const QRect frame = frameGeometry(), room = available_area(this);
+    if (frame == geometry() || room.contains(frame)) return;
+    const QPoint at = fit_into(QRect(frame.topLeft(), size()), room);
+    if (at != frame.topLeft()) move(at);
+  }
+
   void closeEvent(QCloseEvent* e) override {
     e->ignore();  // the program decides
     if (acting()) act(guikit::detail::user_close(handle_));
@@ -550,6 +604,8 @@ class Frame : public QMainWindow {
   // The pane dialogs the window was fitted to, and their sizes then.
   QPointer<Dialog_View> fitted_[3];
   QSize fitted_size_[3];
+  std::string fitted_shape_[3];  // the fields each showed then
+  QElapsedTimer shown_at_;       // since the window's first showing
   std::string toolbar_fitted_;  // the top toolbar's buttons the window was fitted to
   std::string menu_shape_;
   std::vector<QAction*> menu_actions_;

@@ -206,8 +206,12 @@ void grid_rows(const std::vector<Row>& rows, QGridLayout* g, bool two_allowed) {
         t->setHorizontalSpacing(8);
         for (std::size_t c = 0; c < row.headers.size(); ++c)
           if (row.headers[c] != nullptr) t->addWidget(row.headers[c], 0, static_cast<int>(c), Qt::AlignBottom);
-        for (std::size_t i = 0; i < row.items.size(); ++i)
+        for (std::size_t i = 0; i < row.items.size(); ++i) {
+          // A blank label of a table is a colour swatch: wide enough to see.
+          if (auto* l = qobject_cast<QLabel*>(row.items[i]); l != nullptr && l->text().trimmed().isEmpty())
+            l->setMinimumWidth(2 * l->fontMetrics().height());
           t->addWidget(row.items[i], 1 + row.cells[i] / row.columns, row.cells[i] % row.columns);
+        }
         t->setColumnStretch(row.columns, 1);
         g->addLayout(t, r, 0, 1, span);
         break;
@@ -346,7 +350,13 @@ struct Form_Reader {
   // Reads one row from field k, taking at most `room` fields; returns how many.
   std::size_t row_at(std::size_t k, std::size_t room) {
     Block& b = blocks.back();
-    const std::size_t end = k + room;
+    // A row ends before a table: the table's first field begins its own.
+    std::size_t end = k + room;
+    for (std::size_t j = k + 1; j < end; ++j)
+      if (table_at(j) != nullptr) {
+        end = j;
+        break;
+      }
     Row row;
     std::size_t n = 1;
     switch (piece(k)) {

@@ -122,6 +122,9 @@ Text_Room text_room(const QWidget* w) {
   return t;
 }
 
+// The farthest a label left of its field lies from it, in pixels.
+constexpr int Label_Reach = 400;
+
 // A picture a person can tell from the others: more than two colours.
 int colours_of(const QImage& img) {
   std::set<QRgb> seen;
@@ -261,6 +264,15 @@ class Checker {
         if (!room.contains(global))
           fault(me + " (" + rect_text(global) + ") lies outside the screen's free area (" + rect_text(room) + ")");
       }
+      // A label that shows a value (no caption of its own: a status line, a
+      // file name) has room for a line of it while it is still empty.
+      if (auto* l = qobject_cast<QLabel*>(w);
+          l != nullptr && f.res.caption.empty() && l->text().isEmpty() && l->pixmap().isNull()) {
+        const int line = l->fontMetrics().height();
+        if (l->contentsRect().height() + 2 < line)
+          fault(me + ": it shows no line of text, " + std::to_string(l->contentsRect().height()) +
+                " pixels high where a line needs " + std::to_string(line));
+      }
       // Its text whole.
       const Text_Room t = text_room(w);
       if (!t.text.isEmpty()) {
@@ -284,8 +296,9 @@ class Checker {
                   std::to_string(hm.horizontalAdvance(h->text()) + 8) + " pixels, it has " +
                   std::to_string(g->columnWidth(c)));
       }
-      // A label names every field that needs one.
-      if (field_wants_label(f.res) && !w->property(Label_Property).isValid()) fault(me + " has no label");
+      // A label names every field that needs one, with a text, beside the
+      // field or just above it.
+      if (field_wants_label(f.res)) check_label(v, w, me, top);
     }
     // Siblings apart.
     for (auto& [parent, list] : by_parent)
@@ -301,6 +314,56 @@ class Checker {
       if (auto* tabs = qobject_cast<QTabWidget*>(v->field(f.res.id)); tabs != nullptr && tabs->isVisible())
         if (auto* page = dynamic_cast<Dialog_View*>(tabs->currentWidget()))
           check_fields(page, where + ": page " + std::to_string(page->id()), top);
+  }
+
+  // The field's label: a blank one (a colour swatch) names nothing, and a
+  // label that lies neither on the field's line beside it nor just above it
+  // is no name a person reads as the field's.
+  void check_label(Dialog_View* v, QWidget* w, const std::string& me, QWidget* top) {
+    const QVariant by = w->property(Label_Property);
+    if (!by.isValid()) {
+      fault(me + " has no label");
+      return;
+    }
+    QWidget* l = by.toInt() > 0 ? v->field(by.toInt()) : nullptr;
+    if (l == nullptr || qobject_cast<QGroupBox*>(l) != nullptr || !l->isVisible()) return;
+    QString text;
+    if (auto* label = qobject_cast<QLabel*>(l)) {
+      if (!label->pixmap().isNull()) return;
+      text = shown_text(label->text());
+    } else if (auto* b = qobject_cast<QAbstractButton*>(l)) {
+      text = shown_text(b->text());
+    }
+    const std::string name = "field " + std::to_string(by.toInt());
+    if (text.trimmed().isEmpty()) {
+      fault(me + " has no label (" + name + ", which names it, shows no text)");
+      return;
+    }
+    const QRect lr(l->mapTo(top, QPoint(0, 0)), l->size());
+    const QRect fr(w->mapTo(top, QPoint(0, 0)), w->size());
+    const int line = w->fontMetrics().height();
+    // Beside: left of it, or right of it (": peak_threshold", the button
+    // that acts on the field before it).
+    const bool beside = lr.top() < fr.bottom() && lr.bottom() > fr.top() &&
+                        ((lr.right() <= fr.left() + 2 && fr.left() - lr.right() <= Label_Reach) ||
+                         (lr.left() >= fr.right() - 2 && lr.left() - fr.right() <= Label_Reach));
+    const bool above = lr.bottom() <= fr.top() + 2 && fr.top() - lr.bottom() <= 2 * line && lr.left() < fr.right() &&
+                       lr.right() > fr.left();
+    // ... or the field after another of the label's fields on its line
+    // (the components of one value).
+    bool chained = false;
+    if (!beside && !above && lr.top() < fr.bottom() && lr.bottom() > fr.top() && lr.right() <= fr.left())
+      if (const Dialog* d = guikit::detail::find_dialog(v->id()))
+        for (const Field& g : d->fields) {
+          QWidget* o = v->field(g.res.id);
+          if (o == nullptr || o == w || !o->isVisible() || o->property(Label_Property) != by) continue;
+          const QRect orr(o->mapTo(top, QPoint(0, 0)), o->size());
+          chained = chained || (orr.top() < fr.bottom() && orr.bottom() > fr.top() && orr.left() >= lr.right() - 2 &&
+                                orr.right() <= fr.left() + 2 && fr.left() - orr.right() <= Label_Reach);
+        }
+    if (!beside && !above && !chained)
+      fault(me + " (" + rect_text(fr) + ") lies away from its label \"" + ss(text) + "\" (" + name + ", " +
+            rect_text(lr) + ")");
   }
 
   // Each other page of every tab control, in turn (and theirs).

@@ -109,7 +109,7 @@ void Read_Buffer_File(std::string_view given) {
                         "File doesn't exist");
     if (guikit::message_box_answer() != guikit::Answer_Yes) return;
   }
-  Add_Recent_File(name);
+  Add_Recent_File(Whole_File_Name(name));
   plot_engine::Update_Recent_Files_Menu();
   if (!Ask_Format(Format_Code)) return;
   // Names of the list without a folder are read from the buffer file's own

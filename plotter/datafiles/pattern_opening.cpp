@@ -113,7 +113,7 @@ Admitted admit(int n, const std::string& name, const std::string& dir, const std
     ps::nperfiles = n - 1;
     return Admitted::Refused_By_Check;
   }
-  Add_Recent_File(full);
+  Add_Recent_File(Whole_File_Name(full));
   plot_engine::Update_Recent_Files_Menu();
   return Admitted::Yes;
 }
@@ -195,15 +195,18 @@ int Format_From_Contents(std::string_view path) {
   return rows >= 3 ? Format_XYSIGMA : 0;
 }
 
-bool Ask_Format(int& format_code, int preselect) {
+bool Ask_Format(int& format_code, int preselect, bool* ok_without_format) {
+  if (ok_without_format != nullptr) *ok_without_format = false;
   if (!guikit::dialog_load(Dialog_Format)) return false;
   if (preselect >= 1 && preselect <= 14) guikit::field_put_radio(Radio_First_Format + preselect - 1);
   guikit::dialog_show(guikit::Dialog_Mode::Modal);
   int position = 0;
   guikit::field_get_radio(Radio_First_Format, position);
-  const bool ok = guikit::dialog_exit_button() == guikit::Button_Ok && position >= 1 && position <= 14;
+  const bool pressed_ok = guikit::dialog_exit_button() == guikit::Button_Ok;
+  const bool ok = pressed_ok && position >= 1 && position <= 14;
   guikit::dialog_unload();
   if (ok) format_code = position;
+  if (ok_without_format != nullptr) *ok_without_format = pressed_ok && !ok;
   return ok;
 }
 
@@ -250,8 +253,21 @@ void Open_Pattern_Files(std::string_view name) {
   if (s.names.empty()) return;
   const int code = Format_From_Extension(s.extension);
   const std::string last_name = trim(s.directory) + sep + s.names.back();
-  if (code != 0) Format_Code = code;
-  else if (!Ask_Format(Format_Code, Format_From_Contents(last_name))) return;
+  if (code != 0) {
+    Format_Code = code;
+  } else {
+    const int guessed = Format_From_Contents(last_name);
+    bool ok_without_format = false;
+    if (!Ask_Format(Format_Code, guessed, &ok_without_format)) {
+      // OK with no format chosen: said, naming the file, not passed over.
+      if (ok_without_format)
+        messages::Show_Error("No format was chosen for the file " + last_name + ": it is not opened" + CR +
+                             (guessed == 0 ? "Its contents match none of the formats the plotter recognises by itself; "
+                                             "choose the one it is written in"
+                                           : "Choose the format it is written in"));
+      return;
+    }
+  }
   const std::string dir = trim(s.directory);
   const std::string keyword(Format_Keywords[static_cast<std::size_t>(Format_Code - 1)]);
 

@@ -54,8 +54,9 @@ Selection Split_Selection(std::string_view text, char separator, std::string_vie
 // (dialog 104 asks).
 int Format_From_Extension(std::string_view extension);
 // Asks dialog 104, with the button of `preselect` (1..14) chosen first when
-// given; false after Cancel or when no button was chosen.
-bool Ask_Format(int& format_code, int preselect = 0);
+// given; false after Cancel or when no button was chosen (then
+// `ok_without_format`, when given, says whether OK was pressed).
+bool Ask_Format(int& format_code, int preselect = 0, bool* ok_without_format = nullptr);
 // Format_XYSIGMA when the first data lines of the file (at most 20, lines
 // beginning with "#" or "!" and blank ones passed over) are each two to
 // four numbers separated by blanks or tabs, at least three of them, with

@@ -80,7 +80,7 @@ void Open_Prf_File(std::string_view file_name) {
       ps::nperfiles = n - 1;
     }
   }
-  Add_Recent_File(name);
+  Add_Recent_File(Whole_File_Name(name));
   plot_engine::Update_Recent_Files_Menu();
   ps::PRF_Loaded = true;
 }

@@ -1,5 +1,8 @@
 #include "plotter/datafiles/recent_files.h"
 
+#include <filesystem>
+#include <string>
+
 #include "library/text/text_basics.h"
 #include "platform/runtime/units.h"
 #include "plotter/datafiles/file_writing.h"
@@ -8,6 +11,14 @@
 namespace qv::datafiles {
 
 namespace ps = plot_state;
+
+std::string Whole_File_Name(std::string_view name) {
+  std::string full(runtime::Trim_Right(name));
+  if (full.empty()) return full;
+  std::error_code ec;
+  const std::filesystem::path whole = std::filesystem::absolute(full, ec);
+  return ec ? full : whole.lexically_normal().string();
+}
 
 void Add_Recent_File(std::string_view name) {
   auto& r = ps::Plotter_Configuration.Recent_Files;

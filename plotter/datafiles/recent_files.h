@@ -16,6 +16,11 @@ namespace qv::datafiles {
 // change places; at p = 1 nothing changes; otherwise the entries move down
 // one place and the fifth is lost.
 void Add_Recent_File(std::string_view name);
+// A file's name as the recent files keep it: whole from the root (a
+// relative name taken from the working folder), "." and ".." taken out, so
+// that one file opened by a relative name and by its whole name is one
+// entry that still names it from another working folder.
+std::string Whole_File_Name(std::string_view name);
 // The memory file of the settings directory: Settings_Dir, the separator,
 // Recent_Memory_File.
 std::string Recent_Memory_Path();

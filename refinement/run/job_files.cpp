@@ -189,7 +189,7 @@ Job_Outcome Job_From_Arguments(std::string_view first, std::optional<std::string
   return Job_Outcome::Data_Needed;
 }
 
-int Scan_Chosen_Control_File() {
+int Scan_Chosen_Control_File(bool* job_read) {
   auto& names = tables::Run_File_Names;
   tables::Multi_Pattern_Sequential = false;
   const std::string file = code();
@@ -212,6 +212,7 @@ int Scan_Chosen_Control_File() {
     break;
   }
   if (!read) run_services::Error_Message_Box("! Error reading the " + file + " file !");
+  if (job_read != nullptr) *job_read = read;
   runtime::Close_Unit(Scan_Unit);
   const std::size_t dot = file.rfind('.');
   names.File_Code() = dot == std::string::npos ? std::string() : file.substr(0, dot);

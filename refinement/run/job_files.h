@@ -64,8 +64,9 @@ bool Search_Data_File();
 // the job type from the first value of its first line that neither begins
 // with "!" nor starts with NPATT or W_PAT; the boxes "! error opening the ..."
 // and "! Error reading the ..." as it goes. Then File_Code is cut before its
-// last point. Returns the job type (the previous scan's when none is read).
-int Scan_Chosen_Control_File();
+// last point. Returns the job type (the previous scan's when none is read;
+// `job_read`, when given, says whether one was).
+int Scan_Chosen_Control_File(bool* job_read = nullptr);
 
 // For a chosen .new file: the control file of the same name with the
 // extension "pcr" is first kept as name + ".pcr.bak" (an older backup

@@ -87,7 +87,14 @@ void Select_Job_Files(bool& cancelled) {
     keep_old_job();
     return;
   }
-  const int job = run::Scan_Chosen_Control_File();
+  bool job_read = false;
+  const int job = run::Scan_Chosen_Control_File(&job_read);
+  // A file that is no control file (its box said so) asks nothing more: the
+  // job loaded before stays.
+  if (!job_read) {
+    keep_old_job();
+    return;
+  }
   if (job == 2 || job == 3 || job == -3 || tables::Multi_Pattern_Sequential) {
     names.Data_File_Name[1] = names.File_Code();
     names.Data_File_Ext[1].blank();

@@ -3,12 +3,14 @@
 // settings, the vector routines and the element table.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <sstream>
 #include <string>
 
 #include "viewer3d/elements.h"
+#include "viewer3d/scene_frame.h"
 #include "viewer3d/scene_reader.h"
 #include "viewer3d/vectors.h"
 #include "viewer3d/view.h"
@@ -179,4 +181,73 @@ TEST(ViewMath, ElementTable) {
     EXPECT_EQ(Set_Element_Colour(c.species), c.colour) << c.species;
     EXPECT_EQ(Set_Element_Radius(c.species), c.radius) << c.species;
   }
+}
+
+// The letters of the axes in views of a rock-salt cell, its spheres of 0.6
+// angstrom: each just past its arrow's end (along the arrow in the plain
+// view), on the screen's side of the arrow end it was put, and clear of
+// every sphere and of the other letters, checked on the projection of
+// each point by the view's matrix.
+TEST(ViewMath, AxisLabelsBesideTheEndsAndClearOfTheAtoms) {
+  Set_Scene_Cell({5.64f, 5.64f, 5.64f}, {90, 90, 90});
+  Set_Default_Box();
+  ASSERT_TRUE(Scene_Axes.has_value());
+  std::vector<Scene_Sphere> spheres;
+  for (int i = 0; i <= 2; ++i)
+    for (int j = 0; j <= 2; ++j)
+      for (int k = 0; k <= 2; ++k)
+        spheres.push_back({Frac_To_Cart({0.5f * i, 0.5f * j, 0.5f * k}), 0.6f});
+  const std::array<std::array<float, 2>, 3> sizes{{{0.9f, 0.8f}, {0.9f, 1.1f}, {0.8f, 0.8f}}};
+  const std::array<float, 4> room{-20, -20, 20, 20};
+  struct Turn {
+    float angle;
+    Vec3 axis;
+  };
+  const Turn turns[] = {{0, {0, 0, 1}}, {30, {1, 0, 0}}, {40, {0, 1, 0}}, {90, {0, 1, 0}},
+                        {35, {1, 1, 1}}, {180, {0, 1, 0}}, {-60, {1, 0.5f, 0}}};
+  for (const Turn& t : turns) {
+    SCOPED_TRACE("turn " + std::to_string(t.angle) + " degrees");
+    const Matrix4 m = Quaternion_To_Matrix(Quaternion_From_Axis_Angle(t.angle, t.axis));
+    const auto eye = [&](const Vec3& p) {
+      std::array<double, 2> e{0, 0};
+      for (int r = 0; r < 2; ++r)
+        for (int k = 0; k < 3; ++k)
+          e[static_cast<std::size_t>(r)] += m[static_cast<std::size_t>(4 * k + r)] * (p[static_cast<std::size_t>(k)] - Box_Centre[static_cast<std::size_t>(k)]);
+      return e;
+    };
+    const auto places = Axis_Label_Places(m, spheres, sizes, room);
+    const Vec3 o = Frac_To_Cart(Scene_Axes->Origin);
+    for (int i = 0; i < 3; ++i) {
+      SCOPED_TRACE("axis " + std::to_string(i));
+      const auto& p = places[static_cast<std::size_t>(i)];
+      EXPECT_TRUE(p.clear);
+      const auto c = eye(p.centre);
+      const double x0 = c[0] - p.half_w, x1 = c[0] + p.half_w, y0 = c[1] - p.half_h, y1 = c[1] + p.half_h;
+      for (const auto& s : spheres) {
+        const auto e = eye(s.centre);
+        const double dx = std::max({x0 - e[0], 0.0, e[0] - x1}), dy = std::max({y0 - e[1], 0.0, e[1] - y1});
+        EXPECT_GE(std::hypot(dx, dy), s.radius) << "a sphere at " << e[0] << ", " << e[1];
+      }
+      for (int j = 0; j < i; ++j) {
+        const auto& q = places[static_cast<std::size_t>(j)];
+        const auto d = eye(q.centre);
+        EXPECT_TRUE(std::fabs(d[0] - c[0]) >= p.half_w + q.half_w || std::fabs(d[1] - c[1]) >= p.half_h + q.half_h);
+      }
+      Vec3 end = o;
+      end[static_cast<std::size_t>(i)] += Scene_Axes->Length;
+      const auto e = eye(end);
+      const double gap_x = std::max({x0 - e[0], 0.0, e[0] - x1}), gap_y = std::max({y0 - e[1], 0.0, e[1] - y1});
+      const double gap = std::hypot(gap_x, gap_y);
+      EXPECT_GT(gap, 0.2);  // the end's arrow head stays uncovered
+      EXPECT_LT(gap, 2.4);  // and the letter beside it
+      if (t.angle == 0 && i < 2) {
+        // Plain view: along the arrow, past its end.
+        EXPECT_GT(c[static_cast<std::size_t>(i)], e[static_cast<std::size_t>(i)]);
+        EXPECT_NEAR(c[static_cast<std::size_t>(1 - i)], e[static_cast<std::size_t>(1 - i)], 1e-4);
+      }
+    }
+  }
+  Scene_Cell.reset();
+  Scene_Axes.reset();
+  Scene_Box.reset();
 }

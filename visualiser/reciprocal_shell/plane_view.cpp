@@ -23,6 +23,10 @@ namespace ri = reciprocal_input;
 
 namespace {
 
+// The radii of a lattice node and of the origin, in pixels of the view.
+constexpr double Node_Pixels = 3.0;
+constexpr double Origin_Pixels = 4.5;
+
 int Plane_Count() {
   return std::clamp(ri::Node_List.NRef, 0,
                     static_cast<int>(std::min(ri::Node_List.Ref.size(), ri::Node_Coordinates.size())));
@@ -105,16 +109,22 @@ void Draw_Reciprocal_Grid(const std::array<float, 3>& u1, const std::array<float
 
 void Draw_Allowed_Reflections() {
   const double s = View.Plot_Scale;
+  // A node a user sees at any zoom: at least Node_Pixels across its radius.
+  const double node = std::max(0.1, Pixels_In_Units(Node_Pixels));
   guikit::set_colour(View.Reflection_Colour);
   guikit::set_fill(guikit::Fill_Mode::Solid);
   const int n = Plane_Count();
   for (int j = 0; j < n; ++j) {
     if (Absent(Layer_Indices(j))) continue;
     const auto& p = ri::Node_Coordinates[static_cast<std::size_t>(j)];
-    guikit::draw_circle(p[0] * s, p[1] * s, 0.1);
+    guikit::draw_circle(p[0] * s, p[1] * s, node);
   }
+  // The origin: its marker in a blue ring a size larger than a node.
   guikit::set_fill(guikit::Fill_Mode::Outline);
   guikit::set_colour(Packed(0, 0, 255));
+  guikit::set_line_width(2);
+  guikit::draw_circle(0, 0, std::max(0.1, Pixels_In_Units(Origin_Pixels)));
+  guikit::set_line_width(1);
   guikit::draw_marker(0, 0, 1);
 }
 
@@ -160,7 +170,7 @@ void Draw_Observed_Intensities(int mode) {
     const auto found = at.find(key(hk));
     if (found == at.end()) continue;
     const int c = Intensity_Class(value(k), v_min, step);
-    const double radius = c * ri::Axis_Arrow_Length / 36.0 * s;
+    const double radius = std::max(c * ri::Axis_Arrow_Length / 36.0 * s, Pixels_In_Units(Node_Pixels - 1));
     for (int j : found->second) {
       const auto& hj = ri::Node_List.Ref[static_cast<std::size_t>(j)].H;
       bool same = true;  // the key holds indices up to 2^20: check them all

@@ -107,13 +107,15 @@ void Draw_Points() {
   if (dots.empty()) return;
   Sort_By_Depth(dots);
   const double s = View.Plot_Scale, xo = View.Translation_X, yo = View.Translation_Y;
+  // A node a user sees at any zoom: at least 2.5 pixels across its radius.
+  const double radius = std::max(0.004 * s, Pixels_In_Units(2.5));
   int colour = 0;
   for (const Dot& d : dots) {
     if (d.colour != colour) {
       colour = d.colour;
       guikit::set_colour(Colour_Scale[static_cast<std::size_t>(colour - 1)]);
     }
-    guikit::draw_circle((xo + d.x) * s, (yo + d.y) * s, 0.004 * s);
+    guikit::draw_circle((xo + d.x) * s, (yo + d.y) * s, radius);
   }
 }
 
@@ -125,7 +127,17 @@ void Draw_Cell_Axes(int i) {
   for (int a = 1; a <= 3; ++a) {
     guikit::set_colour(Cell_Colours[static_cast<std::size_t>(i - 1)][static_cast<std::size_t>(a - 1)]);
     Line(origin, set[static_cast<std::size_t>(a)]);
+    // Its name a little past its end, in its colour.
+    static const char* names[3] = {"a*", "b*", "c*"};
+    const Vec& e = set[static_cast<std::size_t>(a)];
+    const double len = std::hypot(e[0], e[1]);
+    const double gap = Pixels_In_Units(8) / std::max(1e-9, static_cast<double>(View.Plot_Scale));
+    const double ux = len > 0 ? e[0] / len : 0, uy = len > 0 ? e[1] / len : 1;
+    const double s = View.Plot_Scale, xo = View.Translation_X, yo = View.Translation_Y;
+    guikit::set_text_justify(guikit::Justify::Centre);
+    guikit::draw_text((xo + e[0] + gap * ux) * s, (yo + e[1] + gap * uy) * s, names[a - 1]);
   }
+  guikit::set_text_justify(guikit::Justify::Left);
   Axes_Orientation = Orientation_Of(ri::Axis_Vectors[0]);
 }
 

@@ -58,6 +58,12 @@ bool Current_Units(double& left, double& bottom, double& right, double& top) {
   return true;
 }
 
+double Pixels_In_Units(double pixels) {
+  int w = 0, h = 0;
+  if (!Units_Set || !guikit::window_client_size(guikit::Main_Window, 0, w, h) || w < 1) return 0;
+  return pixels * std::fabs(Units[2] - Units[0]) / w;
+}
+
 void Reset_Display_State() {
   const auto keep_press = std::make_tuple(View.Press_GX, View.Press_GY, View.Press_X, View.Press_Y);
   const auto keep_picked = View.Picked_Hkl;

@@ -79,6 +79,9 @@ void Reset_Display_State();
 // query of them).
 void Set_User_Units(double left, double bottom, double right, double top);
 bool Current_Units(double& left, double& bottom, double& right, double& top);
+// The graphics units that `pixels` pixels of the main window's view span
+// across (0 while no units are set): sizes that stay visible at any zoom.
+double Pixels_In_Units(double pixels);
 
 // Fits the extent of the current mode into the main window: 90 % of the
 // tighter dimension, the same scale on both axes, centred; one graphics unit

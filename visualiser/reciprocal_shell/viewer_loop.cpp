@@ -315,7 +315,7 @@ void Select_Input_File() {
   Environment.Work_Path = os::current_directory() + Environment.Path_Separator + "*.cfl";
   ri::Input_File_Path.blank();
   std::string chosen;
-  if (!gk::choose_file(gk::Chooser_Mode::Open, gk::Chooser_Change_Directory, "Reciprocal Space Visualizer File|*.cfl|",
+  if (!gk::choose_file(gk::Chooser_Mode::Open, gk::Chooser_Change_Directory, "Reciprocal Space Visualizer File (*.cfl)|*.cfl;*.CFL|All files (*)|*|",
                        "KavRel Files", Environment.Work_Path.substr(0, 512), chosen)) {
     Environment.File_Code.blank();
     return;

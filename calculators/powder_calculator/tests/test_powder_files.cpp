@@ -341,4 +341,26 @@ TEST_F(Job_File, FailuresLeaveTheJobAndSayWhy) {
   EXPECT_TRUE(h.passed()) << h.report();
 }
 
+// A file of another kind given the name of a job (a pattern as .cfl, a
+// control file as .cif) is named with what it is not, and the job stays.
+TEST_F(Job_File, AFileOfAnotherKindIsNamedAsSuch) {
+  write_file("pattern.cfl", "XYDATA\nTITLE a pattern\n  20.00  101.0  10.0\n  20.05   99.0  10.0\n");
+  write_file("job.cif", "COMM a refinement job\n! Current global Chi2\n  0  7  1\n");
+  qv::guikit_session::test::Harness h;
+  h.script()
+      .expect_box("Error Message",
+                  "The file pattern.cfl is not a CFL file of a structure: it holds no cell, space group or atom line")
+      .answer_box(1)
+      .expect_box("Error Message",
+                  "The file job.cif is not a CIF file of a structure: it holds no cell, space group or atom line")
+      .answer_box(1);
+  for (const char* name : {"pattern.cfl", "job.cif"}) {
+    pc::Powder_Job.Stop_Flag = 0;
+    pc::Powder_Job.Input_File = name;
+    pc::Read_Powder_Input();
+    EXPECT_EQ(pc::Powder_Job.Stop_Flag, 1) << name;
+  }
+  EXPECT_TRUE(h.passed()) << h.report();
+}
+
 }  // namespace

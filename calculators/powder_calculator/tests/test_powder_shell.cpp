@@ -77,6 +77,8 @@ TEST_F(Shell, TemplateCalculationResultsAndSaveAs) {
   s.command(40014).answer_file("abc.cfl");
   s.expect_text(D, 1045, "abc_velnar.dat").expect_text(D, 1013, "P m -3 m").expect_rows(D, 1034, 5);
   s.expect_cell_state(D, 1034, 1, 4, "readonly").expect_cell(D, 1034, 1, 3, "O");
+  // The site multiplicities, as the listing gives them, shown and not edited.
+  s.expect_cell(D, 1034, 8, 1, "1").expect_cell(D, 1034, 8, 3, "3").expect_cell_state(D, 1034, 8, 3, "readonly");
   s.command(40009).expect_run({plotter(), "abc_velnar.xys"});
   s.command(40013).close(60001);
   s.command(40006).answer_file("copy1.cfl");

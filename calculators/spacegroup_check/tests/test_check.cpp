@@ -127,7 +127,7 @@ TEST_F(Check, TooFewGoodPowderPeaksShowTheFactor) {
   s.cell = {5, 5, 5, 90, 90, 90};
   s.max_angle = 60;
   // Reflection 1 and the three interior ones: 4 good, reflection 5 untested.
-  box("", "Too few GOOD reflections! \r\n... diminish de value of DFW, now DFW=   1.5000\r\n"
+  box("", "Too few GOOD reflections! \r\n... diminish the value of DFW, now DFW=   1.5000\r\n"
                        "Reflection file: p4.dat");
   sc::Check_Space_Groups();
 }

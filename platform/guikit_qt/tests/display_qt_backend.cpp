@@ -807,6 +807,38 @@ TEST_F(Qt_Layout, ReturnAndEscapeInEveryDialog) {
   EXPECT_EQ(guikit::dialog_exit_button(), guikit::Button_Cancel);
 }
 
+// Tables after labelled fields on a tab page: each table row on a line of
+// its own, the button that begins it left of its fields and on their line,
+// the fields under their headers, the swatch and the field after the
+// fields above them never taken into their rows; the page no wider than its
+// columns.
+TEST_F(Qt_Layout, TablesAfterFieldsKeepTheirRows) {
+  QWidget* top = show(660);
+  ASSERT_NE(top, nullptr);
+  auto same_line = [](const QRect& a, const QRect& b) { return std::abs(a.center().y() - b.center().y()) < 6; };
+  // The row above the tables ends with its field.
+  EXPECT_FALSE(same_line(at(field(661, 1105), top), at(field(661, 1104), top)));
+  // Background, swatch, Foreground, swatch: one line, left to right.
+  for (int id : {1106, 1107, 1108}) {
+    EXPECT_TRUE(same_line(at(field(661, id - 1), top), at(field(661, id), top))) << id;
+    EXPECT_LT(at(field(661, id - 1), top).right(), at(field(661, id), top).left()) << id;
+  }
+  // Each row of the second table: its first field, then its lists and spinner.
+  for (auto [first, last] : {std::pair{1109, 1113}, {1114, 1117}, {1118, 1122}}) {
+    const QRect head = at(field(661, first), top);
+    for (int id = first + 1; id <= last; ++id) {
+      const QRect r = at(field(661, id), top);
+      EXPECT_TRUE(same_line(head, r)) << id;
+      EXPECT_LT(head.right(), r.left()) << id;
+    }
+  }
+  // Columns: the lists of one column start at one place.
+  EXPECT_EQ(at(field(661, 1111), top).left(), at(field(661, 1120), top).left());
+  EXPECT_EQ(at(field(661, 1111), top).left(), at(field(661, 1115), top).left());
+  EXPECT_LT(top->width(), 700);
+  EXPECT_EQ(guikit_qt::detail::layout_faults("", {660}), "");
+}
+
 // The layout check fails on what a person would see wrong, naming the
 // dialog and the controls.
 TEST_F(Qt_Layout, ThePlantedFaultsFailTheCheck) {
@@ -830,6 +862,15 @@ TEST_F(Qt_Layout, ThePlantedFaultsFailTheCheck) {
        },
        "dialog 620: field 1005: the grid shows"},
       {"a field outside its dialog", 620, [] { field(620, 1002)->move(5000, 5); }, "dialog 620: field 1002 ("},
+      // A blank swatch before a list is no name (the plotter's "Graphic 2D"
+      // page with its colour buttons a row away from their lists).
+      {"a list named by a blank swatch", 670, [] {},
+       "dialog 670: field 1002 has no label (field 1001, which names it, shows no text)"},
+      {"an empty value label 3 pixels high", 670, [] { field(670, 1004)->setFixedHeight(3); },
+       "dialog 670: field 1004: it shows no line of text, 3 pixels high"},
+      {"a label far from its field", 620,
+       [] { field(620, 1002)->move(field(620, 1002)->x(), field(620, 1002)->y() + 60); },
+       "lies away from its label \"Working Directory of the job:\" (field 1001"},
   };
   for (const Case& c : cases) {
     QWidget* top = show(c.dialog);

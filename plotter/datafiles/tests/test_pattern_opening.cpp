@@ -195,6 +195,24 @@ TEST_F(Opening, ReaderErrorNamesTheFile) {
   EXPECT_TRUE(qv::guikit_session::test::transcript_has("ERROR in file: broken.dat")) << h.report();
 }
 
+// A file of no format the plotter recognises: dialog 104 comes up with no
+// format chosen; OK then says so naming the file, Cancel says nothing, and
+// nothing is loaded either way.
+TEST_F(Opening, OkWithNoFormatNamesTheFile) {
+  write_file(dir / "notes.dat", "a letter to a friend\nwith no numbers in it\n");
+  h.script().expect_shown(104).press(104, 2);
+  df::Open_Pattern_Files(at("notes.dat"));
+  EXPECT_EQ(ps::nperfiles, 0);
+  EXPECT_FALSE(qv::guikit_session::test::transcript_has("No format was chosen")) << h.report();
+  h.script().expect_shown(104).expect_check(104, 1010, false).press(104, 1).expect_box("Error Message").answer_box(1);
+  df::Open_Pattern_Files(at("notes.dat"));
+  EXPECT_EQ(ps::nperfiles, 0);
+  EXPECT_TRUE(h.passed()) << h.report();
+  EXPECT_TRUE(qv::guikit_session::test::transcript_has("No format was chosen for the file " + at("notes.dat") +
+                                                      ": it is not opened"))
+      << h.report();
+}
+
 // A .dat file of the suite (an XYDATA keyword line, title, comment) brings
 // dialog 104 up with "XYSIGMA (Inst. 10)" chosen, and OK reads it.
 TEST_F(Opening, AnXydataFileIsPreselectedAsXysigma) {

@@ -94,6 +94,18 @@ TEST_F(Opening, NulsRecentSwapAndFailures) {
   EXPECT_EQ(recent(2), "x");
 }
 
+// A file opened by a relative name (the command line) and by its whole
+// name (the chooser) is one recent entry, kept by its whole name.
+TEST_F(Opening, ARelativeAndAWholeNameAreOneRecentEntry) {
+  df::Open_Prf_File(fs::relative(dir / "tab_col8_energy.prf").string());
+  ASSERT_EQ(ps::nperfiles, 1) << h.report();
+  ps::ProfilePRFactive = 0;
+  df::Open_Prf_File(at("tab_col8_energy.prf"));
+  EXPECT_TRUE(h.passed()) << h.report();
+  EXPECT_EQ(recent(1), at("tab_col8_energy.prf"));
+  EXPECT_EQ(recent(2), "-");
+}
+
 TEST_F(Opening, RecentEntriesByExtension) {
   struct Row {
     std::string entry, box;

@@ -10,7 +10,9 @@ the plane view shows the reciprocal-lattice nodes; the input is closed
 axes; the toolbar's exit ends the program. On disk: a grab of the window
 (nodes.ppm) shows nodes in the colour scale's blues and greens over the
 black view, which the title screen before (start.ppm) has at most a
-twentieth of; the grab of the 3-D view (space.ppm) has 500 such pixels
+twentieth of, and the lattice nodes as white discs some 6 pixels across
+(300 white pixels or more; about 580 drawn, where dots of a tenth of a
+pixel's radius gave hardly any); the grab of the 3-D view (space.ppm) has 500 such pixels
 or more (its axes alone, before the nodes were shown, none).
 """
 import os
@@ -43,6 +45,22 @@ def node_pixels(window, path):
     return n
 
 
+def white_pixels(path):
+    """Pixels of the plane view (below the toolbar, right of the side bar,
+    above the status bar and the legend) in the white of the lattice nodes."""
+    with open(path, "rb") as f:
+        head = f.read().split(b"\n", 3)
+    width, height = (int(v) for v in head[1].split())
+    body = head[3]
+    n = 0
+    for y in range(70, min(height - 120, 600)):
+        row = body[3 * width * y:3 * width * (y + 1)]
+        for x in range(160, width - 120):
+            r, g, b = row[3 * x:3 * x + 3]
+            n += r > 200 and g > 200 and b > 200
+    return n
+
+
 def main():
     program, data, work = sys.argv[1:]
     flow.start([program], work, [os.path.join(data, n) for n in ("p21c.cfl", "p21c.hkl")], env={"QUORVANE": None})
@@ -52,6 +70,11 @@ def main():
     flow.choose_file("p21c.cfl", "KavRel Files")
     w = flow.find(TITLE, settle=1.5)
     after = node_pixels(w, os.path.join(work, "nodes.ppm"))
+    flow.grab(os.path.join(work, "nodes.png"), w)  # for review
+    white = white_pixels(os.path.join(work, "nodes.ppm"))
+    print(f"white pixels of the lattice nodes: {white}")
+    if white < 300:
+        flow.fail(f"the lattice nodes are dots of a pixel or so ({white} white pixels)")
     print(f"node-coloured pixels of the view: {before} on the title screen, {after} with the job")
     if after < 1000 or after < 20 * before:
         flow.fail("the reciprocal-lattice nodes are not drawn visibly")

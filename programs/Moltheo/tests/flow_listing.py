@@ -9,7 +9,8 @@ operators, which the output pane shows and the program writes into
 Tor_Pelu.txt; the output pane is copied as a user copies it; Exit ends the
 program. Before Exit, the group 230.149 (Ia'-3'd') is set by Go! and its
 magnetic point group copied from its field; "List Magnetic Groups" is opened
-and left by Escape, which lists nothing. On disk: Tor_Pelu.txt lists the
+and left by Escape, which lists nothing; opened again, OK lists the
+triclinic groups, each on one line of the pane. On disk: Tor_Pelu.txt lists the
 twelve operators of P23 with their symbols, the copy of the pane holds the
 same listing, the point group copied is m'-3'm' and the pane copied after
 Escape still shows the group's general information.
@@ -65,6 +66,17 @@ def main():
     after = flow.copy_text(w, *OUTPUT, os.path.join(work, "pane_after_escape.txt"))
     if "Lattice centring vector #   1   (1/2,1/2,1/2)" not in after or "List of Magnetic Space Group" in after:
         flow.fail("after Escape in the group selection the pane does not show the group as before:\n" + after)
+    # OK lists the triclinic groups, a line each ("Type:1" on its line: the
+    # pane is as wide as a line; a picture is kept for review).
+    flow.click(w, *LIST)
+    flow.find(SELECTION)
+    flow.keys("Return")
+    flow.gone(SELECTION)
+    w = flow.find(TITLE, settle=1.0)
+    flow.grab(os.path.join(work, "groups_listed.png"), w)
+    listed = flow.copy_text(w, *OUTPUT, os.path.join(work, "groups_listed.txt"))
+    if not re.search(r"BNS: 1\.1 .*OG: 1\.1\.1 .*Type:1", listed):
+        flow.fail("List Magnetic Groups did not list P1 on one line:\n" + listed)
     flow.click(w, *EXIT)
     rc = flow.ended()
     if rc != 0:

@@ -8,7 +8,9 @@ lists the group's special positions in "Other Information", which is
 copied as a user copies it (Ctrl+A, Ctrl+C) into listing.txt; a cell typed
 into "Cell axes" and "Cell angles" and "Metrics Data" (the right-most button,
 which a window narrower than its form used to hide) list its metrics, copied
-into metrics.txt; the window's close request ends the program. On disk:
+into metrics.txt; "F m -3 m" with its 192 operators leaves the window's
+size and place as they were (it grew and moved up the screen); the
+window's close request ends the program. On disk:
 listing.txt names the group and its four special positions a to d of
 multiplicity 2; metrics.txt gives the cell's volume (5 x 6 x 7 sin 100 =
 206.8096).
@@ -48,6 +50,18 @@ def main():
     text = flow.copy_text(w, *LISTING, os.path.join(work, "metrics.txt"))
     if "Direct Cell Volume =     206.8096" not in text:
         flow.fail("Metrics Data did not list the cell's volume:\n" + text)
+    # A group of 192 operators fills the operators' grid: it scrolls inside
+    # its pane, and the window keeps its size and place.
+    before = flow.xdotool("getwindowgeometry", w)
+    flow.click(w, *SYMBOL)
+    flow.keys("ctrl+a")
+    flow.type_text("F m -3 m")
+    flow.click(w, *GO)
+    flow.click(w, *WYCKOFF)
+    w = flow.find(TITLE, settle=1.0)
+    after = flow.xdotool("getwindowgeometry", w)
+    if after != before:
+        flow.fail(f"the window moved or changed its size after F m -3 m: {before} -> {after}")
     flow.close(w)
     rc = flow.ended()
     if rc != 0:

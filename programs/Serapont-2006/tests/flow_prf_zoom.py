@@ -5,10 +5,14 @@ events):
     flow_prf_zoom.py SERAPONT PRF WORK        (under xvfb-run)
 
 The first start's preferences box is answered by Return; File -> "Open
-Pattern file (*.dat)" on a small XYDATA file shows the format chooser, which
-must be no larger than its content (its fourteen formats and the OK/Cancel
-row: about 530x225 pixels, where its resource's size would make it some
-450x680) and is left by Escape; File -> "Open
+Pattern file (*.dat)" on a small XYDATA file
+shows the format chooser, which must be no larger than its content (its
+fourteen formats and the OK/Cancel row: about 530x225 pixels, where its
+resource's size would make it some 450x680) and is left by Escape;
+Options -> Preferences... on its "Graphic 2D" page is no wider than its
+columns (its picture kept as preferences_graphic_2d.png) and is left by
+Escape; a file of no format with OK in the format chooser and nothing
+chosen gives a message naming the file; File -> "Open
 Rietveld/Profile file (*.prf)" (keyboard) and the file typed in the chooser
 open the profile; File -> "Save Graphic into file..." writes it as SVG; a
 drag across the plot from 60 to 80 degrees zooms in, and a second SVG is
@@ -28,6 +32,8 @@ TITLE = "Serapont-2006 Version: 0.50-2012"
 # Client pixels: the plot frame spans 20..140 degrees over x 186..647.
 ZOOM_FROM, ZOOM_TO = (340, 140), (416, 470)
 SVG_RADIO = (147, 47)  # in "Select Graphic Format File"
+GRAPHIC_2D_TAB = (155, 22)  # in "Preferences"
+OPTIONS_MENU, PREFERENCES_ITEM = (463, 8), (505, 29)
 
 
 def export(name):
@@ -74,13 +80,59 @@ def chooser_size(work):
     flow.gone("Format of the data file")
 
 
+def window_size(w):
+    m = re.search(r"Geometry: (\d+)x(\d+)", flow.xdotool("getwindowgeometry", w))
+    if m is None:
+        flow.fail("no geometry of window " + w)
+    return int(m.group(1)), int(m.group(2))
+
+
+def preferences(work):
+    """Options -> Preferences..., its "Graphic 2D" page: the dialog fits the
+    screen, as wide as its columns (it opened 1264 pixels wide with its
+    labels a screen away from their fields); Exit closes it."""
+    w = flow.find(TITLE)
+    flow.click(w, *OPTIONS_MENU)
+    flow.click(w, *PREFERENCES_ITEM)
+    d = flow.find("Preferences")
+    flow.click(d, *GRAPHIC_2D_TAB)
+    flow.grab(os.path.join(work, "preferences_graphic_2d.png"), d)
+    width, height = window_size(d)
+    print(f"preferences: {width}x{height} pixels")
+    if width > 900 or height > 760:
+        flow.fail(f"the preferences dialog is {width}x{height} pixels, wider than its columns")
+    flow.keys("Escape")
+    flow.gone("Preferences")
+
+
+def no_format(work, transcript):
+    """A file of no format the plotter reads: the format chooser, OK with
+    nothing chosen, and a message naming the file."""
+    with open(os.path.join(work, "notes.dat"), "w") as f:
+        f.write("a letter to a friend\nwith no numbers in it\n")
+    flow.find(TITLE)
+    flow.keys("alt+f", "Return")
+    flow.choose_file("notes.dat", ".*")
+    flow.find("Format of the data file")
+    flow.keys("Return")
+    flow.find("Error Message")
+    flow.keys("Return")
+    flow.gone("Error Message")
+    # The box is written down once answered.
+    flow.wait_file(transcript, "No format was chosen for the file " + os.path.join(work, "notes.dat"), timeout=10)
+
+
 def main():
     program, prf, work = sys.argv[1:]
-    flow.start([program], work, env={"QUORVANE": os.path.join(work, "install")}, dirs=["install"])
+    transcript = os.path.join(work, "transcript.txt")
+    flow.start([program], work, env={"QUORVANE": os.path.join(work, "install"), "GUIKIT_TRANSCRIPT": transcript},
+               dirs=["install"])
     shutil.copy(prf, os.path.join(work, "rutile.prf"))
     flow.find("Loading preferences file")
     flow.keys("Return")
     chooser_size(work)
+    preferences(work)
+    no_format(work, transcript)
     flow.find(TITLE)
     flow.keys("alt+f", "Down", "Return")
     flow.choose_file("rutile.prf", "Select PRF files to open")

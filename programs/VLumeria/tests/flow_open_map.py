@@ -4,8 +4,9 @@
     flow_open_map.py VLUMERIA MAP WORK        (under xvfb-run)
 
 File -> Open and the file typed in the chooser show the map window, its
-title naming the map's job and its contour lines drawn; the toolbar's
-exit leaves the map window; the map opened again, the main menu's Quit
+title naming the map's job and its contour lines drawn; Simulation Show
+(toolbar) passes the layers at a pace a person follows, the legend off
+meanwhile and back after them; the toolbar's exit leaves the map window; the map opened again, the main menu's Quit
 ends the program from the map window. On disk: a grab
 of the screen (map.ppm) holds the red-to-yellow contours of the two
 density peaks, about twenty times the pixels of those colours that the
@@ -14,11 +15,14 @@ start screen's toolbar has.
 import os
 import subprocess
 import sys
+import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests"))
 import flow  # noqa: E402
 
-FILE, QUIT, EXIT_MAP = (20, 8), (262, 8), (451, 34)
+FILE, QUIT, EXIT_MAP, SHOW = (20, 8), (262, 8), (451, 34), (223, 34)
+# Screen pixels (the window at the top left): the section and the legend.
+MAP_BOX, LEGEND_BOX = (200, 130, 720, 630), (860, 110, 1022, 620)
 
 
 def warm_pixels(path):
@@ -29,6 +33,48 @@ def warm_pixels(path):
         data = f.read()
     body = data[data.find(b"\n255\n") + 5:]
     return sum(1 for i in range(0, len(body) - 2, 3) if body[i] > 200 and body[i + 2] < 120 and body[i + 1] > 60)
+
+
+def screen(path):
+    subprocess.run(["import", "-window", "root", "-depth", "8", path], check=True, timeout=30)
+    with open(path, "rb") as f:
+        head = f.read().split(b"\n", 3)
+    width, height = (int(v) for v in head[1].split())
+    return width, head[3]
+
+
+def lit(shot, box):
+    """The pixels of a region of a screen grab that are not black."""
+    width, body = shot
+    x0, y0, x1, y1 = box
+    n = 0
+    for y in range(y0, y1):
+        row = body[3 * width * y:3 * width * (y + 1)]
+        for x in range(x0, x1):
+            n += max(row[3 * x:3 * x + 3]) > 60
+    return n
+
+
+def show(w, work):
+    """Simulation Show: the layers pass at a pace a person follows (the
+    section differs between two grabs a second apart, the program still
+    answering), the legend is off meanwhile and back after the last layer."""
+    flow.click(w, *SHOW)
+    time.sleep(0.6)
+    early = screen(os.path.join(work, "show_early.ppm"))
+    time.sleep(1.0)
+    later = screen(os.path.join(work, "show_later.ppm"))
+    flow.running()
+    if early[1][3 * early[0] * MAP_BOX[1]:3 * early[0] * MAP_BOX[3]] == later[1][3 * later[0] * MAP_BOX[1]:3 * later[0] * MAP_BOX[3]]:
+        flow.fail("the section did not change during the show: the layers are not seen passing")
+    if lit(early, LEGEND_BOX) > 200:
+        flow.fail("the legend is drawn while the layers pass")
+    time.sleep(5.0)
+    end = screen(os.path.join(work, "show_end.ppm"))
+    flow.grab(os.path.join(work, "show_end.png"))
+    print(f"legend pixels: {lit(early, LEGEND_BOX)} during the show, {lit(end, LEGEND_BOX)} after it")
+    if lit(end, LEGEND_BOX) < 500:
+        flow.fail("the legend did not come back after the show")
 
 
 def main():
@@ -44,6 +90,7 @@ def main():
     print(f"pixels of the high levels' colours: {before} before, {after} with the map")
     if after < 500 or after < 5 * before:
         flow.fail("the map's contour lines are not on the screen")
+    show(w, work)
     flow.click(w, *EXIT_MAP)  # the toolbar's "Exit on Graphics part"
     w = flow.find("VLumeria Program")
     flow.click(w, *FILE)

@@ -3,7 +3,8 @@
 #         -DBACKEND=headless|qt -DPYTHON=<python3> -DREADER=<screen_colours.py> -P vlumeria_script.cmake
 # The program is started without a shell on the density file MAP. It must
 # end with status 0, its transcript must name the backend, and its snapshot
-# of the first picture must hold the title screen's blue text. On the Qt
+# of the first picture must hold the title screen's text in the light blue
+# it has on the map's dark background (blue on black was unreadable). On the Qt
 # backend the screen is grabbed as well (by grab_screen.py).
 cmake_minimum_required(VERSION 3.25)
 set(dir ${WORK}/${BACKEND}/${CASE})
@@ -19,7 +20,7 @@ set(env GUIKIT_BACKEND=${BACKEND} GUIKIT_SCRIPT=${SCRIPT} GUIKIT_TRANSCRIPT=${di
 if(BACKEND STREQUAL "qt")
   get_filename_component(here ${CMAKE_CURRENT_LIST_FILE} DIRECTORY)
   execute_process(
-    COMMAND ${CMAKE_COMMAND} -E env ${env} ${PYTHON} ${here}/grab_screen.py ${dir}/screen.ppm 0 0 255 ${PROGRAM} ${map_name}
+    COMMAND ${CMAKE_COMMAND} -E env ${env} ${PYTHON} ${here}/grab_screen.py ${dir}/screen.ppm 130 190 255 ${PROGRAM} ${map_name}
     WORKING_DIRECTORY ${dir}
     RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 else()
@@ -41,9 +42,9 @@ if(BACKEND STREQUAL "qt")
   list(APPEND pictures ${dir}/screen.ppm)
 endif()
 foreach(p IN LISTS pictures)
-  execute_process(COMMAND ${PYTHON} ${READER} ${p} 0 0 255 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  execute_process(COMMAND ${PYTHON} ${READER} ${p} 130 190 255 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
   if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "${p} is blank or lacks the title screen's blue text: ${out}${err}")
+    message(FATAL_ERROR "${p} is blank or lacks the title screen's light blue text: ${out}${err}")
   endif()
   message(STATUS "${p}: ${out}")
 endforeach()

@@ -415,6 +415,30 @@ TEST_F(Shell, ACancelledLoadKeepsTheJob) {
   EXPECT_FALSE(transcript_has("Error opening file")) << h.report();
 }
 
+// A Load refused because the chosen file is no control file (a pattern
+// named .pcr) asks for no data file: the job loaded before stays and Run
+// runs it.
+TEST_F(Shell, ARefusedLoadAsksNothingMore) {
+  fs::create_directories(dir_ / "work" / "other");
+  write_job(dir_ / "work", "job");
+  write(dir_ / "work" / "other" / "pattern.pcr", "XYDATA\nTITLE a pattern\n  20.00  101.0  10.0\n  20.05   99.0  10.0\n");
+  Harness h(wzq2k_resources());
+  h.script()
+      .command(40001)
+      .answer_file((dir_ / "work" / "other" / "pattern.pcr").string())
+      .expect_box("Error Message", "! Error reading the pattern.pcr file !")
+      .answer_box(1)
+      .command(40003)
+      .command(40004);
+  EXPECT_EQ(run_main({"job"}), 0);
+  EXPECT_TRUE(h.passed()) << h.report();
+  EXPECT_EQ(h.steps_left(), 0u) << h.report();
+  EXPECT_EQ(tables::Run_File_Names.File_Code().trimmed(), "job");
+  EXPECT_EQ(tables::Run_File_Names.Data_File_Name[1].trimmed(), "job");
+  EXPECT_EQ(fs::current_path(), dir_ / "work");
+  EXPECT_FALSE(transcript_has("Select data file")) << h.report();
+}
+
 TEST_F(Shell, ARestartBeginsInTheSavedDirectory) {
   fs::create_directories(dir_ / "saved");
   write(dir_ / "home" / ".quorvane_dir", (dir_ / "saved").string() + "\nold\n");

@@ -350,3 +350,20 @@ TEST_F(Gui, AFileThatIsNotSmbIsNamedAsSuch) {
 
 }  // namespace
 }  // namespace qv::irreps_frontend
+
+namespace qv::irreps_frontend {
+namespace {
+
+// The atom grid heads each coordinate by its own axis.
+TEST(Gui_Resources, TheAtomGridHeadsTheCoordinatesByTheirAxes) {
+  const guikit::Dialog_Resource* d = Irreps_Resources().find_dialog(D);
+  ASSERT_NE(d, nullptr);
+  std::vector<std::string> headers;
+  for (const auto& f : d->fields)
+    if (f.id == 1013)
+      for (const auto& c : f.columns) headers.push_back(c.header);
+  EXPECT_EQ(headers, (std::vector<std::string>{"Symbol", "x/a", "y/b", "z/c"}));
+}
+
+}  // namespace
+}  // namespace qv::irreps_frontend

@@ -168,6 +168,10 @@ TEST_F(Commands, CancelledOpenChangesNothing) {
   EXPECT_EQ(ri::Input_Status, -1);
   EXPECT_TRUE(marked()) << "the picture stays";
   EXPECT_TRUE(rs::View.Plane_Mode);
+  // The chooser offered the inputs by their extension, and any file (an
+  // input of another name reads as well).
+  EXPECT_TRUE(qv::guikit_session::test::transcript_has(
+      "filter=\"Reciprocal Space Visualizer File (*.cfl)|*.cfl;*.CFL|All files (*)|*|\""));
 }
 
 TEST_F(Commands, ExportsTakeTheFileCode) {

@@ -93,7 +93,9 @@ TEST_F(Plane_View, DotsAndAbsencesInLayersZeroAndOne) {
     const std::string what = "layer " + std::to_string(layer);
     const auto dots = circles(rs::White, gk::Fill_Mode::Solid);
     expect_centres(dots, allowed, (what + " dots").c_str());
-    for (const auto& d : dots) EXPECT_NEAR(d[2], 0.1, 1e-9);
+    // A node a user sees: 3 pixels across its radius (the view's units are
+    // its pixels), where 0.1 drew a dot of a pixel or none.
+    for (const auto& d : dots) EXPECT_NEAR(d[2], 3.0, 1e-9);
     expect_centres(circles(rs::Packed(255, 0, 255), gk::Fill_Mode::Outline), absent, (what + " absences").c_str());
   }
 }
@@ -130,7 +132,7 @@ TEST_F(Plane_View, IntensityClassesInTheThreeModes) {
       if (mode != 1) c = std::clamp(static_cast<int>(std::lround((layer0[{at->h, at->k}] - lo) / ((hi - lo) / 18))), 1, 18);
       EXPECT_EQ(it.colour, static_cast<std::uint32_t>(rs::Colour_Scale[static_cast<std::size_t>(c - 1)]))
           << "mode " << mode << ": " << at->h << " " << at->k;
-      EXPECT_NEAR(it.points[1].x, c * arrow / 36.0 * s, 1e-3);
+      EXPECT_NEAR(it.points[1].x, std::max(c * arrow / 36.0 * s, 2.0), 1e-3);  // 2 pixels at least
       ++drawn;
     }
     // Each layer-0 reflection of the file that lies in the plane once.
@@ -171,7 +173,8 @@ TEST_F(Plane_View, IndexedMatchingDrawsWhatTheScanDraws) {
         if (!match) continue;
         const int c = rs::Intensity_Class(list.Ref[k].Fobs, lo, step);
         want.push_back({ri::Node_Coordinates[j][0] * rs::View.Plot_Scale, ri::Node_Coordinates[j][1] * rs::View.Plot_Scale,
-                        static_cast<double>(rs::Colour_Scale[c - 1]), c * ri::Axis_Arrow_Length / 36.0 * rs::View.Plot_Scale});
+                        static_cast<double>(rs::Colour_Scale[c - 1]),
+                        std::max(c * ri::Axis_Arrow_Length / 36.0 * rs::View.Plot_Scale, 2.0)});
       }
     std::vector<std::array<double, 4>> got;
     double x0 = 0, y0 = 0;

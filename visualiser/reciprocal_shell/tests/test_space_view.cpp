@@ -255,4 +255,19 @@ TEST_F(Space_View, ReciprocalCellsDialog) {
   EXPECT_EQ(lines(), 3);
 }
 
+// The cell's axes carry their names, each past its end in its colour; the
+// points are discs at least 2.5 pixels across their radius.
+TEST_F(Space_View, TheAxesAreNamedAndThePointsSeen) {
+  rs::Draw_Space_View();
+  const gk::Display_List list = *gk::display_list(gk::Target_Ref::of_bitmap(rs::Window_State.Plot_Bitmap));
+  std::vector<std::string> names;
+  double smallest = 1e9;
+  for (const auto& it : list) {
+    if (it.kind == gk::Item_Kind::Text) names.push_back(it.text);
+    if (it.kind == gk::Item_Kind::Ellipse) smallest = std::min(smallest, it.points[1].x);
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"a*", "b*", "c*"}));
+  EXPECT_GE(smallest, 2.5 - 1e-9);
+}
+
 }  // namespace
