@@ -168,9 +168,9 @@ TEST_F(Shell, TheRutileFileReadOutAndClipboard) {
   const std::vector<std::string> drawn2 = drawn;
   const std::string clip2 = clip;
   run_to(3);
-  // Exit wrote the recent files: the file is the first.
+  // Exit wrote the recent files: the file is the first, by its whole name.
   const std::string memory = read(dir / "home" / ".zqs" / "serapont.mlf");
-  EXPECT_EQ(memory.substr(0, memory.find('\n')), "rutile.prf");
+  EXPECT_EQ(memory.substr(0, memory.find('\n')), (dir / "work" / "rutile.prf").string());
 
   // The reflections within 2 % of the window of the cursor, in file order.
   const double w = 0.02 * (x.back() - x.front());
