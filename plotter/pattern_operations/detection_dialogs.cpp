@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "library/diffraction_patterns/peak_width.h"
 #include "library/diffraction_patterns/pattern_record.h"
@@ -148,6 +149,49 @@ void Detect_Background_Dialog(bool& error, std::string& message) {
   error = false;
 }
 
+// A peak whose width at half height reaches a neighbouring peak was
+// measured across the pair, as one peak of both, and one less than half as
+// wide as its neighbours on a dip of the noise: it takes the median width
+// of the (at most 7) nearest other peaks that stand alone, when there are
+// any (its half-height point moved with it). The records are in order of
+// position.
+namespace {
+void share_isolated_widths(ps::Peak_Mark_Table_Type& t, int count, bool two_theta) {
+  std::vector<char> alone(static_cast<std::size_t>(count), 0);
+  auto rec = [&](int i) -> ps::Fit_Peak_Record& { return t.record[static_cast<std::size_t>(i)]; };
+  for (int i = 0; i < count; ++i) {
+    const float w = rec(i).width;
+    if (!(w > 0.0f)) continue;
+    bool near = false;
+    if (i > 0) near = rec(i).Position - rec(i - 1).Position < w;
+    if (i + 1 < count) near = near || rec(i + 1).Position - rec(i).Position < w;
+    alone[static_cast<std::size_t>(i)] = !near;
+  }
+  std::vector<float> start(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) start[static_cast<std::size_t>(i)] = rec(i).width;
+  for (int i = 0; i < count; ++i) {
+    if (!(start[static_cast<std::size_t>(i)] > 0.0f)) continue;
+    std::vector<float> w;
+    int lo = i - 1, hi = i + 1;
+    while (w.size() < 7 && (lo >= 0 || hi < count)) {
+      const bool left =
+          hi >= count || (lo >= 0 && rec(i).Position - rec(lo).Position <= rec(hi).Position - rec(i).Position);
+      const int k = left ? lo-- : hi++;
+      if (alone[static_cast<std::size_t>(k)]) w.push_back(start[static_cast<std::size_t>(k)]);
+    }
+    if (w.empty()) continue;
+    std::nth_element(w.begin(), w.begin() + static_cast<std::ptrdiff_t>(w.size() / 2), w.end());
+    const float m = w[w.size() / 2];
+    const float own = start[static_cast<std::size_t>(i)];
+    const bool across = !alone[static_cast<std::size_t>(i)] && m < own;
+    if (across || own < 0.5f * m) {
+      rec(i).width = m;
+      if (two_theta) rec(i).hm_x = rec(i).Position - 0.5f * m;
+    }
+  }
+}
+}  // namespace
+
 void Prepare_Fit_Peaks() {
   const auto& p = ps::Profile_Pattern.read(1);
   const int npts = std::min<int>(p.npts, static_cast<int>(std::min(p.x.size(), p.y.size())));
@@ -225,6 +269,7 @@ void Prepare_Fit_Peaks() {
       }
     }
     t.count = L.count;
+    if (sv == "2theta" || sv == "tof") share_isolated_widths(t, L.count, sv == "2theta");
   }
   // Entries without a positive width take the mean of the others.
   float sum = 0.0f;

@@ -552,8 +552,11 @@ void Measure_Peak_Widths(CView xw, CView yw, int N, int n_peaks) {
     const Half_Height c = half_height_crossings(xw, yw, N, p, b);
     const float h = c.h;
     if (!(h > 4.0f * s) || !(h > 0.0f)) continue;
+    // Twice the narrower half: a neighbour the top does not resolve, or
+    // its tail, widens only the side it stands on (a pair one FWHM apart,
+    // about twice as wide at half height, gives 1.15 FWHM so).
     float w = 0.0f;
-    if (c.left && c.right) w = c.xr - c.xl;
+    if (c.left && c.right) w = 2.0f * std::min(c.top - c.xl, c.xr - c.top);
     else if (c.left) w = 2.0f * (c.top - c.xl);
     else if (c.right) w = 2.0f * (c.xr - c.top);
     if (!(w > 0.0f)) continue;
@@ -584,6 +587,10 @@ void Split_Unresolved_Pairs(CView xw, CView yw, int N, int& n_peaks) {
     if (!c.left || !c.right || c.h > 1.25f * T.peak_height[i]) continue;
     const float w = Local_Width(p), W = c.xr - c.xl;
     if (!(w > 0.0f) || !(W > 1.45f * w)) continue;
+    // A peak found inside the half-height span already makes the pair.
+    bool paired = false;
+    for (int k = 0; k < n_peaks && !paired; ++k) paired = k != i && T.peak_x[k] > c.xl && T.peak_x[k] < c.xr;
+    if (paired) continue;
     // The second peak lies on the wider side of the top, by the width the
     // pair adds to a single peak's.
     const float L = c.top - c.xl, R = c.xr - c.top;

@@ -111,7 +111,8 @@ void Find_Peaks_And_Shoulders(lib::Vector_View<const float> xg, lib::Vector_View
 // the background there.
 void Background_At_Peaks(int n_peaks, int n_background);
 // The FWHM of the strong tops (more than 10 deviations above the
-// background), measured at half height on the window's points, into
+// background), measured at half height on the window's points as twice the
+// narrower half (a neighbour widens only its own side), into
 // Detection_Work's width tables.
 void Measure_Peak_Widths(lib::Vector_View<const float> xw, lib::Vector_View<const float> yw, int N, int n_peaks);
 // The FWHM that the peaks near x have: the median of the 7 measured widths
@@ -130,7 +131,8 @@ void Merge_Close_Peaks(int& n_peaks);
 // A strong peak (10 deviations) whose width at half height exceeds 1.45
 // times the local FWHM is a pair the tops did not resolve: its second peak
 // is added on the wider side of the top, as far as the pair widens it (at
-// most 2 FWHM), unless a peak stands there. The tables stay in order.
+// most 2 FWHM), unless a peak stands there or another peak lies inside
+// that width already. The tables stay in order.
 void Split_Unresolved_Pairs(lib::Vector_View<const float> xw, lib::Vector_View<const float> yw, int N,
                             int& n_peaks);
 // Drops the K-alpha2 companion of each peak (peak types 2 to 4): the first

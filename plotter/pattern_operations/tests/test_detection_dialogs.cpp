@@ -166,6 +166,23 @@ TEST_F(Detection_Dialogs, PrepareFitPeaksMakesTheWindowAndTheWidths) {
   EXPECT_FLOAT_EQ(t.record[1].width, 0.2f);
 }
 
+// Two peaks one FWHM apart measure at half height as one of both (about
+// twice as wide): each starts at the width of the peaks that stand alone.
+TEST_F(Detection_Dialogs, PrepareFitPeaksGivesAPairTheWidthOfThePeaksAlone) {
+  peaks_profile({20.0f, 30.0f, 40.0f, 40.1f, 50.0f, 60.0f});
+  const float at[] = {20.0f, 30.0f, 40.0f, 40.1f, 50.0f, 60.0f};
+  ps::Selected_Peak_List.count = 6;
+  for (int i = 0; i < 6; ++i) ps::Selected_Peak_List.peak[i] = {at[i], 1100.0f, 100.0f};
+  po::Prepare_Fit_Peaks();
+  const auto& t = ps::Peak_Mark_Table;
+  ASSERT_EQ(t.count, 6);
+  for (int i : {0, 1, 4, 5}) EXPECT_NEAR(t.record[i].width, 0.1f, 0.01f) << i;
+  for (int i : {2, 3}) {
+    EXPECT_NEAR(t.record[i].width, 0.1f, 0.01f) << i;
+    EXPECT_NEAR(t.record[i].hm_x, at[i] - 0.5f * t.record[i].width, 1e-5f) << i;
+  }
+}
+
 TEST_F(Detection_Dialogs, PrepareFitPeaksNeedsTwoPoints) {
   add_profile("one.dat", "DATA", {5.0f}, {1.0f});
   ps::Plot_Limits.x_min = 1.0f;

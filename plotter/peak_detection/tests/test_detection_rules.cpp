@@ -300,6 +300,35 @@ TEST_F(Rules, PeaksAgainstTheBackgroundAndTheirCompanions) {
   }
 }
 
+// The local FWHM is that of single peaks where pairs one FWHM apart are
+// common (a pair measured whole at half height is about twice as wide), and
+// a pair both of whose tops were found gets no third peak for its width.
+TEST_F(Rules, PairsOneWidthApartLeaveTheLocalWidthAndGetNoThirdPeak) {
+  const std::vector<float> at = {1.0f, 2.0f, 2.1f, 3.0f, 3.1f};
+  std::vector<float> xw, yw;
+  for (int i = 0; i < 400; ++i) {
+    const float x = 0.01f * static_cast<float>(i);
+    float y = 100.0f;
+    for (float c : at) y += 1000.0f * std::exp(-2.7725887f * std::pow((x - c) / 0.1f, 2.0f));
+    xw.push_back(x);
+    yw.push_back(y);
+  }
+  auto& T = pd::Detection_Work;
+  T.peak_x = at;
+  T.peak_y.clear();
+  for (float c : at) T.peak_y.push_back(yw[static_cast<std::size_t>(std::lround(c * 100.0f))]);
+  T.peak_background.assign(at.size(), 100.0f);
+  T.peak_sigma.assign(at.size(), 10.0f);
+  T.peak_height.assign(at.size(), 1000.0f);
+  int n = static_cast<int>(at.size());
+  pd::Measure_Peak_Widths(xw, yw, 400, n);
+  // Each peak of a pair measures about 1.15 FWHM on its outer side (its top
+  // drawn towards the other); whole, it would be 1.96.
+  for (float x : {1.0f, 2.05f, 3.05f}) EXPECT_NEAR(pd::Local_Width(x), 0.11f, 0.01f) << x;
+  pd::Split_Unresolved_Pairs(xw, yw, 400, n);
+  EXPECT_EQ(T.peak_x, at);
+}
+
 TEST_F(Rules, SatellitesSearchTheDifferenceProfile) {
   Pattern p = two_peaks();
   // The calculated profile explains the base and the peak at 15 and
