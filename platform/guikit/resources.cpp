@@ -538,6 +538,10 @@ class Reader {
         if (!needs(k == Field_Kind::Text || k == Field_Kind::Combo, w, "a text field or a combo box")) return false;
         if (!bounded(i + 1, "maximum length", 1, 1 << 20, f.max_length)) return false;
         i += 2;
+      } else if (w == "chars") {
+        if (!needs(k == Field_Kind::Text, w, "a text field")) return false;
+        if (!bounded(i + 1, "width in characters", 1, 400, f.shown_chars)) return false;
+        i += 2;
       } else if (w == "bitmap") {
         if (!needs(k == Field_Kind::Button || k == Field_Kind::Radio || k == Field_Kind::Picture, w,
                    "a button, a radio button or a picture"))

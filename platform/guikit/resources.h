@@ -87,6 +87,8 @@
 //   options "a" "b" ...        list, combo, listbox; selected N picks one
 //   multiple                   listbox with several selected options
 //   multiline, maxlen N        text (maxlen also combo)
+//   chars N                    text: shown N characters wide in its font (a form
+//                              otherwise gives a long one the room of 30)
 //   bitmap N                   button, radio, picture: the bitmap resource shown
 //   at X Y W H                 the field's place in dialog units
 //   font ["name"] SIZE [bold] [italic], colour R G B, background R G B
@@ -171,6 +173,7 @@ struct Field_Resource {
   bool multiple = false;
   bool multiline = false;
   int max_length = 0;  // 0 unlimited
+  int shown_chars = 0; // text: the width it is shown at, in characters; 0 the kit's own
   bool has_step = false;
   double step = 1;
   int bitmap = 0;      // bitmap resource, 0 none

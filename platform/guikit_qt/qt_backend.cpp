@@ -543,8 +543,12 @@ class Frame : public QMainWindow {
             }
             const int command = b.res.command;
             const int handle = handle_;
+            // A press ends the button's help in the status bar, as a menu
+            // item's choice does: the part shows what the command writes.
             QObject::connect(a, &QAction::triggered, a, [handle, command] {
-              if (acting()) act(guikit::detail::user_toolbar(handle, command));
+              if (!acting()) return;
+              guikit::detail::end_menu_highlight();
+              act(guikit::detail::user_toolbar(handle, command));
             });
             QObject::connect(a, &QAction::hovered, a, [handle, command] {
               if (acting() && handle == Main_Window) act(guikit::detail::user_highlight_toolbar(command));

@@ -912,7 +912,8 @@ void Dialog_View::form_fields(const Dialog& d) {
       const bool number = f.res.kind == Field_Kind::Integer || f.res.kind == Field_Kind::Real;
       const int chars = number ? format_width(f.res.format, 10) : f.res.max_length > 0 ? f.res.max_length : 20;
       const int wide = std::clamp(chars, 4, 30) * avg + 12;
-      if (number || chars <= 12) e->setFixedWidth(wide);
+      if (f.res.shown_chars > 0) e->setMinimumWidth(f.res.shown_chars * avg + 12);
+      else if (number || chars <= 12) e->setFixedWidth(wide);
       else e->setMinimumWidth(wide);
     }
     if (auto* sb = qobject_cast<QAbstractSpinBox*>(w))

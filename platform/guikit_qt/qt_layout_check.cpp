@@ -15,6 +15,7 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QPushButton>
 #include <QRadioButton>
@@ -272,6 +273,15 @@ class Checker {
         if (l->contentsRect().height() + 2 < line)
           fault(me + ": it shows no line of text, " + std::to_string(l->contentsRect().height()) +
                 " pixels high where a line needs " + std::to_string(line));
+      }
+      // A text field given its width in characters shows its text whole (a
+      // line of numbers that must be read at once).
+      if (auto* e = qobject_cast<QLineEdit*>(w); e != nullptr && f.res.shown_chars > 0 && !e->text().isEmpty()) {
+        const int need = e->fontMetrics().horizontalAdvance(e->text());
+        const int have = e->width() - e->textMargins().left() - e->textMargins().right() - 12;
+        if (need > have)
+          fault(me + ": its text \"" + ss(e->text()) + "\" needs " + std::to_string(need) + " pixels, it has " +
+                std::to_string(have));
       }
       // Its text whole.
       const Text_Room t = text_room(w);

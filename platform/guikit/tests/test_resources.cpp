@@ -109,7 +109,7 @@ dialog 911 "Controls" size 300 200
   picture 1287 bitmap 1 at 1 2 30 40
   button 1136 "First" bitmap 1
   label 1001 "Running" font "MS Sans Serif" 18 bold colour 255 0 0
-  text 1390 multiline hidden
+  text 1390 multiline hidden chars 48
   tree 1445
   tabs 1208
     page 920 "Strain"
@@ -178,6 +178,7 @@ end
   EXPECT_EQ(field(1001).text_colour, 255);
   EXPECT_TRUE(field(1390).multiline);
   EXPECT_EQ(field(1390).state, Field_State::Hidden);
+  EXPECT_EQ(field(1390).shown_chars, 48);
   EXPECT_EQ(field(1445).kind, Field_Kind::Tree);
   ASSERT_EQ(field(1208).pages.size(), 2u);
   EXPECT_FALSE(field(1208).pages[1].enabled);
@@ -214,6 +215,7 @@ TEST(Resources, FaultsOfControlsNameFileAndLine) {
       {"dialog 1\n text 5 step 2\nend\n", "r.kitrc:2: 'step' needs a spinner or a track bar"},
       {"dialog 1\n check 5 options \"a\"\nend\n", "r.kitrc:2: 'options' needs a list"},
       {"dialog 1\n button 5 multiline\nend\n", "r.kitrc:2: 'multiline' needs a text field"},
+      {"dialog 1\n button 5 chars 40\nend\n", "r.kitrc:2: 'chars' needs a text field"},
       {"dialog 1\n list 5 options \"a\" selected 2\nend\n", "r.kitrc:2: selected option 2 of field 5 beyond its 1 options"},
       {"dialog 1\n list 5\n combo 5\nend\n", "r.kitrc:3: duplicate field number 5 in dialog 1"},
       {"toolbar 7\nend\ntoolbar 7\nend\n", "r.kitrc:3: duplicate toolbar number 7"},

@@ -416,6 +416,12 @@ TEST_F(Qt_Backend, ToolbarButtonsShowTheirSlicesOfTheBitmap) {
   QTest::mouseMove(load, load->rect().center());
   QTest::qWait(50);
   EXPECT_EQ(guikit::status_bar_text(1), "Load a job");
+  // Its press ends the help: the part shows what the program writes there,
+  // the pointer still on the button.
+  ASSERT_TRUE(guikit::status_bar_put_text(1, "Layer Z: 3/ 11"));
+  QTest::mouseClick(load, Qt::LeftButton, {}, load->rect().center());
+  QTest::qWait(50);
+  EXPECT_EQ(guikit::status_bar_text(1), "Layer Z: 3/ 11");
 }
 
 // An editable editor takes what a person types, and saves it; a dialog

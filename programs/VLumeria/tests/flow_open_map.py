@@ -23,6 +23,8 @@ import flow  # noqa: E402
 FILE, QUIT, EXIT_MAP, SHOW = (20, 8), (262, 8), (451, 34), (223, 34)
 # Screen pixels (the window at the top left): the section and the legend.
 MAP_BOX, LEGEND_BOX = (200, 130, 720, 630), (860, 110, 1022, 620)
+# The status bar's first part, where the layer shown is named.
+LAYER_BOX = (4, 692, 490, 711)
 
 
 def warm_pixels(path):
@@ -55,10 +57,25 @@ def lit(shot, box):
     return n
 
 
+def inked(shot, box):
+    """The pixels of a region of a screen grab in dark ink (text on the
+    status bar's light grey)."""
+    width, body = shot
+    x0, y0, x1, y1 = box
+    n = 0
+    for y in range(y0, y1):
+        row = body[3 * width * y:3 * width * (y + 1)]
+        for x in range(x0, x1):
+            n += max(row[3 * x:3 * x + 3]) < 110
+    return n
+
+
 def show(w, work):
     """Simulation Show: the layers pass at a pace a person follows (the
     section differs between two grabs a second apart, the program still
-    answering), the legend is off meanwhile and back after the last layer."""
+    answering), the legend is off meanwhile and back after the last layer;
+    the status bar names the layer shown meanwhile and after the show, the
+    pointer still resting on the toolbar's button."""
     flow.click(w, *SHOW)
     time.sleep(0.6)
     early = screen(os.path.join(work, "show_early.ppm"))
@@ -69,12 +86,17 @@ def show(w, work):
         flow.fail("the section did not change during the show: the layers are not seen passing")
     if lit(early, LEGEND_BOX) > 200:
         flow.fail("the legend is drawn while the layers pass")
+    if inked(early, LAYER_BOX) < 40:
+        flow.fail("the status bar names no layer while the layers pass")
     time.sleep(5.0)
     end = screen(os.path.join(work, "show_end.ppm"))
     flow.grab(os.path.join(work, "show_end.png"))
     print(f"legend pixels: {lit(early, LEGEND_BOX)} during the show, {lit(end, LEGEND_BOX)} after it")
     if lit(end, LEGEND_BOX) < 500:
         flow.fail("the legend did not come back after the show")
+    print(f"status ink: {inked(early, LAYER_BOX)} during the show, {inked(end, LAYER_BOX)} after it")
+    if inked(end, LAYER_BOX) < 40:
+        flow.fail("the status bar names no layer after the show")
 
 
 def main():
