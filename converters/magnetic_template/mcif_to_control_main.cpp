@@ -9,6 +9,7 @@
 #include "editor/editor_model/model_limits.h"
 #include "library/magnetic/magnetic_listing.h"
 #include "library/magnetic_structures/magnetic_cif.h"
+#include "platform/os/files.h"
 #include "platform/runtime/arguments.h"
 #include "platform/runtime/edit_format.h"
 #include "platform/runtime/file_replace.h"
@@ -42,7 +43,7 @@ void set_names(const std::string& given) {
   auto& s = Tarmelo_State;
   const std::string name = rtrim(given);
   if (structure_to_control::Find_Name_Extension(name, ".mcif") != std::string::npos) {
-    s.Current_Name = structure_to_control::Name_Stem(name, ".mcif");
+    s.Current_Name = os::name_stem(name, ".mcif");
     s.Input_Name = name;
   } else {
     s.Current_Name = name;

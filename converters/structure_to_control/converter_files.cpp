@@ -14,14 +14,6 @@ std::size_t Find_Name_Extension(std::string_view name, std::string_view extensio
   return name.find(extension, start);
 }
 
-std::string Name_Stem(std::string_view name, std::string_view extension) {
-  const std::size_t sep = name.find_last_of("/\\");
-  const std::string_view last = sep == std::string_view::npos ? name : name.substr(sep + 1);
-  if (last.size() > extension.size() && last.substr(last.size() - extension.size()) == extension)
-    return std::string(name.substr(0, name.size() - extension.size()));
-  return std::string(name);
-}
-
 namespace {
 
 // The next line of `in` without its end, at most `keep` bytes of it held;

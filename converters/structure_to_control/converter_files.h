@@ -15,11 +15,6 @@ namespace qv::structure_to_control {
 // never gives the stem: data.cifs/q.cif has its ".cif" at 12.
 std::size_t Find_Name_Extension(std::string_view name, std::string_view extension);
 
-// The stem that names the outputs of the input `name`: the name without
-// `extension` (exact case) when its last component ends with it, else the
-// whole name. Only the program's own extension comes off: q.cif.v2.cif gives
-// q.cif.v2, q.cifx gives q.cifx, never the stem q of another job.
-std::string Name_Stem(std::string_view name, std::string_view extension);
 
 // One entry of a buffer file: the line as read (without its line end), its
 // line number, and, when it cannot be a file name, why ("" otherwise).

@@ -11,6 +11,7 @@
 #include "editor/editor_model/editor_model.h"
 #include "editor/editor_writer/write_control_file.h"
 #include "library/structure/chem_tables.h"
+#include "platform/os/files.h"
 #include "platform/runtime/arguments.h"
 #include "platform/runtime/edit_format.h"
 #include "platform/runtime/stop.h"
@@ -230,11 +231,11 @@ int Structure_To_Control_Main() {
     if (!list.message.empty()) console(" => WARNING: " + list.message);
     console(runtime::Format_Text("(a,i3)", {" => TOTAL number of phases: ", static_cast<int>(list.entries.size())}));
     phases = std::move(list.entries);
-    stem = Name_Stem(arg1, ".buf");
+    stem = os::name_stem(arg1, ".buf");
     title_name = arg1;
   } else if (Find_Name_Extension(arg1, ".cif") != std::string::npos) {
     phases.push_back({arg1, 0, ""});
-    stem = Name_Stem(arg1, ".cif");
+    stem = os::name_stem(arg1, ".cif");
     title_name = stem;
   } else {
     stop_with(usage);

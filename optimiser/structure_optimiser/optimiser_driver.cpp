@@ -32,6 +32,7 @@
 #include "optimiser/structure_optimiser/optimiser_data.h"
 #include "optimiser/structure_optimiser/output_files.h"
 #include "optimiser/structure_optimiser/site_codes.h"
+#include "platform/os/files.h"
 #include "platform/runtime/arguments.h"
 #include "platform/runtime/clock.h"
 #include "platform/runtime/edit_format.h"
@@ -424,8 +425,7 @@ void write_solution(const std::string& name, const atoms::Atom_Site_List_Type& a
 std::string_view cut_file_code(std::string_view text) {
   // Only a trailing ".cfl": run.cfl.v2 or run.cfl2 is a code of its own, and
   // never runs (and overwrites the outputs of) the job run.
-  const std::string_view t = runtime::Trim_Right(text);
-  return t.size() > 4 && t.substr(t.size() - 4) == ".cfl" ? t.substr(0, t.size() - 4) : t;
+  return os::name_stem(runtime::Trim_Right(text), ".cfl");
 }
 
 void Write_Optimiser_Banner(int unit) {

@@ -146,9 +146,8 @@ void Take_File_Code() {
   if (nargs >= 1) {
     // Only the program's own extension comes off: run.v2 is the job
     // run.v2.cfl, never run.cfl.
-    d.file_code = trim(runtime::Command_Argument(1));
-    if (d.file_code.size() > 4 && d.file_code.compare(d.file_code.size() - 4, 4, ".cfl") == 0)
-      d.file_code.resize(d.file_code.size() - 4);
+    const std::string code = trim(runtime::Command_Argument(1));
+    d.file_code = os::name_stem(code, ".cfl");
   } else {
     const std::string_view ask = " => Code of the file xx.cfl (give xx): ";
     runtime::Write_Bytes(6, ask.data(), ask.size());

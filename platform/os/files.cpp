@@ -140,6 +140,14 @@ bool delete_file(std::string_view path, std::string* why) {
   return true;
 }
 
+std::string_view name_stem(std::string_view name, std::string_view extension) {
+  const std::size_t sep = name.find_last_of("/\\");
+  const std::string_view last = sep == std::string_view::npos ? name : name.substr(sep + 1);
+  if (last.size() > extension.size() && last.substr(last.size() - extension.size()) == extension)
+    return name.substr(0, name.size() - extension.size());
+  return name;
+}
+
 std::size_t extension_dot(std::string_view path) {
   const std::size_t dot = path.rfind('.');
   if (dot == std::string_view::npos) return dot;

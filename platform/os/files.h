@@ -33,4 +33,10 @@ bool delete_file(std::string_view path, std::string* why = nullptr);
 // "/data/run.2/rutile.pcr" has its ".pcr".
 std::size_t extension_dot(std::string_view path);
 
+// The stem that names the outputs of the job file `name`: the name without
+// `extension` (exact case) when its file name ends with it and holds more
+// than it, else the whole name. Only that extension comes off: q.cif.v2.cif
+// gives q.cif.v2, q.cifx stays q.cifx, never the stem q of another job.
+std::string_view name_stem(std::string_view name, std::string_view extension);
+
 }  // namespace os

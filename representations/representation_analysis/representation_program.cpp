@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "library/math/math_core.h"
+#include "platform/os/files.h"
 #include "platform/runtime/arguments.h"
 #include "platform/runtime/edit_format.h"
 #include "platform/runtime/units.h"
@@ -55,9 +56,9 @@ void Resolve_Input_File(std::string code, std::string& file_code, std::string& i
   // The program's own extensions come off, and only they: run.v2 is the job
   // run.v2 (run.v2.cfl or run.v2.smb), never run.
   for (std::string_view ext : {".cfl", ".smb"}) {
-    if (name.size() > ext.size() && name.substr(name.size() - ext.size()) == ext) {
+    if (const std::string_view stem = os::name_stem(code, ext); stem.size() < code.size()) {
       input_file = code;
-      file_code = code.substr(0, code.size() - ext.size());
+      file_code = stem;
       return;
     }
   }

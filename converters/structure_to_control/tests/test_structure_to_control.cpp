@@ -22,6 +22,7 @@
 #include "editor/editor_model/editor_model.h"
 #include "editor/editor_reader/editor_reader.h"
 #include "library/text/findfmt.h"
+#include "platform/os/files.h"
 #include "platform/runtime/arguments.h"
 #include "platform/runtime/file_replace.h"
 #include "platform/runtime/stop.h"
@@ -176,7 +177,7 @@ TEST(StemRule, OnlyTheOwnExtensionAtTheEndComesOff) {
       {"q.cifx", ".cif", "q.cifx"},     {"list.buf", ".buf", "list"},           {"a.buf.b", ".buf", "a.buf.b"},
       {"d.cifs/q", ".cif", "d.cifs/q"}, {"p.mcif.v2.mcif", ".mcif", "p.mcif.v2"}, {".cif", ".cif", ".cif"},
   };
-  for (const auto& c : cases) EXPECT_EQ(stc::Name_Stem(c.name, c.ext), c.stem) << c.name;
+  for (const auto& c : cases) EXPECT_EQ(qv::os::name_stem(c.name, c.ext), c.stem) << c.name;
 }
 
 TEST(LabelMode, FirstOccurrenceOfEachDigitRemoved) {
