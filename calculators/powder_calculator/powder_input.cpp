@@ -239,11 +239,15 @@ std::vector<std::string> Powder_Input_Lines() {
                                     job.Save_Atoms ? "    Y" : "    N"}));
     out.push_back(fmt("(A,F12.3)", {"RandomB ", job.Random_Box}));
   }
+  // The occupancy with seven decimals: a CIF's occupancies are kept as the
+  // site's share of the general positions (1/48 for a full site of
+  // multiplicity 1 in P m -3 m), which four decimals would change by up to
+  // a few tenths of a percent.
   for (int i = 0; i < job.Atom_List.N_Atoms; ++i) {
     const auto& a = job.Atom_List.Atoms[static_cast<std::size_t>(i)];
     std::string label = trim(a.Label.view());
     if (label.size() < 8) label.resize(8, ' ');
-    out.push_back(fmt("(A,A,A4,3F14.4,2F12.4)",
+    out.push_back(fmt("(A,A,A4,3F14.4,F12.4,F14.7)",
                       {"Atom ", label, trim(a.Chem_Symbol.view()), a.X[0], a.X[1], a.X[2], a.Biso, a.Occ}));
   }
   return out;

@@ -42,7 +42,8 @@ void Apply_Powder_Keywords(const structure_files::File_Lines_Type& lines);
 
 // The job as .cfl lines, in the order Title, Cell, Spgr, Jobtype, Lambda,
 // UVWX, Pattern, Backgd, Size_LG, [Reflist], [SupCel, RandomB], Atom...
-// The step keeps four decimals and the labels are written whole.
+// The step keeps four decimals, the occupancies seven, and the labels are
+// written whole.
 std::vector<std::string> Powder_Input_Lines();
 
 // Writes the job to the trimmed File_Code + ".cfl", or, with a blank code,

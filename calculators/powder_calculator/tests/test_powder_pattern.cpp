@@ -3,6 +3,8 @@
 // whole profile; the supercell path against the plain one.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <functional>
 #include <numeric>
 
 #include "calculators/powder_calculator/tests/powder_fixture.h"
@@ -88,6 +90,178 @@ TEST_F(Pattern, ReflectionsAgreeWithCctbx) {
       if (0.5 / ref.rows[i].d < smax * (1 - 1e-5)) {
         EXPECT_EQ(seen[i], 1) << "cctbx's " << ref.rows[i].h << " " << ref.rows[i].k << " " << ref.rows[i].l;
       }
+  }
+}
+
+// One structure in each form a job meets: the template job (the Template
+// command's file with the structure's lines, occupancies given as occupancy
+// x site multiplicity as the template gives them), a job in the library's
+// share convention (occupancy x site multiplicity / general multiplicity),
+// cctbx's CIF with chemical occupancies, and that CIF job saved and opened
+// again. Every form gives the same pattern file, the cctbx profile plus the
+// default background of 20, and the same peak factors as cctbx's |F|^2 of
+// one cell.
+struct Site {
+  const char* label;
+  const char* symbol;
+  float x, y, z;
+  double u;    // Uiso, as the CIF gives it
+  double occ;  // chemical occupancy
+  int mult;    // site multiplicity
+};
+struct Occupancy_Case {
+  const char* name;     // reference case; the CIF is data/<cif>
+  const char* cif;
+  const char* pattern;  // reference profile at the default conditions
+  const char* cell;
+  const char* group;
+  int general;          // general multiplicity
+  std::vector<Site> sites;
+};
+constexpr double Eight_Pi2 = 78.95683520871486;
+const Occupancy_Case Occupancy_Cases[] = {
+    {"SrTiO3_def", "SrTiO3_def_cctbx.cif", "SrTiO3_def_NUC_default",
+     "Cell   3.9000   3.9000   3.9000   90.00   90.00   90.00", "Spgr  P m -3 m", 48,
+     {{"Sr", "Sr", 0.5f, 0.5f, 0.5f, 0.0056, 0.9, 1},
+      {"Ti", "Ti", 0.0f, 0.0f, 0.0f, 0.0043, 1.0, 1},
+      {"O", "O", 0.5f, 0.0f, 0.0f, 0.0067, 0.95, 3}}},
+    {"P21c_part", "P21c_part_cctbx.cif", "P21c_part_NUC_default",
+     "Cell   5.1000   7.3000   6.2000   90.00  103.50   90.00", "Spgr  P 1 21/c 1", 4,
+     {{"Mn1", "Mn", 0.0f, 0.0f, 0.0f, 0.0077, 0.7, 2},
+      {"O1", "O", 0.231f, 0.118f, 0.307f, 0.0108, 1.0, 4},
+      {"O2", "O", 0.652f, 0.371f, 0.094f, 0.0117, 0.8, 4},
+      {"C1", "C", 0.417f, 0.213f, 0.781f, 0.0139, 1.0, 4}}},
+    // The fully occupied structure of the references (Biso 0.61 .. 1.10).
+    {"P21c", "P21c_cctbx.cif", "P21c_NUC_default",
+     "Cell   5.1000   7.3000   6.2000   90.00  103.50   90.00", "Spgr  P 1 21/c 1", 4,
+     {{"Mn1", "Mn", 0.0f, 0.0f, 0.0f, 0.61 / Eight_Pi2, 1.0, 2},
+      {"O1", "O", 0.231f, 0.118f, 0.307f, 0.85 / Eight_Pi2, 1.0, 4},
+      {"O2", "O", 0.652f, 0.371f, 0.094f, 0.92 / Eight_Pi2, 1.0, 4},
+      {"C1", "C", 0.417f, 0.213f, 0.781f, 1.10 / Eight_Pi2, 1.0, 4}}},
+};
+
+// The template's lines (a blank POWfile: the pattern file is named from the
+// job's code) with the structure's cell, group and atoms, each occupancy
+// the chemical one times `factor(site)`.
+std::string template_job(const Occupancy_Case& k, const std::function<double(const Site&)>& factor) {
+  std::string out;
+  for (const std::string& line : pc::Powder_Template_Lines()) {
+    if (line.rfind("Cell", 0) == 0) {
+      out += std::string(k.cell) + "\n";
+    } else if (line.rfind("Spgr", 0) == 0) {
+      out += std::string(k.group) + "\n";
+    } else if (line.rfind("Atom", 0) == 0) {
+      if (line.find(" Sr ") == std::string::npos) continue;  // all the atoms in place of the first
+      for (const Site& a : k.sites) {
+        char buf[160];
+        std::snprintf(buf, sizeof buf, "Atom  %-4s %-3s %8.4f %8.4f %8.4f %10.6f %10.7f\n", a.label, a.symbol, a.x, a.y,
+                      a.z, Eight_Pi2 * a.u, a.occ * factor(a));
+        out += buf;
+      }
+    } else {
+      out += line + "\n";
+    }
+  }
+  return out;
+}
+
+// The values of a pattern file (after its title and range lines).
+std::vector<double> pattern_file_values(const std::string& name) {
+  std::istringstream in(read_file(name));
+  std::string line;
+  std::getline(in, line);
+  std::getline(in, line);
+  std::vector<double> y;
+  for (double v = 0; in >> v;) y.push_back(v);
+  return y;
+}
+
+TEST_F(Pattern, EveryOccupancyFormGivesOnePatternAndCctbxIntensities) {
+  for (const Occupancy_Case& k : Occupancy_Cases) {
+    SCOPED_TRACE(k.name);
+    const Reference_Case& ref = reference_case(k.name, "NUC");
+    ASSERT_FALSE(ref.rows.empty());
+    auto want = reference_pattern(k.pattern);
+    ASSERT_FALSE(want.empty());
+    const double top = *std::max_element(want.begin(), want.end());
+    const double general = k.general;
+    reset_job();
+    const struct {
+      const char* form;
+      std::string text;  // the job file, or empty for the CIF
+    } forms[] = {
+        {"template", template_job(k, [](const Site& a) { return double(a.mult); })},
+        {"shares", template_job(k, [general](const Site& a) { return a.mult / general; })},
+        {"cif", ""},
+        {"cif saved", ""},
+    };
+    for (const auto& f : forms) {
+      SCOPED_TRACE(f.form);
+      reset_job();
+      const std::string code = std::string(k.name) + "_" + (f.text.empty() ? "cif" : f.form);
+      if (!f.text.empty()) {
+        write_file(code + ".cfl", f.text);
+        pc::Powder_Job.Input_File = code + ".cfl";
+      } else {
+        fs::copy_file(fs::path(QV_POWDER_DATA) / k.cif, code + ".cif", fs::copy_options::overwrite_existing);
+        pc::Powder_Job.Input_File = code + ".cif";
+      }
+      pc::Powder_Job.File_Code = code;
+      pc::Read_Powder_Input();
+      ASSERT_EQ(pc::Powder_Job.Stop_Flag, 0);
+      if (std::string(f.form) == "cif saved") {
+        // Grelland's job file of the CIF import, opened as a job of its own.
+        pc::Powder_Job.File_Code = std::string(k.name) + "_saved";
+        ASSERT_TRUE(pc::Save_Powder_Input());
+        reset_job();
+        pc::Powder_Job.Input_File = std::string(k.name) + "_saved.cfl";
+        pc::Powder_Job.File_Code = std::string(k.name) + "_saved";
+        pc::Read_Powder_Input();
+        ASSERT_EQ(pc::Powder_Job.Stop_Flag, 0);
+      }
+      // Neutrons at 1.56 over 1 to 140 degrees, background 20, in every form.
+      const auto& c = pc::Powder_Conditions;
+      EXPECT_EQ(c.Job, 1);
+      EXPECT_FLOAT_EQ(c.Lambda, 1.56f);
+      EXPECT_FLOAT_EQ(c.Bkg, 20.0f);
+      std::string why;
+      ASSERT_TRUE(pc::Compute_Powder_Pattern(why, false)) << why;
+      const std::string file(pc::Powder_Job.Pattern_File.trimmed());
+      ASSERT_TRUE(pc::Write_Powder_Pattern_File(file, pc::Powder_Job.Sim_Pattern, c.Bkg, why)) << why;
+      for (std::size_t i = 0; i < k.sites.size(); ++i)
+        EXPECT_EQ(pc::Powder_Job.Atom_List.Atoms[i].Mult, k.sites[i].mult) << k.sites[i].label;
+
+      // The written pattern: the cctbx profile on the background.
+      const auto y = pattern_file_values(file);
+      ASSERT_EQ(y.size(), want.size());
+      double worst = 0;
+      std::size_t at = 0;
+      for (std::size_t i = 0; i < y.size(); ++i)
+        if (std::fabs(y[i] - 20.0 - want[i]) > worst) worst = std::fabs(y[i] - 20.0 - want[i]), at = i;
+      EXPECT_LE(worst, 1e-4 * top) << "at 2theta " << 1.0 + 0.05 * double(at) << ": " << y[at] << " for "
+                                   << want[at] + 20.0;
+
+      // Each reflection's peak factor: multiplicity, |F|^2 of one cell, 1/V
+      // and the Lorentz-polarisation factor 0.5 / (cos sin^2).
+      double strongest = 0;
+      for (const auto& row : ref.rows) {
+        const double st = 1.56 / (2 * row.d), ct = std::sqrt(1 - st * st);
+        strongest = std::max(strongest, row.mult * row.f2 / ref.volume * 0.5 / (ct * st * st));
+      }
+      int checked = 0;
+      for (const auto& r : pc::Powder_Job.Sim_Reflections.Ref) {
+        const auto it = ref.index.find({r.H[0], r.H[1], r.H[2]});
+        if (r.S == 0.0f || it == ref.index.end()) continue;
+        const auto& row = ref.rows[static_cast<std::size_t>(it->second)];
+        const double st = 1.56 / (2 * row.d), ct = std::sqrt(1 - st * st);
+        const double factor = row.mult * row.f2 / ref.volume * 0.5 / (ct * st * st);
+        EXPECT_EQ(r.Mult, row.mult) << row.h << " " << row.k << " " << row.l;
+        EXPECT_NEAR(peak_factor(r, 1.56f), factor, 1e-4 * std::max(factor, 1e-2 * strongest))
+            << row.h << " " << row.k << " " << row.l;
+        ++checked;
+      }
+      EXPECT_GE(checked, static_cast<int>(ref.rows.size()) - 1);
+    }
   }
 }
 

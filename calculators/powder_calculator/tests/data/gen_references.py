@@ -25,7 +25,14 @@ structures.txt, one block per structure and radiation:
   it1992 with Sasaki's f' and f'' at the wavelength (to three decimals). The reflections reach sin(theta)/lambda =
   sin(75 degrees)/lambda (the calculator's default range 1 to 140 degrees).
 
+  The blocks SrTiO3_def and P21c_part (neutrons only) are structures with
+  partly occupied sites, special ones among them, given by chemical
+  occupancies: cctbx puts them on their special positions, so their |F|^2
+  are those of one cell, whichever way a job file writes the occupancies.
+
 P21c_cctbx.cif: the invented structure written by cctbx's as_cif_simple (coreCIF).
+SrTiO3_def_cctbx.cif, P21c_part_cctbx.cif: the partly occupied structures
+  written so, with their chemical occupancies.
 
 patterns.txt: "pattern NAME_RADIATION_KIND NPTS", then the profile sum (the
   calculator's formula: TCH pseudo-Voigt peaks, windows of f H, the peak
@@ -33,7 +40,8 @@ patterns.txt: "pattern NAME_RADIATION_KIND NPTS", then the profile sum (the
   above in numpy (their positions from the cell parameters rounded to single
   precision, as the calculator holds them), 1 to 140 by 0.05, for two kinds of peaks: "sharp"
   (U = V = X = 0, W = 0.0025, both sizes 1e6 angstrom) and "default" (the
-  calculator's default U, V, W, X and sizes).
+  calculator's default U, V, W, X and sizes); the partly occupied structures
+  "default" only.
 """
 import math
 import os
@@ -179,15 +187,49 @@ STRUCTURES = {
 }
 CASES = [("SrTiO3", "NUC", 1.56), ("SrTiO3", "XRA", 1.5406), ("P21c", "NUC", 1.56), ("P21c", "XRA", 1.5406)]
 
+# Structures with partly occupied sites, some of them special, given by
+# their chemical occupancies and Uiso (a CIF's numbers; Biso = 8 pi^2 Uiso).
+# cctbx places the atoms on their special positions and gives F of one cell.
+# A test writes each as the template job, as a job in the library's share
+# convention and reads each as the CIF below.
+PARTIAL = {
+    # Sr on 1b at 0.9, O on 3c at 0.95 (Ti on 1a full).
+    "SrTiO3_def": ((3.9, 3.9, 3.9, 90, 90, 90), "P m -3 m", [
+        ("Sr", "Sr", (0.5, 0.5, 0.5), 0.0056, 0.9),
+        ("Ti", "Ti", (0.0, 0.0, 0.0), 0.0043, 1.0),
+        ("O", "O", (0.5, 0.0, 0.0), 0.0067, 0.95),
+    ]),
+    # Mn on the centre 2a at 0.7, O2 in 4e at 0.8.
+    "P21c_part": ((5.1, 7.3, 6.2, 90, 103.5, 90), "P 1 21/c 1", [
+        ("Mn1", "Mn", (0.0, 0.0, 0.0), 0.0077, 0.7),
+        ("O1", "O", (0.231, 0.118, 0.307), 0.0108, 1.0),
+        ("O2", "O", (0.652, 0.371, 0.094), 0.0117, 0.8),
+        ("C1", "C", (0.417, 0.213, 0.781), 0.0139, 1.0),
+    ]),
+}
+PARTIAL_CASES = [("SrTiO3_def", "NUC", 1.56), ("P21c_part", "NUC", 1.56)]
+
+
+def partial_structure(name):
+    cell, symbol, atoms = PARTIAL[name]
+    cs = crystal.symmetry(unit_cell=cell, space_group_symbol=symbol)
+    sc = flex.xray_scatterer()
+    for label, typ, xyz, u, occ in atoms:
+        sc.append(xray.scatterer(label, xyz, u=u, occupancy=occ, scattering_type=typ))
+    return cs, xray.structure(crystal.special_position_settings(cs), scatterers=sc)
+
 
 def reflections(name, radiation, lam):
-    cell, symbol, atoms = STRUCTURES[name]
-    cs = crystal.symmetry(unit_cell=cell, space_group_symbol=symbol)
-    sps = crystal.special_position_settings(cs, min_distance_sym_equiv=0)
-    sc = flex.xray_scatterer()
-    for label, typ, xyz, b, w in atoms:
-        sc.append(xray.scatterer(label, xyz, u=b / (8 * math.pi ** 2), occupancy=w, scattering_type=typ))
-    xs = xray.structure(sps, scatterers=sc)
+    if name in PARTIAL:
+        cs, xs = partial_structure(name)
+    else:
+        cell, symbol, atoms = STRUCTURES[name]
+        cs = crystal.symmetry(unit_cell=cell, space_group_symbol=symbol)
+        sps = crystal.special_position_settings(cs, min_distance_sym_equiv=0)
+        sc = flex.xray_scatterer()
+        for label, typ, xyz, b, w in atoms:
+            sc.append(xray.scatterer(label, xyz, u=b / (8 * math.pi ** 2), occupancy=w, scattering_type=typ))
+        xs = xray.structure(sps, scatterers=sc)
     if radiation == "NUC":
         xs.scattering_type_registry(table="neutron")
     else:
@@ -226,7 +268,7 @@ def reflections(name, radiation, lam):
 
 def structure_lines(data):
     out = []
-    for (name, radiation, lam), (rows, eq, vol) in zip(CASES, data):
+    for (name, radiation, lam), (rows, eq, vol) in zip(CASES + PARTIAL_CASES, data):
         out.append("case %s %s %.6g %.10g %d" % (name, radiation, lam, vol, len(rows)))
         for h, m, d, tth, f2 in rows:
             out.append("%d %d %d %d %.10g %.10g %.10g" % (h[0], h[1], h[2], m, d, tth, f2))
@@ -272,36 +314,46 @@ DEFAULT = dict(u=0.02, v=-0.02, w=0.12, x=0.0015, ls=4900.0, gs=4900.0)
 
 def pattern_lines(data):
     out = []
-    for (name, radiation, lam), (rows, _, vol) in zip(CASES, data):
+    for (name, radiation, lam), (rows, _, vol) in zip(CASES + PARTIAL_CASES, data):
         # The positions from the cell as the calculator holds it, in single
         # precision (3.9 is 3.9000001): sharp peaks show the difference.
-        cell32 = uctbx.unit_cell([float(np.float32(p)) for p in STRUCTURES[name][0]])
-        for tag, kw in (("sharp", {}), ("default", DEFAULT)):
+        cell = (PARTIAL[name] if name in PARTIAL else STRUCTURES[name])[0]
+        cell32 = uctbx.unit_cell([float(np.float32(p)) for p in cell])
+        # The partly occupied structures at the default conditions only, as
+        # a job of their own takes them.
+        kinds = (("default", DEFAULT),) if name in PARTIAL else (("sharp", {}), ("default", DEFAULT))
+        for tag, kw in kinds:
             y = pattern(rows, vol, lam, cell32, **kw)
             out.append("pattern %s_%s_%s %d" % (name, radiation, tag, len(y)))
             out += ["%.7g" % v for v in y]
     return out
 
 
+def cif_text(xs, data_name):
+    import io
+    out = io.StringIO()
+    xs.as_cif_simple(out=out, data_name=data_name, format="coreCIF")
+    return out.getvalue().rstrip("\n").split("\n")
+
+
 def cif_lines():
     """The invented structure as cctbx's as_cif_simple writes it, with
     chemical occupancies (Mn 1 on its centre: the calculator's 0.5)."""
-    import io
     cell, symbol, atoms = STRUCTURES["P21c"]
     cs = crystal.symmetry(unit_cell=cell, space_group_symbol=symbol)
     sc = flex.xray_scatterer()
     for label, typ, xyz, b, w in atoms:
         sc.append(xray.scatterer(label, xyz, u=b / (8 * math.pi ** 2), occupancy=1.0, scattering_type=typ))
     xs = xray.structure(crystal.special_position_settings(cs), scatterers=sc)
-    out = io.StringIO()
-    xs.as_cif_simple(out=out, data_name="P21c", format="coreCIF")
-    return out.getvalue().rstrip("\n").split("\n")
+    return cif_text(xs, "P21c")
 
 
 def main():
-    data = [reflections(*c) for c in CASES]
+    data = [reflections(*c) for c in CASES + PARTIAL_CASES]
     files = {"peak_shapes.txt": peak_lines(), "structures.txt": structure_lines(data),
              "patterns.txt": pattern_lines(data), "P21c_cctbx.cif": cif_lines()}
+    for name in PARTIAL:
+        files[name + "_cctbx.cif"] = cif_text(partial_structure(name)[1], name)
     check = "--check" in sys.argv
     ok = True
     for name, lines in files.items():
