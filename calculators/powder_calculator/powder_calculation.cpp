@@ -95,14 +95,17 @@ Full_Cell_Atoms Expand_Full_Cell(const atoms::Atom_Site_List_Type& list, const s
 float Set_Site_Multiplicities(atoms::Atom_Site_List_Type& list, const symmetry::SpaceGroup_Type& group) {
   const int n = std::min<int>(list.N_Atoms, static_cast<int>(list.Atoms.size()));
   const float m = static_cast<float>(std::max(group.Multiplicity, 1));
-  bool per_site = false;
+  // A full site is the ratio 1 in shares and M in the template's form; the
+  // largest ratio is taken for the form it is nearer to, by factors: shares
+  // written to three decimals (0.021 for 1/48) or refined over a full site
+  // stay shares, and a dopant's low occupancy does not decide.
+  float largest = 0.0f;
   for (int a = 0; a < n; ++a) {
     auto& atom = list.Atoms[static_cast<std::size_t>(a)];
     atom.Mult = symmetry::Count_Position_Multiplicity(atom.X, group);
-    const float share = static_cast<float>(atom.Mult) / m;
-    if (atom.Occ > share * 1.001f + 1.0e-4f) per_site = true;
+    if (atom.Mult > 0) largest = std::max(largest, atom.Occ * m / static_cast<float>(atom.Mult));
   }
-  return per_site ? m : 1.0f;
+  return largest > std::sqrt(m) ? m : 1.0f;
 }
 
 int Build_Random_Supercell(const Full_Cell_Atoms& cell_atoms, int count, const std::array<int, 3>& size,

@@ -33,9 +33,10 @@ Full_Cell_Atoms Expand_Full_Cell(const atoms::Atom_Site_List_Type& atoms, const 
 
 // Sets the site multiplicity Mult of every atom and returns the divisor of
 // Powder_Job_Type::Occupancy_Divisor: the general multiplicity M of the
-// group when some atom's occupancy exceeds its site's share Mult / M of the
-// general positions (which no occupancy of at most 1 does: the file gives
-// occupancy x site multiplicity), 1 otherwise.
+// group when the largest ratio of an atom's occupancy to its site's share
+// Mult / M of the general positions is above sqrt(M) (the file gives
+// occupancy x site multiplicity, as the template does: a full site is M),
+// 1 otherwise (shares: a full site is 1).
 float Set_Site_Multiplicities(atoms::Atom_Site_List_Type& atoms, const symmetry::SpaceGroup_Type& group);
 
 // Fills `out` with N1 N2 N3 count atoms: for i, j, k (outermost first) and

@@ -306,6 +306,49 @@ TEST_F(Pattern, StructureFactorsOfOneCellAndSiteMultiplicities) {
                 per_site.Ref[static_cast<std::size_t>(i)].Fc, 1e-5);
 }
 
+// Which form a job's occupancies are in is told by the largest ratio of an
+// occupancy to its site's share m / M: near M for the template's form
+// (occupancy x m), near 1 for shares. Shares rounded to three decimals or
+// refined a little over a full site stay shares; the template's form with
+// partly occupied sites stays the template's form. |F(1 1 1)| of one cell
+// by hand (Fermi lengths 0.702, -0.3438, 0.5803; Sr and O signs -1).
+TEST_F(Pattern, OccupancyFormIsToldByTheLargestShareRatio) {
+  const struct {
+    const char* what;
+    float sr, ti, o;      // as the job gives them
+    double divisor;       // what brings them to one cell's chemical occupancy x m / M
+  } cases[] = {
+      {"template", 1.0f, 1.0f, 3.0f, 48},
+      {"template, partly occupied", 0.9f, 1.0f, 2.85f, 48},
+      {"template, Sr at 0.2", 0.2f, 1.0f, 3.0f, 48},
+      {"shares", 1.0f / 48, 1.0f / 48, 3.0f / 48, 1},
+      {"shares to three decimals", 0.021f, 0.021f, 0.063f, 1},
+      {"shares refined 3 % over full", 0.0215f, 0.0208333f, 0.0625f, 1},
+      {"shares of a full general site refined to 1.002", 0.0208333f, 0.0208333f, 0.0625f * 1.002f, 1},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    load("SrTiO3", 1, 1.56f);
+    auto& atoms = pc::Powder_Job.Atom_List.Atoms;
+    atoms[0].Occ = k.sr, atoms[1].Occ = k.ti, atoms[2].Occ = k.o;
+    std::string why;
+    ASSERT_TRUE(pc::Compute_Powder_Pattern(why, false)) << why;
+    EXPECT_FLOAT_EQ(pc::Powder_Job.Occupancy_Divisor, float(k.divisor));
+    // Chemical occupancy: Occ x M / (m x divisor).
+    const double s2 = 3 / (4.0 * 3.9 * 3.9), d = k.divisor;
+    const double want = std::fabs(-k.sr * 48 / d * 0.702 * std::exp(-0.44 * s2) -
+                                  k.ti * 48 / d * 0.3438 * std::exp(-0.34 * s2) -
+                                  k.o * 48 / (3 * d) * 3 * 0.5803 * std::exp(-0.53 * s2));
+    bool found = false;
+    for (const auto& r : pc::Powder_Job.Sim_Reflections.Ref)
+      if (r.H == std::array<int, 3>{1, 1, 1}) {
+        EXPECT_NEAR(r.Fc, want, 1e-5);
+        found = true;
+      }
+    EXPECT_TRUE(found);
+  }
+}
+
 TEST_F(Pattern, ProfileAgreesWithNumpy) {
   for (const Case& k : Cases)
     for (const bool sharp : {true, false}) {
