@@ -396,12 +396,21 @@ class Frame : public QMainWindow {
       }
     }
     if (first) {
-      if (w.ext.x >= 0 && w.ext.y >= 0) move(fit_into(QRect(QPoint(w.ext.x, w.ext.y), size()), room));
+      const bool placed = w.ext.x >= 0 && w.ext.y >= 0;
+      if (placed) move(fit_into(QRect(QPoint(w.ext.x, w.ext.y), size()), room));
       show();
       shown_at_.start();
       // adjustSize() keeps a window within part of the screen: the client
       // area gets the size the model asks for.
-      if (client_->size() != want) resize(size() + (want - client_->size()));
+      if (client_->size() != want) {
+        resize(size() + (want - client_->size()));
+        // A resize asks the window manager for the client area's place
+        // (static gravity): a window asked for at y 0 would open with its
+        // title bar above the screen. The place is asked again as the
+        // frame's, for the window's final size.
+        if (placed && windowHandle() != nullptr)
+          windowHandle()->setFramePosition(fit_into(QRect(QPoint(w.ext.x, w.ext.y), size()), room));
+      }
     } else if (!room.contains(frameGeometry())) {
       move(fit_into(frameGeometry(), room));
     }
