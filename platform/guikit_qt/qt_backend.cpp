@@ -400,6 +400,7 @@ class Frame : public QMainWindow {
       if (placed) move(fit_into(QRect(QPoint(w.ext.x, w.ext.y), size()), room));
       show();
       shown_at_.start();
+      for (qint64 t = 100; t <= Settling_Ms; t += 100) QTimer::singleShot(t, this, [this] { keep_inside(); });
       // adjustSize() keeps a window within part of the screen: the client
       // area gets the size the model asks for.
       if (client_->size() != want) {
@@ -419,11 +420,17 @@ class Frame : public QMainWindow {
   Client* client() const { return client_; }
 
  protected:
-  // While the window settles, the window manager's frame comes: a title
-  // bar it put above the screen's free area (the client area placed where
-  // the frame was asked for) is brought inside it.
   void moveEvent(QMoveEvent* e) override {
     QMainWindow::moveEvent(e);
+    keep_inside();
+  }
+
+  // While the window settles, the window manager's frame comes: a title
+  // bar it put above the screen's free area (the client area placed where
+  // the frame was asked for) is brought inside it. A manager may do that
+  // without moving the client area at all, so the frame is looked at when
+  // the window moves and every tenth of a second while it settles.
+  void keep_inside() {
     if (!isVisible() || !shown_at_.isValid() || shown_at_.elapsed() > Settling_Ms) return;
     const QRect frame = frameGeometry(), room = available_area(this);
     if (frame == geometry() || room.contains(frame)) return;
