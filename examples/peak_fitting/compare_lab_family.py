@@ -10,7 +10,8 @@ x, observed, calculated, sigma), its job file (.pik: the background
 abscissae) and its detected peaks (peak.aps) are read. fityk then fits the
 same points with the same sigmas: a Polyline on the plotter's background
 abscissae (heights free, started on the plotter's final ones) and one
-PseudoVoigtA per true peak started on the truth. Printed per pattern: the
+PseudoVoigtA per true peak started on the truth, its mixing kept within 0
+and 1 as the plotter keeps it. Printed per pattern: the
 peaks (true, true above 5 sigma, found, missed above 5 sigma, found below 2
 sigma, spurious), the result box, both WSSR and chi-squares (WSSR / (N - P)
 each with its own P), ours over fityk's, and the worst mean residual of our
@@ -78,9 +79,16 @@ def fityk_wssr(fit_rows, knots, truth):
             for x, y, _, s in fit_rows:
                 f.write("%.6f %.6f %.9g\n" % (x, y, s))
         poly = ", ".join("%.6f, ~%.6f" % k for k in knots)
-        lines = ["@0 < '%s/in.dat':1:2:3:" % tmp, "F += Polyline(%s)" % poly]
+        # PseudoVoigtA written out with its mixing as sin(t)^2, so that it
+        # stays within 0 and 1 as the plotter keeps it. Left free, fityk
+        # takes mixings of -0.4 or 2.4 on weak or overlapping peaks, a lower
+        # sum that no pseudo-Voigt gives.
+        lines = ["@0 < '%s/in.dat':1:2:3:" % tmp, "F += Polyline(%s)" % poly,
+                 "define PVMix(area, center, hwhm, t) = area*(sin(t)^2/(pi*hwhm*(1+((x-center)/hwhm)^2))"
+                 " + (1-sin(t)^2)*sqrt(ln(2)/pi)/hwhm*exp(-ln(2)*((x-center)/hwhm)^2))"]
         for c, fwhm, eta, area, _, _ in truth:
-            lines.append("F += PseudoVoigtA(~%.6f, ~%.6f, ~%.6f, ~%.4f)" % (area, c, fwhm / 2.0, max(eta, 1e-4)))
+            t = math.asin(math.sqrt(min(max(eta, 1e-4), 1.0 - 1e-4)))
+            lines.append("F += PVMix(~%.6f, ~%.6f, ~%.6f, ~%.6f)" % (area, c, fwhm / 2.0, t))
         lines += ["set fitting_method = levenberg_marquardt", "set max_wssr_evaluations = 20000", "fit", "fit",
                   "set numeric_format = '%.12g'", "info fit"]
         with open(tmp + "/run.fit", "w") as f:

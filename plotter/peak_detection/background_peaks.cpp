@@ -654,17 +654,19 @@ void Keep_Peaks_Above_Background(CView xw, CView yw, int N, int& n_peaks) {
   }
   const float floor_sigma = 1.0e-5f * (y_hi - y_lo);
   // The least-squares amplitude of the template, with a straight line
-  // under it, over the points within 2 FWHM, above the background line:
-  // the height of the top measured over its width, whose noise is that of
-  // a point divided by the root of about the points in a FWHM. The line
-  // takes up what the background line misses there, as the tail of a
-  // strong neighbour, so that the noise on that tail makes no peaks. A top
+  // under it, over the points within 2 FWHM: the height of the top
+  // measured over its width, whose noise is that of a point divided by the
+  // root of about the points in a FWHM. A top that stands alone is
+  // measured on the counts themselves, the line taking the background
+  // there: the background line, a spline through noisy points, can bend
+  // between two close ones by more than a weak peak stands. A top
   // with a higher one between 0.5 and 2 FWHM away, whose core lies inside
   // those points (a shoulder), is
-  // measured with that neighbour's Gaussian and Lorentzian beside its own
-  // template (the neighbour's mixing free), and counts only above 3 % of
-  // the neighbour too: what the neighbour's shape leaves unexplained is no
-  // peak.
+  // measured above the background line with that neighbour's Gaussian and
+  // Lorentzian beside its own template (the neighbour's mixing free), the
+  // line taking up what the background line misses there, and counts only
+  // above 3 % of the neighbour too: what the neighbour's shape leaves
+  // unexplained is no peak.
   auto raw = [&](int k) { return T.peak_y[k] - T.peak_background[k]; };
   std::vector<int> neighbour(static_cast<std::size_t>(n_peaks), -1);
   auto measure = [&](int i) {
@@ -680,43 +682,54 @@ void Keep_Peaks_Above_Background(CView xw, CView yw, int N, int& n_peaks) {
     for (int k = i + 1; k < n_peaks && T.peak_x[k] - p < 2.0f * w; ++k) consider(k);
     neighbour[static_cast<std::size_t>(i)] = nk;
     const int nf = nk >= 0 ? 5 : 3;
-    double m[5][6] = {};
-    int used = 0;
-    if (w > 0.0f && N > 0) {
-      const float wk = nk >= 0 ? Local_Width(T.peak_x[nk]) : 0.0f;
-      const float* first = std::lower_bound(xw.data(), xw.data() + N, p - 2.0f * w);
-      for (const float* q = first; q < xw.data() + N && *q <= p + 2.0f * w; ++q) {
-        const int j = static_cast<int>(q - xw.data()) + 1;
-        double f[5] = {unit_peak(xw(j) - p, w), 1.0, (xw(j) - p) / w, 0.0, 0.0};
-        if (nk >= 0) {
-          const double u = (xw(j) - T.peak_x[nk]) / wk;
-          f[3] = std::exp(-2.7725887 * u * u);
-          f[4] = 1.0 / (1.0 + 4.0 * u * u);
+    // The template's amplitude beside the neighbour's shape of width wk.
+    auto amplitude = [&](float wk) {
+      double m[5][6] = {};
+      int used = 0;
+      if (w > 0.0f && N > 0) {
+        const float* first = std::lower_bound(xw.data(), xw.data() + N, p - 2.0f * w);
+        for (const float* q = first; q < xw.data() + N && *q <= p + 2.0f * w; ++q) {
+          const int j = static_cast<int>(q - xw.data()) + 1;
+          double f[5] = {unit_peak(xw(j) - p, w), 1.0, (xw(j) - p) / w, 0.0, 0.0};
+          if (nk >= 0) {
+            const double u = (xw(j) - T.peak_x[nk]) / wk;
+            f[3] = std::exp(-2.7725887 * u * u);
+            f[4] = 1.0 / (1.0 + 4.0 * u * u);
+          }
+          const double v = nk >= 0 ? yw(j) - Current_Background.at(xw(j)) : yw(j);
+          for (int a = 0; a < nf; ++a) {
+            m[a][nf] += f[a] * v;
+            for (int c = 0; c < nf; ++c) m[a][c] += f[a] * f[c];
+          }
+          ++used;
         }
-        const double v = yw(j) - Current_Background.at(xw(j));
+      }
+      if (used < 6) return raw(i);
+      // Gauss-Jordan elimination with partial pivoting; the template's
+      // amplitude is the first unknown.
+      for (int c = 0; c < nf; ++c) {
+        int piv = c;
+        for (int a = c + 1; a < nf; ++a)
+          if (std::fabs(m[a][c]) > std::fabs(m[piv][c])) piv = a;
+        if (!(std::fabs(m[piv][c]) > 0.0)) return raw(i);
+        for (int e = 0; e <= nf; ++e) std::swap(m[c][e], m[piv][e]);
         for (int a = 0; a < nf; ++a) {
-          m[a][nf] += f[a] * v;
-          for (int c = 0; c < nf; ++c) m[a][c] += f[a] * f[c];
+          if (a == c) continue;
+          const double g = m[a][c] / m[c][c];
+          for (int e = c; e <= nf; ++e) m[a][e] -= g * m[c][e];
         }
-        ++used;
       }
-    }
-    if (used < 6) return raw(i);
-    // Gauss-Jordan elimination with partial pivoting; the template's
-    // amplitude is the first unknown.
-    for (int c = 0; c < nf; ++c) {
-      int piv = c;
-      for (int a = c + 1; a < nf; ++a)
-        if (std::fabs(m[a][c]) > std::fabs(m[piv][c])) piv = a;
-      if (!(std::fabs(m[piv][c]) > 0.0)) return raw(i);
-      for (int e = 0; e <= nf; ++e) std::swap(m[c][e], m[piv][e]);
-      for (int a = 0; a < nf; ++a) {
-        if (a == c) continue;
-        const double g = m[a][c] / m[c][c];
-        for (int e = c; e <= nf; ++e) m[a][e] -= g * m[c][e];
-      }
-    }
-    return static_cast<float>(m[0][nf] / m[0][0]);
+      return static_cast<float>(m[0][nf] / m[0][0]);
+    };
+    if (nk < 0) return amplitude(0.0f);
+    // The neighbour's width is the local one, known to a tenth or so (a
+    // near-Lorentzian neighbour a tenth narrower than it leaves a tail the
+    // template takes for a shoulder): a shoulder is what stands beside the
+    // neighbour whichever of those widths it has, the least of the three.
+    const float wk = Local_Width(T.peak_x[nk]);
+    float least = amplitude(wk);
+    for (float f : {0.9f, 1.1f}) least = std::min(least, amplitude(f * wk));
+    return least;
   };
   // Every height first: the neighbours are read as they were found.
   std::vector<float> heights(static_cast<std::size_t>(n_peaks), 0.0f);
@@ -726,12 +739,14 @@ void Keep_Peaks_Above_Background(CView xw, CView yw, int N, int& n_peaks) {
   for (int i = 0; i < n_peaks; ++i) {
     if (T.peak_background[i] < 0.0f) continue;
     const float sigma = std::max(T.peak_sigma[i], floor_sigma);
-    // Never more than what the top stands over the background: a template
-    // beside a neighbour's can take up that neighbour's flank where the
-    // counts have no top.
-    const float height = std::min(heights[static_cast<std::size_t>(i)], raw(i));
-    heights[static_cast<std::size_t>(i)] = height;
+    // A shoulder never more than what it stands over the background: a
+    // template beside a neighbour's can take up that neighbour's flank
+    // where the counts have no top. A top alone keeps its measure: the
+    // smoothed counts at a narrow top stand well below it.
     const int nk = neighbour[static_cast<std::size_t>(i)];
+    const float measured = heights[static_cast<std::size_t>(i)];
+    const float height = nk >= 0 ? std::min(measured, raw(i)) : measured;
+    heights[static_cast<std::size_t>(i)] = height;
     const float floor = nk >= 0 ? 0.03f * raw(nk) : 0.0f;
     keep[static_cast<std::size_t>(i)] = height > k_sigma * sigma && height > floor && height > 0.0f;
   }

@@ -9,9 +9,10 @@ struct Detection_Conditions {
   // How many standard deviations of the counting noise of the background a
   // top must stand above the background to count as a peak (its height
   // measured over the peak's own width, so that the noise of single points
-  // does not count). The unit holds whatever the pattern's scale: 3.5 finds
-  // every peak more than 5 deviations high and keeps out those below 2.
-  float peak_threshold = 3.5f;
+  // does not count). The unit holds whatever the pattern's scale: 3.2 finds
+  // every peak more than 5 deviations high, most of those between 3.5 and 5,
+  // and keeps out those below 2.
+  float peak_threshold = 3.2f;
   // Multiple of the derivative noise that a shoulder must exceed.
   float shoulder_threshold = 2.0f;
   // Fraction of the largest two-step change of the derivative below which a

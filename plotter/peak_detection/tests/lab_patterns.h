@@ -16,12 +16,13 @@ namespace lab_test {
 
 inline const std::string lab_dir = std::string(QV_SOURCE_DIR) + "/plotter/peak_fitting/tests/data/";
 
-// The pattern <name>.xy: abscissa and counts, the variances the counts (at
-// least 1).
-inline qv::diffraction_patterns::Diffraction_Pattern_Type read_lab_pattern(const std::string& name) {
+// The pattern <name>.xy (of dir): abscissa and counts, the variances the
+// counts (at least 1).
+inline qv::diffraction_patterns::Diffraction_Pattern_Type read_lab_pattern(const std::string& name,
+                                                                           const std::string& dir = lab_dir) {
   qv::diffraction_patterns::Diffraction_Pattern_Type p;
-  std::ifstream in(lab_dir + name + ".xy");
-  EXPECT_TRUE(in) << "cannot read " << lab_dir + name + ".xy";
+  std::ifstream in(dir + name + ".xy");
+  EXPECT_TRUE(in) << "cannot read " << dir + name + ".xy";
   for (std::string line; std::getline(in, line);) {
     if (line.empty() || line[0] == '#') continue;
     std::istringstream s(line);

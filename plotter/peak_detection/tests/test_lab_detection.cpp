@@ -2,7 +2,11 @@
 // plotter/peak_fitting/tests/data/make_lab_patterns.py (Poisson counts):
 // every true peak is found, with at most two spurious ones. A threshold of
 // a fiftieth of a deviation finds more than five times as many peaks as
-// there are on the weak pattern.
+// there are on the weak pattern. Two patterns of the family of
+// examples/peak_fitting/make_lab_family.py (copied into tests/data by
+// "make_lab_family.py plotter/peak_detection/tests/data lab_two_phase
+// lab_crowded_high"): every peak above 5 deviations found, none below 2,
+// nothing where there is no peak.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -78,6 +82,57 @@ TEST(LabDetection, DefaultsFindEveryTruePeakAndNoise) {
   const int found = detect(load("lab_weak", true), 60, truth("lab_weak"), matched);
   std::printf("lab_weak, threshold 0.02: %d detected, %d of 4 true peaks among them\n", found, matched);
   EXPECT_GT(found, 5 * 4);
+  pd::Detection_Settings = pd::Detection_Conditions{};
+}
+
+// A true peak of the family: centre, FWHM and height in deviations of the
+// background's counts.
+struct Family_Peak { double c, w, s; };
+const std::string family_dir = std::string(QV_SOURCE_DIR) + "/plotter/peak_detection/tests/data/";
+std::vector<Family_Peak> family_truth(const std::string& name) {
+  std::ifstream in(family_dir + name + "_truth.txt");
+  EXPECT_TRUE(in) << name;
+  std::string line;
+  std::getline(in, line);
+  std::vector<Family_Peak> t;
+  double c, w, e, a, h, s;
+  while (in >> c >> w >> e >> a >> h >> s) t.push_back({c, w, s});
+  return t;
+}
+
+TEST(LabDetection, FamilyPeaksAboveFiveDeviationsAndNothingWhereThereIsNoPeak) {
+  // lab_two_phase: a near-Lorentzian peak 55 deviations high at 62.876,
+  // a tenth narrower than the peaks around it, whose tail was taken for a
+  // shoulder at 63.015. lab_crowded_high: peaks 4.4 deviations high at
+  // 30.592, alone, and at 56.9 beside others, on 2,000 counts.
+  const struct { const char* name; float lo, hi; std::vector<double> also; } cases[] = {
+      {"lab_two_phase", 20.0f, 100.0f, {}}, {"lab_crowded_high", 20.0f, 80.0f, {30.592}}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    pd::Detection_Settings = pd::Detection_Conditions{};
+    pd::Detection_Error = false;
+    Pattern p = lab_test::read_lab_pattern(k.name, family_dir);
+    pd::Detection_Result r;
+    pd::Detect_Background_Peaks(p, k.lo, k.hi, " ", r);
+    ASSERT_FALSE(pd::Detection_Error) << pd::Detection_Message.trimmed();
+    const auto t = family_truth(k.name);
+    auto found = [&](const Family_Peak& q) {
+      for (int i = 0; i < r.count; ++i)
+        if (std::fabs(r.positions[i] - q.c) < 0.5 * q.w) return true;
+      return false;
+    };
+    for (const auto& q : t) {
+      if (q.s > 5.0) EXPECT_TRUE(found(q)) << "missed " << q.c << " (" << q.s << " deviations)";
+      if (q.s < 2.0) EXPECT_FALSE(found(q)) << "found " << q.c << " (" << q.s << " deviations)";
+      for (double c : k.also)
+        if (std::fabs(q.c - c) < 1e-3) EXPECT_TRUE(found(q)) << "missed " << q.c << " (" << q.s << " deviations)";
+    }
+    for (int i = 0; i < r.count; ++i) {
+      bool near = false;
+      for (const auto& q : t) near = near || (q.s >= 2.0 && std::fabs(r.positions[i] - q.c) < 0.5 * q.w);
+      EXPECT_TRUE(near) << "a peak at " << r.positions[i] << " where there is none";
+    }
+  }
   pd::Detection_Settings = pd::Detection_Conditions{};
 }
 

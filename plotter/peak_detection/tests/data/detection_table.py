@@ -83,7 +83,7 @@ def table(windows):
     truth = rows("synthetic_peaks.txt")
     out = [
         "# Peaks of synthetic.xy (made by make_patterns.py) found and missed by the",
-        "# detection with its default conditions (peak_threshold 3.5 deviations, shoulder_threshold",
+        "# detection with its default conditions (peak_threshold 3.2 deviations, shoulder_threshold",
         "# 2.0, bkg_threshold 0.05, 3 smoothing passes at least, single peaks) and by scipy's",
         "# signal.find_peaks(y, prominence=4*sqrt(y)) on the same windows. Written by",
         "# detection_table.py from the detection's positions; do not edit.",
