@@ -1,9 +1,14 @@
 """Runs a program and grabs the X screen (ImageMagick's import, started by
-argument vector) while its main window is up, keeping the last grab that
-holds a given colour; ends with the program's status.
+argument vector) while its main window is up, until a grab holds a given
+colour; ends with the program's status. The program is stopped (SIGSTOP)
+while each grab is taken and runs a twentieth of a second between them, so
+a window that its script shows for a moment is grabbed however slow the
+grabs are on a loaded machine.
 
     grab_screen.py OUT.ppm R G B PROGRAM [ARGS...]
 """
+import os
+import signal
 import subprocess
 import sys
 import time
@@ -29,14 +34,21 @@ def main():
     argv = sys.argv[5:]
     prog = subprocess.Popen(argv)
     kept = b""
-    while prog.poll() is None:
-        time.sleep(0.2)
-        shot = grab()
+    while not kept and prog.poll() is None:
+        time.sleep(0.05)
+        try:
+            os.kill(prog.pid, signal.SIGSTOP)
+        except ProcessLookupError:
+            break
+        try:
+            shot = grab()
+        finally:
+            os.kill(prog.pid, signal.SIGCONT)
         if shot and holds(shot[shot.find(b"255\n") + 4:], want):
             kept = shot
     if kept:
         open(out, "wb").write(kept)
-    return prog.returncode
+    return prog.wait()
 
 
 if __name__ == "__main__":
