@@ -18,7 +18,7 @@ set(env GUIKIT_BACKEND=${BACKEND} GUIKIT_SCRIPT=${SCRIPT} GUIKIT_TRANSCRIPT=${di
 if(BACKEND STREQUAL "qt")
   get_filename_component(here ${CMAKE_CURRENT_LIST_FILE} DIRECTORY)
   execute_process(
-    COMMAND ${CMAKE_COMMAND} -E env ${env} ${PYTHON} ${here}/grab_screen.py ${dir}/screen.ppm ${PROGRAM}
+    COMMAND ${CMAKE_COMMAND} -E env ${env} ${PYTHON} ${here}/../../tests/grab_screen.py ${dir}/screen.ppm 130 200 130 ${PROGRAM}
     WORKING_DIRECTORY ${dir}
     RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 else()

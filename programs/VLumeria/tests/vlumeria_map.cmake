@@ -24,7 +24,7 @@ foreach(b IN LISTS backends)
           GUIKIT_SNAPSHOT_DIR=${dir}/snapshots GUIKIT_SCREEN=1280x1024 HOME=${dir}/home)
   if(b STREQUAL "qt")
     execute_process(
-      COMMAND ${CMAKE_COMMAND} -E env ${env} ${PYTHON} ${here}/grab_screen.py ${dir}/screen.ppm ${level_1} ${PROGRAM} ${map_name}
+      COMMAND ${CMAKE_COMMAND} -E env ${env} ${PYTHON} ${here}/../../tests/grab_screen.py ${dir}/screen.ppm ${level_1} ${PROGRAM} ${map_name}
       WORKING_DIRECTORY ${dir} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
   else()
     execute_process(COMMAND ${CMAKE_COMMAND} -E env ${env} ${PROGRAM} ${map_name}

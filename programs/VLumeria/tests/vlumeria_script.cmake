@@ -20,7 +20,7 @@ set(env GUIKIT_BACKEND=${BACKEND} GUIKIT_SCRIPT=${SCRIPT} GUIKIT_TRANSCRIPT=${di
 if(BACKEND STREQUAL "qt")
   get_filename_component(here ${CMAKE_CURRENT_LIST_FILE} DIRECTORY)
   execute_process(
-    COMMAND ${CMAKE_COMMAND} -E env ${env} ${PYTHON} ${here}/grab_screen.py ${dir}/screen.ppm 130 190 255 ${PROGRAM} ${map_name}
+    COMMAND ${CMAKE_COMMAND} -E env ${env} ${PYTHON} ${here}/../../tests/grab_screen.py ${dir}/screen.ppm 130 190 255 ${PROGRAM} ${map_name}
     WORKING_DIRECTORY ${dir}
     RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 else()

@@ -1,9 +1,10 @@
 """Runs a program and grabs the X screen (ImageMagick's import, started by
 argument vector) while its main window is up, until a grab holds a given
-colour; ends with the program's status. The program is stopped (SIGSTOP)
-while each grab is taken and runs a twentieth of a second between them, so
-a window that its script shows for a moment is grabbed however slow the
-grabs are on a loaded machine.
+colour (the title screen of the plotter or VLumeria); ends with the
+program's status, or 1 when no grab showed the colour. The program is
+stopped (SIGSTOP) while each grab is taken and runs a twentieth of a second
+between them, so a window that its script shows for a moment is grabbed
+however slow the grabs are on a loaded machine.
 
     grab_screen.py OUT.ppm R G B PROGRAM [ARGS...]
 """
@@ -44,11 +45,15 @@ def main():
             shot = grab()
         finally:
             os.kill(prog.pid, signal.SIGCONT)
-        if shot and holds(shot[shot.find(b"255\n") + 4:], want):
+        if shot and holds(shot[shot.find(b"\n255\n") + 5:], want):
             kept = shot
-    if kept:
-        open(out, "wb").write(kept)
-    return prog.wait()
+    status = prog.wait()
+    if not kept:
+        print("no grab showed the colour %d %d %d" % tuple(want), file=sys.stderr)
+        return 1 if status == 0 else status
+    with open(out, "wb") as f:
+        f.write(kept)
+    return status
 
 
 if __name__ == "__main__":
