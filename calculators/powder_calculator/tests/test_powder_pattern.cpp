@@ -28,6 +28,14 @@ double peak_factor(const qv::reflections::Hkl_Reflection_Type& r, float lambda) 
   return r.Mult * pc::Powder_Conditions.Scale * double(r.Fc) * r.Fc * 0.5 / (ct * st * st);
 }
 
+// The same of a cctbx reference row: multiplicity, |F|^2 (times f2_scale),
+// 1/V and the Lorentz-polarisation factor 0.5 / (cos sin^2).
+template <class Row>
+double reference_factor(const Row& row, double volume, double lambda, double f2_scale = 1.0) {
+  const double st = lambda / (2 * row.d), ct = std::sqrt(1 - st * st);
+  return row.mult * row.f2 * f2_scale / volume * 0.5 / (ct * st * st);
+}
+
 struct Case {
   const char* name;
   const char* radiation;
@@ -64,10 +72,8 @@ TEST_F(Pattern, ReflectionsAgreeWithCctbx) {
     // their single-precision sums cancel.
     const double f2_cell = 1.0 / (k.per_cell * k.per_cell);
     double strongest = 0;
-    for (const auto& row : ref.rows) {
-      const double st = k.lambda / (2 * row.d), ct = std::sqrt(1 - st * st);
-      strongest = std::max(strongest, row.mult * row.f2 * f2_cell / ref.volume * 0.5 / (ct * st * st));
-    }
+    for (const auto& row : ref.rows)
+      strongest = std::max(strongest, reference_factor(row, ref.volume, k.lambda, f2_cell));
     std::vector<int> seen(ref.rows.size(), 0);
     for (const auto& r : pc::Powder_Job.Sim_Reflections.Ref) {
       if (r.S == 0.0f) continue;
@@ -81,8 +87,7 @@ TEST_F(Pattern, ReflectionsAgreeWithCctbx) {
       const double tth = 2.0 * qv::math::Asin_Degrees(r.S * k.lambda);
       EXPECT_NEAR(tth, row.tth, 1e-4) << row.h << " " << row.k << " " << row.l;
       EXPECT_EQ(r.Mult, row.mult) << row.h << " " << row.k << " " << row.l;
-      const double st = k.lambda / (2 * row.d), ct = std::sqrt(1 - st * st);
-      const double want = row.mult * row.f2 * f2_cell / ref.volume * 0.5 / (ct * st * st);
+      const double want = reference_factor(row, ref.volume, k.lambda, f2_cell);
       EXPECT_NEAR(peak_factor(r, k.lambda), want, k.f_tolerance * std::max(want, 1e-4 * strongest))
           << row.h << " " << row.k << " " << row.l;
     }
@@ -241,20 +246,15 @@ TEST_F(Pattern, EveryOccupancyFormGivesOnePatternAndCctbxIntensities) {
       EXPECT_LE(worst, 1e-4 * top) << "at 2theta " << 1.0 + 0.05 * double(at) << ": " << y[at] << " for "
                                    << want[at] + 20.0;
 
-      // Each reflection's peak factor: multiplicity, |F|^2 of one cell, 1/V
-      // and the Lorentz-polarisation factor 0.5 / (cos sin^2).
+      // Each reflection's peak factor, with |F|^2 of one cell.
       double strongest = 0;
-      for (const auto& row : ref.rows) {
-        const double st = 1.56 / (2 * row.d), ct = std::sqrt(1 - st * st);
-        strongest = std::max(strongest, row.mult * row.f2 / ref.volume * 0.5 / (ct * st * st));
-      }
+      for (const auto& row : ref.rows) strongest = std::max(strongest, reference_factor(row, ref.volume, 1.56));
       int checked = 0;
       for (const auto& r : pc::Powder_Job.Sim_Reflections.Ref) {
         const auto it = ref.index.find({r.H[0], r.H[1], r.H[2]});
         if (r.S == 0.0f || it == ref.index.end()) continue;
         const auto& row = ref.rows[static_cast<std::size_t>(it->second)];
-        const double st = 1.56 / (2 * row.d), ct = std::sqrt(1 - st * st);
-        const double factor = row.mult * row.f2 / ref.volume * 0.5 / (ct * st * st);
+        const double factor = reference_factor(row, ref.volume, 1.56);
         EXPECT_EQ(r.Mult, row.mult) << row.h << " " << row.k << " " << row.l;
         EXPECT_NEAR(peak_factor(r, 1.56f), factor, 1e-4 * std::max(factor, 1e-2 * strongest))
             << row.h << " " << row.k << " " << row.l;
