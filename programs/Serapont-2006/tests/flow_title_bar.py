@@ -72,7 +72,12 @@ def frame(window):
         if parent.group(1) == root.group(1):
             break
         w = parent.group(1)
-    info = xwininfo("-id", w)
+    return geometry(w)
+
+
+def geometry(window):
+    """A window's (x, y, width, height) on the screen, or None."""
+    info = xwininfo("-id", str(window))
     keys = ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height")
     found = [re.search(k + r":\s+(-?\d+)", info) for k in keys]
     if None in found:
@@ -86,14 +91,8 @@ def inside(g):
 
 def framed(g, client):
     """The frame has its title bar: it reaches above the client area."""
-    c = client_place(client)
+    c = geometry(client)
     return g is not None and c is not None and g[1] < c[1]
-
-
-def client_place(window):
-    info = xwininfo("-id", str(window))
-    m = [re.search(k + r":\s+(-?\d+)", info) for k in ("Absolute upper-left X", "Absolute upper-left Y")]
-    return None if None in m else (int(m[0].group(1)), int(m[1].group(1)))
 
 
 def mapped(timeout=60.0):
