@@ -54,7 +54,10 @@ inline const gk::Resource_Set& resources() {
 // default; `k` shifts the colours so that two scrambles differ.
 inline void scramble(ps::Plot_Preferences_Type& p, int k) {
   int c = 1000 * k;
-  const auto colour = [&c] { return ps::Rgb(c % 256, (c / 7) % 256, (++c) % 251); };
+  const auto colour = [&c] {
+    ++c;
+    return ps::Rgb(c % 256, (c / 7) % 256, c % 251);
+  };
   for (auto& s : p.profile_styles) {
     s.line_colour = colour();
     s.marker_colour = colour();
