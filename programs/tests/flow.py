@@ -19,6 +19,16 @@ import time
 _work = None
 _child = None
 
+# Every wait of a flow is for a state (a window shown or gone, a file
+# written, the program ended) and lasts at least this long before it fails:
+# on a machine loaded by a whole test run a window can take tens of seconds
+# to show, and a wait that is met returns at once.
+DEADLINE = 180.0
+
+
+def _deadline(timeout):
+    return time.monotonic() + max(timeout, DEADLINE)
+
 
 def fail(text):
     print("flow: " + text, file=sys.stderr)
@@ -98,7 +108,7 @@ def running():
 def find(title, timeout=30.0, settle=0.5):
     """The last visible window whose whole title is `title` (a regular
     expression), waited for; it is raised and given the focus."""
-    end = time.monotonic() + timeout
+    end = _deadline(timeout)
     while time.monotonic() < end:
         running()
         rc, out, _ = _run(["xdotool", "search", "--onlyvisible", "--name", "^" + title + "$"])
@@ -109,18 +119,18 @@ def find(title, timeout=30.0, settle=0.5):
             _run(["xdotool", "windowfocus", "--sync", w])
             return w
         time.sleep(0.2)
-    fail(f"no window titled '{title}' within {timeout:.0f} s")
+    fail(f"no window titled '{title}' within {max(timeout, DEADLINE):.0f} s")
 
 
 def gone(title, timeout=30.0):
     """Waits until no visible window has the title `title`."""
-    end = time.monotonic() + timeout
+    end = _deadline(timeout)
     while time.monotonic() < end:
         rc, out, _ = _run(["xdotool", "search", "--onlyvisible", "--name", "^" + title + "$"])
         if rc != 0 or not out:
             return
         time.sleep(0.2)
-    fail(f"the window '{title}' is still shown after {timeout:.0f} s")
+    fail(f"the window '{title}' is still shown after {max(timeout, DEADLINE):.0f} s")
 
 
 def click(window, x, y, button=1, double=False):
@@ -214,13 +224,13 @@ def copy_text(window, x, y, path):
 
 def wait_for(what, test, timeout=60.0):
     """Waits until test() is true, the program still running."""
-    end = time.monotonic() + timeout
+    end = _deadline(timeout)
     while time.monotonic() < end:
         if test():
             return
         running()
         time.sleep(0.2)
-    fail(f"{what}: not seen within {timeout:.0f} s")
+    fail(f"{what}: not seen within {max(timeout, DEADLINE):.0f} s")
 
 
 def wait_file(path, text=None, timeout=60.0):
@@ -243,6 +253,6 @@ def wait_file(path, text=None, timeout=60.0):
 def ended(timeout=30.0):
     """Waits for the program to end; returns its status."""
     try:
-        return _child.wait(timeout=timeout)
+        return _child.wait(timeout=max(timeout, DEADLINE))
     except subprocess.TimeoutExpired:
-        fail(f"the program did not end within {timeout:.0f} s")
+        fail(f"the program did not end within {max(timeout, DEADLINE):.0f} s")
