@@ -1,5 +1,6 @@
 #include "library/instruments/keyword_files.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -11,19 +12,31 @@
 
 namespace qv::instruments {
 
-std::string Located_Message(std::string_view file, int line, std::string_view what, int room) {
-  auto build = [&](std::string_view name) {
-    std::string m(runtime::Trim_Right(name));
-    if (line > 0) m += ": line " + std::to_string(line);
-    m += ": ";
-    m += what;
-    return m;
-  };
-  std::string m = build(file);
-  if (static_cast<int>(m.size()) + room <= lib::Error_Message_Length) return m;
+std::string File_Message(std::string_view file, std::string_view tail, int room) {
   const std::string_view f = runtime::Trim_Right(file);
-  const std::size_t k = f.find_last_of("/\\");
-  return k == std::string_view::npos ? m : build(f.substr(k + 1));
+  const int room_for_name = lib::Error_Message_Length - room - static_cast<int>(tail.size());
+  std::string_view name = f;
+  if (static_cast<int>(name.size()) > room_for_name) {
+    const std::size_t k = f.find_last_of("/\\");
+    if (k != std::string_view::npos) name = f.substr(k + 1);
+  }
+  std::string m;
+  if (static_cast<int>(name.size()) <= room_for_name) {
+    m = name;
+  } else {
+    // The end of the name: where the files of one folder differ.
+    const int keep = std::max(room_for_name - 3, 8);
+    m = "..." + std::string(name.substr(name.size() - std::min<std::size_t>(name.size(), keep)));
+  }
+  return m + std::string(tail);
+}
+
+std::string Located_Message(std::string_view file, int line, std::string_view what, int room) {
+  std::string tail;
+  if (line > 0) tail = ": line " + std::to_string(line);
+  tail += ": ";
+  tail += what;
+  return File_Message(file, tail, room);
 }
 
 int Control_Byte_Column(std::string_view line) {
@@ -122,7 +135,14 @@ bool Keyword_File::open(std::string_view file, std::string_view signature, std::
   line_ = 1;
   std::string refusal;
   if (!Read_Text_File(file_, lines_, &refusal)) {
-    error = refusal.empty() ? located(0, "cannot be opened") : refusal;
+    // The units name the file as it was opened: shortened here like the
+    // module's own messages, so that the reason stays whole.
+    if (refusal.empty())
+      error = located(0, "cannot be opened");
+    else if (refusal.compare(0, file_.size(), file_) == 0)
+      error = File_Message(file_, std::string_view(refusal).substr(file_.size()), room);
+    else
+      error = refusal;
     return false;
   }
   const std::string expected = "its first word must be " + std::string(signature);

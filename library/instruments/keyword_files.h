@@ -10,9 +10,15 @@
 namespace qv::instruments {
 
 // "<file>: line <n>: <what>" ("<file>: <what>" for line 0), within the 150
-// characters of an error message once `room` characters are put before it:
-// when it does not fit, the file is named by its last path component.
+// characters of an error message once `room` characters are put before it.
+// The reason is never cut: when the message does not fit, the file is named
+// by its last path component, and when that is still too long, by "..."
+// and the end of that component ("...cycle_3_of_2014.cal: line 1: ...").
 std::string Located_Message(std::string_view file, int line, std::string_view what, int room = 0);
+
+// `file` followed by `tail` (": line 2 is longer than ...", " is not a text
+// file: ..."), the file shortened as Located_Message shortens it.
+std::string File_Message(std::string_view file, std::string_view tail, int room = 0);
 
 // The column (from 1) of the first byte below 32 other than a tab, or of a
 // DEL; 0 when there is none.

@@ -5,6 +5,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "library/instruments/tests/numor_test_support.h"
@@ -70,6 +72,33 @@ TEST(CalibrationFile, RefusalsNameTheInstrumentTheFileAndTheLine) {
     EXPECT_EQ(cal.n_detectors, 0);
     EXPECT_TRUE(cal.efficiency.empty());
   }
+}
+
+// A file deep in a tree makes the message longer than its 150 characters:
+// the name is shortened (to its last component, then to "..." and the end of
+// that), never the reason.
+TEST(CalibrationFile, ALongNameIsShortenedAndTheReasonKeptWhole) {
+  const std::string prefix = " Problems reading Calibration File for Y5R Instrument: ";
+  const std::string reason = ": line 1: not the expected file (its first word must be QV_CALIBRATION)";
+  const std::filesystem::path top = std::filesystem::path(QV_TEST_OUTPUT_DIR) / "long_names";
+  const std::string deep = (top / std::string(120, 'd')).string();
+  std::filesystem::create_directories(deep);
+  const struct {
+    std::string file, text, want;  // `want`: the message after the prefix
+  } cases[] = {
+      {deep + "/short.cal", "hello\n", "short.cal" + reason},
+      {deep + "/" + std::string(90, 'c') + "_end.cal", "hello\n", "..." + std::string(13, 'c') + "_end.cal" + reason},
+      {deep + "/lines.cal", "QV_CALIBRATION Y5R\n" + std::string(1048577, '1') + "\n",
+       "lines.cal: line 2 is longer than 1048576 characters"},
+  };
+  for (const auto& c : cases) {
+    std::ofstream(c.file) << c.text;
+    Detector_Calibration_Type cal;
+    Read_Calibration_File(c.file, "Y5R", cal);
+    EXPECT_TRUE(Numor_Error_State.flag) << c.file;
+    EXPECT_EQ(Numor_Error_State.message.trimmed(), prefix + c.want);
+  }
+  std::filesystem::remove_all(top);
 }
 
 }  // namespace
