@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "library/instruments/calibration_file.h"
 #include "library/instruments/console_messages.h"
 #include "library/instruments/data_directories.h"
 #include "library/math/system_utilities.h"
@@ -58,7 +59,7 @@ bool starts_with_number(std::string_view segment) {
   return numbers_of(word).count >= 1;
 }
 
-void error_line(std::string_view message) { instruments::Write_Error_And_Stop(message); }
+void error_line(std::string_view message) { Write_Retrieval_Error(message); }
 
 // "12", "-3", "+40110": digits with an optional sign (how large a number an
 // option takes, its own check says).
@@ -502,8 +503,31 @@ void Read_Retrieval_Options(std::string_view command, int& error) {
     return;
   }
   if (blank(o.code)) o.code = trim(o.instrument);
+  // A calibration file that does not read is refused with the command: no
+  // pattern is written without the calibration it asked for.
+  const std::string up = text::Upper_Case(trim(o.instrument));
+  if (!o.calib_file.empty() && (up == "Y5R" || up == "Y83" || up == "Y5K" || up == "Y8R" || up == "Y1K")) {
+    instruments::Detector_Calibration_Type calibration;
+    instruments::Read_Calibration_File(o.calib_file, up, calibration);
+    if (instruments::Numor_Error_State.flag) {
+      error_line(instruments::Numor_Error_State.message.trimmed());
+      return;
+    }
+  }
   error = 0;
 }
+
+namespace {
+std::string last_error;
+}  // namespace
+
+void Write_Retrieval_Error(std::string_view message) {
+  instruments::Write_Error_And_Stop(message);
+  last_error = " => Message Error: " + std::string(runtime::Trim_Right(message));
+}
+
+const std::string& Last_Retrieval_Error() { return last_error; }
+void Clear_Retrieval_Error() { last_error.clear(); }
 
 void Write_Retrieval_Help() {
   static const char* const lines[] = {

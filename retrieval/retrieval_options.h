@@ -95,9 +95,22 @@ void Set_Unpack_Command(std::string_view text = {});
 //   "-zer: '2.5x' does not read as a number"  (of -zer, -xmin, -xmax, -nor,
 //        -tor, -per and -add T)
 //   "The command holds 1030 characters; a command holds at most 1024"
+// A calibration file (-cal) of an instrument that reads one (Y5R, Y83, Y5K,
+// Y8R, Y1K) is read once here, so that a file the calibration reader refuses
+// stops the command as a missing one does, with the reader's message
+// (" Problems reading Calibration File for Y5R Instrument: t.cal: line 1:
+// not the expected file ...").
 void Read_Retrieval_Options(std::string_view command, int& error);
 
 // The help text, one console line each.
 void Write_Retrieval_Help();
+
+// An error line of the program on the console, " => Message Error: " and the
+// message without its trailing blanks; that console line is kept as the
+// last error, which a stop on an error names on standard error as well.
+void Write_Retrieval_Error(std::string_view message);
+// The console line of the last error since Clear_Retrieval_Error; "" when none.
+const std::string& Last_Retrieval_Error();
+void Clear_Retrieval_Error();
 
 }  // namespace qv::retrieval

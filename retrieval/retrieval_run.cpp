@@ -103,7 +103,7 @@ void both(std::string_view text) {
   console(text);
   log_line(text);
 }
-void error_line(std::string_view message) { ins::Write_Error_And_Stop(message); }
+void error_line(std::string_view message) { Write_Retrieval_Error(message); }
 
 bool first_command = true;
 double start_cpu = 0;
@@ -489,7 +489,11 @@ bool make_output_file(int j, const std::string& output_name) {
   if ((banana || up == "Y5K" || up == "Y8R" || up == "Y1K") && !trim(o.calib_file).empty()) {
     ins::Read_Calibration_File(o.calib_file, up, Retrieval_Calibration);
     if (ins::Numor_Error_State.flag) {
+      // The command read the file once already; one that no longer reads
+      // stops the program before an uncalibrated pattern takes the name.
       error_line(ins::Numor_Error_State.message.trimmed());
+      both(" => No file written: " + output_name);
+      Wait_Enter_Finish(1);
     } else {
       calibration_read = true;
       if (banana) {
@@ -701,9 +705,12 @@ void run_command(std::string command) {
   log_line(" => Final command line: ");
   log_line("   " + command);
   command_cpu = runtime::Cpu_Seconds();
+  Clear_Retrieval_Error();
   int error = 0;
   Read_Retrieval_Options(command, error);
   if (error != 0) {
+    // A refusal without a message of its own is named by its command.
+    if (Last_Retrieval_Error().empty()) error_line("The command was refused: " + command);
     Write_Retrieval_Help();
     console(" => The input cmdline was: " + command);
     Wait_Enter_Finish(1);
@@ -804,6 +811,7 @@ std::string Process_Command_Text() {
 }
 
 void Wait_Enter_Finish(int status) {
+  const bool error_stop = status == 1;
   // Once a command has run, the last line says what was written, and a
   // normal end that wrote less than was asked ends with 2 (some) or 3 (none).
   if (runs_started) {
@@ -823,7 +831,8 @@ void Wait_Enter_Finish(int status) {
   Buffer_File.finish();
   Log_File.finish();
   if ((status == 0 || status == 2 || status == 3) && Any_File_Unwritten()) status = 1;
-  runtime::Program_Stop(status);
+  // A stop on an error names it on standard error too.
+  runtime::Program_Stop(status, error_stop ? Last_Retrieval_Error() : std::string());
 }
 
 void Numor_Retrieval_Main() {
@@ -832,13 +841,21 @@ void Numor_Retrieval_Main() {
   files_asked = files_written = 0;
   Set_Unpack_Command();
   first_command = true;
-  // An argument with a blank is carried in double quotes through the
-  // command text: one that holds a quote as well cannot be, and would be
-  // read as other options. Refused, naming it.
+  // The arguments are joined into one command text, in which double quotes
+  // enclose a value holding blanks or "-": an argument holding a quote of
+  // its own would open or close such a value and swallow the options after
+  // it ("-cod q\" -nor 100000" would name the files 'q" -nor 100000...').
+  // Only a quote pair around the whole argument is the command text's own
+  // ("\"/data/y-83\"", as a directives file writes it); any other quote is
+  // refused, naming the argument.
+  Clear_Retrieval_Error();
   for (int i = 1; i <= runtime::Command_Argument_Count(); ++i) {
     const std::string a = runtime::Command_Argument(i);
-    if (a.find('"') != std::string::npos && a.find_first_of(" \t") != std::string::npos) {
-      error_line("The argument " + a + " holds a double quote and a blank: the command line cannot carry both");
+    const std::size_t quotes = static_cast<std::size_t>(std::count(a.begin(), a.end(), '"'));
+    const bool enclosed = quotes == 2 && a.size() >= 2 && a.front() == '"' && a.back() == '"' &&
+                          a.find_first_of(" \t") == std::string::npos;
+    if (quotes > 0 && !enclosed) {
+      error_line("The argument " + a + " holds a double quote, which the options cannot carry: no file is written");
       Wait_Enter_Finish(1);
     }
   }

@@ -255,14 +255,25 @@ TEST_F(RetrievalRun, NamesWithBlanksAndShellCharactersArePlainBytes) {
   EXPECT_FALSE(fs::exists(odd / "x"));
 }
 
-// A quote in an argument that also holds a blank cannot travel in the
-// command text: refused naming the argument, not read as other options.
-TEST_F(RetrievalRun, AQuoteWithABlankInAnArgumentIsRefusedByName) {
-  EXPECT_EQ(run({"-ins", "y5r", "-num", "12345", "-dir", "a b\"c", "-inf"}), 1);
-  EXPECT_TRUE(has_line(console, " => Message Error: The argument a b\"c holds a double quote and a blank: the command "
-                                "line cannot carry both"))
-      << console;
-  EXPECT_EQ(console.find("PUL_VARO PROGRAM"), std::string::npos);
+// A quote inside an argument cannot travel in the command text, where it
+// would open a quoted value and take the options after it: refused naming
+// the argument, before any file is made. A quote pair around the whole
+// argument is the text's own and is read as ever.
+TEST_F(RetrievalRun, AQuoteInAnArgumentIsRefusedByName) {
+  const std::string y5r = Store + "/y5r";
+  for (const std::string bad : {"a b\"c", "q\"", "\"a\"b\"", "\"a b\""}) {
+    EXPECT_EQ(run({"-ins", "y5r", "-num", "12341", "-dir", y5r, "-cod", bad, "-nor", "1000"}), 1) << bad;
+    EXPECT_TRUE(has_line(console, " => Message Error: The argument " + bad +
+                                      " holds a double quote, which the options cannot carry: no file is written"))
+        << console;
+    EXPECT_EQ(console.find("PUL_VARO PROGRAM"), std::string::npos);
+    EXPECT_TRUE(adder_calls.empty());
+    EXPECT_TRUE(work_files().empty()) << bad;
+  }
+  EXPECT_EQ(run({"-ins", "y5r", "-num", "12341", "-dir", y5r, "-cod", "\"r-1\"", "-nor", "1000"}), 0) << console;
+  EXPECT_TRUE(fs::exists(work / "r-1_012341.xys"));
+  ASSERT_EQ(adder_calls.size(), 1u);
+  EXPECT_TRUE(adder_calls[0].has_norm);  // the option after the code is read
 }
 
 TEST_F(RetrievalRun, AbsentArchiverReportsTheNumorMissing) {
