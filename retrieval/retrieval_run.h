@@ -66,7 +66,9 @@ inline Powder_Adder Retrieval_Adder = &instruments::Add_Numors_To_Pattern;
 // files completed, and the stop with the status:
 //   0  a normal end, every file asked for written
 //   1  an error that ends the program (a refused command or option, a
-//      directives file that cannot be read, numors no temperature range takes)
+//      calibration file that does not read, an argument holding a double
+//      quote, a directives file that cannot be read, numors no temperature
+//      range takes); its error line is written on standard error as well
 //   2  a normal end, some of the files asked for not written
 //   3  a normal end, none of them written (every numor missing, an instrument
 //      no branch reads, numors the adder refuses)
