@@ -4,7 +4,16 @@
 
 namespace qv::representation_analysis {
 
-void Reset_Irreps_Error() { lib::Clear_Error(Irreps_Error_State); }
+namespace {
+thread_local std::string failure_text;
+}  // namespace
+
+void Reset_Irreps_Error() {
+  lib::Clear_Error(Irreps_Error_State);
+  failure_text.clear();
+}
+
+const std::string& Failure_Text() { return failure_text; }
 
 void put_line(int unit, std::string_view text) {
   if (!runtime::Unit_Is_Open(unit) && unit != Console_Unit) return;
@@ -29,6 +38,7 @@ void console_and_listing(std::string_view text) {
 bool Report_Failure(std::string_view message) {
   console_and_listing(message);
   lib::Set_Error(Irreps_Error_State, message);
+  failure_text = std::string(message);
   return false;
 }
 

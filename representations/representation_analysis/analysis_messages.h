@@ -30,8 +30,11 @@ void put_list(int unit, std::initializer_list<runtime::Out_Item> items);
 void console_and_listing(std::string_view text);
 
 // A failure that ends the run: `message` on the console and in the listing,
-// kept in Irreps_Error_State. Returns false, for `return Report_Failure(...)`.
+// kept in Irreps_Error_State (and whole, for standard error, in
+// Failure_Text). Returns false, for `return Report_Failure(...)`.
 bool Report_Failure(std::string_view message);
+// The message of the last Report_Failure, whole; "" after Reset_Irreps_Error.
+const std::string& Failure_Text();
 
 // A fault of the input file, named by file, line and keyword:
 //   " => Input error: abc.smb, line 12, keyword KVEC: three numbers expected"

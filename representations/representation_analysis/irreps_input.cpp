@@ -378,10 +378,25 @@ std::string Split_Site_Label(std::string_view label, int s) {
 
 bool Interpret_Irreps_Input(Irreps_Run_State& st) { return Reader(st).run(); }
 
+bool Is_Input_Keyword_Line(std::string_view line) {
+  static constexpr std::string_view keys[] = {"TITLE", "SHORT_OUTPUT",          "SPGR", "GEN",  "LITTLE_GROUP",
+                                              "FULL_GROUP_IR", "EXTENDED_LITTLE_GROUP", "KVEC", "BASIR", "ATOM",
+                                              "SUBL"};
+  if (line.empty() || line[0] == '!' || line[0] == '#') return false;
+  const std::string key = text::Upper_Case(first_word(std::string(line)));
+  return std::find(std::begin(keys), std::end(keys), key) != std::end(keys);
+}
+
 bool Load_Irreps_Input(Irreps_Run_State& st, int n_lines) {
   st.Input_Lines.clear();
   runtime::Set_Record_Limit(Input_Unit, static_cast<std::size_t>(Input_Line_Length));
-  bool read = true;
+  auto refuse = [&](const std::string& why) {
+    st.Input_Lines.clear();
+    st.Input_Lines.shrink_to_fit();
+    runtime::Close_Unit(Input_Unit);
+    return Report_Failure(" => Error reading the input file: " + why);
+  };
+  bool keyword = false;
   for (int i = 0; i < n_lines; ++i) {
     std::string rec;
     const int status = runtime::Read_Record(Input_Unit, rec);
@@ -391,17 +406,24 @@ bool Load_Irreps_Input(Irreps_Run_State& st, int n_lines) {
       // with its line (and the limit), and nothing of it is taken.
       std::string why = runtime::Read_Refusal_Text(Input_Unit);
       if (why.empty()) why = st.input_file + ": line " + std::to_string(i + 1) + " could not be read";
-      st.Input_Lines.clear();
-      Report_Failure(" => Error reading the input file: " + why);
-      read = false;
-      break;
+      return refuse(why);
     }
+    if (i == Max_Input_Lines)
+      return refuse(st.input_file + " has more than " + std::to_string(Max_Input_Lines) + " lines: it is not read");
     const std::size_t k = rec.find_first_not_of(' ');
     rec = k == std::string::npos ? std::string() : std::string(runtime::Trim_Right(std::string_view(rec).substr(k)));
+    keyword = keyword || Is_Input_Keyword_Line(rec);
     st.Input_Lines.push_back(std::move(rec));
   }
+  // A file without one keyword line is no input of the program (an empty
+  // file, a file of another kind given by mistake): nothing would be read
+  // from it.
+  if (st.Input_Lines.empty()) return refuse(st.input_file + " is empty");
+  if (!keyword)
+    return refuse(st.input_file +
+                  " holds no keyword line (TITLE, SPGR, GEN, KVEC, BASIR, ATOM, SUBL or an irreps block)");
   runtime::Close_Unit(Input_Unit);
-  return read;
+  return true;
 }
 
 void Write_Listing_Banner() {

@@ -21,18 +21,34 @@
 // beginning "!" or "#" are comments; lines are left-adjusted first.
 #pragma once
 #include <string>
+#include <string_view>
 
 #include "representations/representation_analysis/irreps_run_state.h"
 
 namespace qv::representation_analysis {
 
+// The most lines an input file may have, as for the structure files the
+// other console programs read: a real input has tens of them, and a file of
+// millions is none (it is refused before more of it is held).
+constexpr int Max_Input_Lines = 1000000;
+
+// Whether `line` (left-adjusted) begins with a keyword of the input file:
+// TITLE, SHORT_OUTPUT, SPGR, GEN, LITTLE_GROUP, FULL_GROUP_IR,
+// EXTENDED_LITTLE_GROUP, KVEC, BASIR, ATOM or SUBL, in any case.
+bool Is_Input_Keyword_Line(std::string_view line);
+
 // Reads at most n_lines records of Input_Unit into st.Input_Lines (each
 // left-adjusted) and closes the unit. False, with st.Input_Lines empty and
 // the refusal said on the console and in the listing (Report_Failure), for
-// a line longer than Input_Line_Length characters or a file that is not
-// text (a NUL byte, or no line end in its first megabyte):
+// a line longer than Input_Line_Length characters, a file that is not text
+// (a NUL byte, or no line end in its first megabyte), a file of more than
+// Max_Input_Lines lines, and a file without a keyword line (an empty file,
+// a file of another kind):
 //   " => Error reading the input file: <file>: line <n> is longer than 2530 characters"
 //   " => Error reading the input file: <file> is not a text file: ..."
+//   " => Error reading the input file: <file> has more than 1000000 lines: it is not read"
+//   " => Error reading the input file: <file> is empty"
+//   " => Error reading the input file: <file> holds no keyword line (TITLE, SPGR, GEN, KVEC, ...)"
 bool Load_Irreps_Input(Irreps_Run_State& st, int n_lines);
 
 // The banner that opens the listing.

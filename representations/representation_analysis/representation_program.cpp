@@ -135,12 +135,23 @@ void Write_General_Information(const Irreps_Run_State& st, int site) {
   }
 }
 
-int TolUvern_Main() {
+namespace {
+
+// The console line that says why the run stops, kept for standard error.
+thread_local std::string stop_reason;
+
+void stop_line(std::string_view text) {
+  console(text);
+  stop_reason = std::string(runtime::Trim_Right(text));
+}
+
+int run_program() {
   console_banner();
   std::string code;
   if (runtime::Command_Argument_Count() >= 1) {
     code = runtime::Command_Argument(1);
   } else if (!ask_code(code)) {
+    stop_reason = " => No code given: the input ended at the prompt";
     return Status_Error;
   }
   auto state = std::make_unique<Irreps_Run_State>();
@@ -152,13 +163,13 @@ int TolUvern_Main() {
   // Nothing is opened for writing before the input file is known to be there.
   if (!runtime::File_Exists(st.input_file)) {
     console("  => Error opening the input file of code: " + st.file_code);
-    console("  => No such file: " + st.input_file + " (no output file is written)");
+    stop_line("  => No such file: " + st.input_file + " (no output file is written)");
     return Status_Error;
   }
   const int ier = runtime::Open_Unit(Input_Unit, st.input_file, {runtime::File_Status::Old, runtime::File_Action::Read});
   if (ier != runtime::Io_Ok) {
     put_list(Console_Unit, {"  IER: ", ier});
-    console(" => Error opening the input file of code: " + st.file_code);
+    stop_line(" => Error opening the input file of code: " + st.file_code);
     return Status_Error;
   }
   // An output under the input's own name ("abc.bsr" given as the input)
@@ -166,7 +177,7 @@ int TolUvern_Main() {
   for (const std::string* out : {&st.listing_file, &st.block_file})
     if (runtime::Unit_Of_File(*out) == Input_Unit) {
       runtime::Close_Unit(Input_Unit);
-      console("  => Error: the input file " + st.input_file + " would be replaced by the output file " + *out);
+      stop_line("  => Error: the input file " + st.input_file + " would be replaced by the output file " + *out);
       return Status_Error;
     }
   // The input is read whole before any output is opened, so that a file
@@ -181,7 +192,7 @@ int TolUvern_Main() {
     const int status = runtime::Open_Unit(unit, *name, replace);
     if (status != runtime::Io_Ok) {
       put_list(Console_Unit, {"  IER: ", status});
-      console(" => Error opening the output file " + *name);
+      stop_line(" => Error opening the output file " + *name);
       return Status_Error;
     }
   }
@@ -219,11 +230,25 @@ int TolUvern_Main() {
     console_and_listing(" => Calculation of basis functions omitted ... no ATOM keywords given! ");
   }
   if (sites_skipped) {
-    console(" => The program has finished with errors! Sites not analysed are named in file: " + st.listing_file);
+    stop_line(" => The program has finished with errors! Sites not analysed are named in file: " + st.listing_file);
     return Status_Error;
   }
   console(" => Normal End ... Results in file: " + st.listing_file);
   return Status_Done;
+}
+
+}  // namespace
+
+int TolUvern_Main() {
+  stop_reason.clear();
+  Reset_Irreps_Error();
+  const int status = run_program();
+  // A run that stops on an error names it on standard error as well.
+  if (status == Status_Error) {
+    const std::string& why = stop_reason.empty() ? Failure_Text() : stop_reason;
+    if (!why.empty()) runtime::Write_Record(0, runtime::Trim_Right(why));
+  }
+  return status;
 }
 
 }  // namespace qv::representation_analysis

@@ -21,7 +21,9 @@ constexpr int Status_Error = 1;  // no input file, or the input or a step stoppe
 
 // The program: reads runtime::Command_Argument(1) or asks for the code on
 // the console (unit 5), runs the analysis and returns the exit status.
-// code.bsr and code.zq are opened only once the input file is found.
+// code.bsr and code.zq are opened only once the input file is found and
+// read (a file the reader refuses leaves neither). A run that ends with
+// Status_Error writes the console line that says why on standard error too.
 int TolUvern_Main();
 
 // The input file of a code, and the code the outputs are named by: a code

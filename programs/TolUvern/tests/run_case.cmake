@@ -3,11 +3,13 @@
 #         [-DINPUT=<file in DATA>] [-DAS=<its name in the folder>] [-DCODE=<argument>]
 #         [-DEXTRA=<file in DATA>:<name>] [-DSTDIN=<text, \n for a line end>]
 #         [-DWANT_RC=<status>] [-DGOLDEN=<file in DATA>] [-DGOLDEN_ZQ=<file in DATA>] [-DWANT_OUT=<text>]
-#         [-DKEEP=<file>] [-DABSENT=<file>] -P run_case.cmake
-# INPUT is copied into the folder (as AS when given); the code is CODE (or
+#         [-DKEEP=<file>] [-DABSENT=<file>] [-DWANT_ERR=<text>]
+#         [-DTEXT=<text, \n for a line end>] [-DREPEAT=<n>] -P run_case.cmake
+# INPUT is copied into the folder (as AS when given); without INPUT the file
+# AS is written with TEXT (REPEAT times when given); the code is CODE (or
 # the file's name without its extension; "-" for no argument). GOLDEN is compared byte for byte with code.bsr,
 # GOLDEN_ZQ with code.zq; WANT_OUT must
-# occur on the console; KEEP is a file written before the run that must come
+# occur on the console, WANT_ERR on standard error; KEEP is a file written before the run that must come
 # out unchanged; ABSENT files that must not be made (a comma between them).
 cmake_minimum_required(VERSION 3.25)
 set(dir ${WORK}/${CASE})
@@ -18,6 +20,12 @@ if(DEFINED INPUT)
     set(AS ${INPUT})
   endif()
   configure_file(${DATA}/${INPUT} ${dir}/${AS} COPYONLY)
+elseif(DEFINED TEXT)
+  string(REPLACE "\\n" "\n" text "${TEXT}")
+  if(DEFINED REPEAT)
+    string(REPEAT "${text}" ${REPEAT} text)
+  endif()
+  file(WRITE ${dir}/${AS} "${text}")
 endif()
 if(DEFINED EXTRA)
   # Another input file: <file in DATA>:<its name in the folder>.
@@ -55,6 +63,12 @@ if(DEFINED WANT_OUT)
   string(FIND "${out}" "${WANT_OUT}" at)
   if(at LESS 0)
     message(FATAL_ERROR "${CASE}: the console lacks \"${WANT_OUT}\":\n${out}")
+  endif()
+endif()
+if(DEFINED WANT_ERR)
+  string(FIND "${err}" "${WANT_ERR}" at)
+  if(at LESS 0)
+    message(FATAL_ERROR "${CASE}: standard error lacks \"${WANT_ERR}\":\n${err}")
   endif()
 endif()
 if(DEFINED GOLDEN)
