@@ -30,6 +30,7 @@ struct Run_State {
   bool input_ended = false;
   std::string ended_at;  // the question that met the end of the input
   bool results_open = false;
+  std::vector<std::string> refused;  // the settings refused, for standard error at the end
 };
 thread_local Run_State state;
 
@@ -62,6 +63,12 @@ void pause() {
 }
 
 bool blank(std::string_view s) { return runtime::Trimmed_Length(s) == 0; }
+
+// No new setting: a blank answer, or the identity a,b,c (blanks and case
+// aside) without an origin.
+bool no_new_setting(std::string_view typed) {
+  return blank(typed) || text::Lower_Case(text::without_blanks(typed)) == "a,b,c";
+}
 
 // An integer read in free format from an answer.
 bool read_integer(std::string_view answer, int& n) {
@@ -193,24 +200,35 @@ void result_step(int option, int g) {
     if (state.results_open) mag::write_magnetic_data(g, Results_Unit);
     line(" . . . ");
     const std::string setting = option == 2 || option == 3 ? "OG" : "BNS";
-    const std::string text = ask(" => Enter a new " + setting + " setting (e.g.: -b,c,a;0,0,1/2) (<cr>=none): ", 80);
-    if (runtime::Trimmed_Length(text) > 10) {
+    const std::string prompt = " => Enter a new " + setting + " setting (e.g.: -b,c,a;0,0,1/2) (<cr>=none): ";
+    // A setting that does not read, or does not keep the volume, is refused
+    // with its reason and asked for again (a blank answer is none): so the
+    // answer after it, in a file of answers, is read by the same question
+    // and the pause does not take it.
+    for (;;) {
+      const std::string text = ask(prompt, 80);
+      const std::string typed(runtime::Trim_Right(runtime::Adjust_Left(text)));
+      if (no_new_setting(typed)) break;
       math3d::Matrix3<float> p{};
       text::Row3 origin{};
       lib::Clear_Error(text::Text_Error_State);
-      text::Get_Transformation_From_Text(runtime::Trim_Right(text), p, origin);
-      if (text::Text_Error_State.flag) {
-        // An unreadable setting is named, and nothing is written in it.
-        line(" => " + std::string(text::Text_Error_State.message.trimmed()));
-      } else if (std::lround(math3d::Determinant_3x3_Real(p)) != 1) {
-        line(" => The transformation matrix should have a determinant equal to ONE!");
-      } else {
-        const std::string choice = ask(" => Is this a direct transform (d) or the inverse (i)?: ", 80);
-        const bool direct = blank(choice) || choice[0] == 'd';
-        const math3d::Vector3<float> o = {origin[0], origin[1], origin[2]};
-        mag::write_magnetic_data(g, std::nullopt, p, o, direct, setting);
-        if (state.results_open) mag::write_magnetic_data(g, Results_Unit, p, o, direct, setting);
+      text::Get_Transformation_From_Text(typed, p, origin);
+      std::string refusal;
+      if (text::Text_Error_State.flag)
+        refusal = std::string(runtime::Trim_Right(text::Text_Error_State.message.view()));
+      else if (std::lround(math3d::Determinant_3x3_Real(p)) != 1)
+        refusal = " => The transformation matrix should have a determinant equal to ONE!";
+      if (!refusal.empty()) {
+        line(refusal);
+        state.refused.push_back("the setting \"" + typed + "\" was refused:" + refusal);
+        continue;
       }
+      const std::string choice = ask(" => Is this a direct transform (d) or the inverse (i)?: ", 80);
+      const bool direct = blank(choice) || choice[0] == 'd';
+      const math3d::Vector3<float> o = {origin[0], origin[1], origin[2]};
+      mag::write_magnetic_data(g, std::nullopt, p, o, direct, setting);
+      if (state.results_open) mag::write_magnetic_data(g, Results_Unit, p, o, direct, setting);
+      break;
     }
   }
   line(" ");
@@ -247,6 +265,7 @@ void close_results() {
 // the question named on standard error and status 4.
 int finish(int status) {
   close_results();
+  for (const std::string& r : state.refused) runtime::Write_Record(0, " => Tor_Pelu: " + r);
   if (state.input_ended) {
     runtime::Write_Record(0, " => Tor_Pelu: the console input ended at the question \"" + state.ended_at + "\"");
     return Input_Ended_Status;

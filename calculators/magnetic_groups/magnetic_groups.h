@@ -16,6 +16,14 @@
 // "pause"). At the end of the console input every question reads as a
 // blank answer, so the queries end and the menu ends the program with
 // status 4, naming the question on standard error.
+//
+// The new setting of a found group: a blank answer, or the identity a,b,c,
+// is none; any other answer is read as a transformation "-b,c,a;0,0,1/2"
+// (the reader of the other calculators). One that does not read ("a,a+b,c":
+// " No appropriate separator (;) is present in the input string:a,a+b,c")
+// or whose determinant is not 1 is refused with that message and the
+// question is asked again; at the end of the program each refused setting
+// is named on standard error.
 #pragma once
 #include <string>
 #include <string_view>
