@@ -401,6 +401,30 @@ void list_occupancies(const atoms::Atom_Site_List_Type& asym, const std::vector<
   runtime::Flush_Unit(Log_Unit);
 }
 
+// An atom whose occupancy, as used, fills more than its site: the first
+// atom is taken as filling its own, so a partly occupied first atom (Ti at
+// 90 % written 0.1125 before O at 0.25) makes the others overfull. Said for
+// each such atom on the console, in the listing and on standard error; the
+// run goes on with the occupancies as used. 1 %, not 0: occupancies written
+// with four decimals (0.0833 for 1/12) are that far from their fractions.
+void warn_overfilled_sites(int c, const atoms::Atom_Site_List_Type& asym, float mgp) {
+  if (asym.N_Atoms <= 0 || mgp <= 0.0f) return;
+  const std::string first = trim(asym.Atoms[0].Label.view());
+  for (int i = 0; i < asym.N_Atoms; ++i) {
+    const atoms::Atom_Site_Type& a = asym.Atoms[static_cast<std::size_t>(i)];
+    const float ratio = static_cast<float>(a.Mult) / mgp;
+    if (!(ratio > 0.0f) || !(a.Occ / ratio > 1.01f)) continue;
+    const std::string w =
+        " => Warning! Atom " + trim(a.Label.view()) + " of phase " + std::to_string(c) + " fills " +
+        trim(runtime::Adjust_Left(runtime::Format_Text("(f10.3)", {a.Occ / ratio}))) +
+        " of its site: occupancies are read relative to the first atom (" + first +
+        "), which is taken as filling its site; put a fully occupied atom first";
+    console(w);
+    listing(w);
+    runtime::Write_Record(0, w);
+  }
+}
+
 bool read_phase(int c, std::string_view code, std::string_view file_kind, int first, int last, bool& ok) {
   auto& run = prd::Pdf_Run_Data;
   const auto ic = static_cast<std::size_t>(c - 1);
@@ -510,6 +534,7 @@ bool read_phase(int c, std::string_view code, std::string_view file_kind, int fi
     console(" => The calculated formula is: " + trim(ph.formula.view()));
   }
   list_occupancies(asym, occ_read, mgp, trim(ph.formula.view()));
+  warn_overfilled_sites(c, asym, mgp);
   // Composition.
   std::array<prd::Element_Symbol, 20> symbols{};
   std::array<float, 20> amounts{};
