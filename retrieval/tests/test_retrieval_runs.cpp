@@ -497,7 +497,9 @@ TEST_F(RetrievalRun, ExitStatusesSayWhatWasWritten) {
       if (f != "pul_varo.log") fs::remove(work / f);
     EXPECT_EQ(run(c.args), c.status) << c.name << "\n" << console;
     EXPECT_EQ(last_line(console), c.last) << c.name;
-    if (!c.message.empty()) EXPECT_TRUE(has_line(console, c.message)) << c.name << "\n" << console;
+    if (!c.message.empty()) {
+      EXPECT_TRUE(has_line(console, c.message)) << c.name << "\n" << console;
+    }
     const bool counted = c.status != 1;
     EXPECT_EQ(has_line(log(), c.last), counted) << c.name;
     EXPECT_EQ(has_line(console, " => Program Pul_Varo finished normally, look at the file: pul_varo.log for details"),
