@@ -30,9 +30,21 @@ structures.txt, one block per structure and radiation:
   occupancies: cctbx puts them on their special positions, so their |F|^2
   are those of one cell, whichever way a job file writes the occupancies.
 
+  The block NaCl is the rock salt of examples/crystal_calculator/rocksalt.cfl
+  (full sites); the block quartz the structure of examples/cif_to_pcr/
+  quartz.cif with each atom's U_iso_or_equiv.
+
 P21c_cctbx.cif: the invented structure written by cctbx's as_cif_simple (coreCIF).
 SrTiO3_def_cctbx.cif, P21c_part_cctbx.cif: the partly occupied structures
   written so, with their chemical occupancies.
+
+displacements.txt: "NAME a b c alpha beta gamma U11 U22 U33 U12 U13 U23
+  UEQ": the equivalent isotropic U of the anisotropic U (CIF's U_ij) in the
+  cell, cctbx's u_iso of u_cart (one third of the trace in Cartesian axes).
+
+peaks.txt: "peak NAME_RADIATION_default h k l TTH HEIGHT": the 2theta of a
+  reflection and the highest value of the "default" profile within 0.5
+  degrees of it (the flow tests' check of a pattern file on its peaks).
 
 patterns.txt: "pattern NAME_RADIATION_KIND NPTS", then the profile sum (the
   calculator's formula: TCH pseudo-Voigt peaks, windows of f H, the peak
@@ -206,8 +218,35 @@ PARTIAL = {
         ("O2", "O", (0.652, 0.371, 0.094), 0.0117, 0.8),
         ("C1", "C", (0.417, 0.213, 0.781), 0.0139, 1.0),
     ]),
+    # The crystal calculator's example examples/crystal_calculator/rocksalt.cfl:
+    # full Na on 4a and Cl on 4b of F m -3 m, Biso 0.60 and 0.80.
+    "NaCl": ((5.6402, 5.6402, 5.6402, 90, 90, 90), "F m -3 m", [
+        ("Na", "Na", (0.0, 0.0, 0.0), 0.60 / (8 * math.pi ** 2), 1.0),
+        ("Cl", "Cl", (0.5, 0.5, 0.5), 0.80 / (8 * math.pi ** 2), 1.0),
+    ]),
+    # The converter's example examples/cif_to_pcr/quartz.cif, each atom with
+    # its _atom_site_U_iso_or_equiv (O12's anisotropic U taken as that
+    # equivalent, 0.014).
+    "quartz": ((4.9134, 4.9134, 5.4052, 90, 90, 120), "P 32 2 1", [
+        ("Si1", "Si", (0.4697, 0.0, 0.66667), 0.0066, 1.0),
+        ("O12", "O", (0.4135, 0.2669, 0.1191), 0.014, 1.0),
+    ]),
 }
-PARTIAL_CASES = [("SrTiO3_def", "NUC", 1.56), ("P21c_part", "NUC", 1.56)]
+PARTIAL_CASES = [("SrTiO3_def", "NUC", 1.56), ("P21c_part", "NUC", 1.56), ("NaCl", "NUC", 1.56),
+                 ("quartz", "NUC", 1.56)]
+# The structures whose CIF the tests read (quartz is read from the example;
+# cctbx writes cell lengths to three decimals, which would move NaCl's
+# peaks of 5.6402 angstrom).
+PARTIAL_CIFS = ["SrTiO3_def", "P21c_part"]
+
+# Equivalent isotropic displacements of anisotropic U (CIF's U_ij, order 11
+# 22 33 12 13 23): cctbx's u_iso of u_cart, one third of the trace of U in
+# Cartesian axes.
+DISPLACEMENTS = [
+    ("quartz_O12", (4.9134, 4.9134, 5.4052, 90, 90, 120), (0.016, 0.011, 0.013, 0.009, -0.003, -0.005)),
+    ("triclinic", (5.1, 6.2, 7.3, 81.0, 97.0, 105.0), (0.021, 0.013, 0.017, 0.004, -0.006, 0.003)),
+    ("monoclinic", (5.1, 7.3, 6.2, 90, 103.5, 90), (0.012, 0.015, 0.009, 0.0, 0.003, 0.0)),
+]
 
 
 def partial_structure(name):
@@ -348,11 +387,43 @@ def cif_lines():
     return cif_text(xs, "P21c")
 
 
+def displacement_lines():
+    from cctbx import adptbx
+    out = []
+    for name, cell, u in DISPLACEMENTS:
+        uc = uctbx.unit_cell(cell)
+        ueq = adptbx.u_cart_as_u_iso(adptbx.u_star_as_u_cart(uc, adptbx.u_cif_as_u_star(uc, u)))
+        out.append("%s %s %s %.10g" % (name, " ".join("%.8g" % v for v in cell), " ".join("%.8g" % v for v in u), ueq))
+    return out
+
+
+# The peaks the flow tests look at: NaCl's 1 1 1 and 2 0 0, quartz's
+# 1 0 1 and 1 1 0 (27 and 37 degrees at 1.56 angstrom).
+PEAKS = [("NaCl", (1, 1, 1)), ("NaCl", (2, 0, 0)), ("quartz", (1, 0, 1)), ("quartz", (1, 1, 0))]
+
+
+def peak_height_lines(data):
+    out = []
+    cases = CASES + PARTIAL_CASES
+    for name, hkl in PEAKS:
+        i = cases.index((name, "NUC", 1.56))
+        rows, _, vol = data[i]
+        cell = PARTIAL[name][0]
+        cell32 = uctbx.unit_cell([float(np.float32(p)) for p in cell])
+        y = pattern(rows, vol, 1.56, cell32, **DEFAULT)
+        xs = float(np.float32(1.0)) + float(np.float32(0.05)) * np.arange(len(y))
+        tth = 2 * math.degrees(math.asin(1.56 * 0.5 / cell32.d(hkl)))
+        sel = np.abs(xs - tth) <= 0.5
+        out.append("peak %s_NUC_default %d %d %d %.6f %.7g" % (name, hkl[0], hkl[1], hkl[2], tth, y[sel].max()))
+    return out
+
+
 def main():
     data = [reflections(*c) for c in CASES + PARTIAL_CASES]
     files = {"peak_shapes.txt": peak_lines(), "structures.txt": structure_lines(data),
-             "patterns.txt": pattern_lines(data), "P21c_cctbx.cif": cif_lines()}
-    for name in PARTIAL:
+             "patterns.txt": pattern_lines(data), "P21c_cctbx.cif": cif_lines(),
+             "displacements.txt": displacement_lines(), "peaks.txt": peak_height_lines(data)}
+    for name in PARTIAL_CIFS:
         files[name + "_cctbx.cif"] = cif_text(partial_structure(name)[1], name)
     check = "--check" in sys.argv
     ok = True
