@@ -92,20 +92,32 @@ Full_Cell_Atoms Expand_Full_Cell(const atoms::Atom_Site_List_Type& list, const s
   return out;
 }
 
-float Set_Site_Multiplicities(atoms::Atom_Site_List_Type& list, const symmetry::SpaceGroup_Type& group) {
+Occupancy_Form Take_Occupancy_Form(atoms::Atom_Site_List_Type& list, const symmetry::SpaceGroup_Type& group) {
   const int n = std::min<int>(list.N_Atoms, static_cast<int>(list.Atoms.size()));
-  const float m = static_cast<float>(std::max(group.Multiplicity, 1));
-  // A full site is the ratio 1 in shares and M in the template's form; the
-  // largest ratio is taken for the form it is nearer to, by factors: shares
-  // written to three decimals (0.021 for 1/48) or refined over a full site
-  // stay shares, and a dopant's low occupancy does not decide.
-  float largest = 0.0f;
+  const double m = static_cast<double>(std::max(group.Multiplicity, 1));
+  // The largest chemical occupancy in each form, in the order of the forms.
+  constexpr Occupancy_Form forms[] = {Occupancy_Form::Shares, Occupancy_Form::Occupancies, Occupancy_Form::Template};
+  double largest[3] = {0.0, 0.0, 0.0};
+  bool any = false;
   for (int a = 0; a < n; ++a) {
     auto& atom = list.Atoms[static_cast<std::size_t>(a)];
     atom.Mult = symmetry::Count_Position_Multiplicity(atom.X, group);
-    if (atom.Mult > 0) largest = std::max(largest, atom.Occ * m / static_cast<float>(atom.Mult));
+    if (atom.Mult < 1) continue;
+    const double occ = atom.Occ, site = atom.Mult;
+    largest[0] = std::max(largest[0], occ * m / site);
+    largest[1] = std::max(largest[1], occ);
+    largest[2] = std::max(largest[2], occ / site);
+    any = true;
   }
-  return largest > std::sqrt(m) ? m : 1.0f;
+  if (!any) return Occupancy_Form::Shares;
+  const auto distance = [](double q) {
+    if (!(q > 0.0)) return HUGE_VAL;
+    return q >= 1.0 ? 2.0 * std::log(q) : -std::log(q);
+  };
+  int best = 0;
+  for (int f = 1; f < 3; ++f)
+    if (distance(largest[f]) < distance(largest[best]) - 1.0e-6) best = f;
+  return forms[best];
 }
 
 int Build_Random_Supercell(const Full_Cell_Atoms& cell_atoms, int count, const std::array<int, 3>& size,
@@ -180,7 +192,20 @@ bool Compute_Powder_Pattern(std::string& why, bool seed) {
     why = " => The space group has no operators";
     return false;
   }
-  job.Occupancy_Divisor = Set_Site_Multiplicities(job.Atom_List, job.Space_Group);
+  job.Occ_Form = Take_Occupancy_Form(job.Atom_List, job.Space_Group);
+  job.Occupancy_Divisor =
+      job.Occ_Form == Occupancy_Form::Template ? static_cast<float>(job.Space_Group.Multiplicity) : 1.0f;
+  // The atoms calculated: the job's, or, when they give the sites'
+  // occupancies, their shares occupancy x Mult / M.
+  atoms::Atom_Site_List_Type shares;
+  const atoms::Atom_Site_List_Type* atom_list = &job.Atom_List;
+  if (job.Occ_Form == Occupancy_Form::Occupancies) {
+    shares = job.Atom_List;
+    const float m = static_cast<float>(job.Space_Group.Multiplicity);
+    for (auto& a : shares.Atoms)
+      if (a.Mult > 0) a.Occ = a.Occ * static_cast<float>(a.Mult) / m;
+    atom_list = &shares;
+  }
   if (job.Supercell_On) {
     const auto& len = job.Crystal_Cell.Lengths;
     const auto& n = job.Supercell_Size;
@@ -195,9 +220,9 @@ bool Compute_Powder_Pattern(std::string& why, bool seed) {
     // limits is refused before its tables are made.
     std::int64_t per_cell = 0;
     std::vector<symmetry::Point> orbit;
-    for (int a = 0; a < job.Atom_List.N_Atoms; ++a) {
+    for (int a = 0; a < atom_list->N_Atoms; ++a) {
       int m = 0;
-      symmetry::Build_Orbit(job.Atom_List.Atoms[static_cast<std::size_t>(a)].X, job.Space_Group, m, orbit);
+      symmetry::Build_Orbit(atom_list->Atoms[static_cast<std::size_t>(a)].X, job.Space_Group, m, orbit);
       per_cell += m;
     }
     const std::int64_t total = per_cell * n[0] * n[1] * n[2];
@@ -222,7 +247,7 @@ bool Compute_Powder_Pattern(std::string& why, bool seed) {
       return false;
     }
     job.Super_Cell = super;
-    Full_Cell_Atoms full = Expand_Full_Cell(job.Atom_List, job.Space_Group);
+    Full_Cell_Atoms full = Expand_Full_Cell(*atom_list, job.Space_Group);
     // Occupancies of one cell's atoms, whichever the file's convention.
     for (float& o : full.occupancy) o /= job.Occupancy_Divisor;
     symmetry::Set_SpaceGroup("P 1", job.P1_Group);
@@ -234,8 +259,8 @@ bool Compute_Powder_Pattern(std::string& why, bool seed) {
     group = &job.P1_Group;
     used_cell = &job.Super_Cell;
   } else {
-    atoms::Duplicate_Atom_List(job.Atom_List, job.Calc_Atoms);
-    job.Calc_Atoms.N_Atoms = job.Atom_List.N_Atoms;
+    atoms::Duplicate_Atom_List(*atom_list, job.Calc_Atoms);
+    job.Calc_Atoms.N_Atoms = atom_list->N_Atoms;
     if (static_cast<int>(job.Calc_Atoms.Atoms.size()) < job.Calc_Atoms.N_Atoms) {
       why = "Error allocating the atom list";
       return false;

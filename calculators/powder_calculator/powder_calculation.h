@@ -31,13 +31,18 @@ struct Full_Cell_Atoms {
 // tolerance in force).
 Full_Cell_Atoms Expand_Full_Cell(const atoms::Atom_Site_List_Type& atoms, const symmetry::SpaceGroup_Type& group);
 
-// Sets the site multiplicity Mult of every atom and returns the divisor of
-// Powder_Job_Type::Occupancy_Divisor: the general multiplicity M of the
-// group when the largest ratio of an atom's occupancy to its site's share
-// Mult / M of the general positions is above sqrt(M) (the file gives
-// occupancy x site multiplicity, as the template does: a full site is M),
-// 1 otherwise (shares: a full site is 1).
-float Set_Site_Multiplicities(atoms::Atom_Site_List_Type& atoms, const symmetry::SpaceGroup_Type& group);
+// Sets the site multiplicity Mult of every atom and returns the form its
+// occupancies are written in. Each form makes of the atoms' Occ their
+// chemical occupancies (Shares: Occ x M / Mult; Occupancies: Occ;
+// Template: Occ / Mult, M the general multiplicity); the form taken is the
+// one in which the fullest site comes nearest to full, a site over full
+// counting twice as far as one under it (|ln q| of the largest occupancy
+// q, doubled above 1), and of two as near the first of Shares, Occupancies,
+// Template. A full rock salt written with Occ 1.0 is so told from its share
+// 1/48 and from the template's 4; shares a little over full stay shares.
+// Files that give the same numbers in two forms cannot be told apart: the
+// calculator shows the form it took beside the atoms (Show_Atom_Notes).
+Occupancy_Form Take_Occupancy_Form(atoms::Atom_Site_List_Type& atoms, const symmetry::SpaceGroup_Type& group);
 
 // Fills `out` with N1 N2 N3 count atoms: for i, j, k (outermost first) and
 // every full-cell atom l (innermost), three uniform deviates u1, u2, u3 in

@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "library/messages/message_windows.h"
+#include "library/structure/cell_conversions.h"
 #include "library/structure_files/read_structure.h"
 #include "library/structure_files/structure_files_error.h"
 #include "library/text/text_basics.h"
@@ -79,7 +80,50 @@ std::string fmt(std::string_view f, std::initializer_list<runtime::Out_Item> ite
 
 std::string trim(std::string_view s) { return std::string(runtime::Trim_Right(s)); }
 
+// A number in the edit format, without its leading blanks.
+std::string number(float v, std::string_view format) { return trim(runtime::Adjust_Left(fmt(format, {v}))); }
+
+// The atom's label for a note.
+std::string label_of(const atoms::Atom_Site_Type& a) {
+  const std::string label = trim(a.Label.view());
+  return label.empty() ? trim(a.Chem_Symbol.view()) : label;
+}
+
 }  // namespace
+
+std::vector<std::string> Take_Isotropic_Displacements(atoms::Atom_Site_List_Type& list, const cell::Cell_Type& cell) {
+  std::vector<std::string> notes;
+  const int n = std::min<int>(list.N_Atoms, static_cast<int>(list.Atoms.size()));
+  for (int i = 0; i < n; ++i) {
+    auto& a = list.Atoms[static_cast<std::size_t>(i)];
+    if (std::string(a.Thermal_Type.trimmed()) == "aniso") {
+      // The readers leave the six values as beta (or as read when their
+      // kind is unknown); the isotropic value the file gives with them
+      // comes first.
+      std::string how;
+      if (a.U_Equiv > 0.0f) {
+        a.Biso = cell::Eight_Pi2 * a.U_Equiv;
+        how = "Biso " + number(a.Biso, "(F12.4)") + " = 8 pi^2 x U_iso_or_equiv " + number(a.U_Equiv, "(F12.4)");
+      } else if (a.Biso > 0.0f) {
+        how = "the Biso " + number(a.Biso, "(F12.4)") + " of its atom line";
+      } else {
+        const std::string kind(a.U_Type.trimmed());
+        const cell::Tensor6 u = kind == "beta"   ? cell::Change_Beta_To_U(a.U, cell)
+                                : kind == "b_ij" ? cell::Change_B_To_U(a.U)
+                                                 : a.U;
+        const float ueq = cell::Calc_Ueq(u, cell);
+        a.Biso = cell::Eight_Pi2 * ueq;
+        how = "Biso " + number(a.Biso, "(F12.4)") + " = 8 pi^2 x Ueq " + number(ueq, "(F12.5)") +
+              ", a third of the trace of U";
+      }
+      a.Thermal_Type = "isotr";
+      notes.push_back(label_of(a) + " anisotropic: " + how + " (isotropic in the calculation)");
+    } else if (a.Biso == 0.0f) {
+      notes.push_back(label_of(a) + ": no displacement parameter, Biso 0 (its peaks do not fall off with angle)");
+    }
+  }
+  return notes;
+}
 
 std::string Powder_Line_Key(std::string_view line) {
   std::string up = text::Upper_Case(line);
@@ -214,6 +258,11 @@ void Read_Powder_Input() {
   job.Space_Group = std::move(group);
   job.Atom_List = std::move(atom_list);
   job.Cfl_Lines = std::move(lines);
+  // One isotropic B per atom (the dialog's atom table has no other), and
+  // what was taken where the file gives another or none.
+  job.Atom_Notes.clear();
+  for (const std::string& note : Take_Isotropic_Displacements(job.Atom_List, job.Crystal_Cell))
+    job.Atom_Notes.push_back(name + ": " + note);
   if (kind == "CFL") Apply_Powder_Keywords(job.Cfl_Lines);
   Powder_Conditions.Stl_Max = Powder_Stl_Max(Powder_Conditions);
 }

@@ -32,9 +32,22 @@ std::string Powder_Line_Key(std::string_view line);
 // cfl in any case), or, without one, the .cif and then the .cfl file of that
 // name. Stop_Flag 0 on success; 1 after a reported failure ("Extention file
 // unknown!", the structure reader's message with the file name, a blank
-// name), with the job unchanged. The keywords of a .cfl file follow the
-// structure; Stl_Max is set for both kinds.
+// name), with the job unchanged. The atoms' displacements are made
+// isotropic (Take_Isotropic_Displacements; its notes, each after the file
+// name, in Atom_Notes). The keywords of a .cfl file follow the structure;
+// Stl_Max is set for both kinds.
 void Read_Powder_Input();
+
+// Gives every atom of `list` one isotropic Biso and returns a note per atom
+// for which one was taken: an anisotropic atom (thermal type "aniso", its
+// six values beta or U) takes 8 pi^2 U_Equiv (a CIF's U_iso_or_equiv) when
+// above 0, else the Biso its file gives with it (a CFL atom line's) when
+// above 0, else 8 pi^2 Ueq of its U_ij in `cell` (a third of the trace of
+// U in Cartesian axes), and becomes isotropic; an atom with Biso 0 is noted
+// as having no displacement (its B stays 0). Notes: "O12 anisotropic:
+// Biso 1.1054 = 8 pi^2 x U_iso_or_equiv 0.0140 (isotropic in the
+// calculation)", "H1: no displacement parameter, Biso 0 (...)".
+std::vector<std::string> Take_Isotropic_Displacements(atoms::Atom_Site_List_Type& list, const cell::Cell_Type& cell);
 
 // The keyword lines of a .cfl file held in lines (the scan of
 // Read_Powder_Input, for the fuzz target and the tests).

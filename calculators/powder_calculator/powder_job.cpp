@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "calculators/powder_calculator/powder_calculation.h"
 #include "library/atoms/atom_records.h"
 #include "library/math/math_core.h"
 #include "library/messages/message_windows.h"
@@ -77,6 +78,24 @@ std::string Powder_Pattern_Name(std::string_view entry, std::string_view code) {
   return name;
 }
 
+std::string Occupancy_Form_Text(Occupancy_Form form, int m) {
+  switch (form) {
+    case Occupancy_Form::Occupancies: return "Occ read as the site's occupancy: a full site is 1";
+    case Occupancy_Form::Template: return "Occ read as occupancy x Mult (the template's form): a full site is Mult";
+    case Occupancy_Form::Shares: break;
+  }
+  return "Occ read as the site's share of the " + std::to_string(m) + " general positions: occupancy x Mult / " +
+         std::to_string(m);
+}
+
+void Show_Atom_Notes() {
+  const auto& job = Powder_Job;
+  std::string text = Occupancy_Form_Text(job.Occ_Form, std::max(job.Space_Group.Multiplicity, 1));
+  for (const std::string& note : job.Atom_Notes) text += "\n" + note;
+  guikit::dialog_select(Main_Dialog);
+  guikit::field_put_text(F_Atom_Notes, text);
+}
+
 void Set_Powder_Defaults() {
   Powder_Job.Input_File.blank();
   Powder_Job.File_Code.blank();
@@ -114,6 +133,8 @@ void New_Powder_Input() {
   guikit::field_clear(F_Pattern_File);
   guikit::field_put_check(F_Save_Atoms, false);
   guikit::field_put_check(F_Save_Reflections, false);
+  Powder_Job.Atom_Notes.clear();
+  guikit::field_clear(F_Atom_Notes);
 }
 
 void Show_Powder_Input() {
@@ -182,6 +203,8 @@ void Show_Powder_Input() {
     guikit::field_put_text(F_Pattern_File, std::string(job.File_Code.trimmed()) + "_velnar.dat");
   guikit::field_put_check(F_Save_Atoms, job.Save_Atoms);
   guikit::field_put_check(F_Save_Reflections, job.Save_Reflections);
+  if (job.Space_Group.Multiplicity >= 1) job.Occ_Form = Take_Occupancy_Form(job.Atom_List, job.Space_Group);
+  Show_Atom_Notes();
 }
 
 void Get_Powder_Dialog() {

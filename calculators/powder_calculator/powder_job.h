@@ -6,6 +6,7 @@
 #pragma once
 #include <array>
 #include <string>
+#include <vector>
 
 #include "library/atoms/atom_records.h"
 #include "library/diffraction_patterns/pattern_record.h"
@@ -38,6 +39,15 @@ struct Powder_Conditions_Type {
   float Stl_Max = 0.0f;  // Powder_Stl_Max of the fields above
 };
 
+// How a job's occupancies are written (Occ of each atom, m its site
+// multiplicity, M the general multiplicity of the group):
+//   Shares       occupancy x m / M, the site's share of the general positions
+//                (the library's convention: a CIF, a control file);
+//   Occupancies  the site's occupancy, a full site 1 (the structure files of
+//                the suite's examples, rocksalt.cfl);
+//   Template     occupancy x m, a full site m (the template's 1, 1 and 3).
+enum class Occupancy_Form { Shares, Occupancies, Template };
+
 struct Powder_Job_Type {
   runtime::Fixed_Text<80> Input_File;
   runtime::Fixed_Text<80> File_Code;
@@ -56,12 +66,16 @@ struct Powder_Job_Type {
   float Random_Box = 0.0f;  // angstroms
   bool Save_Atoms = false;  // kept, shown and saved; no calculation reads it
   bool Save_Reflections = false;
+  // What the reading of the file took for the atoms' displacements, one
+  // line per atom that needs one (an anisotropic atom, an atom without any).
+  std::vector<std::string> Atom_Notes;
+  // The form of the occupancies, of the job shown or of the last
+  // calculation (Take_Occupancy_Form).
+  Occupancy_Form Occ_Form = Occupancy_Form::Shares;
   // Work data of the last calculation.
-  // The divisor that brings the structure factors to one cell: 1 when the
-  // occupancies are the site's share of the general positions (occupancy x
-  // site multiplicity / general multiplicity, as a CIF is read), the general
-  // multiplicity when they are occupancy x site multiplicity (the template's
-  // 1, 1 and 3 of SrTiO3).
+  // The divisor that brings the structure factors to one cell: the general
+  // multiplicity for the template's form, 1 otherwise (site occupancies are
+  // turned into shares before the calculation).
   float Occupancy_Divisor = 1.0f;
   atoms::Atom_Site_List_Type Calc_Atoms;
   symmetry::SpaceGroup_Type P1_Group;
@@ -87,7 +101,7 @@ enum Powder_Field : int {
   F_Title = 1002, F_Cell = 1004, F_Space_Group = 1013, F_Xrays = 1014, F_Neutrons = 1015, F_Lambda = 1017,
   F_UVWX = 1018, F_Range = 1019, F_Bkg = 1023, F_Supercell = 1028, F_Random_Box = 1031, F_Atom_Count = 1033,
   F_Atoms = 1034, F_Save_Atoms = 1036, F_Supercell_On = 1037, F_Size_L = 1038, F_Size_G = 1039,
-  F_Work_Dir = 1042, F_Browse = 1044, F_Pattern_File = 1045, F_Save_Reflections = 1046,
+  F_Work_Dir = 1042, F_Browse = 1044, F_Pattern_File = 1045, F_Save_Reflections = 1046, F_Atom_Notes = 1047,
 };
 inline constexpr int Max_Atom_Rows = 100;
 // The atom grid's last column: the site multiplicity, shown and never read.
@@ -102,7 +116,8 @@ void Set_Powder_Defaults();
 // (the current one) and 1 in the three supercell cells.
 void New_Powder_Input();
 // The job into dialog 102 (the atom grid with max(n, 5) rows; a job of
-// more than 100 atoms shows its first 100 and says so).
+// more than 100 atoms shows its first 100 and says so), with the atom
+// notes of field 1047 (the form of its occupancies taken afresh).
 void Show_Powder_Input();
 // Dialog 102 into the job, group by group; the first group that does not
 // read shows its message, sets Stop_Flag 1 and ends the read. Besides the
@@ -113,6 +128,13 @@ void Get_Powder_Dialog();
 // 0 greys the five job menu items and disables the job fields, 1 enables
 // them; the supercell fields and the atom grid are disabled either way.
 void Set_Powder_Controls_State(int state);
+
+// The line of the atom notes that says how Occ is read, for a group of
+// general multiplicity m: "Occ read as the site's occupancy: a full site is 1".
+std::string Occupancy_Form_Text(Occupancy_Form form, int m);
+// Field 1047 of dialog 102: the Occupancy_Form_Text of Occ_Form, then the
+// Atom_Notes of the file read.
+void Show_Atom_Notes();
 
 // The Pattern_File rule: blank becomes code + "_velnar"; ".dat" is appended
 // when the name holds no ".dat".

@@ -177,11 +177,16 @@ bool Write_Powder_Listing(std::string& why) {
   const int m = job.Space_Group.Multiplicity;
   if (job.Supercell_On)
     f.line("    Occ: the occupancy of each atom of the supercell (Mult 1 in P 1)");
-  else if (job.Occupancy_Divisor > 1.0f)
+  else if (job.Occ_Form == Occupancy_Form::Template)
     f.fmt("(A,I0,A)", {"    Occ: occupancy x site multiplicity Mult, as the file gives it (F of one cell: over the ", m,
                        " general positions)"});
+  else if (job.Occ_Form == Occupancy_Form::Occupancies)
+    f.fmt("(A,I0,A)", {"    Occ: occupancy x Mult / ", m,
+                       ", the site's share of the general positions, from the file's site occupancies (a full site 1)"});
   else
     f.fmt("(A,I0,A)", {"    Occ: occupancy x Mult / ", m, ", the site's share of the general positions"});
+  // What the file's displacements were taken for.
+  for (const std::string& note : job.Atom_Notes) f.line("    " + note);
   f.line(" ");
   f.line(" ");
   f.line("");

@@ -325,6 +325,7 @@ void Powder_Pattern_Command(int command) {
       Get_Powder_Dialog();
       if (job.Stop_Flag != 0) return;
       Calc_Powder_Pattern();
+      Show_Atom_Notes();  // the form of the occupancies the calculation took
       if (job.Stop_Flag != 0) return;
       Run_Plotter_On_Pattern();
       break;

@@ -1,6 +1,8 @@
 // The pattern file, its reading back, the listing, the job file's key rule,
-// the template and the round trip of a saved job.
+// the template, the round trip of a saved job and the isotropic B a file's
+// anisotropic atoms are given.
 #include <cmath>
+#include <cstdio>
 
 #include "calculators/powder_calculator/tests/powder_fixture.h"
 #include "library/diffraction_patterns/free_format_files.h"
@@ -361,6 +363,120 @@ TEST_F(Job_File, AFileOfAnotherKindIsNamedAsSuch) {
     EXPECT_EQ(pc::Powder_Job.Stop_Flag, 1) << name;
   }
   EXPECT_TRUE(h.passed()) << h.report();
+}
+
+// Anisotropic atoms take one isotropic B, 8 pi^2 U: the U_iso_or_equiv a
+// CIF gives with them, the Biso of a CFL's atom line, or, when the file
+// gives only the U_ij, the equivalent U of cctbx (one third of the trace of
+// U in Cartesian axes, data/displacements.txt) for a hexagonal, a
+// triclinic and a monoclinic cell; the example quartz.cif's O12 gets 8 pi^2
+// 0.014. An atom without any displacement keeps B = 0.
+constexpr double Eight_Pi2 = 78.95683520871486;
+
+struct Displacement_Reference {
+  std::string name;
+  double cell[6], u[6], ueq;
+};
+
+std::vector<Displacement_Reference> displacement_references() {
+  std::vector<Displacement_Reference> out;
+  std::ifstream in(std::string(QV_POWDER_DATA) + "/displacements.txt");
+  for (Displacement_Reference r; in >> r.name;) {
+    for (double& v : r.cell) in >> v;
+    for (double& v : r.u) in >> v;
+    in >> r.ueq;
+    out.push_back(r);
+  }
+  return out;
+}
+
+std::string six(const double* v, const char* format) {
+  std::string out;
+  char buf[40];
+  for (int i = 0; i < 6; ++i) {
+    std::snprintf(buf, sizeof buf, format, v[i]);
+    out += buf;
+  }
+  return out;
+}
+
+// A P 1 CIF of the atom O1 with the anisotropic U and, when `uiso` is
+// given, its U_iso_or_equiv; the atom H1 has no displacement at all.
+std::string aniso_cif(const Displacement_Reference& r, const char* uiso) {
+  std::string out = "data_" + r.name + "\n";
+  const char* tags[] = {"_cell_length_a", "_cell_length_b", "_cell_length_c",
+                        "_cell_angle_alpha", "_cell_angle_beta", "_cell_angle_gamma"};
+  char buf[80];
+  for (int i = 0; i < 6; ++i) {
+    std::snprintf(buf, sizeof buf, "%s %.6g\n", tags[i], r.cell[i]);
+    out += buf;
+  }
+  out += "_symmetry_space_group_name_H-M 'P 1'\nloop_\n_atom_site_label\n_atom_site_type_symbol\n"
+         "_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n";
+  if (uiso) out += "_atom_site_U_iso_or_equiv\n";
+  out += "_atom_site_adp_type\n";
+  out += std::string("O1 O 0.1 0.2 0.3 ") + (uiso ? uiso : "") + " Uani\n";
+  out += std::string("H1 H 0.4 0.5 0.6 ") + (uiso ? "? " : "") + "?\n";
+  out += "loop_\n_atom_site_aniso_label\n_atom_site_aniso_U_11\n_atom_site_aniso_U_22\n_atom_site_aniso_U_33\n"
+         "_atom_site_aniso_U_12\n_atom_site_aniso_U_13\n_atom_site_aniso_U_23\n";
+  out += "O1" + six(r.u, " %.6g") + "\n";
+  return out;
+}
+
+// The same atom in a CFL file, its atom line with `biso`, then its U_ij line.
+std::string aniso_cfl(const Displacement_Reference& r, double biso) {
+  char buf[200];
+  std::snprintf(buf, sizeof buf, "Title %s\nCell %s\nSpgr P 1\nAtom O1 O 0.1 0.2 0.3 %.4f 1.0\n", r.name.c_str(),
+                six(r.cell, " %.6g").c_str(), biso);
+  return std::string(buf) + "U_ij" + six(r.u, " %.6g") + "\nAtom H1 H 0.4 0.5 0.6\n";
+}
+
+TEST_F(Job_File, AnisotropicAtomsTakeTheirEquivalentIsotropicB) {
+  const auto refs = displacement_references();
+  ASSERT_EQ(refs.size(), 3u);
+  for (const auto& r : refs) {
+    const struct {
+      const char* what;
+      std::string name, text;
+      double b;  // O1's
+    } files[] = {
+        {"CIF, U_ij only", "u_only.cif", aniso_cif(r, nullptr), Eight_Pi2 * r.ueq},
+        {"CIF, U_iso_or_equiv 0.0150", "u_equiv.cif", aniso_cif(r, "0.0150"), Eight_Pi2 * 0.015},
+        {"CFL, U_ij only", "u_only.cfl", aniso_cfl(r, 0.0), Eight_Pi2 * r.ueq},
+        {"CFL, Biso 0.7 with its U_ij", "b_given.cfl", aniso_cfl(r, 0.7), 0.7},
+    };
+    for (const auto& f : files) {
+      SCOPED_TRACE(r.name + ": " + f.what);
+      reset_job();
+      write_file(f.name, f.text);
+      pc::Powder_Job.Input_File = f.name;
+      pc::Read_Powder_Input();
+      ASSERT_EQ(pc::Powder_Job.Stop_Flag, 0);
+      const auto& atoms = pc::Powder_Job.Atom_List;
+      ASSERT_EQ(atoms.N_Atoms, 2);
+      EXPECT_NEAR(atoms.Atoms[0].Biso, f.b, 2e-6 * f.b);
+      EXPECT_EQ(std::string(atoms.Atoms[0].Thermal_Type.trimmed()), "isotr");
+      EXPECT_EQ(atoms.Atoms[1].Biso, 0.0f);
+      // Each atom named with what was taken for it.
+      const auto& notes = pc::Powder_Job.Atom_Notes;
+      ASSERT_EQ(notes.size(), 2u);
+      EXPECT_EQ(notes[0].rfind(f.name + ": O1 anisotropic: ", 0), 0u) << notes[0];
+      EXPECT_EQ(notes[1], f.name + ": H1: no displacement parameter, Biso 0 (its peaks do not fall off with angle)");
+    }
+  }
+  // The example: Si1 isotropic (U 0.0066), O12 anisotropic with U_iso_or_equiv 0.014.
+  reset_job();
+  fs::copy_file(fs::path(QV_EXAMPLES) / "cif_to_pcr" / "quartz.cif", "quartz.cif");
+  pc::Powder_Job.Input_File = "quartz.cif";
+  pc::Read_Powder_Input();
+  ASSERT_EQ(pc::Powder_Job.Stop_Flag, 0);
+  const auto& atoms = pc::Powder_Job.Atom_List;
+  ASSERT_EQ(atoms.N_Atoms, 2);
+  EXPECT_NEAR(atoms.Atoms[0].Biso, Eight_Pi2 * 0.0066, 1e-5);
+  EXPECT_NEAR(atoms.Atoms[1].Biso, Eight_Pi2 * 0.014, 1e-5);
+  EXPECT_EQ(pc::Powder_Job.Atom_Notes,
+            std::vector<std::string>{"quartz.cif: O12 anisotropic: Biso 1.1054 = 8 pi^2 x U_iso_or_equiv 0.0140 "
+                                     "(isotropic in the calculation)"});
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The calculated pattern against cctbx and numpy: positions, multiplicities
 // and peak factors of every reflection, the areas of isolated peaks and the
-// whole profile; the supercell path against the plain one.
+// whole profile, for every form of a job's occupancies and for the suite's
+// examples; the supercell path against the plain one.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -102,10 +103,13 @@ TEST_F(Pattern, ReflectionsAgreeWithCctbx) {
 // command's file with the structure's lines, occupancies given as occupancy
 // x site multiplicity as the template gives them), a job in the library's
 // share convention (occupancy x site multiplicity / general multiplicity),
-// cctbx's CIF with chemical occupancies, and that CIF job saved and opened
-// again. Every form gives the same pattern file, the cctbx profile plus the
-// default background of 20, and the same peak factors as cctbx's |F|^2 of
-// one cell.
+// a job with the sites' occupancies (a full site 1), a bare structure file
+// of the suite with them (Title, Cell, Spgr and Atom lines only, as the
+// crystal calculator's rocksalt.cfl), that file saved by the calculator and
+// opened again, cctbx's CIF with chemical occupancies, and that CIF job
+// saved and opened again. Every form gives the same pattern file, the
+// cctbx profile plus the default background of 20, and the same peak
+// factors as cctbx's |F|^2 of one cell.
 struct Site {
   const char* label;
   const char* symbol;
@@ -115,7 +119,7 @@ struct Site {
   int mult;    // site multiplicity
 };
 struct Occupancy_Case {
-  const char* name;     // reference case; the CIF is data/<cif>
+  const char* name;     // reference case; the CIF is data/<cif> (none: no CIF forms)
   const char* cif;
   const char* pattern;  // reference profile at the default conditions
   const char* cell;
@@ -143,6 +147,11 @@ const Occupancy_Case Occupancy_Cases[] = {
       {"O1", "O", 0.231f, 0.118f, 0.307f, 0.85 / Eight_Pi2, 1.0, 4},
       {"O2", "O", 0.652f, 0.371f, 0.094f, 0.92 / Eight_Pi2, 1.0, 4},
       {"C1", "C", 0.417f, 0.213f, 0.781f, 1.10 / Eight_Pi2, 1.0, 4}}},
+    // The crystal calculator's rock salt (examples/crystal_calculator/rocksalt.cfl).
+    {"NaCl", nullptr, "NaCl_NUC_default",
+     "Cell   5.6402   5.6402   5.6402   90.00   90.00   90.00", "Spgr  F m -3 m", 192,
+     {{"Na", "Na", 0.0f, 0.0f, 0.0f, 0.60 / Eight_Pi2, 1.0, 4},
+      {"Cl", "Cl", 0.5f, 0.5f, 0.5f, 0.80 / Eight_Pi2, 1.0, 4}}},
 };
 
 // The template's lines (a blank POWfile: the pattern file is named from the
@@ -166,6 +175,19 @@ std::string template_job(const Occupancy_Case& k, const std::function<double(con
     } else {
       out += line + "\n";
     }
+  }
+  return out;
+}
+
+// A structure file of the suite: a title, the cell, the group and the
+// atoms with their occupancies, no keyword of the calculator.
+std::string structure_file(const Occupancy_Case& k) {
+  std::string out = std::string("Title  ") + k.name + "\n" + k.cell + "\n" + k.group + "\n";
+  for (const Site& a : k.sites) {
+    char buf[160];
+    std::snprintf(buf, sizeof buf, "Atom  %-4s %-3s %8.4f %8.4f %8.4f %10.6f %6.3f\n", a.label, a.symbol, a.x, a.y, a.z,
+                  Eight_Pi2 * a.u, a.occ);
+    out += buf;
   }
   return out;
 }
@@ -194,16 +216,22 @@ TEST_F(Pattern, EveryOccupancyFormGivesOnePatternAndCctbxIntensities) {
     const struct {
       const char* form;
       std::string text;  // the job file, or empty for the CIF
+      bool saved;        // saved by the calculator and opened again
     } forms[] = {
-        {"template", template_job(k, [](const Site& a) { return double(a.mult); })},
-        {"shares", template_job(k, [general](const Site& a) { return a.mult / general; })},
-        {"cif", ""},
-        {"cif saved", ""},
+        {"template", template_job(k, [](const Site& a) { return double(a.mult); }), false},
+        {"shares", template_job(k, [general](const Site& a) { return a.mult / general; }), false},
+        {"occupancies", template_job(k, [](const Site&) { return 1.0; }), false},
+        {"structure file", structure_file(k), false},
+        {"structure file saved", structure_file(k), true},
+        {"cif", "", false},
+        {"cif saved", "", true},
     };
     for (const auto& f : forms) {
       SCOPED_TRACE(f.form);
+      if (f.text.empty() && k.cif == nullptr) continue;
       reset_job();
-      const std::string code = std::string(k.name) + "_" + (f.text.empty() ? "cif" : f.form);
+      std::string code = std::string(k.name) + "_" + (f.text.empty() ? "cif" : f.form);
+      std::replace(code.begin(), code.end(), ' ', '_');
       if (!f.text.empty()) {
         write_file(code + ".cfl", f.text);
         pc::Powder_Job.Input_File = code + ".cfl";
@@ -214,13 +242,13 @@ TEST_F(Pattern, EveryOccupancyFormGivesOnePatternAndCctbxIntensities) {
       pc::Powder_Job.File_Code = code;
       pc::Read_Powder_Input();
       ASSERT_EQ(pc::Powder_Job.Stop_Flag, 0);
-      if (std::string(f.form) == "cif saved") {
-        // Grelland's job file of the CIF import, opened as a job of its own.
-        pc::Powder_Job.File_Code = std::string(k.name) + "_saved";
+      if (f.saved) {
+        // Grelland's job file of the import, opened as a job of its own.
+        pc::Powder_Job.File_Code = code + "_saved";
         ASSERT_TRUE(pc::Save_Powder_Input());
         reset_job();
-        pc::Powder_Job.Input_File = std::string(k.name) + "_saved.cfl";
-        pc::Powder_Job.File_Code = std::string(k.name) + "_saved";
+        pc::Powder_Job.Input_File = code + "_saved.cfl";
+        pc::Powder_Job.File_Code = code + "_saved";
         pc::Read_Powder_Input();
         ASSERT_EQ(pc::Powder_Job.Stop_Flag, 0);
       }
@@ -265,6 +293,50 @@ TEST_F(Pattern, EveryOccupancyFormGivesOnePatternAndCctbxIntensities) {
   }
 }
 
+// The suite's examples as a user opens them: the crystal calculator's
+// rocksalt.cfl (full sites, Occ 1.0) and the converter's quartz.cif (O12
+// anisotropic with its U_iso_or_equiv) give cctbx's profiles of full NaCl
+// and of quartz with each atom's U_iso_or_equiv, on the background.
+TEST_F(Pattern, TheSuitesExamplesGiveCctbxPatterns) {
+  const struct {
+    const char* file;     // under examples/
+    const char* pattern;  // reference profile at the default conditions
+  } cases[] = {
+      {"crystal_calculator/rocksalt.cfl", "NaCl_NUC_default"},
+      {"cif_to_pcr/quartz.cif", "quartz_NUC_default"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.file);
+    reset_job();
+    const fs::path from = fs::path(QV_EXAMPLES) / k.file;
+    fs::copy_file(from, from.filename(), fs::copy_options::overwrite_existing);
+    pc::Powder_Job.Input_File = from.filename().string();
+    pc::Powder_Job.File_Code = from.stem().string();
+    pc::Read_Powder_Input();
+    ASSERT_EQ(pc::Powder_Job.Stop_Flag, 0);
+    std::string why;
+    ASSERT_TRUE(pc::Compute_Powder_Pattern(why, false)) << why;
+    const auto want = reference_pattern(k.pattern);
+    const auto& y = pc::Powder_Job.Sim_Pattern.y_calc;
+    ASSERT_EQ(y.size(), want.size());
+    const double top = *std::max_element(want.begin(), want.end());
+    double worst = 0;
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < y.size(); ++i)
+      if (std::fabs(y[i] - want[i]) > worst) worst = std::fabs(y[i] - want[i]), at = i;
+    EXPECT_LE(worst, 1e-4 * top) << "at 2theta " << 1.0 + 0.05 * double(at) << ": " << y[at] << " for " << want[at];
+    // The supercell of one cell, its atoms at their places, gives the same.
+    pc::Powder_Job.Supercell_On = true;
+    pc::Powder_Job.Supercell_Size = {1, 1, 1};
+    pc::Powder_Job.Random_Box = 0.0f;
+    ASSERT_TRUE(pc::Compute_Powder_Pattern(why, false)) << why;
+    ASSERT_EQ(y.size(), want.size());
+    worst = 0;
+    for (std::size_t i = 0; i < y.size(); ++i) worst = std::max(worst, std::fabs(y[i] - want[i]));
+    EXPECT_LE(worst, 1e-4 * top) << "supercell";
+  }
+}
+
 // |Fc| of one cell in 10^-12 cm, by hand: Sr at 1/2 1/2 1/2, Ti at 0 0 0,
 // O at 1/2 0 0, 0 1/2 0, 0 0 1/2 (Fermi lengths 0.702, -0.3438, 0.5803),
 // each with exp(-B s^2); the template's O is written 3.000 (occupancy x 3),
@@ -306,25 +378,34 @@ TEST_F(Pattern, StructureFactorsOfOneCellAndSiteMultiplicities) {
                 per_site.Ref[static_cast<std::size_t>(i)].Fc, 1e-5);
 }
 
-// Which form a job's occupancies are in is told by the largest ratio of an
-// occupancy to its site's share m / M: near M for the template's form
-// (occupancy x m), near 1 for shares. Shares rounded to three decimals or
-// refined a little over a full site stay shares; the template's form with
-// partly occupied sites stays the template's form. |F(1 1 1)| of one cell
-// by hand (Fermi lengths 0.702, -0.3438, 0.5803; Sr and O signs -1).
-TEST_F(Pattern, OccupancyFormIsToldByTheLargestShareRatio) {
+// Which form a job's occupancies are in (the site's share occupancy x m /
+// M, the site's occupancy, or the template's occupancy x m) is told by the
+// fullest site: the form in which it comes nearest to full, over full
+// counting double. Shares rounded to three decimals or refined over a full
+// site stay shares; the template's form with partly occupied sites stays
+// the template's form; a job that gives every site 1 gives full sites.
+// |F(1 1 1)| of one cell by hand from the chemical occupancies the form
+// gives (Fermi lengths 0.702, -0.3438, 0.5803; Sr and O signs -1).
+TEST_F(Pattern, OccupancyFormIsToldByTheFullestSite) {
+  using F = pc::Occupancy_Form;
   const struct {
     const char* what;
-    float sr, ti, o;      // as the job gives them
-    double divisor;       // what brings them to one cell's chemical occupancy x m / M
+    float sr, ti, o;  // as the job gives them (sites of multiplicity 1, 1, 3 of 48)
+    F form;
   } cases[] = {
-      {"template", 1.0f, 1.0f, 3.0f, 48},
-      {"template, partly occupied", 0.9f, 1.0f, 2.85f, 48},
-      {"template, Sr at 0.2", 0.2f, 1.0f, 3.0f, 48},
-      {"shares", 1.0f / 48, 1.0f / 48, 3.0f / 48, 1},
-      {"shares to three decimals", 0.021f, 0.021f, 0.063f, 1},
-      {"shares refined 3 % over full", 0.0215f, 0.0208333f, 0.0625f, 1},
-      {"shares of a full general site refined to 1.002", 0.0208333f, 0.0208333f, 0.0625f * 1.002f, 1},
+      {"template", 1.0f, 1.0f, 3.0f, F::Template},
+      {"template, partly occupied", 0.9f, 1.0f, 2.85f, F::Template},
+      {"template, Sr at 0.2", 0.2f, 1.0f, 3.0f, F::Template},
+      {"template, O at a half", 1.0f, 1.0f, 1.5f, F::Template},
+      {"template, every site at a half", 0.5f, 0.5f, 1.5f, F::Template},
+      {"shares", 1.0f / 48, 1.0f / 48, 3.0f / 48, F::Shares},
+      {"shares to three decimals", 0.021f, 0.021f, 0.063f, F::Shares},
+      {"shares refined 3 % over full", 0.0215f, 0.0208333f, 0.0625f, F::Shares},
+      {"shares refined 20 % over full", 0.025f, 0.0208333f, 0.0625f, F::Shares},
+      {"shares of a full general site refined to 1.002", 0.0208333f, 0.0208333f, 0.0625f * 1.002f, F::Shares},
+      {"occupancies", 1.0f, 1.0f, 1.0f, F::Occupancies},
+      {"occupancies, O at 0.9", 1.0f, 1.0f, 0.9f, F::Occupancies},
+      {"occupancies, every site partly", 0.8f, 0.9f, 0.7f, F::Occupancies},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.what);
@@ -333,12 +414,15 @@ TEST_F(Pattern, OccupancyFormIsToldByTheLargestShareRatio) {
     atoms[0].Occ = k.sr, atoms[1].Occ = k.ti, atoms[2].Occ = k.o;
     std::string why;
     ASSERT_TRUE(pc::Compute_Powder_Pattern(why, false)) << why;
-    EXPECT_FLOAT_EQ(pc::Powder_Job.Occupancy_Divisor, float(k.divisor));
-    // Chemical occupancy: Occ x M / (m x divisor).
-    const double s2 = 3 / (4.0 * 3.9 * 3.9), d = k.divisor;
-    const double want = std::fabs(-k.sr * 48 / d * 0.702 * std::exp(-0.44 * s2) -
-                                  k.ti * 48 / d * 0.3438 * std::exp(-0.34 * s2) -
-                                  k.o * 48 / (3 * d) * 3 * 0.5803 * std::exp(-0.53 * s2));
+    EXPECT_EQ(pc::Powder_Job.Occ_Form, k.form);
+    EXPECT_FLOAT_EQ(pc::Powder_Job.Occupancy_Divisor, k.form == F::Template ? 48.0f : 1.0f);
+    const auto chemical = [&](double occ, int m) {
+      return k.form == F::Shares ? occ * 48 / m : k.form == F::Occupancies ? occ : occ / m;
+    };
+    const double s2 = 3 / (4.0 * 3.9 * 3.9);
+    const double want = std::fabs(-chemical(k.sr, 1) * 0.702 * std::exp(-0.44 * s2) -
+                                  chemical(k.ti, 1) * 0.3438 * std::exp(-0.34 * s2) -
+                                  chemical(k.o, 3) * 3 * 0.5803 * std::exp(-0.53 * s2));
     bool found = false;
     for (const auto& r : pc::Powder_Job.Sim_Reflections.Ref)
       if (r.H == std::array<int, 3>{1, 1, 1}) {

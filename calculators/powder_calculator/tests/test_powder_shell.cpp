@@ -1,7 +1,8 @@
 // Grelland played by script on the headless kit: the start state, the atom
 // grid, View Results, a cancelled Open, the template flow, a calculation
-// with the plotter, Save as, the questions before changes are discarded,
-// the dialog's read errors, and the plotter started by argument vector.
+// with the plotter, Save as, the notes beside the atoms, the questions
+// before changes are discarded, the dialog's read errors, and the plotter
+// started by argument vector.
 #include <unistd.h>
 
 #include <chrono>
@@ -117,6 +118,33 @@ TEST_F(Shell, ACifReadAfterAnotherJobKeepsNothingOfIt) {
   EXPECT_TRUE(fs::exists("P21c_cctbx_velnar.dat"));
   EXPECT_EQ(read_file("P21c_cctbx_velnar.dat").find("SrTiO3"), std::string::npos);
   EXPECT_NE(read_file("abc_velnar.dat").find("SrTiO3"), std::string::npos);
+}
+
+// The notes beside the atoms (field 1047): how Occ is read, of the job
+// opened and then of each calculation, and what a CIF's anisotropic atom
+// was given.
+TEST_F(Shell, TheNotesSayHowTheAtomsAreRead) {
+  fs::copy_file(fs::path(QV_EXAMPLES) / "crystal_calculator" / "rocksalt.cfl", "rocksalt.cfl");
+  fs::copy_file(fs::path(QV_EXAMPLES) / "cif_to_pcr" / "quartz.cif", "quartz.cif");
+  auto& s = script();
+  s.command(40002).answer_file("rocksalt.cfl");
+  s.expect_cell(D, 1034, 7, 1, "1.0000").expect_text(D, 1047, "Occ read as the site's occupancy: a full site is 1");
+  // The same sites typed as their shares 4/192.
+  s.set_cell(D, 1034, 7, 1, "0.0208333").set_cell(D, 1034, 7, 2, "0.0208333");
+  s.command(40009).expect_run({plotter(), "rocksalt_velnar.xys"});
+  s.expect_text(D, 1047, "Occ read as the site's share of the 192 general positions: occupancy x Mult / 192");
+  s.command(40002).expect_box("Powder Pattern Calculator").answer_box(2).answer_file("quartz.cif");
+  s.expect_cell(D, 1034, 6, 2, "1.1054");
+  s.expect_text(D, 1047,
+                "Occ read as the site's share of the 6 general positions: occupancy x Mult / 6\n"
+                "quartz.cif: O12 anisotropic: Biso 1.1054 = 8 pi^2 x U_iso_or_equiv 0.0140 (isotropic in the calculation)");
+  s.command(40004).expect_text(D, 1047, "");
+  s.command(40008).expect_box("Powder Pattern Calculator").answer_box(2);
+  EXPECT_EQ(run(), 0);
+  passed();
+  // The listing says it too.
+  const std::string listing = read_file("rocksalt.powder");
+  EXPECT_NE(listing.find("    Occ: occupancy x Mult / 192, the site's share of the general positions\n"), std::string::npos);
 }
 
 TEST_F(Shell, ChangesAreNotDiscardedWithoutAQuestion) {
