@@ -28,12 +28,12 @@ def main():
     g.show_atoms(w)
     flow.grab(os.path.join(work, "atoms.png"), w)
     for row, label, want in ((1, "Si1", "0.5211"), (2, "O12", "1.1054")):
-        b = g.atom_cell(w, work, row, g.BISO_X, "biso_" + label)
+        b = g.atom_cell(w, work, row, g.BISO_X, "biso_" + label, want)
         if b != want:
             flow.fail(f"the atom grid gives {label} the Biso '{b}', not {want}")
-    text = g.notes(w, work)
-    flow.grab(os.path.join(work, "notes.png"), w)
     want = "quartz.cif: O12 anisotropic: Biso 1.1054 = 8 pi^2 x U_iso_or_equiv 0.0140 (isotropic in the calculation)"
+    text = g.notes(w, work, want)
+    flow.grab(os.path.join(work, "notes.png"), w)
     if want not in text.splitlines():
         flow.fail(f"the notes beside the atoms read:\n{text}\nwithout the line\n{want}")
     tth, counts = g.calculate(w, work, "quartz")

@@ -27,14 +27,14 @@ def main():
     g.show_atoms(w)
     flow.grab(os.path.join(work, "atoms.png"), w)
     for row, label in ((1, "Na"), (2, "Cl")):
-        occ = g.atom_cell(w, work, row, g.OCC_X, "occ_" + label)
+        occ = g.atom_cell(w, work, row, g.OCC_X, "occ_" + label, "1.0000")
         if occ != "1.0000":
             flow.fail(f"the atom grid gives {label} the Occ '{occ}', not the file's 1.0000")
     tth, counts = g.calculate(w, work, "rocksalt")
     g.check_peaks(tth, counts, 20.0, g.reference_peaks(peaks, "NaCl_NUC_default"), "rocksalt")
-    text = g.notes(w, work)
-    flow.grab(os.path.join(work, "notes.png"), w)
     want = "Occ read as the site's occupancy: a full site is 1"
+    text = g.notes(w, work, want)
+    flow.grab(os.path.join(work, "notes.png"), w)
     if text.splitlines()[:1] != [want]:
         flow.fail(f"the notes beside the atoms read:\n{text}\nnot first the line\n{want}")
     g.exit_program(w)

@@ -8,6 +8,7 @@ peaks.txt), and File -> Exit.
 import os
 import shutil
 import sys
+import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests"))
 import flow  # noqa: E402
@@ -56,16 +57,55 @@ def show_notes(w):
     wheel(w, 40)
 
 
-def atom_cell(w, work, row, x, what):
-    """The text of a cell of the atom grid (the grid in view), as a user copies it."""
-    text = flow.copy_text(w, x, ATOM_ROW_1 + (row - 1) * ROW, os.path.join(work, what + ".txt"))
+def clipboard():
+    """The clipboard's text, "" when it holds none."""
+    import tkinter
+
+    root = tkinter.Tk()
+    root.withdraw()
+    try:
+        return root.clipboard_get()
+    except tkinter.TclError:
+        return ""
+    finally:
+        root.destroy()
+
+
+def copied(w, x, y, path, ready):
+    """The text of the field at (x, y) as a user copies it (a click, Ctrl+A,
+    Ctrl+C), copied again until ready(text) holds or the deadline passes (a
+    loaded machine may answer the keys late); written to `path`."""
+    text = ""
+
+    def copy():
+        nonlocal text
+        flow.click(w, x, y)
+        flow.keys("ctrl+a", "ctrl+c")
+        text = clipboard()
+        return ready(text)
+
+    end = time.monotonic() + flow.DEADLINE
+    while not copy() and time.monotonic() < end:
+        flow.running()
+        time.sleep(0.5)
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(text)
+    return text
+
+
+def atom_cell(w, work, row, x, what, want):
+    """The text of a cell of the atom grid (the grid in view), as a user
+    copies it, waited for until it is `want`."""
+    text = copied(w, x, ATOM_ROW_1 + (row - 1) * ROW, os.path.join(work, what + ".txt"),
+                  lambda t: t.strip() == want)
     flow.keys("Escape")
     return text.strip()
 
 
-def notes(w, work):
+def notes(w, work, line):
+    """The notes beside the atoms, waited for until they hold `line`."""
     show_notes(w)
-    return flow.copy_text(w, *NOTES, os.path.join(work, "notes.txt"))
+    return copied(w, *NOTES, os.path.join(work, "notes.txt"), lambda t: line in t.splitlines())
 
 
 def calculate(w, work, code):
