@@ -1,7 +1,7 @@
 // The calculator's job file: a keyword structure file (.cfl) or a CIF read
 // into the job, the job saved as a .cfl file, and the SrTiO3 template.
-// Uses: the structure-file reader, the edit-format layer, the message
-// windows and the GUI kit's file chooser.
+// Uses: the structure-file reader, the cell's displacement conversions, the
+// edit-format layer, the message windows and the GUI kit's file chooser.
 //
 // Besides the structure (read by the library), a .cfl file may carry these
 // keywords before its first ATOM line. A line's key is its first seven
