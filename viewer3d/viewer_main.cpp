@@ -44,7 +44,9 @@ namespace {
 
 constexpr std::size_t name_length = 512;
 const char* const open_filter = "ZqStudio Input File (*.kvs or *.cfl)|*.kvs;*.cfl|";
-const char* const save_filter = "ZqStudio Input File|*.kvs;*.cfl|";
+// A scene is saved only as a scene file: a structure file (.cfl) it was
+// read from keeps its title, displacements, occupancies and charges.
+const char* const save_filter = "ZqStudio Input File|*.kvs|";
 
 guikit::Target_Ref view_target() { return guikit::Target_Ref::window(View_Window, View_Pane); }
 
@@ -111,24 +113,55 @@ void close_editor() {
   Viewer.Editing_Scene_File = false;
 }
 
-bool save(bool ask) {
-  if (ask || Viewer.Scene_File_Name.empty()) {
-    std::string path;
-    if (!guikit::choose_file(guikit::Chooser_Mode::Save, 0, save_filter, "Save ZqStudio files", Viewer.Scene_File_Name,
-                             path))
-      return false;
-    if (path.size() > name_length) {
-      refuse("The file name is longer than 512 characters: " + path.substr(0, 80) + "...");
-      return false;
+// The scene file named in the save chooser: ".kvs" added to a name without
+// an extension (asking before a file of that name is replaced, which the
+// chooser did not see); "" when the user does not want it or it names a
+// file of another kind, which is refused with a message.
+std::string chosen_scene_file(std::string path) {
+  if (os::extension_dot(path) == std::string::npos) {
+    path += ".kvs";
+    if (os::file_info(path).exists) {
+      guikit::message_box(guikit::Box_Buttons::Yes_No, guikit::Box_Icon::Question, 2,
+                          path + " already exists. Do you want to replace it?", "Save ZqStudio files");
+      if (guikit::message_box_answer() != guikit::Answer_Yes) return {};
     }
-    Viewer.Scene_File_Name = path;
+  }
+  if (!Is_Scene_File_Name(path)) {
+    refuse("The scene is not saved: " + path +
+           " is not a scene file. A scene is saved as a .kvs file, so that no structure or other file is "
+           "replaced by a scene");
+    return {};
+  }
+  if (path.size() > name_length) {
+    refuse("The file name is longer than 512 characters: " + path.substr(0, 80) + "...");
+    return {};
+  }
+  return path;
+}
+
+// Save and Save as. A scene read from a file that is not a scene file (a
+// .cfl structure) is never written over it: the chooser asks for a scene
+// file and offers the structure's name with ".kvs". The file written
+// becomes the scene's file.
+bool save(bool ask) {
+  std::string target = Viewer.Scene_File_Name;
+  if (ask || target.empty() || !Is_Scene_File_Name(target)) {
+    std::string path;
+    if (!guikit::choose_file(guikit::Chooser_Mode::Save, 0, save_filter, "Save ZqStudio files",
+                             Offered_Scene_Name(Viewer.Scene_File_Name), path))
+      return false;
+    target = chosen_scene_file(path);
+    if (target.empty()) return false;
   }
   std::string why;
-  if (!Write_Scene_File(Viewer.Scene_File_Name, View_Quaternion, why)) {
+  if (!Write_Scene_File(target, View_Quaternion, why)) {
     refuse(why);
     return false;
   }
+  Viewer.Scene_File_Name = target;
+  remember_stamp();  // the continuous reading does not read back our own save
   Mark_Scene_Saved();
+  if (!Viewer.Continuous_Read) Show_File_Name();
   return true;
 }
 
@@ -185,7 +218,8 @@ void menu_command(int command, bool& stop) {
       if (Viewer.Scene_File_Name.empty()) return;
       guikit::message_box(guikit::Box_Buttons::Yes_No, guikit::Box_Icon::Question, 1,
                           "Do you want to save the changes ?", "Save");
-      if (guikit::message_box_answer() == guikit::Answer_Yes) save(false);
+      // A save that fails or whose chooser is cancelled keeps the scene.
+      if (guikit::message_box_answer() == guikit::Answer_Yes && !save(false)) return;
       Set_Default_Box();
       Set_Default_SpaceGroup();
       Clear_Scene_Atoms();
@@ -352,6 +386,16 @@ std::string Command_Line_Scene_Name(std::string_view argument) {
   const std::string u = text::Upper_Case(name);
   if (u.find(".KVS") == std::string::npos && u.find(".CFL") == std::string::npos) name += ".kvs";
   return name;
+}
+
+bool Is_Scene_File_Name(std::string_view name) {
+  const auto dot = os::extension_dot(name);
+  return dot != std::string::npos && text::Upper_Case(std::string(name.substr(dot))) == ".KVS";
+}
+
+std::string Offered_Scene_Name(std::string_view name) {
+  if (name.empty()) return {};
+  return std::string(name.substr(0, os::extension_dot(name))) + ".kvs";
 }
 
 bool Scene_Has_Changes() { return scene_record() != Viewer.Saved_Scene; }
