@@ -254,9 +254,7 @@ void menu_command(int command, bool& stop) {
     case 40023: show_dialog(106); return;
     case 40024: help(); return;
     case 40025:
-      guikit::dialog_select(103);
-      for (int f : {1015, 1017, 1019, 1021, 1023, 1025}) guikit::field_set_step(f, 0.1);
-      show_dialog(103);
+      Open_Box_Dialog();
       return;
     case 40026: show_dialog(118); return;
     case 40028: {
@@ -320,6 +318,7 @@ void push_button(int dialog, int button) {
       Apply_Dialog(dialog, button, Viewer.Continuous_Read);
       break;
     case guikit::Button_Cancel:
+      if (dialog == 103) Cancel_Box_Dialog();
       guikit::dialog_select(dialog);
       guikit::dialog_hide();
       guikit::dialog_select(101);
