@@ -1,7 +1,9 @@
 #include "viewer3d/viewer_main.h"
 
+#include <algorithm>
 #include <chrono>
 #include <deque>
+#include <initializer_list>
 #include <thread>
 
 #include "library/messages/message_windows.h"
@@ -113,23 +115,31 @@ void close_editor() {
   Viewer.Editing_Scene_File = false;
 }
 
-// The scene file named in the save chooser: ".kvs" added to a name without
-// an extension (asking before a file of that name is replaced, which the
-// chooser did not see); "" when the user does not want it or it names a
-// file of another kind, which is refused with a message.
-std::string chosen_scene_file(std::string path) {
+// The upper-case extension of a file name without its dot, "" for none.
+std::string extension_of(std::string_view path) {
+  const auto dot = os::extension_dot(path);
+  return dot == std::string::npos ? std::string() : text::Upper_Case(std::string(path.substr(dot + 1)));
+}
+
+// The file named in a save chooser for a file of one kind (its extensions
+// `kinds`, upper case, the first the default): the default added to a name
+// without an extension (asking before a file of that name is replaced,
+// which the chooser did not see); "" when the user does not want it or it
+// names a file of another kind, which is refused with `refusal` + the name
+// + `why`.
+std::string chosen_output(std::string path, std::initializer_list<std::string_view> kinds, std::string_view title,
+                          std::string_view refusal, std::string_view why) {
   if (os::extension_dot(path) == std::string::npos) {
-    path += ".kvs";
+    path += "." + text::Lower_Case(std::string(*kinds.begin()));
     if (os::file_info(path).exists) {
       guikit::message_box(guikit::Box_Buttons::Yes_No, guikit::Box_Icon::Question, 2,
-                          path + " already exists. Do you want to replace it?", "Save ZqStudio files");
+                          path + " already exists. Do you want to replace it?", title);
       if (guikit::message_box_answer() != guikit::Answer_Yes) return {};
     }
   }
-  if (!Is_Scene_File_Name(path)) {
-    refuse("The scene is not saved: " + path +
-           " is not a scene file. A scene is saved as a .kvs file, so that no structure or other file is "
-           "replaced by a scene");
+  const std::string ext = extension_of(path);
+  if (std::find(kinds.begin(), kinds.end(), ext) == kinds.end()) {
+    refuse(std::string(refusal) + path + std::string(why));
     return {};
   }
   if (path.size() > name_length) {
@@ -137,6 +147,12 @@ std::string chosen_scene_file(std::string path) {
     return {};
   }
   return path;
+}
+
+std::string chosen_scene_file(const std::string& path) {
+  return chosen_output(path, {"KVS"}, "Save ZqStudio files", "The scene is not saved: ",
+                       " is not a scene file. A scene is saved as a .kvs file, so that no structure or other file is "
+                       "replaced by a scene");
 }
 
 // Save and Save as. A scene read from a file that is not a scene file (a
@@ -258,9 +274,14 @@ void menu_command(int command, bool& stop) {
       return;
     case 40026: show_dialog(118); return;
     case 40028: {
+      // A picture goes only into an image file (.bmp added to a bare name):
+      // never over the scene's structure file or another input.
       std::string path;
-      if (guikit::choose_file(guikit::Chooser_Mode::Save, 0, "Bitmap file|*.bmp|", "Save as Bitmap", "", path))
-        Export_Picture(path);
+      if (guikit::choose_file(guikit::Chooser_Mode::Save, 0, "Bitmap file|*.bmp|", "Save as Bitmap", "", path)) {
+        path = chosen_output(path, {"BMP", "PNG", "JPG", "JPEG"}, "Save as Bitmap", "The picture is not written: ",
+                             " is not an image file (.bmp, .png or .jpg)");
+        if (!path.empty()) Export_Picture(path);
+      }
       attach_view();
       return;
     }
@@ -387,10 +408,7 @@ std::string Command_Line_Scene_Name(std::string_view argument) {
   return name;
 }
 
-bool Is_Scene_File_Name(std::string_view name) {
-  const auto dot = os::extension_dot(name);
-  return dot != std::string::npos && text::Upper_Case(std::string(name.substr(dot))) == ".KVS";
-}
+bool Is_Scene_File_Name(std::string_view name) { return extension_of(name) == "KVS"; }
 
 std::string Offered_Scene_Name(std::string_view name) {
   if (name.empty()) return {};
@@ -444,9 +462,7 @@ bool Export_Picture(const std::string& path) {
     View_Height = 480;
     Draw_Scene();
     images::Image_Format format = images::Image_Format::Bmp;
-    const std::string u = text::Upper_Case(path);
-    const auto dot = os::extension_dot(u);
-    const std::string ext = dot == std::string::npos ? "" : u.substr(dot + 1);
+    const std::string ext = extension_of(path);
     if (ext == "PNG") format = images::Image_Format::Png;
     if (ext == "JPG" || ext == "JPEG") format = images::Image_Format::Jpeg;
     ok = guikit::write_image_file(guikit::Target_Ref::of_bitmap(bitmap), path, format);

@@ -195,20 +195,28 @@ TEST(ViewerMain, QuestionsBeforeDroppingAStructureSceneSaveItAsAScene) {
   EXPECT_TRUE(fs::exists(dir / "rocksalt.kvs"));
 }
 
-// Save as takes only a scene file: a .cfl (or any other kind) is refused
-// with a message and left as it is; a name without an extension gets .kvs,
-// asking first when that file exists.
+// Save as takes only a scene file, and Export Graphics only an image file:
+// a .cfl (or any other kind) is refused with a message and left as it is;
+// a name without an extension gets .kvs, asking first when that file
+// exists.
 TEST(ViewerMain, SaveAsTakesOnlyASceneFile) {
   guikit_session::test::Harness h;
   const fs::path dir = open_rock_salt("save_as_kinds");
   const std::string cfl = file_text(dir / "rocksalt.cfl");
   std::ofstream(dir / "rutile.pcr") << "COMM rutile\n";
-  for (const char* other : {"rocksalt.cfl", "rutile.pcr"}) {
-    const std::string path = (dir / other).string();
+  struct Case {
+    int command;
+    const char* file;
+    const char* refusal;
+  };
+  for (const Case& c : {Case{40120, "rocksalt.cfl", "The scene is not saved: "},
+                        Case{40120, "rutile.pcr", "The scene is not saved: "},
+                        Case{40028, "rocksalt.cfl", "The picture is not written: "}}) {
+    const std::string path = (dir / c.file).string();
     h.script().answer_file(path).expect_box("Error Message").answer_box(guikit::Answer_Ok);
-    EXPECT_TRUE(Handle_Viewer_Message(menu(40120)));
+    EXPECT_TRUE(Handle_Viewer_Message(menu(c.command)));
     EXPECT_TRUE(h.passed()) << h.report();
-    EXPECT_TRUE(guikit_session::test::transcript_has("The scene is not saved: " + path + " is not a scene file"));
+    EXPECT_TRUE(guikit_session::test::transcript_has(c.refusal + path + " is not a")) << c.command << " " << c.file;
   }
   EXPECT_EQ(file_text(dir / "rocksalt.cfl"), cfl);
   EXPECT_EQ(file_text(dir / "rutile.pcr"), "COMM rutile\n");
