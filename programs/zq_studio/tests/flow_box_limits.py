@@ -15,6 +15,7 @@ writes box.kvs, whose BOX line holds the box taken by OK.
 import os
 import subprocess
 import sys
+import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests"))
 import flow  # noqa: E402
@@ -34,7 +35,6 @@ def view_picture(work, name):
     """The pixels of the view (the main window below the strip above it)."""
     path = os.path.join(work, name + ".ppm")
     subprocess.run(["import", "-window", "root", "-depth", "8", path], check=True, timeout=30)
-    flow.grab(os.path.join(work, name + ".png"))
     with open(path, "rb") as f:
         data = f.read()
     head = data.split(b"\n", 3)
@@ -42,6 +42,34 @@ def view_picture(work, name):
     body = head[3]
     rows = [body[3 * (y * width + 40):3 * (y * width + 900)] for y in range(100, 750)]
     return b"".join(rows)
+
+
+def settled_view(work, name):
+    """The view once two pictures in a row are the same (a loaded machine
+    may be late to paint what a closed dialog covered)."""
+    last = view_picture(work, name)
+    end = time.monotonic() + flow.DEADLINE
+    while time.monotonic() < end:
+        time.sleep(0.5)
+        now = view_picture(work, name)
+        if now == last:
+            flow.grab(os.path.join(work, name + ".png"))
+            return now
+        last = now
+    flow.fail(f"the view is still changing after {flow.DEADLINE:.0f} s")
+
+
+def clipboard():
+    import tkinter
+
+    root = tkinter.Tk()
+    root.withdraw()
+    try:
+        return root.clipboard_get()
+    except tkinter.TclError:
+        return ""
+    finally:
+        root.destroy()
 
 
 def open_box_dialog(w):
@@ -58,11 +86,22 @@ def type_limit(d, row, text):
 
 
 def shown(d, row, work, want):
-    got = flow.copy_text(d, FIELD_X, ROWS[row], os.path.join(work, "field.txt")).strip()
-    print(f"{row}: {got}")
-    if got != want:
-        flow.grab(os.path.join(work, "wrong_limit.png"))
-        flow.fail(f"the box dialog's {row} shows {got}, not {want}")
+    """The text of a limit's field as a user copies it (a click, Ctrl+A,
+    Ctrl+C) must be `want`; the clipboard is read until it is (the copy may
+    be late on a loaded machine; each check expects another text than the
+    one before, so an old copy is never taken for it)."""
+    flow.click(d, FIELD_X, ROWS[row])
+    flow.keys("ctrl+a", "ctrl+c")
+    end = time.monotonic() + flow.DEADLINE
+    got = ""
+    while time.monotonic() < end:
+        got = clipboard().strip()
+        if got == want:
+            print(f"{row}: {got}")
+            return
+        time.sleep(0.3)
+    flow.grab(os.path.join(work, "wrong_limit.png"))
+    flow.fail(f"the box dialog's {row} shows {got}, not {want}")
 
 
 def main():
@@ -81,7 +120,7 @@ def main():
     flow.click(d, *OK)
     flow.gone(BOX_TITLE)
     w = flow.find(TITLE, settle=1.0)
-    taken = view_picture(work, "view_taken")
+    taken = settled_view(work, "view_taken")
     # A change cancelled: the view and the dialog as they were.
     d = open_box_dialog(w)
     type_limit(d, "y max", "3.00")
@@ -91,6 +130,7 @@ def main():
     w = flow.find(TITLE, settle=1.0)
     flow.wait_for("the view drawn with the box it had before the cancelled change",
                   lambda: view_picture(work, "view_cancelled") == taken, timeout=30)
+    flow.grab(os.path.join(work, "view_cancelled.png"))
     d = open_box_dialog(w)
     shown(d, "y max", work, "1.15")
     shown(d, "x max", work, "1.10")

@@ -63,8 +63,12 @@ def take_offered_name(work, shot):
     flow.find(CHOOSER, settle=1.0)
     flow.grab(os.path.join(work, shot))
     flow.keys("ctrl+a", "ctrl+c")
-    time.sleep(0.3)
-    offered = clipboard().strip()
+    # Read until the copy is there: it may be late on a loaded machine.
+    offered = ""
+    end = time.monotonic() + flow.DEADLINE
+    while time.monotonic() < end and offered != "rocksalt.kvs":
+        time.sleep(0.3)
+        offered = clipboard().strip()
     print(f"the save chooser offers '{offered}'")
     if offered != "rocksalt.kvs":
         flow.fail(f"the save chooser offers '{offered}', not rocksalt.kvs")
