@@ -140,7 +140,7 @@ void apply_symmetry() {
   Fill_Atom_Pages();
 }
 
-// A box with a minimum above its maximum is refused with its reason: by a
+// A box with a minimum not below its maximum is refused with its reason: by a
 // box on OK (the dialog stays open to mend it), in the status field while
 // the limits are being changed; the box drawn stays as it was. True when
 // the box was taken.
