@@ -1,6 +1,7 @@
 #include "viewer3d/viewer_dialogs.h"
 
 #include <cmath>
+#include <optional>
 
 #include "library/messages/message_windows.h"
 #include "platform/guikit/controls.h"
@@ -139,7 +140,7 @@ void apply_symmetry() {
   Fill_Atom_Pages();
 }
 
-// A box with a minimum above its maximum is refused with its reason: by a
+// A box with a minimum not below its maximum is refused with its reason: by a
 // box on OK (the dialog stays open to mend it), in the status field while
 // the limits are being changed; the box drawn stays as it was. True when
 // the box was taken.
@@ -163,6 +164,20 @@ bool apply_box(bool confirmed) {
     guikit::field_put_text(1006, why);
   }
   return false;
+}
+
+// The limits the box dialog opened with: the scene's box (none when there
+// was none) and what its fields showed.
+struct Box_At_Opening {
+  std::optional<Scene_Box_Record> box;
+  float shown[6] = {-0.15f, 1.15f, -0.15f, 1.15f, -0.15f, 1.15f};
+};
+thread_local Box_At_Opening box_at_opening;
+
+void remember_box_at_opening() {
+  box_at_opening.box = Scene_Box;
+  if (!guikit::dialog_select(103)) return;
+  for (int i = 0; i < 6; ++i) real_of(box_fields[i], box_at_opening.shown[i]);
 }
 
 void apply_cell() {
@@ -296,6 +311,8 @@ void Fill_Viewer_Dialogs() {
     const float v[6] = {b.xmin, b.xmax, b.ymin, b.ymax, b.zmin, b.zmax};
     for (int i = 0; i < 6; ++i) guikit::field_put_real(box_fields[i], v[i]);
   }
+  // A box dialog left open across a read gives back the new scene's box.
+  if (guikit::dialog_shown(103)) remember_box_at_opening();
   Fill_Atom_List();
   Fill_Bond_List();
   Fill_Magnetic_Lattice();
@@ -306,10 +323,39 @@ void Fill_Viewer_Dialogs() {
 std::string Box_Limits_Fault(const float limits[6]) {
   static const char* const axes[3] = {"x", "y", "z"};
   for (int i = 0; i < 3; ++i)
-    if (limits[2 * i] > limits[2 * i + 1])
-      return std::string(axes[i]) + " min " + runtime::Format_Text("(f8.2)", {limits[2 * i]}) + " is above " + axes[i] +
-             " max " + runtime::Format_Text("(f8.2)", {limits[2 * i + 1]});
+    if (limits[2 * i] >= limits[2 * i + 1])
+      return std::string(axes[i]) + " min " + runtime::Format_Text("(f8.2)", {limits[2 * i]}) +
+             (limits[2 * i] > limits[2 * i + 1] ? " is above " : " equals ") + axes[i] + " max " +
+             runtime::Format_Text("(f8.2)", {limits[2 * i + 1]});
   return {};
+}
+
+void Open_Box_Dialog() {
+  if (!guikit::dialog_select(103)) return;
+  for (int f : box_fields) guikit::field_set_step(f, 0.1);
+  if (!guikit::dialog_shown(103)) remember_box_at_opening();
+  guikit::dialog_select(103);
+  guikit::dialog_show(guikit::Dialog_Mode::Modeless);
+  guikit::dialog_select(101);
+}
+
+void Cancel_Box_Dialog() {
+  if (const auto& b = box_at_opening.box) {
+    Set_Scene_Box(b->xmin, b->xmax, b->ymin, b->ymax, b->zmin, b->zmax);
+  } else if (Scene_Box) {
+    Set_Default_Box();  // the centre and size of a scene without a box
+    Scene_Box.reset();
+    Scene_Change_Flags.box = true;
+  }
+  if (guikit::dialog_select(103))
+    for (int i = 0; i < 6; ++i) guikit::field_put_real(box_fields[i], box_at_opening.shown[i]);
+  // A refusal shown while the limits changed is gone with them.
+  if (Viewer.Continuous_Read) {
+    if (guikit::dialog_select(101)) guikit::field_put_text(1006, "READ CONTINUOUS");
+  } else {
+    Show_File_Name();
+  }
+  guikit::dialog_select(101);
 }
 
 bool Dialog_Box_Limits(float limits[6], std::string* why) {

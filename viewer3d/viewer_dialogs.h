@@ -23,11 +23,20 @@ void Show_File_Name();
 void Apply_Dialog(int dialog, int button, bool& continuous_read);
 void Dialog_Field_Changed(int dialog, int field, bool& continuous_read);
 // The box limits of dialog 103 (fields 1015 to 1025); false when they do
-// not read, or when a minimum is above its maximum (an empty box: nothing
-// would be drawn), which `why` then says ("x min 1.20 is above x max 0.50").
+// not read, or when a minimum is not below its maximum (a box of no width
+// or an empty one: nothing would be drawn), which `why` then says ("x min
+// 1.20 is above x max 0.50", "x min 1.00 equals x max 1.00").
 bool Dialog_Box_Limits(float limits[6], std::string* why = nullptr);
-// The fault of a box with a minimum above its maximum, "" for a sound one.
+// The fault of a box with a minimum above or at its maximum, "" for a sound
+// one.
 std::string Box_Limits_Fault(const float limits[6]);
+// The box dialog shown (menu Box limits, its spinners stepping by 0.1); the
+// limits it opens with (those of the scene) are what Cancel gives back. An
+// open dialog keeps them; a scene read anew replaces them.
+void Open_Box_Dialog();
+// Cancel (or closing) the box dialog: the scene's box and the dialog's
+// fields back to the limits it opened with, however often they changed.
+void Cancel_Box_Dialog();
 
 void Fill_Symmetry_Dialog();
 void Fill_Atom_List();

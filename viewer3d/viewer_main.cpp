@@ -1,7 +1,9 @@
 #include "viewer3d/viewer_main.h"
 
+#include <algorithm>
 #include <chrono>
 #include <deque>
+#include <initializer_list>
 #include <thread>
 
 #include "library/messages/message_windows.h"
@@ -44,7 +46,9 @@ namespace {
 
 constexpr std::size_t name_length = 512;
 const char* const open_filter = "ZqStudio Input File (*.kvs or *.cfl)|*.kvs;*.cfl|";
-const char* const save_filter = "ZqStudio Input File|*.kvs;*.cfl|";
+// A scene is saved only as a scene file: a structure file (.cfl) it was
+// read from keeps its title, displacements, occupancies and charges.
+const char* const save_filter = "ZqStudio Input File|*.kvs|";
 
 guikit::Target_Ref view_target() { return guikit::Target_Ref::window(View_Window, View_Pane); }
 
@@ -111,24 +115,69 @@ void close_editor() {
   Viewer.Editing_Scene_File = false;
 }
 
-bool save(bool ask) {
-  if (ask || Viewer.Scene_File_Name.empty()) {
-    std::string path;
-    if (!guikit::choose_file(guikit::Chooser_Mode::Save, 0, save_filter, "Save ZqStudio files", Viewer.Scene_File_Name,
-                             path))
-      return false;
-    if (path.size() > name_length) {
-      refuse("The file name is longer than 512 characters: " + path.substr(0, 80) + "...");
-      return false;
+// The upper-case extension of a file name without its dot, "" for none.
+std::string extension_of(std::string_view path) {
+  const auto dot = os::extension_dot(path);
+  return dot == std::string::npos ? std::string() : text::Upper_Case(std::string(path.substr(dot + 1)));
+}
+
+// The file named in a save chooser for a file of one kind (its extensions
+// `kinds`, upper case, the first the default): the default added to a name
+// without an extension (asking before a file of that name is replaced,
+// which the chooser did not see); "" when the user does not want it or it
+// names a file of another kind, which is refused with `refusal` + the name
+// + `why`.
+std::string chosen_output(std::string path, std::initializer_list<std::string_view> kinds, std::string_view title,
+                          std::string_view refusal, std::string_view why) {
+  if (os::extension_dot(path) == std::string::npos) {
+    path += "." + text::Lower_Case(std::string(*kinds.begin()));
+    if (os::file_info(path).exists) {
+      guikit::message_box(guikit::Box_Buttons::Yes_No, guikit::Box_Icon::Question, 2,
+                          path + " already exists. Do you want to replace it?", title);
+      if (guikit::message_box_answer() != guikit::Answer_Yes) return {};
     }
-    Viewer.Scene_File_Name = path;
+  }
+  const std::string ext = extension_of(path);
+  if (std::find(kinds.begin(), kinds.end(), ext) == kinds.end()) {
+    refuse(std::string(refusal) + path + std::string(why));
+    return {};
+  }
+  if (path.size() > name_length) {
+    refuse("The file name is longer than 512 characters: " + path.substr(0, 80) + "...");
+    return {};
+  }
+  return path;
+}
+
+std::string chosen_scene_file(const std::string& path) {
+  return chosen_output(path, {"KVS"}, "Save ZqStudio files", "The scene is not saved: ",
+                       " is not a scene file. A scene is saved as a .kvs file, so that no structure or other file is "
+                       "replaced by a scene");
+}
+
+// Save and Save as. A scene read from a file that is not a scene file (a
+// .cfl structure) is never written over it: the chooser asks for a scene
+// file and offers the structure's name with ".kvs". The file written
+// becomes the scene's file.
+bool save(bool ask) {
+  std::string target = Viewer.Scene_File_Name;
+  if (ask || target.empty() || !Is_Scene_File_Name(target)) {
+    std::string path;
+    if (!guikit::choose_file(guikit::Chooser_Mode::Save, 0, save_filter, "Save ZqStudio files",
+                             Offered_Scene_Name(Viewer.Scene_File_Name), path))
+      return false;
+    target = chosen_scene_file(path);
+    if (target.empty()) return false;
   }
   std::string why;
-  if (!Write_Scene_File(Viewer.Scene_File_Name, View_Quaternion, why)) {
+  if (!Write_Scene_File(target, View_Quaternion, why)) {
     refuse(why);
     return false;
   }
+  Viewer.Scene_File_Name = target;
+  remember_stamp();  // the continuous reading does not read back our own save
   Mark_Scene_Saved();
+  if (!Viewer.Continuous_Read) Show_File_Name();
   return true;
 }
 
@@ -185,7 +234,8 @@ void menu_command(int command, bool& stop) {
       if (Viewer.Scene_File_Name.empty()) return;
       guikit::message_box(guikit::Box_Buttons::Yes_No, guikit::Box_Icon::Question, 1,
                           "Do you want to save the changes ?", "Save");
-      if (guikit::message_box_answer() == guikit::Answer_Yes) save(false);
+      // A save that fails or whose chooser is cancelled keeps the scene.
+      if (guikit::message_box_answer() == guikit::Answer_Yes && !save(false)) return;
       Set_Default_Box();
       Set_Default_SpaceGroup();
       Clear_Scene_Atoms();
@@ -220,15 +270,18 @@ void menu_command(int command, bool& stop) {
     case 40023: show_dialog(106); return;
     case 40024: help(); return;
     case 40025:
-      guikit::dialog_select(103);
-      for (int f : {1015, 1017, 1019, 1021, 1023, 1025}) guikit::field_set_step(f, 0.1);
-      show_dialog(103);
+      Open_Box_Dialog();
       return;
     case 40026: show_dialog(118); return;
     case 40028: {
+      // A picture goes only into an image file (.bmp added to a bare name):
+      // never over the scene's structure file or another input.
       std::string path;
-      if (guikit::choose_file(guikit::Chooser_Mode::Save, 0, "Bitmap file|*.bmp|", "Save as Bitmap", "", path))
-        Export_Picture(path);
+      if (guikit::choose_file(guikit::Chooser_Mode::Save, 0, "Bitmap file|*.bmp|", "Save as Bitmap", "", path)) {
+        path = chosen_output(path, {"BMP", "PNG", "JPG", "JPEG"}, "Save as Bitmap", "The picture is not written: ",
+                             " is not an image file (.bmp, .png or .jpg)");
+        if (!path.empty()) Export_Picture(path);
+      }
       attach_view();
       return;
     }
@@ -286,6 +339,7 @@ void push_button(int dialog, int button) {
       Apply_Dialog(dialog, button, Viewer.Continuous_Read);
       break;
     case guikit::Button_Cancel:
+      if (dialog == 103) Cancel_Box_Dialog();
       guikit::dialog_select(dialog);
       guikit::dialog_hide();
       guikit::dialog_select(101);
@@ -354,6 +408,13 @@ std::string Command_Line_Scene_Name(std::string_view argument) {
   return name;
 }
 
+bool Is_Scene_File_Name(std::string_view name) { return extension_of(name) == "KVS"; }
+
+std::string Offered_Scene_Name(std::string_view name) {
+  if (name.empty()) return {};
+  return std::string(name.substr(0, os::extension_dot(name))) + ".kvs";
+}
+
 bool Scene_Has_Changes() { return scene_record() != Viewer.Saved_Scene; }
 
 void Mark_Scene_Saved() { Viewer.Saved_Scene = scene_record(); }
@@ -401,9 +462,7 @@ bool Export_Picture(const std::string& path) {
     View_Height = 480;
     Draw_Scene();
     images::Image_Format format = images::Image_Format::Bmp;
-    const std::string u = text::Upper_Case(path);
-    const auto dot = os::extension_dot(u);
-    const std::string ext = dot == std::string::npos ? "" : u.substr(dot + 1);
+    const std::string ext = extension_of(path);
     if (ext == "PNG") format = images::Image_Format::Png;
     if (ext == "JPG" || ext == "JPEG") format = images::Image_Format::Jpeg;
     ok = guikit::write_image_file(guikit::Target_Ref::of_bitmap(bitmap), path, format);

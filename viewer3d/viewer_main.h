@@ -54,6 +54,14 @@ int Structure_Viewer_Main();
 // One message of the loop; false when the program is to stop.
 bool Handle_Viewer_Message(const guikit::Message& message);
 
+// Whether a file name names a scene file: its extension is ".kvs" (any
+// case). Save writes over no other file: a scene read from a .cfl structure
+// (or any other file) is saved as a scene file of its own.
+bool Is_Scene_File_Name(std::string_view name);
+// The scene file offered for a scene read from `name`: the same folder and
+// stem with ".kvs" ("" for "").
+std::string Offered_Scene_Name(std::string_view name);
+
 // Reads the scene file (resetting the view rotation when `reset_view`),
 // fills the dialogs and tells the user what the reader noted.
 void Open_Scene_File(const std::string& name, bool reset_view);

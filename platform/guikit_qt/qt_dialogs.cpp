@@ -291,15 +291,25 @@ void Dialog_View::closeEvent(QCloseEvent* e) {
 
 namespace {
 
-// A spinner's arrows: the clicks between the model's value and the widget's.
-void spun_clicks(int dialog, int id, double v) {
-  if (!acting()) return;
-  Dialog* d = find_dialog(dialog);
-  Field* f = d == nullptr ? nullptr : d->find(id);
-  if (f == nullptr || !(f->ctl.step > 0)) return;
-  const long clicks = std::lround((v - number_of(*f)) / f->ctl.step);
-  if (clicks != 0) act(gd::user_spin(dialog, id, static_cast<int>(clicks)));
-}
+// A spinner passes on the two things a person does to it apart: the arrows
+// (and the Up, Down, Page Up and Page Down keys, and the wheel) are clicks
+// of its step from the model's value; a number typed is that number, on
+// the step or not.
+template <class Box>
+class Kit_Spinner : public Box {
+ public:
+  Kit_Spinner(QWidget* parent, int dialog, int id) : Box(parent), dialog_(dialog), id_(id) {}
+  void stepBy(int steps) override {
+    if (!acting()) {
+      Box::stepBy(steps);
+      return;
+    }
+    act(gd::user_spin(dialog_, id_, steps));
+  }
+
+ private:
+  int dialog_, id_;
+};
 
 void grid_cell_edited(int dialog, int id, QTableWidget* g, int row, int column) {
   if (!acting()) return;
@@ -422,24 +432,22 @@ QWidget* Dialog_View::make_field(Field& f, QWidget* parent) {
       return l;
     }
     case Field_Kind::Spinner: {
-      auto* s = new QSpinBox(parent);
-      QObject::connect(s, qOverload<int>(&QSpinBox::valueChanged), s, [=, this](int v) {
-        spun_clicks(dialog, id, v);
-        if (acting()) forget(id);
+      auto* s = new Kit_Spinner<QSpinBox>(parent, dialog, id);
+      QObject::connect(s, qOverload<int>(&QSpinBox::valueChanged), s, [=](int v) {
+        if (acting()) pass(gd::user_set_int(dialog, id, v));
       });
       return s;
     }
     case Field_Kind::Real_Spinner: {
-      auto* s = new QDoubleSpinBox(parent);
+      auto* s = new Kit_Spinner<QDoubleSpinBox>(parent, dialog, id);
       // As many decimals as the edit format writes ("(f4.2)": 2), else 6.
       const auto dot = f.res.format.find('.');
       int decimals = 6;
       if (dot != std::string::npos && dot + 1 < f.res.format.size() && std::isdigit(static_cast<unsigned char>(f.res.format[dot + 1])))
         decimals = std::min(9, std::atoi(f.res.format.c_str() + dot + 1));
       s->setDecimals(decimals);
-      QObject::connect(s, qOverload<double>(&QDoubleSpinBox::valueChanged), s, [=, this](double v) {
-        spun_clicks(dialog, id, v);
-        if (acting()) forget(id);
+      QObject::connect(s, qOverload<double>(&QDoubleSpinBox::valueChanged), s, [=](double v) {
+        if (acting()) pass(gd::user_set_real(dialog, id, v));
       });
       return s;
     }

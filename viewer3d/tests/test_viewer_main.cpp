@@ -99,3 +99,138 @@ TEST(ViewerMain, TheWheelZoomsAndKeepsTheShapesQuality) {
   EXPECT_DOUBLE_EQ(View_Zoom, 0.95 * 0.95 * 1.05);
   View_Zoom = 1.0;
 }
+
+namespace {
+
+std::string file_text(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+guikit::Message menu(int command) {
+  guikit::Message m;
+  m.kind = guikit::Message_Kind::Menu_Select;
+  m.value1 = command;
+  return m;
+}
+
+// A fresh folder holding the rock-salt structure file, opened.
+fs::path open_rock_salt(const char* folder) {
+  const fs::path dir = fs::path(QV_TEST_OUTPUT_DIR) / folder;
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  std::ofstream(dir / "rocksalt.cfl") << "Title  Rock salt, NaCl\nCell   5.6402 5.6402 5.6402 90.0 90.0 90.0\n"
+                                         "Spgr   F m -3 m\nAtom  Na     NA       0.0   0.0   0.0   0.60  1.0  0.0    1.0\n"
+                                         "Atom  Cl     CL       0.5   0.5   0.5   0.80  1.0  0.0   -1.0\n";
+  Viewer = {};
+  Viewer.Scene_File_Name = (dir / "rocksalt.cfl").string();
+  Open_Scene_File(Viewer.Scene_File_Name, true);
+  return dir;
+}
+
+}  // namespace
+
+TEST(ViewerMain, SceneFileNames) {
+  struct Case {
+    const char* name;
+    bool scene;
+    const char* offered;
+  };
+  for (const Case& c : {Case{"rocksalt.cfl", false, "rocksalt.kvs"}, Case{"/d/a.KVS", true, "/d/a.kvs"},
+                        Case{"/d/run.2/nacl", false, "/d/run.2/nacl.kvs"}, Case{"x.kvs.cfl", false, "x.kvs.kvs"},
+                        Case{"", false, ""}}) {
+    EXPECT_EQ(Is_Scene_File_Name(c.name), c.scene) << c.name;
+    EXPECT_EQ(Offered_Scene_Name(c.name), c.offered) << c.name;
+  }
+}
+
+// Save on a scene read from a structure file asks for a scene file, with
+// the structure's stem and .kvs offered; the structure file is left byte
+// for byte, and the scene file written becomes the scene's file, which the
+// next Save writes without asking.
+TEST(ViewerMain, SaveNeverWritesASceneOverTheStructureFileItWasReadFrom) {
+  guikit_session::test::Harness h;
+  const fs::path dir = open_rock_salt("save_structure");
+  const std::string cfl = file_text(dir / "rocksalt.cfl");
+  const std::string kvs = (dir / "rocksalt.kvs").string();
+  Set_Scene_Box(-0.15f, 2.0f, -0.15f, 1.15f, -0.15f, 1.15f);
+  h.script().answer_file(kvs);
+  EXPECT_TRUE(Handle_Viewer_Message(menu(40119)));
+  EXPECT_TRUE(h.passed()) << h.report();
+  EXPECT_TRUE(guikit_session::test::transcript_has("initial=\"" + kvs + "\""));
+  EXPECT_TRUE(guikit_session::test::transcript_has("filter=\"ZqStudio Input File|*.kvs|\""));
+  EXPECT_EQ(file_text(dir / "rocksalt.cfl"), cfl);
+  EXPECT_NE(file_text(kvs).find("BOX  -0.150   2.000  -0.150   1.150  -0.150   1.150"), std::string::npos);
+  EXPECT_EQ(Viewer.Scene_File_Name, kvs);
+  EXPECT_FALSE(Scene_Has_Changes());
+  // The next change is saved into the scene file, with no chooser.
+  Set_Scene_Box(-0.15f, 3.0f, -0.15f, 1.15f, -0.15f, 1.15f);
+  EXPECT_TRUE(Handle_Viewer_Message(menu(40004)));
+  EXPECT_TRUE(h.passed()) << h.report();
+  EXPECT_NE(file_text(kvs).find("BOX  -0.150   3.000"), std::string::npos);
+  EXPECT_EQ(file_text(dir / "rocksalt.cfl"), cfl);
+}
+
+// The answers to "Save them first?" and to Close's question save the same
+// way; a cancelled chooser keeps the program and the scene.
+TEST(ViewerMain, QuestionsBeforeDroppingAStructureSceneSaveItAsAScene) {
+  guikit_session::test::Harness h;
+  const fs::path dir = open_rock_salt("save_questions");
+  const std::string cfl = file_text(dir / "rocksalt.cfl");
+  Set_Scene_Box(-0.15f, 2.0f, -0.15f, 1.15f, -0.15f, 1.15f);
+  // Exit, Yes, the chooser cancelled: the program goes on, nothing written.
+  h.script().answer_box(guikit::Answer_Yes).cancel_file();
+  EXPECT_TRUE(Handle_Viewer_Message(menu(40007)));
+  // Close, Yes, the chooser cancelled: the scene stays.
+  h.script().answer_box(guikit::Answer_Yes).cancel_file();
+  EXPECT_TRUE(Handle_Viewer_Message(menu(40006)));
+  EXPECT_TRUE(h.passed()) << h.report();
+  EXPECT_EQ(Scene_Atoms().size(), 2u);
+  EXPECT_FALSE(fs::exists(dir / "rocksalt.kvs"));
+  // Exit, Yes, the offered name taken: the scene file written, the program ends.
+  h.script().answer_box(guikit::Answer_Yes).answer_file((dir / "rocksalt.kvs").string());
+  EXPECT_FALSE(Handle_Viewer_Message(menu(40007)));
+  EXPECT_TRUE(h.passed()) << h.report();
+  EXPECT_EQ(file_text(dir / "rocksalt.cfl"), cfl);
+  EXPECT_TRUE(fs::exists(dir / "rocksalt.kvs"));
+}
+
+// Save as takes only a scene file, and Export Graphics only an image file:
+// a .cfl (or any other kind) is refused with a message and left as it is;
+// a name without an extension gets .kvs, asking first when that file
+// exists.
+TEST(ViewerMain, SaveAsTakesOnlyASceneFile) {
+  guikit_session::test::Harness h;
+  const fs::path dir = open_rock_salt("save_as_kinds");
+  const std::string cfl = file_text(dir / "rocksalt.cfl");
+  std::ofstream(dir / "rutile.pcr") << "COMM rutile\n";
+  struct Case {
+    int command;
+    const char* file;
+    const char* refusal;
+  };
+  for (const Case& c : {Case{40120, "rocksalt.cfl", "The scene is not saved: "},
+                        Case{40120, "rutile.pcr", "The scene is not saved: "},
+                        Case{40028, "rocksalt.cfl", "The picture is not written: "}}) {
+    const std::string path = (dir / c.file).string();
+    h.script().answer_file(path).expect_box("Error Message").answer_box(guikit::Answer_Ok);
+    EXPECT_TRUE(Handle_Viewer_Message(menu(c.command)));
+    EXPECT_TRUE(h.passed()) << h.report();
+    EXPECT_TRUE(guikit_session::test::transcript_has(c.refusal + path + " is not a")) << c.command << " " << c.file;
+  }
+  EXPECT_EQ(file_text(dir / "rocksalt.cfl"), cfl);
+  EXPECT_EQ(file_text(dir / "rutile.pcr"), "COMM rutile\n");
+  EXPECT_EQ(Viewer.Scene_File_Name, (dir / "rocksalt.cfl").string());
+  const std::string plain = (dir / "nacl").string();
+  h.script().answer_file(plain);
+  EXPECT_TRUE(Handle_Viewer_Message(menu(40005)));
+  EXPECT_TRUE(h.passed()) << h.report();
+  EXPECT_EQ(Viewer.Scene_File_Name, plain + ".kvs");
+  std::ofstream(plain + ".kvs", std::ios::trunc) << "kept\n";
+  // nacl.kvs exists now: No keeps it.
+  h.script().answer_file(plain).expect_box("Save ZqStudio files", plain + ".kvs already exists. Do you want to replace it?")
+      .answer_box(guikit::Answer_No);
+  EXPECT_TRUE(Handle_Viewer_Message(menu(40005)));
+  EXPECT_TRUE(h.passed()) << h.report();
+  EXPECT_EQ(file_text(plain + ".kvs"), "kept\n");
+}

@@ -631,6 +631,54 @@ TEST_F(Qt_Backend, EditsThroughQtEventsReachTheProgram) {
   EXPECT_EQ(got.back().value1, 1);
 }
 
+// A number typed over a spinner's value is that number, whatever the step;
+// the arrow keys and Page Up still step from it.
+TEST_F(Qt_Backend, ASpinnerTakesATypedNumberAndItsArrowsStep) {
+  ASSERT_TRUE(guikit::dialog_load(500));
+  ASSERT_TRUE(guikit::dialog_show(guikit::Dialog_Mode::Modeless));
+  guikit::enable_messages(Message_Kind::Field_Changed, true);
+  guikit::field_set_step(1012, 5);
+  guikit_qt::show_model();
+  guikit::dialog_select(500);
+  QWidget* top = guikit_qt::dialog_widget(500);
+  top->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(top));
+  auto type_over = [](int field, const char* text) {
+    QWidget* w = guikit_qt::field_widget(500, field);
+    w->setFocus();
+    QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(w, text);
+    queued();
+    guikit_qt::show_model();
+  };
+  auto key = [](int field, Qt::Key k) {
+    QTest::keyClick(guikit_qt::field_widget(500, field), k);
+    queued();
+    guikit_qt::show_model();
+  };
+  double v = 0;
+  int n = 0;
+  // 0.6 over 1.5 with a step of 0.25 (not 0.5, the nearest whole clicks).
+  type_over(1013, "0.6");
+  ASSERT_TRUE(guikit::field_get_real(1013, v));
+  EXPECT_DOUBLE_EQ(v, 0.6);
+  key(1013, Qt::Key_Up);
+  guikit::field_get_real(1013, v);
+  EXPECT_DOUBLE_EQ(v, 0.85);
+  key(1013, Qt::Key_PageDown);
+  guikit::field_get_real(1013, v);
+  EXPECT_DOUBLE_EQ(v, -1.65);
+  EXPECT_DOUBLE_EQ(qobject_cast<QDoubleSpinBox*>(guikit_qt::field_widget(500, 1013))->value(), -1.65);
+  // 7 over 3 with a step of 5 (not 8).
+  type_over(1012, "7");
+  ASSERT_TRUE(guikit::field_get_int(1012, n));
+  EXPECT_EQ(n, 7);
+  key(1012, Qt::Key_Down);
+  guikit::field_get_int(1012, n);
+  EXPECT_EQ(n, 2);
+  EXPECT_EQ(qobject_cast<QSpinBox*>(guikit_qt::field_widget(500, 1012))->value(), 2);
+}
+
 // Shown for a person: a modal dialog waits in Qt's events for its button,
 // a box gives the button pressed.
 TEST_F(Qt_Backend, ModalDialogsAndBoxesWaitForAPerson) {

@@ -3,7 +3,11 @@
 #   cmake -DPROGRAM=<zq_studio> -DWORK=<scratch> -DSCRIPT=<file> -DCASE=<name>
 #         -DBACKEND=headless|qt [-DSCENE=<file.kvs>] [-DARGUMENT=<name>]
 #         [-DRENDER=<viewer3d_render_scene> -DCOMPARE=<ImageMagick compare>]
+#         [-DUNCHANGED=ON] [-DEXPECT_FILE=<name> -DEXPECT_FILE_TEXT=<text>]
 #         -P zq_studio_script.cmake
+# With UNCHANGED the copy of the scene file must end byte for byte as
+# SCENE; with EXPECT_FILE the program must have written that file in the
+# folder, holding EXPECT_FILE_TEXT.
 # The program is started without a shell and must end with status 0, its
 # transcript naming the backend. With RENDER the view's snapshot (view.png)
 # is compared with the off-screen Mesa picture of the same scene at the same
@@ -44,6 +48,24 @@ if(EXPECT_TEXT)
   string(FIND "${whole}" "${EXPECT_TEXT}" at)
   if(at LESS 0)
     message(FATAL_ERROR "the transcript does not hold '${EXPECT_TEXT}'")
+  endif()
+endif()
+if(UNCHANGED)
+  file(SHA256 ${SCENE} want)
+  file(SHA256 ${dir}/${name} got)
+  if(NOT want STREQUAL got)
+    file(READ ${dir}/${name} now)
+    message(FATAL_ERROR "${name} was changed by the program; it now reads:\n${now}")
+  endif()
+endif()
+if(EXPECT_FILE)
+  if(NOT EXISTS ${dir}/${EXPECT_FILE})
+    message(FATAL_ERROR "the program wrote no ${EXPECT_FILE}")
+  endif()
+  file(READ ${dir}/${EXPECT_FILE} written)
+  string(FIND "${written}" "${EXPECT_FILE_TEXT}" at)
+  if(at LESS 0)
+    message(FATAL_ERROR "${EXPECT_FILE} does not hold '${EXPECT_FILE_TEXT}'; it reads:\n${written}")
   endif()
 endif()
 if(EXISTS ${dir}/picture.png)
