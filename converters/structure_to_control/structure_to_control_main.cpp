@@ -27,6 +27,14 @@ constexpr int Console_Out = 6;
 
 void console(std::string_view text) { runtime::Write_Record(Console_Out, text); }
 
+// A line that says why something was not converted: on the console and on
+// standard error, where a failure is looked for.
+void error_line(std::string_view text) {
+  console(text);
+  runtime::Write_Record(0, text);
+  runtime::Flush_Unit(0);
+}
+
 Closing_Pause closing_pause = nullptr;
 
 [[noreturn]] void stop_with(std::string_view message, int status = 2) {
@@ -282,15 +290,15 @@ int Structure_To_Control_Main() {
       read.emplace_back(rtrim(e.name), std::move(report));
       continue;
     }
-    console(" => ERROR: " + why);
-    console(runtime::Format_Text("(a,i3,a)", {" -> Phase #", i, " is left out of the control file: "}) + rtrim(e.name));
+    error_line(" => ERROR: " + why);
+    error_line(runtime::Format_Text("(a,i3,a)", {" -> Phase #", i, " is left out of the control file: "}) + rtrim(e.name));
     ++failed;
   }
   em::Job_Controls.Nph = slot;
   // The refinement program reads every control file as having at least
   // one phase: a file without any would not read back.
   if (slot == 0) {
-    console(" => No phase has been read: the control file " + control_file + " is not written");
+    error_line(" => No phase has been read: the control file " + control_file + " is not written");
     return 1;
   }
   set_profile_items();

@@ -384,11 +384,31 @@ void Read_CIF_Structure(text::Line_Array lines, int n_lines, cell::Cell_Type& ce
     return;
   }
 
+  // A cell that is not there, or not read, is refused: the structure is
+  // never built on the defaults.
   float c[6] = {1, 1, 1, 90, 90, 90}, s[6] = {};
-  detail::read_cif_cell(scope, c, s);
+  std::string why;
+  if (!detail::read_cif_cell_checked(scope, c, s, why)) {
+    fail(" => " + why);
+    return;
+  }
   const cell::Vector3 lengths{c[0], c[1], c[2]}, angles{c[3], c[4], c[5]};
   const cell::Vector3 lstd{s[0], s[1], s[2]}, astd{s[3], s[4], s[5]};
   cell::Set_Cell_Params(lengths, angles, cell, frame.value_or("A"), &lstd, &astd);
+  if (cell::Cell_Error_State.flag) {
+    // Angles of which one is at least the sum of the other two, or whose
+    // sum is 360 or more, span no volume; so do lengths whose product
+    // overflows.
+    std::string given;
+    for (const char* tag : {"_cell_length_a", "_cell_length_b", "_cell_length_c", "_cell_angle_alpha",
+                            "_cell_angle_beta", "_cell_angle_gamma"}) {
+      const cif::Column col = cif::find_column(*data, tag);
+      given += (given.empty() ? "" : " ") + (col ? std::string(col[0].text.substr(0, 12)) : std::string("90"));
+    }
+    fail(" => Line " + number(cif::find_column(*data, "_cell_length_a").line) + ": the cell " + given +
+         " (a b c alpha beta gamma) spans no volume");
+    return;
+  }
 
   std::vector<atoms::Atom_Site_Type> read;
   int end = 0;

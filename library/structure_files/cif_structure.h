@@ -46,8 +46,13 @@ inline thread_local std::array<int, Max_CIF_Blocks + 1> Block_Start_Table{};
 //   a block number outside 1 to the blocks found: " Error reading atoms";
 //   two spellings of one name with different values (cif::Alias_Clashes):
 //     " => <tag> (line l) and <tag> (line m) give different values";
-//   the cell (defaults 1, 1, 1, 90, 90, 90) with Set_Cell_Params, `frame`
-//     ("A" when absent) and the deviations;
+//   the cell, refused as detail::read_cif_cell_checked says (a length
+//     missing, unknown or not a number above 0, an angle not above 0 and
+//     below 180; an angle not given is 90): " => <why>", with the cell
+//     argument left as it was; then built with Set_Cell_Params, `frame`
+//     ("A" when absent) and the deviations, or refused: " => Line <l>:
+//     the cell <the six values as written> (a b c alpha beta gamma) spans
+//     no volume";
 //   the atoms (Read_CIF_Atoms, with its messages);
 //   the group (detail::build_cif_group) from the operators when the block
 //     lists them, else the Hermann-Mauguin symbol (Parse_CIF_HM), else the
