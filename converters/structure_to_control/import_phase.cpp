@@ -7,6 +7,7 @@
 #include "library/atoms/atom_records.h"
 #include "library/spacegroups/symmetry_types.h"
 #include "library/structure_files/cif_structure.h"
+#include "library/structure_files/cif_syntax.h"
 #include "library/structure_files/read_structure.h"
 #include "library/structure_files/structure_files_error.h"
 #include "library/text/text_basics.h"
@@ -123,7 +124,11 @@ void Import_Phase_Structure(int i, std::string_view file, std::string_view label
     report->N_Anisotropic = phase.N_Anisotropic;
     report->N_Isotropic = phase.N_Isotropic;
     report->Radiation = radiation;
-    if (lower == "cif") report->Unused = structure_files::CIF_Unused_Items(cif_lines.lines, n_lines);
+    if (lower == "cif") {
+      report->Unused = structure_files::CIF_Unused_Items(cif_lines.lines, n_lines);
+      for (const structure_files::cif::Problem& p : structure_files::cif::Check_CIF(cif_lines.lines, n_lines))
+        if (!p.fatal) report->Syntax.push_back(p.text());
+    }
   }
 }
 

@@ -115,8 +115,8 @@ void set_profile_items() {
   editor_writer::Editor_Writer_Options.Global_Chi2 = 99999.0f;
 }
 
-// The phases read, the atoms taken for what, and every item of a CIF that
-// was left out.
+// The phases read, the atoms taken for what, where a CIF departs from the
+// syntax, and every item of a CIF that was left out.
 void report_phases(const std::vector<std::pair<std::string, Phase_Report>>& read) {
   for (std::size_t k = 0; k < read.size(); ++k) {
     const auto& [name, r] = read[k];
@@ -124,6 +124,11 @@ void report_phases(const std::vector<std::pair<std::string, Phase_Report>>& read
             ", " + std::to_string(r.N_Anisotropic + r.N_Isotropic) + " atoms (" + std::to_string(r.N_Anisotropic) +
             " anisotropic, " + std::to_string(r.N_Isotropic) + " isotropic)");
     for (const std::string& note : r.Notes) console("    " + note);
+    if (!r.Syntax.empty()) {
+      console(" => " + name + " departs from the CIF syntax in " + std::to_string(r.Syntax.size()) +
+              (r.Syntax.size() == 1 ? " place" : " places") + ", read all the same:");
+      for (const std::string& s : r.Syntax) console("    " + s);
+    }
     if (!r.Unused.empty()) {
       console(" => Not used from " + name + " (" + std::to_string(r.Unused.size()) +
               (r.Unused.size() == 1 ? " item):" : " items):"));

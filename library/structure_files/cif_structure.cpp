@@ -48,6 +48,15 @@ void not_a_number(const cif::Column& c, int row) {
        "' is not a number");
 }
 
+// A text whose values may be lost or misplaced (a text field not closed, a
+// loop row cut short) is refused, named by its first such problem.
+bool refuse_broken_text(const std::vector<cif::Problem>& problems) {
+  const cif::Problem* p = cif::First_Fatal(problems);
+  if (!p) return false;
+  fail(" => Line " + number(p->line) + ": " + p->message);
+  return true;
+}
+
 // Chemical symbol from a type symbol or label: "FE3+" -> "Fe", "O1" -> "O ".
 runtime::Fixed_Text<2> chemical_symbol(std::string_view word) {
   std::string s(2, ' ');
@@ -335,7 +344,9 @@ Group_Built build_cif_group(const CIF_Scope& scope, symmetry::SpaceGroup_Type& g
 void Read_CIF_Atoms(text::Line_Array lines, int& position, int last, int& n_atoms, atoms::Atom_Site_List_Type& atoms) {
   atoms = atoms::Atom_Site_List_Type{};
   n_atoms = 0;
-  const cif::Document doc = cif::Parse_CIF(lines, position, last);
+  std::vector<cif::Problem> problems;
+  const cif::Document doc = cif::Parse_CIF(lines, position, last, &problems);
+  if (refuse_broken_text(problems)) return;
   const cif::Block* use = &doc.preamble;
   if (!cif::find_column(doc.preamble, "_atom_site_fract_x"))
     for (const cif::Block* b : cif::data_blocks(doc))
@@ -364,7 +375,9 @@ void Read_CIF_Structure(text::Line_Array lines, int n_lines, cell::Cell_Type& ce
   atoms = atoms::Atom_Site_List_Type{};
   group = symmetry::SpaceGroup_Type{};
   const int n = std::clamp(n_lines, 0, lines.size());
-  const cif::Document doc = cif::Parse_CIF(lines, 1, n);
+  std::vector<cif::Problem> problems;
+  const cif::Document doc = cif::Parse_CIF(lines, 1, n, &problems);
+  if (refuse_broken_text(problems)) return;
   const std::vector<const cif::Block*> blocks = cif::data_blocks(doc);
   Block_Start_Table.fill(n);
   Block_Start_Table[0] = 1;

@@ -42,6 +42,9 @@ inline thread_local std::array<int, Max_CIF_Blocks + 1> Block_Start_Table{};
 // failure leaving its message in Structure_Files_Error_State (which is not
 // cleared here):
 //   the group and atoms reset (the cell is not);
+//   a text that cannot be read as it was meant (cif::First_Fatal: a text
+//     field not closed, a loop whose values do not fill its rows, in any
+//     block): " => Line <l>: <the problem>", the cell left as it was;
 //   a 250th block: " => Too many phases in this file ";
 //   a block number outside 1 to the blocks found: " Error reading atoms";
 //   two spellings of one name with different values (cif::Alias_Clashes):
@@ -76,6 +79,8 @@ void Read_CIF_Structure(text::Line_Array lines, int n_lines, cell::Cell_Type& ce
 // six U_ij of each _atom_site_aniso_ record given to the atom of the same
 // label (thermal type "aniso", Biso 0). `n_atoms` is the number read and the
 // position the line after the atom-site loop. Failures (no atoms returned):
+//   " => Line <l>: <the problem>"   a text field not closed or a loop row
+//                                   cut short in the window (cif::First_Fatal)
 //   " Error reading atoms"                           no x, y or z column
 //   " Error reading atoms: line <l>: <tag>: '<text>' is not a number"
 //   " Error reading atoms: line <l>: x, y and z are not in one loop"

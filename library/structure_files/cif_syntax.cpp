@@ -82,8 +82,8 @@ class Tokenizer {
   }
 
  private:
-  void problem(int line, int column, std::string message) {
-    if (problems_) problems_->push_back({line, column, std::move(message)});
+  void problem(int line, int column, std::string message, bool fatal = false) {
+    if (problems_) problems_->push_back({line, column, std::move(message), fatal});
   }
 
   // The next token into next_: from the rest of the current line, or from
@@ -129,7 +129,7 @@ class Tokenizer {
       break;
     }
     if (!closed) {
-      problem(i, 1, "text field not closed");
+      problem(i, 1, "text field not closed: no line after it begins with ';'", true);
       s_ = {};
       p_ = 0;
     }
@@ -311,8 +311,11 @@ class Parser {
             loop.tag_lines.push_back(v.line);
             if (!in_frame) note_tag(loop.keys.back(), v.text, v.line, v.column);
           }
+          // The line where the last row began, for a row cut short.
+          int row_line = 0;
           while (tokens_.peek().kind == Kind::Value) {
             const Token v = tokens_.take();
+            if (!loop.tags.empty() && count_ % loop.tags.size() == 0) row_line = v.line;
             if (!in_frame && !loop.tags.empty()) add_cell(loop, v);
             ++count_;
           }
@@ -321,9 +324,12 @@ class Parser {
           if (loop.tags.empty()) {
             problem(loop.line, column, "loop_ without tags");
           } else if (values % loop.tags.size() != 0) {
+            const int n_tags = static_cast<int>(loop.tags.size());
             problem(loop.line, column,
-                    "loop of " + number(static_cast<int>(loop.tags.size())) + " tags holds " +
-                        number(static_cast<int>(values)) + " values");
+                    "loop of " + number(n_tags) + " tags holds " + number(static_cast<int>(values)) +
+                        " values: the row from line " + number(row_line) + " has " +
+                        number(static_cast<int>(values % loop.tags.size())) + " of " + number(n_tags),
+                    true);
             keep_cells(loop, loop.cells.size() - loop.cells.size() % loop.tags.size());
           } else if (values == 0) {
             problem(loop.line, column, "loop_ without values");
@@ -341,11 +347,13 @@ class Parser {
             pair.value = value_of(tokens_.take());
             // An unquoted value with blanks: the rest of its line.
             if (pair.value.quote == 0 && tokens_.peek().kind == Kind::Value && tokens_.peek().line == pair.value.line) {
-              while (tokens_.peek().kind == Kind::Value && tokens_.peek().line == pair.value.line) {
-                const Token extra = tokens_.take();
-                problem(extra.line, extra.column, "value without a tag");
-              }
+              const Token extra = tokens_.peek();
+              while (tokens_.peek().kind == Kind::Value && tokens_.peek().line == pair.value.line) tokens_.take();
               pair.value.text = rest_of_line(store_.lines, pair.value.line, pair.value.column);
+              const std::string_view shown = pair.value.text.substr(0, 40);
+              problem(extra.line, extra.column,
+                      "value of " + pair.tag + " holds blanks without quotes: read as '" + std::string(shown) +
+                          (shown.size() < pair.value.text.size() ? "...'" : "'"));
             }
           } else {
             problem(t.line, t.column, "tag " + pair.tag + " without a value");
@@ -367,8 +375,8 @@ class Parser {
   }
 
  private:
-  void problem(int line, int column, std::string message) {
-    if (problems_) problems_->push_back({line, column, std::move(message)});
+  void problem(int line, int column, std::string message, bool fatal = false) {
+    if (problems_) problems_->push_back({line, column, std::move(message), fatal});
   }
 
   detail::Text_Store& store_;
@@ -413,6 +421,16 @@ Document Parse_CIF(text::Line_Array lines, int first, int last, std::vector<Prob
       return a.line != b.line ? a.line < b.line : a.column < b.column;
     });
   return doc;
+}
+
+const Problem* First_Fatal(const std::vector<Problem>& problems) {
+  const Problem* first = nullptr;
+  for (const Problem& p : problems) {
+    if (!p.fatal) continue;
+    if (p.message.starts_with("text field not closed")) return &p;
+    if (!first) first = &p;
+  }
+  return first;
 }
 
 std::vector<Problem> Check_CIF(text::Line_Array lines, int n_lines) {

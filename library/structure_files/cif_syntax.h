@@ -107,22 +107,35 @@ struct Problem {
   int line = 0;
   int column = 0;
   std::string message;
+  // The text cannot be read as it was meant: values may be lost or taken
+  // for others (a file cut short, a stray ';'). Readers that build on the
+  // text refuse it; the other departures are read all the same.
+  bool fatal = false;
   std::string text() const;  // "line <l>, column <c>: <message>"
 };
 
 // Lines first..last of `lines` (cut to 1..size). Departures, each listed in
 // `problems` when given, and how the text is read all the same:
+//   a text field not closed (fatal)   it runs to the last line
+//     "text field not closed: no line after it begins with ';'"
+//   a loop whose values do not fill its rows (fatal), at its loop_
+//     "loop of 8 tags holds 15 values: the row from line 29 has 7 of 8"
+//                                     the incomplete row is dropped
 //   an unbalanced quote               the rest of the line is the value
-//   a text field not closed           it runs to the last line
-//   a loop whose values do not fill its rows   the incomplete row is dropped
+//   a bare value followed on its line by further bare values (an unquoted
+//     symbol with blanks, "_symmetry_space_group_name_H-M P 21/c")
+//     "value of <tag> holds blanks without quotes: read as 'P 21/c'"
+//                                     the rest of that line, comments excepted
 //   a data_ without a name, global_, stop_     (read as blocks, ignored)
 //   a tag twice in one block, or two spellings of one name
 //                                     the first one is found
 //   a tag without a value, a value without a tag, items before any data_
-// A bare value followed on its line by further bare values (an unquoted
-// symbol with blanks, "_symmetry_space_group_name_H-M P 21/c") is read as
-// the rest of that line, comments excepted.
 Document Parse_CIF(text::Line_Array lines, int first, int last, std::vector<Problem>* problems = nullptr);
+
+// The fatal problem a reader names when it refuses the text: a text field
+// not closed (which explains the loops it swallowed), else the first fatal
+// one by line; nullptr when there is none.
+const Problem* First_Fatal(const std::vector<Problem>& problems);
 
 // Every departure from the CIF 1.1 syntax in lines 1..n_lines, in order.
 std::vector<Problem> Check_CIF(text::Line_Array lines, int n_lines);

@@ -527,6 +527,47 @@ TEST_F(Brisanto, CellsThatDoNotReadAreRefused) {
   }
 }
 
+// A CIF whose values may be lost or taken for others is refused with its
+// line (gemmi refuses both quartz files: "19:1: Wrong number of values in
+// the loop" and "41:1: unterminated text field"): a loop row cut short, a
+// stray ';' line inside a loop, a text field not closed. Departures that
+// lose nothing are read and listed.
+TEST_F(Brisanto, BrokenLoopsAndTextFieldsAreRefused) {
+  const struct {
+    int line;
+    const char* text;
+    std::string said;  // after " => ERROR:  => "
+  } cases[] = {
+      {29, "O12 O 0.41350 0.26690", "Line 19: loop of 8 tags holds 12 values: the row from line 29 has 4 of 8"},
+      {28, "Si1 Si 0.46970 0.00000 0.66667 0.00660 Uiso 1.0\n;",
+       "Line 29: text field not closed: no line after it begins with ';'"},
+      {39, "O12 0.01600 0.01100 0.01300 0.00900 -0.00300",
+       "Line 31: loop of 7 tags holds 6 values: the row from line 39 has 6 of 7"},
+      {9, "_publ_section_title\n;\nQuartz", "Line 10: text field not closed: no line after it begins with ';'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    put("q.cif", quartz_with(c.line, c.text));
+    fs::remove("q.pcr");
+    const Run_Result r = run({"q.cif"});
+    EXPECT_EQ(r.status, 1);
+    const std::string said = " => ERROR:  => " + c.said + "\n -> Phase #  1 is left out of the control file: q.cif\n";
+    EXPECT_NE(r.errors.find(said), std::string::npos) << r.errors;
+    EXPECT_NE(r.console.find(said), std::string::npos) << r.console;
+    EXPECT_FALSE(fs::exists("q.pcr"));
+  }
+  put("q.cif", quartz_with(8, "_space_group_name_H-M_alt 'P 32 2 1\n_symmetry_space_group_name_H-M P 32 2 1"));
+  const Run_Result r = run({"q.cif"});
+  ASSERT_EQ(r.status, 0) << r.console << r.errors;
+  EXPECT_NE(r.console.find(" => q.cif departs from the CIF syntax in 2 places, read all the same:\n"
+                           "    line 8, column 27: unbalanced quote '\n"
+                           "    line 9, column 34: value of _symmetry_space_group_name_H-M holds blanks without "
+                           "quotes: read as 'P 32 2 1'\n"),
+            std::string::npos)
+      << r.console;
+  EXPECT_EQ(r.errors, "");
+}
+
 TEST_F(Brisanto, ABufferNamingItsOwnOutputReadsTheOldFileFirst) {
   ASSERT_EQ(run({"quartz.cif"}).status, 0);
   fs::copy_file("quartz.pcr", "self.pcr");
