@@ -81,6 +81,11 @@ bool read_block_atoms(const cif::Block& block, std::vector<atoms::Atom_Site_Type
     fail(" Error reading atoms: line " + number(x.line) + ": x, y and z are not in one loop");
     return false;
   }
+  if (x.size() > Max_CIF_Atoms) {
+    fail(" Error reading atoms: line " + number(x.line) + ": " + std::string(x.tag()) + " gives " + number(x.size()) +
+         " atom sites, more than the " + number(Max_CIF_Atoms) + " a structure is read with");
+    return false;
+  }
   const cif::Column label = beside(block, "_atom_site_label", x);
   const cif::Column type = beside(block, "_atom_site_type_symbol", x);
   const cif::Column occ = beside(block, "_atom_site_occupancy", x);

@@ -29,6 +29,10 @@ namespace qv::structure_files {
 
 constexpr int Max_CIF_Blocks = 249;   // data blocks a file may hold
 constexpr int Max_CIF_Operators = 192;
+// The atom sites a structure is read with: each takes an atom record of
+// some 600 bytes, so that a CIF of more (a loop of short rows, 9 bytes
+// each) is refused rather than held at 60 times its size.
+constexpr int Max_CIF_Atoms = 100000;
 
 // Entry k (1-based: Block_Start_Table[k - 1]) is the data_ line of block k;
 // entries after the last block hold the number of lines (entry 1 is 1 for
@@ -83,6 +87,8 @@ void Read_CIF_Structure(text::Line_Array lines, int n_lines, cell::Cell_Type& ce
 //                                   cut short in the window (cif::First_Fatal)
 //   " Error reading atoms"                           no x, y or z column
 //   " Error reading atoms: line <l>: <tag>: '<text>' is not a number"
+//   " Error reading atoms: line <l>: _atom_site_fract_x gives <n> atom sites,
+//     more than the 100000 a structure is read with"
 //   " Error reading atoms: line <l>: x, y and z are not in one loop"
 void Read_CIF_Atoms(text::Line_Array lines, int& position, int last, int& n_atoms, atoms::Atom_Site_List_Type& atoms);
 
