@@ -334,6 +334,26 @@ TEST(CifStructure, Failures) {
   }
 }
 
+// An atom-site loop of more sites than a structure is read with is refused
+// by its line, before a record is made for each (600 bytes a site).
+TEST(CifStructure, TooManyAtomSitesAreRefused) {
+  std::vector<std::string> lines = sf_test::lines_of(
+      "data_a\n_cell_length_a 4\n_cell_length_b 4\n_cell_length_c 4\n_symmetry_space_group_name_H-M 'P 1'\n"
+      "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n");
+  lines.insert(lines.end(), Max_CIF_Atoms, "C 0 0 0");
+  Reset_Structure_Files_Error();
+  Read r;
+  Read_CIF_Structure(lines, static_cast<int>(lines.size()), r.cell, r.group, r.atoms);
+  EXPECT_FALSE(Structure_Files_Error_State.flag) << message();
+  EXPECT_EQ(r.atoms.N_Atoms, Max_CIF_Atoms);
+  lines.push_back("C 0 0 0");
+  Reset_Structure_Files_Error();
+  Read_CIF_Structure(lines, static_cast<int>(lines.size()), r.cell, r.group, r.atoms);
+  EXPECT_EQ(message(), " Error reading atoms: line 8: _atom_site_fract_x gives 100001 atom sites, more than the 100000 "
+                       "a structure is read with");
+  EXPECT_EQ(r.atoms.N_Atoms, 0);
+}
+
 TEST(CifStructure, ThroughReadStructureFile) {
   // The operators alone (unquoted, with an id column) build the group.
   const std::string path = sf_test::write_file(
