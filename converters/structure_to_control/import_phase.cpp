@@ -7,6 +7,7 @@
 #include "library/atoms/atom_records.h"
 #include "library/spacegroups/symmetry_types.h"
 #include "library/structure_files/cif_structure.h"
+#include "library/structure_files/cif_syntax.h"
 #include "library/structure_files/read_structure.h"
 #include "library/structure_files/structure_files_error.h"
 #include "library/text/text_basics.h"
@@ -60,7 +61,7 @@ void Import_Phase_Structure(int i, std::string_view file, std::string_view label
   if (lower == "cif") {
     structure_files::Load_Whole_Text_Lines(file, cif_lines);
     if (!structure_files::Structure_Files_Error_State.flag)
-      structure_files::Read_CIF_Structure(cif_lines.lines, cif_lines.size(), Import_Cell, group, atoms);
+      structure_files::Read_CIF_Structure(cif_lines, cif_lines.size(), Import_Cell, group, atoms);
   } else {
     structure_files::Read_Structure_File(file, Import_Cell, group, atoms, std::string_view(mode));
   }
@@ -73,12 +74,12 @@ void Import_Phase_Structure(int i, std::string_view file, std::string_view label
   std::optional<structure_files::CIF_Radiation> radiation;
   if (lower == "cif") {
     structure_files::CIF_Radiation r;
-    if (!structure_files::Read_CIF_Radiation(cif_lines.lines, n_lines, r)) {
+    if (!structure_files::Read_CIF_Radiation(cif_lines, n_lines, r)) {
       fail(structure_files::Structure_Files_Error_State.message.trimmed());
       return;
     }
     radiation = r;
-    symbols = structure_files::CIF_Group_Symbols(cif_lines.lines, n_lines);
+    symbols = structure_files::CIF_Group_Symbols(cif_lines, n_lines);
   }
   structure_files::Control_Phase phase;
   std::string why;
@@ -123,7 +124,11 @@ void Import_Phase_Structure(int i, std::string_view file, std::string_view label
     report->N_Anisotropic = phase.N_Anisotropic;
     report->N_Isotropic = phase.N_Isotropic;
     report->Radiation = radiation;
-    if (lower == "cif") report->Unused = structure_files::CIF_Unused_Items(cif_lines.lines, n_lines);
+    if (lower == "cif") {
+      report->Unused = structure_files::CIF_Unused_Items(cif_lines, n_lines);
+      for (const structure_files::cif::Problem& p : structure_files::cif::Check_CIF(cif_lines, n_lines))
+        if (!p.fatal) report->Syntax.push_back(p.text());
+    }
   }
 }
 

@@ -30,6 +30,9 @@ struct Phase_Report {
   int N_Anisotropic = 0, N_Isotropic = 0;
   std::vector<std::string> Notes;     // per atom: what was taken for it
   std::vector<std::string> Unused;    // the items of a CIF left out (CIF_Unused_Items)
+  // A CIF's departures from the syntax that were read all the same
+  // (cif::Check_CIF, "line 8, column 32: ..."); a fatal one fails the import.
+  std::vector<std::string> Syntax;
   std::optional<structure_files::CIF_Radiation> Radiation;  // a CIF's
 };
 

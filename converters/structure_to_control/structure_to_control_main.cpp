@@ -27,6 +27,14 @@ constexpr int Console_Out = 6;
 
 void console(std::string_view text) { runtime::Write_Record(Console_Out, text); }
 
+// A line that says why something was not converted: on the console and on
+// standard error, where a failure is looked for.
+void error_line(std::string_view text) {
+  console(text);
+  runtime::Write_Record(0, text);
+  runtime::Flush_Unit(0);
+}
+
 Closing_Pause closing_pause = nullptr;
 
 [[noreturn]] void stop_with(std::string_view message, int status = 2) {
@@ -107,8 +115,8 @@ void set_profile_items() {
   editor_writer::Editor_Writer_Options.Global_Chi2 = 99999.0f;
 }
 
-// The phases read, the atoms taken for what, and every item of a CIF that
-// was left out.
+// The phases read, the atoms taken for what, where a CIF departs from the
+// syntax, and every item of a CIF that was left out.
 void report_phases(const std::vector<std::pair<std::string, Phase_Report>>& read) {
   for (std::size_t k = 0; k < read.size(); ++k) {
     const auto& [name, r] = read[k];
@@ -116,6 +124,11 @@ void report_phases(const std::vector<std::pair<std::string, Phase_Report>>& read
             ", " + std::to_string(r.N_Anisotropic + r.N_Isotropic) + " atoms (" + std::to_string(r.N_Anisotropic) +
             " anisotropic, " + std::to_string(r.N_Isotropic) + " isotropic)");
     for (const std::string& note : r.Notes) console("    " + note);
+    if (!r.Syntax.empty()) {
+      console(" => " + name + " departs from the CIF syntax in " + std::to_string(r.Syntax.size()) +
+              (r.Syntax.size() == 1 ? " place" : " places") + ", read all the same:");
+      for (const std::string& s : r.Syntax) console("    " + s);
+    }
     if (!r.Unused.empty()) {
       console(" => Not used from " + name + " (" + std::to_string(r.Unused.size()) +
               (r.Unused.size() == 1 ? " item):" : " items):"));
@@ -282,15 +295,15 @@ int Structure_To_Control_Main() {
       read.emplace_back(rtrim(e.name), std::move(report));
       continue;
     }
-    console(" => ERROR: " + why);
-    console(runtime::Format_Text("(a,i3,a)", {" -> Phase #", i, " is left out of the control file: "}) + rtrim(e.name));
+    error_line(" => ERROR: " + why);
+    error_line(runtime::Format_Text("(a,i3,a)", {" -> Phase #", i, " is left out of the control file: "}) + rtrim(e.name));
     ++failed;
   }
   em::Job_Controls.Nph = slot;
   // The refinement program reads every control file as having at least
   // one phase: a file without any would not read back.
   if (slot == 0) {
-    console(" => No phase has been read: the control file " + control_file + " is not written");
+    error_line(" => No phase has been read: the control file " + control_file + " is not written");
     return 1;
   }
   set_profile_items();

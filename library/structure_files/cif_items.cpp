@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cmath>
+#include <string>
 
 #include "library/text/text_basics.h"
 #include "library/text/value_sigma.h"
@@ -44,6 +46,39 @@ int read_cif_cell(const CIF_Scope& scope, float cell[6], float sigmas[6]) {
     }
   }
   return line;
+}
+
+bool read_cif_cell_checked(const CIF_Scope& scope, float cell[6], float sigmas[6], std::string& why) {
+  static constexpr const char* tags[6] = {"_cell_length_a",    "_cell_length_b",   "_cell_length_c",
+                                          "_cell_angle_alpha", "_cell_angle_beta", "_cell_angle_gamma"};
+  for (int k = 0; k < 6; ++k) {
+    const bool length = k < 3;
+    const cif::Column c = scope.find(tags[k]);
+    if (!c) {
+      if (!length) continue;  // the dictionary's default, 90 degrees
+      why = std::string("No ") + tags[k] + " in the data block: the cell is missing";
+      return false;
+    }
+    const cif::Value& v = c[0];
+    const std::string at = "Line " + std::to_string(v.line) + ": " + std::string(c.tag());
+    if (v.is_null()) {
+      why = at + (v.missing ? std::string(" has no value") : " is '" + std::string(v.text) + "'") +
+            (v.missing ? "" : v.text == "?" ? " (unknown)" : " (not applicable)") + ": the cell is missing";
+      return false;
+    }
+    float x = 0, s = 0;
+    const bool number = one_value(v, x, s) && std::isfinite(x);
+    if (!number || !(x > 0.0f) || (!length && !(x < 180.0f))) {
+      std::string shown(v.text.substr(0, std::min<std::size_t>(v.text.find('\n'), 30)));
+      why = at + ": '" + shown + "' is not " +
+            (length ? "a cell length (a number of angstroms above 0)"
+                    : "a cell angle (a number of degrees above 0 and below 180)");
+      return false;
+    }
+    cell[k] = x;
+    sigmas[k] = s;
+  }
+  return true;
 }
 
 std::string read_cif_hall(const CIF_Scope& scope, int* line) {

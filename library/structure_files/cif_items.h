@@ -85,8 +85,22 @@ struct CIF_Scope {
 bool one_value(const cif::Value& v, float& value, float& sigma);
 
 // Six cell values and deviations; returns the line of the last tag found
-// (0 when none).
+// (0 when none). A value that is not a single number leaves its default.
 int read_cif_cell(const CIF_Scope& scope, float cell[6], float sigmas[6]);
+
+// The same six values for a reader that builds a structure on them: every
+// length must be given as a number above 0, and an angle given as a number
+// above 0 and below 180 degrees (an angle not given is 90, as the core
+// dictionary has it). Otherwise false, with `why` one of
+//   "Line 2: _cell_length_a: 'nan' is not a cell length (a number of
+//     angstroms above 0)"
+//   "Line 7: _cell_angle_gamma: '200' is not a cell angle (a number of
+//     degrees above 0 and below 180)"
+//   "Line 2: _cell_length_a is '?' (unknown): the cell is missing"
+//     ('.', not applicable, and a tag without a value alike)
+//   "No _cell_length_b in the data block: the cell is missing"
+// `cell` and `sigmas` then hold what was read so far.
+bool read_cif_cell_checked(const CIF_Scope& scope, float cell[6], float sigmas[6], std::string& why);
 std::string read_cif_hall(const CIF_Scope& scope, int* line = nullptr);
 // The operator column (empty when neither tag is present) and its texts.
 cif::Column read_cif_symops(const CIF_Scope& scope, std::vector<std::string>& ops, int max_ops);

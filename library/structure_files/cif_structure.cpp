@@ -48,6 +48,15 @@ void not_a_number(const cif::Column& c, int row) {
        "' is not a number");
 }
 
+// A text whose values may be lost or misplaced (a text field not closed, a
+// loop row cut short) is refused, named by its first such problem.
+bool refuse_broken_text(const std::vector<cif::Problem>& problems) {
+  const cif::Problem* p = cif::First_Fatal(problems);
+  if (!p) return false;
+  fail(" => Line " + number(p->line) + ": " + p->message);
+  return true;
+}
+
 // Chemical symbol from a type symbol or label: "FE3+" -> "Fe", "O1" -> "O ".
 runtime::Fixed_Text<2> chemical_symbol(std::string_view word) {
   std::string s(2, ' ');
@@ -70,6 +79,11 @@ bool read_block_atoms(const cif::Block& block, std::vector<atoms::Atom_Site_Type
   }
   if (x.loop != y.loop || x.loop != z.loop || (!x.loop && (!y.pair || !z.pair))) {
     fail(" Error reading atoms: line " + number(x.line) + ": x, y and z are not in one loop");
+    return false;
+  }
+  if (x.size() > Max_CIF_Atoms) {
+    fail(" Error reading atoms: line " + number(x.line) + ": " + std::string(x.tag()) + " gives " + number(x.size()) +
+         " atom sites, more than the " + number(Max_CIF_Atoms) + " a structure is read with");
     return false;
   }
   const cif::Column label = beside(block, "_atom_site_label", x);
@@ -335,7 +349,9 @@ Group_Built build_cif_group(const CIF_Scope& scope, symmetry::SpaceGroup_Type& g
 void Read_CIF_Atoms(text::Line_Array lines, int& position, int last, int& n_atoms, atoms::Atom_Site_List_Type& atoms) {
   atoms = atoms::Atom_Site_List_Type{};
   n_atoms = 0;
-  const cif::Document doc = cif::Parse_CIF(lines, position, last);
+  std::vector<cif::Problem> problems;
+  const cif::Document doc = cif::Parse_CIF(lines, position, last, &problems);
+  if (refuse_broken_text(problems)) return;
   const cif::Block* use = &doc.preamble;
   if (!cif::find_column(doc.preamble, "_atom_site_fract_x"))
     for (const cif::Block* b : cif::data_blocks(doc))
@@ -364,7 +380,9 @@ void Read_CIF_Structure(text::Line_Array lines, int n_lines, cell::Cell_Type& ce
   atoms = atoms::Atom_Site_List_Type{};
   group = symmetry::SpaceGroup_Type{};
   const int n = std::clamp(n_lines, 0, lines.size());
-  const cif::Document doc = cif::Parse_CIF(lines, 1, n);
+  std::vector<cif::Problem> problems;
+  const cif::Document doc = cif::Parse_CIF(lines, 1, n, &problems);
+  if (refuse_broken_text(problems)) return;
   const std::vector<const cif::Block*> blocks = cif::data_blocks(doc);
   Block_Start_Table.fill(n);
   Block_Start_Table[0] = 1;
@@ -384,11 +402,31 @@ void Read_CIF_Structure(text::Line_Array lines, int n_lines, cell::Cell_Type& ce
     return;
   }
 
+  // A cell that is not there, or not read, is refused: the structure is
+  // never built on the defaults.
   float c[6] = {1, 1, 1, 90, 90, 90}, s[6] = {};
-  detail::read_cif_cell(scope, c, s);
+  std::string why;
+  if (!detail::read_cif_cell_checked(scope, c, s, why)) {
+    fail(" => " + why);
+    return;
+  }
   const cell::Vector3 lengths{c[0], c[1], c[2]}, angles{c[3], c[4], c[5]};
   const cell::Vector3 lstd{s[0], s[1], s[2]}, astd{s[3], s[4], s[5]};
   cell::Set_Cell_Params(lengths, angles, cell, frame.value_or("A"), &lstd, &astd);
+  if (cell::Cell_Error_State.flag) {
+    // Angles of which one is at least the sum of the other two, or whose
+    // sum is 360 or more, span no volume; so do lengths whose product
+    // overflows.
+    std::string given;
+    for (const char* tag : {"_cell_length_a", "_cell_length_b", "_cell_length_c", "_cell_angle_alpha",
+                            "_cell_angle_beta", "_cell_angle_gamma"}) {
+      const cif::Column col = cif::find_column(*data, tag);
+      given += (given.empty() ? "" : " ") + (col ? std::string(col[0].text.substr(0, 12)) : std::string("90"));
+    }
+    fail(" => Line " + number(cif::find_column(*data, "_cell_length_a").line) + ": the cell " + given +
+         " (a b c alpha beta gamma) spans no volume");
+    return;
+  }
 
   std::vector<atoms::Atom_Site_Type> read;
   int end = 0;

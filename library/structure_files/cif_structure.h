@@ -29,6 +29,10 @@ namespace qv::structure_files {
 
 constexpr int Max_CIF_Blocks = 249;   // data blocks a file may hold
 constexpr int Max_CIF_Operators = 192;
+// The atom sites a structure is read with: each takes an atom record of
+// some 600 bytes, so that a CIF of more (a loop of short rows, 9 bytes
+// each) is refused rather than held at 60 times its size.
+constexpr int Max_CIF_Atoms = 100000;
 
 // Entry k (1-based: Block_Start_Table[k - 1]) is the data_ line of block k;
 // entries after the last block hold the number of lines (entry 1 is 1 for
@@ -42,12 +46,20 @@ inline thread_local std::array<int, Max_CIF_Blocks + 1> Block_Start_Table{};
 // failure leaving its message in Structure_Files_Error_State (which is not
 // cleared here):
 //   the group and atoms reset (the cell is not);
+//   a text that cannot be read as it was meant (cif::First_Fatal: a text
+//     field not closed, a loop whose values do not fill its rows, in any
+//     block): " => Line <l>: <the problem>", the cell left as it was;
 //   a 250th block: " => Too many phases in this file ";
 //   a block number outside 1 to the blocks found: " Error reading atoms";
 //   two spellings of one name with different values (cif::Alias_Clashes):
 //     " => <tag> (line l) and <tag> (line m) give different values";
-//   the cell (defaults 1, 1, 1, 90, 90, 90) with Set_Cell_Params, `frame`
-//     ("A" when absent) and the deviations;
+//   the cell, refused as detail::read_cif_cell_checked says (a length
+//     missing, unknown or not a number above 0, an angle not above 0 and
+//     below 180; an angle not given is 90): " => <why>", with the cell
+//     argument left as it was; then built with Set_Cell_Params, `frame`
+//     ("A" when absent) and the deviations, or refused: " => Line <l>:
+//     the cell <the six values as written> (a b c alpha beta gamma) spans
+//     no volume";
 //   the atoms (Read_CIF_Atoms, with its messages);
 //   the group (detail::build_cif_group) from the operators when the block
 //     lists them, else the Hermann-Mauguin symbol (Parse_CIF_HM), else the
@@ -71,8 +83,12 @@ void Read_CIF_Structure(text::Line_Array lines, int n_lines, cell::Cell_Type& ce
 // six U_ij of each _atom_site_aniso_ record given to the atom of the same
 // label (thermal type "aniso", Biso 0). `n_atoms` is the number read and the
 // position the line after the atom-site loop. Failures (no atoms returned):
+//   " => Line <l>: <the problem>"   a text field not closed or a loop row
+//                                   cut short in the window (cif::First_Fatal)
 //   " Error reading atoms"                           no x, y or z column
 //   " Error reading atoms: line <l>: <tag>: '<text>' is not a number"
+//   " Error reading atoms: line <l>: _atom_site_fract_x gives <n> atom sites,
+//     more than the 100000 a structure is read with"
 //   " Error reading atoms: line <l>: x, y and z are not in one loop"
 void Read_CIF_Atoms(text::Line_Array lines, int& position, int last, int& n_atoms, atoms::Atom_Site_List_Type& atoms);
 

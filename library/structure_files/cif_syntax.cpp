@@ -54,23 +54,54 @@ std::string_view word_at(std::string_view s, std::size_t p, char& quote) {
   return s.substr(p, j - p);
 }
 
+// Problems as they are found: every fatal one, the others up to
+// Max_Listed_Problems and then only counted, their count the last problem.
+class Problem_List {
+ public:
+  explicit Problem_List(std::vector<Problem>* out) : out_(out) {}
+  void add(int line, int column, std::string message, bool fatal = false) {
+    if (!out_) return;
+    if (!fatal && listed_ >= Max_Listed_Problems) {
+      if (more_ == 0) {
+        more_line_ = line;
+        more_column_ = column;
+      }
+      ++more_;
+      return;
+    }
+    if (!fatal) ++listed_;
+    out_->push_back({line, column, std::move(message), fatal});
+  }
+  void finish() {
+    if (out_ && more_ > 0)
+      out_->push_back({more_line_, more_column_,
+                       number(more_) + " more departures from the syntax from here on are not listed"});
+  }
+
+ private:
+  std::vector<Problem>* out_;
+  int listed_ = 0, more_ = 0, more_line_ = 0, more_column_ = 0;
+};
+
 // One token of the text: its kind, where it starts, and its text (a view
 // into its line, or into the store for a text field).
 struct Token {
   Kind kind = Kind::End;
   int line = 0;
   int column = 0;
+  std::uint32_t place = 0;  // in the window's text
   char quote = 0;
   std::string_view text;  // for Data and Save the name
   int field = -1;         // a text field's index in the store
 };
 
-// The tokens of lines first..last, one at a time, with one token of look
-// ahead: the text is never held as a list of tokens.
+// The tokens of the window's lines, one at a time, with one token of look
+// ahead: the text is never held as a list of tokens. The place of every
+// Offset_Step-th line goes into the store as the lines are read.
 class Tokenizer {
  public:
-  Tokenizer(detail::Text_Store& store, int first, int last, std::vector<Problem>* problems)
-      : store_(store), lines_(store.lines), line_(first), last_(last), problems_(problems) {
+  Tokenizer(detail::Text_Store& store, Problem_List& problems)
+      : store_(store), lines_(store.lines), line_(store.first), last_(store.last), problems_(problems) {
     advance();
   }
 
@@ -80,10 +111,34 @@ class Tokenizer {
     advance();
     return t;
   }
+  // No token after the one taken last: the rest of the text is not read.
+  void stop() {
+    stopped_ = true;
+    s_ = {};
+    p_ = 0;
+    next_ = Token{};
+  }
 
  private:
-  void problem(int line, int column, std::string message) {
-    if (problems_) problems_->push_back({line, column, std::move(message)});
+  // Line line_ without trailing blanks into s, its place recorded; false
+  // past the window, or when the text goes past Max_CIF_Text.
+  bool fetch(std::string_view& s) {
+    if (stopped_ || line_ > last_) return false;
+    const std::string_view raw = lines_(line_);
+    if ((line_ - store_.first) % detail::Offset_Step == 0) store_.offsets.push_back(place_);
+    if (place_ + raw.size() > Max_CIF_Text) {
+      problems_.add(line_, 1,
+                    "the text goes on past " + number(static_cast<int>(Max_CIF_Text)) +
+                        " characters: it is read up to here",
+                    true);
+      stopped_ = true;
+      return false;
+    }
+    line_place_ = place_;
+    place_ += raw.size() + 1;
+    s = trim_right(raw);
+    ++line_;
+    return true;
   }
 
   // The next token into next_: from the rest of the current line, or from
@@ -91,14 +146,15 @@ class Tokenizer {
   void advance() {
     for (;;) {
       if (scan_word()) return;
-      if (line_ > last_) {
+      const int i = line_;
+      if (!fetch(s_)) {
+        s_ = {};
+        p_ = 0;
         next_ = Token{};
         return;
       }
       // A new line: a text field when it opens with ';'.
-      s_ = trim_right(lines_(line_));
       p_ = 0;
-      const int i = line_++;
       if (!s_.empty() && s_[0] == ';') {
         read_field(i);
         return;
@@ -116,8 +172,8 @@ class Tokenizer {
       text.push_back('\n');
     }
     bool closed = false;
-    while (line_ <= last_) {
-      const std::string_view s = trim_right(lines_(line_++));
+    std::string_view s;
+    while (fetch(s)) {
       if (s.empty() || s[0] != ';') {
         text.append(s);
         text.push_back('\n');
@@ -129,19 +185,19 @@ class Tokenizer {
       break;
     }
     if (!closed) {
-      problem(i, 1, "text field not closed");
+      if (!stopped_) problems_.add(i, 1, "text field not closed: no line after it begins with ';'", true);
       s_ = {};
       p_ = 0;
     }
     if (!text.empty() && text.back() == '\n') text.pop_back();
-    store_.fields.push_back(std::move(text));
+    store_.fields.push_back({std::move(text), i});
     next_ = Token{};
     next_.kind = Kind::Value;
     next_.line = i;
     next_.column = 1;
     next_.quote = ';';
     next_.field = static_cast<int>(store_.fields.size()) - 1;
-    next_.text = store_.fields.back();
+    next_.text = store_.fields.back().text;
   }
 
   // The next word of the current line into next_; false at its end.
@@ -159,11 +215,12 @@ class Tokenizer {
       t.kind = Kind::Value;
       t.line = line_ - 1;
       t.column = static_cast<int>(p_) + 1;
+      t.place = static_cast<std::uint32_t>(line_place_ + p_);
       if (s_[p_] == '\'' || s_[p_] == '"') {
         const std::size_t j = closing_quote(s_, p_);
         t.quote = s_[p_];
         if (j >= s_.size()) {
-          problem(t.line, t.column, std::string("unbalanced quote ") + t.quote);
+          problems_.add(t.line, t.column, std::string("unbalanced quote ") + t.quote);
           t.text = s_.substr(p_ + 1);
           p_ = s_.size();
         } else {
@@ -202,10 +259,13 @@ class Tokenizer {
   detail::Text_Store& store_;
   text::Line_Array lines_;
   int line_, last_;
+  std::uint64_t place_ = 0;       // of line line_
+  std::uint64_t line_place_ = 0;  // of the current line
   std::string_view s_;  // the current line, without trailing blanks
   std::size_t p_ = 0;   // where its next word is looked for
   Token next_;
-  std::vector<Problem>* problems_;
+  Problem_List& problems_;
+  bool stopped_ = false;
 };
 
 // The rest of line `line` from column `column`, up to a "#" that follows a
@@ -230,28 +290,14 @@ Value value_of(const Token& t) {
   return v;
 }
 
-// A loop value: its column, or its text field's index.
-std::uint32_t cell_of(const Token& t) {
-  return t.field >= 0 ? detail::Field_Cell | static_cast<std::uint32_t>(t.field) : static_cast<std::uint32_t>(t.column);
-}
-
-// Value t as the loop's next one.
+// Value t as the loop's next one: its place, or its text field's index.
 void add_cell(Loop& loop, const Token& t) {
-  const auto line = static_cast<std::uint32_t>(t.line);
-  if (loop.line_starts.empty() || loop.line_starts.back().line != line)
-    loop.line_starts.push_back({line, static_cast<std::uint32_t>(loop.cells.size())});
-  loop.cells.push_back(cell_of(t));
-}
-
-// The loop cut to its first n values.
-void keep_cells(Loop& loop, std::size_t n) {
-  loop.cells.resize(n);
-  while (!loop.line_starts.empty() && loop.line_starts.back().first >= n) loop.line_starts.pop_back();
+  loop.cells.push_back(t.field >= 0 ? detail::Field_Cell | static_cast<std::uint32_t>(t.field) : t.place);
 }
 
 class Parser {
  public:
-  Parser(detail::Text_Store& store, Tokenizer& tokens, std::vector<Problem>* problems)
+  Parser(detail::Text_Store& store, Tokenizer& tokens, Problem_List& problems)
       : store_(store), tokens_(tokens), problems_(problems) {}
 
   void run(Document& doc, int last) {
@@ -277,6 +323,7 @@ class Parser {
           break;
         case Kind::Data:
         case Kind::Global: {
+          if (!count_name(t)) break;
           Block b;
           b.line = t.line;
           if (t.kind == Kind::Data) {
@@ -306,25 +353,33 @@ class Parser {
           const int column = t.column;
           while (tokens_.peek().kind == Kind::Tag) {
             const Token v = tokens_.take();
+            if (!in_frame && !count_name(v)) break;
             loop.tags.emplace_back(v.text);
             loop.keys.push_back(Canonical_Name(v.text));
             loop.tag_lines.push_back(v.line);
             if (!in_frame) note_tag(loop.keys.back(), v.text, v.line, v.column);
           }
+          // The line where the last row began, for a row cut short.
+          int row_line = 0;
           while (tokens_.peek().kind == Kind::Value) {
             const Token v = tokens_.take();
+            if (!loop.tags.empty() && count_ % loop.tags.size() == 0) row_line = v.line;
             if (!in_frame && !loop.tags.empty()) add_cell(loop, v);
             ++count_;
           }
           const std::size_t values = count_;
           count_ = 0;
+          if (stopped_) break;
           if (loop.tags.empty()) {
             problem(loop.line, column, "loop_ without tags");
           } else if (values % loop.tags.size() != 0) {
+            const int n_tags = static_cast<int>(loop.tags.size());
             problem(loop.line, column,
-                    "loop of " + number(static_cast<int>(loop.tags.size())) + " tags holds " +
-                        number(static_cast<int>(values)) + " values");
-            keep_cells(loop, loop.cells.size() - loop.cells.size() % loop.tags.size());
+                    "loop of " + number(n_tags) + " tags holds " + number(static_cast<int>(values)) +
+                        " values: the row from line " + number(row_line) + " has " +
+                        number(static_cast<int>(values % loop.tags.size())) + " of " + number(n_tags),
+                    true);
+            loop.cells.resize(loop.cells.size() - loop.cells.size() % loop.tags.size());
           } else if (values == 0) {
             problem(loop.line, column, "loop_ without values");
           }
@@ -332,6 +387,7 @@ class Parser {
           break;
         }
         case Kind::Tag: {
+          if (!in_frame && !count_name(t)) break;
           Pair pair;
           pair.tag = t.text;
           pair.key = Canonical_Name(pair.tag);
@@ -341,11 +397,13 @@ class Parser {
             pair.value = value_of(tokens_.take());
             // An unquoted value with blanks: the rest of its line.
             if (pair.value.quote == 0 && tokens_.peek().kind == Kind::Value && tokens_.peek().line == pair.value.line) {
-              while (tokens_.peek().kind == Kind::Value && tokens_.peek().line == pair.value.line) {
-                const Token extra = tokens_.take();
-                problem(extra.line, extra.column, "value without a tag");
-              }
+              const Token extra = tokens_.peek();
+              while (tokens_.peek().kind == Kind::Value && tokens_.peek().line == pair.value.line) tokens_.take();
               pair.value.text = rest_of_line(store_.lines, pair.value.line, pair.value.column);
+              const std::string_view shown = pair.value.text.substr(0, 40);
+              problem(extra.line, extra.column,
+                      "value of " + pair.tag + " holds blanks without quotes: read as '" + std::string(shown) +
+                          (shown.size() < pair.value.text.size() ? "...'" : "'"));
             }
           } else {
             problem(t.line, t.column, "tag " + pair.tag + " without a value");
@@ -367,35 +425,60 @@ class Parser {
   }
 
  private:
-  void problem(int line, int column, std::string message) {
-    if (problems_) problems_->push_back({line, column, std::move(message)});
+  void problem(int line, int column, std::string message, bool fatal = false) {
+    problems_.add(line, column, std::move(message), fatal);
+  }
+
+  // One more data name or block (token t) held; past Max_CIF_Names the text
+  // is not read further, and false.
+  bool count_name(const Token& t) {
+    if (++names_ <= Max_CIF_Names) return true;
+    problem(t.line, t.column,
+            "more than " + number(Max_CIF_Names) + " data names and blocks: the text is read up to here", true);
+    tokens_.stop();
+    stopped_ = true;
+    return false;
   }
 
   detail::Text_Store& store_;
   Tokenizer& tokens_;
   std::size_t count_ = 0;
-  std::vector<Problem>* problems_;
+  int names_ = 0;
+  bool stopped_ = false;
+  Problem_List& problems_;
 };
 
 }  // namespace
 
+void detail::Text_Store::locate(std::uint32_t at, int& line, int& column) const {
+  const auto next = std::upper_bound(offsets.begin(), offsets.end(), std::uint64_t{at});
+  const std::size_t k = static_cast<std::size_t>(next - offsets.begin()) - 1;  // offsets[0] is 0
+  line = first + static_cast<int>(k) * Offset_Step;
+  std::uint64_t p = offsets[k];
+  for (;;) {
+    const std::uint64_t n = lines(line).size() + 1;
+    if (at < p + n || line >= last) break;
+    p += n;
+    ++line;
+  }
+  column = static_cast<int>(at - p) + 1;
+}
+
 Value Loop::at(int row, int column) const {
   const std::size_t k = static_cast<std::size_t>(row) * tags.size() + static_cast<std::size_t>(column);
   const std::uint32_t c = cells[k];
-  // The last run of cells that starts at or before value k.
-  const auto run = std::upper_bound(line_starts.begin(), line_starts.end(), k,
-                                    [](std::size_t i, const detail::Line_Start& s) { return i < s.first; });
   Value v;
-  v.line = static_cast<int>(std::prev(run)->line);
   if (c & detail::Field_Cell) {
+    const detail::Text_Store::Field& f = store->fields[c & ~detail::Field_Cell];
+    v.line = f.line;
     v.column = 1;
     v.quote = ';';
-    v.text = store->fields[c & ~detail::Field_Cell];
+    v.text = f.text;
     return v;
   }
-  v.column = static_cast<int>(c);
+  store->locate(c, v.line, v.column);
   const std::string_view s = trim_right(store->lines(v.line));
-  v.text = word_at(s, c - 1, v.quote);
+  v.text = word_at(s, static_cast<std::size_t>(v.column - 1), v.quote);
   return v;
 }
 
@@ -405,14 +488,26 @@ Document Parse_CIF(text::Line_Array lines, int first, int last, std::vector<Prob
   first = std::max(first, 1);
   last = std::min(last, lines.size());
   Document doc;
-  doc.store = std::make_unique<detail::Text_Store>(detail::Text_Store{lines, {}});
-  Tokenizer tokens(*doc.store, first, last, problems);
-  Parser(*doc.store, tokens, problems).run(doc, std::max(last, first - 1));
+  doc.store = std::make_unique<detail::Text_Store>(detail::Text_Store{lines, first, last, {}, {}});
+  Problem_List list(problems);
+  Tokenizer tokens(*doc.store, list);
+  Parser(*doc.store, tokens, list).run(doc, std::max(last, first - 1));
+  list.finish();
   if (problems)
     std::stable_sort(problems->begin(), problems->end(), [](const Problem& a, const Problem& b) {
       return a.line != b.line ? a.line < b.line : a.column < b.column;
     });
   return doc;
+}
+
+const Problem* First_Fatal(const std::vector<Problem>& problems) {
+  const Problem* first = nullptr;
+  for (const Problem& p : problems) {
+    if (!p.fatal) continue;
+    if (p.message.starts_with("text field not closed")) return &p;
+    if (!first) first = &p;
+  }
+  return first;
 }
 
 std::vector<Problem> Check_CIF(text::Line_Array lines, int n_lines) {

@@ -16,9 +16,12 @@
 //
 // A document does not copy the text: its values are views into the lines
 // it was read from (a text field's lines, joined, are kept by the document),
-// so the lines must outlive it. A loop holds 4 bytes a value (and 8 a line
-// of values), so a CIF of long loops of short numbers is held in about its
-// size besides its lines.
+// so the lines must outlive it. A loop holds 4 bytes a value, the value's
+// place in the text, and the document the place of every 32nd line, so that
+// a loop of one-character values (2 bytes of text each) is held in twice
+// its size besides its lines. What else a document holds is bounded: at
+// most Max_CIF_Names data names and blocks are read, and Max_Listed_Problems
+// departures listed.
 //
 // Parse_CIF never fails: it reads what it can and, when asked, lists each
 // departure from the syntax with its line and column. Check_CIF is that
@@ -54,23 +57,38 @@ struct Pair {
   Value value;
 };
 
+// The data names and blocks a document holds: a text with more is read up
+// to the one past this count, with a fatal problem there.
+constexpr int Max_CIF_Names = 100000;
+// The departures that are not fatal listed for one text; past them one more
+// problem gives their count.
+constexpr int Max_Listed_Problems = 1000;
+// The longest window read: a value's place in it fits in 31 bits.
+constexpr std::uint64_t Max_CIF_Text = 0x7fffffffu;
+
 namespace detail {
+// The place of every Offset_Step-th line of the window in its text.
+constexpr int Offset_Step = 32;
 // What the values of a document are read from: the lines it was parsed from
-// and the text fields, joined.
+// and the text fields, joined. A place in the text counts the characters of
+// the lines before it, each line's plus one, from the window's first line.
 struct Text_Store {
   text::Line_Array lines;
-  std::deque<std::string> fields;
+  int first = 1;  // the window's first line
+  int last = 0;
+  std::vector<std::uint64_t> offsets;  // offsets[k]: the place of line first + k Offset_Step
+  struct Field {
+    std::string text;
+    int line = 0;
+  };
+  std::deque<Field> fields;
+  // The line and column (from 1) of place `at`.
+  void locate(std::uint32_t at, int& line, int& column) const;
 };
-// A loop value is the column where it starts on its line (its quote, when
-// quoted), the text taken from the line again when it is asked for; a text
-// field has the high bit set and the rest the index of its text. The line
-// is kept once for the values that start on it: from value `first` on, the
-// values start on `line` (up to the next entry).
+// A loop value is the place where it starts (its quote, when quoted), its
+// line, column and text found from the lines again when it is asked for; a
+// text field has the high bit set and the rest the index of its text.
 constexpr std::uint32_t Field_Cell = 0x80000000u;
-struct Line_Start {
-  std::uint32_t line = 0;
-  std::uint32_t first = 0;
-};
 }  // namespace detail
 
 struct Loop {
@@ -79,7 +97,6 @@ struct Loop {
   std::vector<std::string> keys;  // Canonical_Name of each tag
   std::vector<int> tag_lines;
   std::deque<std::uint32_t> cells;  // complete rows only, row by row (no copy as it grows)
-  std::vector<detail::Line_Start> line_starts;  // the line of each run of cells
   const detail::Text_Store* store = nullptr;
 
   std::size_t value_count() const { return cells.size(); }
@@ -107,22 +124,39 @@ struct Problem {
   int line = 0;
   int column = 0;
   std::string message;
+  // The text cannot be read as it was meant: values may be lost or taken
+  // for others (a file cut short, a stray ';'). Readers that build on the
+  // text refuse it; the other departures are read all the same.
+  bool fatal = false;
   std::string text() const;  // "line <l>, column <c>: <message>"
 };
 
 // Lines first..last of `lines` (cut to 1..size). Departures, each listed in
 // `problems` when given, and how the text is read all the same:
+//   a text field not closed (fatal)   it runs to the last line
+//     "text field not closed: no line after it begins with ';'"
+//   a loop whose values do not fill its rows (fatal), at its loop_
+//     "loop of 8 tags holds 15 values: the row from line 29 has 7 of 8"
+//                                     the incomplete row is dropped
 //   an unbalanced quote               the rest of the line is the value
-//   a text field not closed           it runs to the last line
-//   a loop whose values do not fill its rows   the incomplete row is dropped
+//   a bare value followed on its line by further bare values (an unquoted
+//     symbol with blanks, "_symmetry_space_group_name_H-M P 21/c")
+//     "value of <tag> holds blanks without quotes: read as 'P 21/c'"
+//                                     the rest of that line, comments excepted
 //   a data_ without a name, global_, stop_     (read as blocks, ignored)
 //   a tag twice in one block, or two spellings of one name
 //                                     the first one is found
 //   a tag without a value, a value without a tag, items before any data_
-// A bare value followed on its line by further bare values (an unquoted
-// symbol with blanks, "_symmetry_space_group_name_H-M P 21/c") is read as
-// the rest of that line, comments excepted.
+//   more than Max_CIF_Names data names and blocks, a window of more than
+//     Max_CIF_Text characters (fatal)   the text is read up to there
+//     "more than 100000 data names and blocks: the text is read up to here"
+//     "the text goes on past 2147483647 characters: it is read up to here"
 Document Parse_CIF(text::Line_Array lines, int first, int last, std::vector<Problem>* problems = nullptr);
+
+// The fatal problem a reader names when it refuses the text: a text field
+// not closed (which explains the loops it swallowed), else the first fatal
+// one by line; nullptr when there is none.
+const Problem* First_Fatal(const std::vector<Problem>& problems);
 
 // Every departure from the CIF 1.1 syntax in lines 1..n_lines, in order.
 std::vector<Problem> Check_CIF(text::Line_Array lines, int n_lines);

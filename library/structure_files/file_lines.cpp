@@ -1,5 +1,6 @@
 #include "library/structure_files/file_lines.h"
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -135,8 +136,36 @@ void Load_Whole_Lines(std::string_view file, std::vector<std::string>& lines) {
   for (std::size_t i = 0, start = 0; i < ends.size(); start = ends[i++]) lines.emplace_back(all.substr(start, ends[i] - start));
 }
 
+std::string_view Whole_Text_Lines::line(int i) const {
+  const char* const text = bytes.data();
+  const std::size_t end = bytes.size();
+  // From the line asked for last when it stands before i in the same step,
+  // else from the start of i's step.
+  int at = 0;
+  std::size_t p = 0;
+  if (last_ > 0 && last_ <= i && i - last_ < Line_Step) {
+    at = last_;
+    p = last_start_;
+  } else {
+    const std::size_t k = static_cast<std::size_t>(i - 1) / Line_Step;
+    at = static_cast<int>(k) * Line_Step + 1;
+    p = starts[k];
+  }
+  for (; at < i; ++at) {
+    const void* nl = std::memchr(text + p, '\n', end - p);
+    p = nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - text) + 1 : end;
+  }
+  last_ = i;
+  last_start_ = p;
+  const void* nl = std::memchr(text + p, '\n', end - p);
+  std::size_t e = nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - text) : end;
+  while (e > p && text[e - 1] == '\r') --e;
+  return std::string_view(text + p, e - p);
+}
+
 void Load_Whole_Text_Lines(std::string_view file, Whole_Text_Lines& lines) {
-  std::vector<std::string_view>().swap(lines.lines);
+  std::vector<std::size_t>().swap(lines.starts);
+  lines.n_lines = 0;
   std::string().swap(lines.bytes);
   Reset_Structure_Files_Error();
   text::Reset_Text_Error();
@@ -147,7 +176,8 @@ void Load_Whole_Text_Lines(std::string_view file, Whole_Text_Lines& lines) {
     return;
   }
   auto refuse = [&](const std::string& message) {
-    std::vector<std::string_view>().swap(lines.lines);
+    std::vector<std::size_t>().swap(lines.starts);
+    lines.n_lines = 0;
     std::string().swap(lines.bytes);
     lib::Set_Error(Structure_Files_Error_State, message);
   };
@@ -167,21 +197,25 @@ void Load_Whole_Text_Lines(std::string_view file, Whole_Text_Lines& lines) {
   const std::string_view all(lines.bytes);
   // The bytes held are checked again: the file may have changed since.
   if (const std::string refusal = runtime::Check_Text_Bytes(name, all); !refusal.empty()) return refuse(refusal);
+  std::size_t n = 0;
   for (std::size_t start = 0; start < all.size();) {
     const std::size_t nl = all.find('\n', start);
     const std::size_t end = nl == std::string_view::npos ? all.size() : nl;
     std::string_view line = all.substr(start, end - start);
     while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (holds_binary(line)) {
-      return refuse("The file " + name + " is not a text file: line " + std::to_string(lines.lines.size() + 1) +
+      return refuse("The file " + name + " is not a text file: line " + std::to_string(n + 1) +
                     " holds binary data");
     }
-    if (lines.lines.size() >= static_cast<std::size_t>(std::numeric_limits<int>::max() - 1))
+    if (n >= static_cast<std::size_t>(std::numeric_limits<int>::max() - 1))
       return refuse("The file " + name + " has more lines than a line number holds: it is not read");
-    lines.lines.push_back(line);
+    if (n % Whole_Text_Lines::Line_Step == 0) lines.starts.push_back(start);
+    ++n;
     start = end + 1;
   }
-  if (lines.lines.empty()) refuse(nothing);
+  lines.starts.shrink_to_fit();
+  lines.n_lines = static_cast<int>(n);
+  if (n == 0) refuse(nothing);
 }
 
 }  // namespace qv::structure_files

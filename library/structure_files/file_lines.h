@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "library/text/key_search.h"
 #include "platform/runtime/fixed_text.h"
 
 namespace qv::structure_files {
@@ -54,20 +55,31 @@ void Load_File_Lines(std::string_view file, File_Lines_Type& file_lines);
 // after a failure, with the same messages.
 void Load_Whole_Lines(std::string_view file, std::vector<std::string>& lines);
 
-// A file's lines, each whole, as views into its bytes held once: 16 bytes a
-// line besides the file, so that no count of lines is refused. The lines are
-// those of Load_Whole_Lines (split at "\n", the "\r"s before it dropped, a
-// last line without terminator kept). Not copied or moved. The bytes are read
-// in, not mapped: a file cut short by another program while it is read leaves
-// the copy read, where a mapping would end the program.
-struct Whole_Text_Lines {
+// A file's lines, each whole, as views into its bytes held once, with the
+// start of every Line_Step-th line: a quarter of a byte a line besides the
+// file, so that a file of short lines is held in about its size and no count
+// of lines is refused. The lines are those of Load_Whole_Lines (split at
+// "\n", the "\r"s before it dropped, a last line without terminator kept).
+// A line is found from the start before it in the index, or from the line
+// asked for last, so that lines asked for in order cost one search each: one
+// object is not for two threads at once. Not copied or moved. The bytes are
+// read in, not mapped: a file cut short by another program while it is read
+// leaves the copy read, where a mapping would end the program.
+struct Whole_Text_Lines final : text::Line_Source {
+  static constexpr int Line_Step = 32;
   std::string bytes;
-  std::vector<std::string_view> lines;
+  std::vector<std::size_t> starts;  // starts[k]: where line 1 + k Line_Step begins
+  int n_lines = 0;
 
   Whole_Text_Lines() = default;
   Whole_Text_Lines(const Whole_Text_Lines&) = delete;
   Whole_Text_Lines& operator=(const Whole_Text_Lines&) = delete;
-  int size() const { return static_cast<int>(lines.size()); }
+  int size() const override { return n_lines; }
+  std::string_view line(int i) const override;  // 1 to size()
+
+ private:
+  mutable int last_ = 0;              // the line asked for last (0: none)
+  mutable std::size_t last_start_ = 0;
 };
 // Empties `lines`, then reads the file, once it has been read through in
 // pieces and found to be text (a file that is not text, or a line too long,

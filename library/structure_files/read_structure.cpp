@@ -57,14 +57,15 @@ bool whole_cif_lines(std::string_view file, File_Lines_Type* file_lines, Whole_T
   Load_Whole_Text_Lines(file, lines);
   if (file_lines) {
     *file_lines = File_Lines_Type{};
-    if (!Structure_Files_Error_State.flag && lines.lines.size() > Max_File_Lines) {
+    if (!Structure_Files_Error_State.flag && static_cast<std::size_t>(lines.size()) > Max_File_Lines) {
       lib::Set_Error(Structure_Files_Error_State, "The file " + std::string(runtime::Trim_Right(file)) +
                                                       " has more than " + std::to_string(Max_File_Lines) +
                                                       " lines: it is not read");
       return false;
     }
     if (!Structure_Files_Error_State.flag) {
-      file_lines->Lines.assign(lines.lines.begin(), lines.lines.end());
+      file_lines->Lines.resize(static_cast<std::size_t>(lines.size()));
+      for (int i = 1; i <= lines.size(); ++i) file_lines->Lines[static_cast<std::size_t>(i - 1)] = lines.line(i);
       file_lines->N_Lines = lines.size();
     }
   }
@@ -86,7 +87,7 @@ void Read_Structure_File(std::string_view file, cell::Cell_Type& cell, symmetry:
   if (m == "cif" && !(file_lines && usable_lines(*file_lines) > 0)) {
     Whole_Text_Lines whole;
     if (!whole_cif_lines(file, file_lines, whole)) return;
-    Read_CIF_Structure(whole.lines, whole.size(), cell, group, atoms, frame, block);
+    Read_CIF_Structure(whole, whole.size(), cell, group, atoms, frame, block);
     return;
   }
   std::vector<runtime::Fixed_Text<Working_Line_Length>> lines;
@@ -120,7 +121,7 @@ void Read_Molecular_Crystal_File(std::string_view file, molecules::Molecular_Cry
 
   atoms::Atom_Site_List_Type list;
   if (cif_file) {
-    Read_CIF_Structure(whole.lines, whole.size(), crystal.Crystal_Cell, crystal.Space_Group, list, frame, block);
+    Read_CIF_Structure(whole, whole.size(), crystal.Crystal_Cell, crystal.Space_Group, list, frame, block);
   } else if (m == "cif") {
     Read_CIF_Structure(lines, n, crystal.Crystal_Cell, crystal.Space_Group, list, frame, block);
   } else if (m == "pcr") {

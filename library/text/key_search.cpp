@@ -17,6 +17,7 @@ std::string_view Line_Array::operator()(int i) const {
   if (spans_) return (*spans_)(i);
   if (strings_) return (*strings_)[static_cast<std::size_t>(i - 1)];
   if (views_) return (*views_)[static_cast<std::size_t>(i - 1)];
+  if (source_) return source_->line(i);
   return texts_(i);
 }
 

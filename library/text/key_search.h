@@ -41,9 +41,22 @@ struct Text_Lines {
   void clear();
 };
 
+// Lines kept in a form of their holder's own (a file's bytes with an index
+// of some of its lines, say), handed out one at a time: line i from 1 to
+// size(), a view that stays valid while the holder lives.
+class Line_Source {
+ public:
+  virtual int size() const = 0;
+  virtual std::string_view line(int i) const = 0;
+
+ protected:
+  ~Line_Source() = default;
+};
+
 // The lines a search runs over, 1-based: whole lines (std::string, as
 // Read_File_Lines keeps them, or views into a file's bytes held elsewhere),
-// a fixed-length text array or a file's Text_Lines. Does not own.
+// a fixed-length text array, a file's Text_Lines or a Line_Source. Does not
+// own.
 class Line_Array {
  public:
   Line_Array(const std::vector<std::string>& v)  // NOLINT: both convert freely
@@ -55,6 +68,7 @@ class Line_Array {
   Line_Array(const Text_Lines& t) : spans_(&t), n_(t.size()) {}  // NOLINT
   Line_Array(const std::vector<std::string_view>& v)  // NOLINT
       : views_(&v), n_(static_cast<int>(v.size())) {}
+  Line_Array(const Line_Source& s) : source_(&s), n_(s.size()) {}  // NOLINT
   int size() const { return n_; }
   std::string_view operator()(int i) const;
 
@@ -62,6 +76,7 @@ class Line_Array {
   const std::vector<std::string>* strings_ = nullptr;
   const Text_Lines* spans_ = nullptr;
   const std::vector<std::string_view>* views_ = nullptr;
+  const Line_Source* source_ = nullptr;
   Const_Text_Array texts_{nullptr, 0, 0};
   int n_ = 0;
 };

@@ -451,6 +451,123 @@ TEST_F(Brisanto, InputsThatAreNoTextWriteNothing) {
   }
 }
 
+// quartz.cif with line `line` (1-based) replaced, or taken out when
+// `text` is null.
+std::string quartz_with(int line, const char* text) {
+  std::istringstream in(slurp(data_dir / "quartz.cif"));
+  std::string out, l;
+  for (int k = 1; std::getline(in, l); ++k) {
+    if (k != line) out += l + "\n";
+    else if (text) out += std::string(text) + "\n";
+  }
+  return out;
+}
+
+// A cell item that does not read as a length above 0 (an angle above 0 and
+// below 180 degrees), "?" or "." (unknown), or a length not given at all is
+// refused with its line, on the console and on standard error: no control
+// file is built on a default cell. An uncertainty and an angle left out
+// (the dictionary's 90) still read.
+TEST_F(Brisanto, CellsThatDoNotReadAreRefused) {
+  const std::string length = "' is not a cell length (a number of angstroms above 0)";
+  const std::string angle = "' is not a cell angle (a number of degrees above 0 and below 180)";
+  const struct {
+    int line;
+    const char* text;
+    std::string said;  // after " => ERROR:  => "
+  } cases[] = {
+      {2, "_cell_length_a nan", "Line 2: _cell_length_a: 'nan" + length},
+      {2, "_cell_length_a inf", "Line 2: _cell_length_a: 'inf" + length},
+      {2, "_cell_length_a abc", "Line 2: _cell_length_a: 'abc" + length},
+      {2, "_cell_length_a 4.9134x", "Line 2: _cell_length_a: '4.9134x" + length},
+      {2, "_cell_length_a 1e39", "Line 2: _cell_length_a: '1e39" + length},
+      {2, "_cell_length_a -4.9134", "Line 2: _cell_length_a: '-4.9134" + length},
+      {2, "_cell_length_a 0", "Line 2: _cell_length_a: '0" + length},
+      {2, "_cell_length_a 4.9 5.0", "Line 2: _cell_length_a: '4.9 5.0" + length},
+      {2, "_cell_length_a ?", "Line 2: _cell_length_a is '?' (unknown): the cell is missing"},
+      {2, "_cell_length_a .", "Line 2: _cell_length_a is '.' (not applicable): the cell is missing"},
+      {3, nullptr, "No _cell_length_b in the data block: the cell is missing"},
+      {4, "_cell_length_c", "Line 4: _cell_length_c has no value: the cell is missing"},
+      {7, "_cell_angle_gamma 200", "Line 7: _cell_angle_gamma: '200" + angle},
+      {7, "_cell_angle_gamma -120", "Line 7: _cell_angle_gamma: '-120" + angle},
+      {7, "_cell_angle_gamma 180", "Line 7: _cell_angle_gamma: '180" + angle},
+      {7, "_cell_angle_gamma 0", "Line 7: _cell_angle_gamma: '0" + angle},
+      {7, "_cell_angle_gamma nan", "Line 7: _cell_angle_gamma: 'nan" + angle},
+      {5, "_cell_angle_alpha ?", "Line 5: _cell_angle_alpha is '?' (unknown): the cell is missing"},
+      // alpha + beta + gamma above 360 degrees
+      {5, "_cell_angle_alpha 170", "Line 2: the cell 4.9134 4.9134 5.4052 170 90 120 (a b c alpha beta gamma) "
+                                   "spans no volume"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text ? c.text : "no line");
+    put("q.cif", quartz_with(c.line, c.text));
+    fs::remove("q.pcr");
+    const Run_Result r = run({"q.cif"});
+    EXPECT_EQ(r.status, 1);
+    const std::string said = " => ERROR:  => " + c.said + "\n -> Phase #  1 is left out of the control file: q.cif\n";
+    EXPECT_NE(r.errors.find(said), std::string::npos) << r.errors;
+    EXPECT_NE(r.console.find(said), std::string::npos) << r.console;
+    EXPECT_FALSE(fs::exists("q.pcr"));
+  }
+  const struct {
+    int line;
+    const char* text;
+    float a, alpha;
+  } good[] = {{2, "_cell_length_a 4.9134(2)", 4.9134f, 90}, {5, nullptr, 4.9134f, 90}, {2, "_cell_length_a '4.9134'", 4.9134f, 90}};
+  for (const auto& g : good) {
+    SCOPED_TRACE(g.text ? g.text : "no alpha");
+    put("q.cif", quartz_with(g.line, g.text));
+    const Run_Result r = run({"q.cif"});
+    ASSERT_EQ(r.status, 0) << r.console << r.errors;
+    EXPECT_EQ(r.errors, "");
+    ASSERT_TRUE(read_with_editor("q.pcr"));
+    EXPECT_FLOAT_EQ(em::Phase_Pattern_Tables.Cell_Params(1, 1, 1), g.a);
+    EXPECT_FLOAT_EQ(em::Phase_Pattern_Tables.Cell_Params(1, 4, 1), g.alpha);
+    EXPECT_FLOAT_EQ(em::Phase_Pattern_Tables.Cell_Params(1, 6, 1), 120.0f);
+  }
+}
+
+// A CIF whose values may be lost or taken for others is refused with its
+// line (gemmi refuses both quartz files: "19:1: Wrong number of values in
+// the loop" and "41:1: unterminated text field"): a loop row cut short, a
+// stray ';' line inside a loop, a text field not closed. Departures that
+// lose nothing are read and listed.
+TEST_F(Brisanto, BrokenLoopsAndTextFieldsAreRefused) {
+  const struct {
+    int line;
+    const char* text;
+    std::string said;  // after " => ERROR:  => "
+  } cases[] = {
+      {29, "O12 O 0.41350 0.26690", "Line 19: loop of 8 tags holds 12 values: the row from line 29 has 4 of 8"},
+      {28, "Si1 Si 0.46970 0.00000 0.66667 0.00660 Uiso 1.0\n;",
+       "Line 29: text field not closed: no line after it begins with ';'"},
+      {39, "O12 0.01600 0.01100 0.01300 0.00900 -0.00300",
+       "Line 31: loop of 7 tags holds 6 values: the row from line 39 has 6 of 7"},
+      {9, "_publ_section_title\n;\nQuartz", "Line 10: text field not closed: no line after it begins with ';'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    put("q.cif", quartz_with(c.line, c.text));
+    fs::remove("q.pcr");
+    const Run_Result r = run({"q.cif"});
+    EXPECT_EQ(r.status, 1);
+    const std::string said = " => ERROR:  => " + c.said + "\n -> Phase #  1 is left out of the control file: q.cif\n";
+    EXPECT_NE(r.errors.find(said), std::string::npos) << r.errors;
+    EXPECT_NE(r.console.find(said), std::string::npos) << r.console;
+    EXPECT_FALSE(fs::exists("q.pcr"));
+  }
+  put("q.cif", quartz_with(8, "_space_group_name_H-M_alt 'P 32 2 1\n_symmetry_space_group_name_H-M P 32 2 1"));
+  const Run_Result r = run({"q.cif"});
+  ASSERT_EQ(r.status, 0) << r.console << r.errors;
+  EXPECT_NE(r.console.find(" => q.cif departs from the CIF syntax in 2 places, read all the same:\n"
+                           "    line 8, column 27: unbalanced quote '\n"
+                           "    line 9, column 34: value of _symmetry_space_group_name_H-M holds blanks without "
+                           "quotes: read as 'P 32 2 1'\n"),
+            std::string::npos)
+      << r.console;
+  EXPECT_EQ(r.errors, "");
+}
+
 TEST_F(Brisanto, ABufferNamingItsOwnOutputReadsTheOldFileFirst) {
   ASSERT_EQ(run({"quartz.cif"}).status, 0);
   fs::copy_file("quartz.pcr", "self.pcr");

@@ -201,7 +201,7 @@ TEST(CifStructure, SuffixTable) {
   };
   for (const auto& c : cases) EXPECT_EQ(detail::hm_suffix(c.in), c.out) << c.in;
 
-  const Read r = read("data_a\n_cell_length_a 5\n_cell_length_c 14\n_cell_angle_gamma 120\n"
+  const Read r = read("data_a\n_cell_length_a 5\n_cell_length_b 5\n_cell_length_c 14\n_cell_angle_gamma 120\n"
                       "_space_group_name_H-M_alt 'R -3 c H'\n_atom_site_fract_x 0\n_atom_site_fract_y 0\n"
                       "_atom_site_fract_z 0\n");
   ASSERT_FALSE(Structure_Files_Error_State.flag) << message();
@@ -210,7 +210,7 @@ TEST(CifStructure, SuffixTable) {
 
   // The extension of origin choice 2 is kept and read: the inversion centre
   // at the origin, as in "I 41/a m d" without one.
-  const Read o = read("data_a\n_cell_length_a 7\n_cell_length_c 6\n"
+  const Read o = read("data_a\n_cell_length_a 7\n_cell_length_b 7\n_cell_length_c 6\n"
                       "_space_group_name_H-M_alt 'I 41/a m d :2'\n_atom_site_fract_x 0\n_atom_site_fract_y 0\n"
                       "_atom_site_fract_z 0\n");
   ASSERT_FALSE(Structure_Files_Error_State.flag) << message();
@@ -293,21 +293,30 @@ TEST(CifStructure, SingleItemsAndQuotedLabels) {
 TEST(CifStructure, Failures) {
   const std::string atoms =
       "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\nC1 0.1 0.2 0.3\n";
+  // Lines 2 to 4.
+  const std::string cell = "_cell_length_a 4\n_cell_length_b 4\n_cell_length_c 4\n";
   const struct {
     std::string text;
     std::string message;
     int n_atoms;
   } cases[] = {
       // mended: a symbol Set_SpaceGroup refuses ends the read, without atoms
-      {"data_a\n_symmetry_space_group_name_H-M 'P 21/q'\n" + atoms, "", 0},
-      {"data_a\n" + atoms, " => No Space Group/No Symmetry information in this file", 1},
-      {"data_a\n_symmetry_space_group_name_H-M 'P 1'\n_cell_length_a 4\n", " Error reading atoms", 0},
-      {"data_a\n_symmetry_space_group_name_H-M 'P 1'\nloop_\n_atom_site_label\n_atom_site_fract_x\n"
+      {"data_a\n" + cell + "_symmetry_space_group_name_H-M 'P 21/q'\n" + atoms, "", 0},
+      {"data_a\n" + cell + atoms, " => No Space Group/No Symmetry information in this file", 1},
+      {"data_a\n" + cell + "_symmetry_space_group_name_H-M 'P 1'\n", " Error reading atoms", 0},
+      {"data_a\n" + cell + "_symmetry_space_group_name_H-M 'P 1'\nloop_\n_atom_site_label\n_atom_site_fract_x\n"
        "_atom_site_fract_y\n_atom_site_fract_z\nC1 0.1 abc 0.3\n",
-       " Error reading atoms: line 8: _atom_site_fract_y: 'abc' is not a number", 0},
-      {"data_a\n_symmetry_space_group_name_H-M 'P 1'\nloop_\n_atom_site_label\n_atom_site_fract_x\n"
+       " Error reading atoms: line 11: _atom_site_fract_y: 'abc' is not a number", 0},
+      {"data_a\n" + cell + "_symmetry_space_group_name_H-M 'P 1'\nloop_\n_atom_site_label\n_atom_site_fract_x\n"
        "_atom_site_fract_y\n_atom_site_fract_z\nC1 0.1 ? 0.3\n",
-       " Error reading atoms: line 8: _atom_site_fract_y: '?' is not a number", 0},
+       " Error reading atoms: line 11: _atom_site_fract_y: '?' is not a number", 0},
+      // mended: a cell that is not there or not read is refused, in either
+      // spelling, before the atoms are read
+      {"data_a\n" + atoms, " => No _cell_length_a in the data block: the cell is missing", 0},
+      {"data_a\n_cell.length_a nan\n" + atoms,
+       " => Line 2: _cell.length_a: 'nan' is not a cell length (a number of angstroms above 0)", 0},
+      {"data_a\n" + cell + "_cell.angle_beta ?\n" + atoms,
+       " => Line 5: _cell.angle_beta is '?' (unknown): the cell is missing", 0},
   };
   for (const auto& c : cases) {
     const Read r = read(c.text);
@@ -316,13 +325,33 @@ TEST(CifStructure, Failures) {
       symmetry::Reset_Symmetry_Error();
       symmetry::SpaceGroup_Type g;
       symmetry::Set_SpaceGroup("P 21/q", g);
-      EXPECT_EQ(message(), " => No space group from the symbol 'P 21/q' of line 2:" +
+      EXPECT_EQ(message(), " => No space group from the symbol 'P 21/q' of line 5:" +
                                std::string(symmetry::Symmetry_Error_State.message.trimmed()));
     } else {
       EXPECT_EQ(message(), c.message) << c.text;
     }
     EXPECT_EQ(r.atoms.N_Atoms, c.n_atoms) << c.text;
   }
+}
+
+// An atom-site loop of more sites than a structure is read with is refused
+// by its line, before a record is made for each (600 bytes a site).
+TEST(CifStructure, TooManyAtomSitesAreRefused) {
+  std::vector<std::string> lines = sf_test::lines_of(
+      "data_a\n_cell_length_a 4\n_cell_length_b 4\n_cell_length_c 4\n_symmetry_space_group_name_H-M 'P 1'\n"
+      "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n");
+  lines.insert(lines.end(), Max_CIF_Atoms, "C 0 0 0");
+  Reset_Structure_Files_Error();
+  Read r;
+  Read_CIF_Structure(lines, static_cast<int>(lines.size()), r.cell, r.group, r.atoms);
+  EXPECT_FALSE(Structure_Files_Error_State.flag) << message();
+  EXPECT_EQ(r.atoms.N_Atoms, Max_CIF_Atoms);
+  lines.push_back("C 0 0 0");
+  Reset_Structure_Files_Error();
+  Read_CIF_Structure(lines, static_cast<int>(lines.size()), r.cell, r.group, r.atoms);
+  EXPECT_EQ(message(), " Error reading atoms: line 8: _atom_site_fract_x gives 100001 atom sites, more than the 100000 "
+                       "a structure is read with");
+  EXPECT_EQ(r.atoms.N_Atoms, 0);
 }
 
 TEST(CifStructure, ThroughReadStructureFile) {
@@ -454,7 +483,8 @@ TEST(CifStructure, GroupFromOperatorsThenSymbolThenNumber) {
 // Both spellings of one name: the same value is read; different values are
 // refused with both lines.
 TEST(CifStructure, TwoSpellingsOfOneName) {
-  const std::string rest = "_symmetry_space_group_name_H-M 'P 1'\nloop_\n_atom_site_label\n_atom_site_fract_x\n"
+  const std::string rest = "_cell_length_b 5\n_cell_length_c 5\n_symmetry_space_group_name_H-M 'P 1'\nloop_\n"
+                           "_atom_site_label\n_atom_site_fract_x\n"
                            "_atom_site_fract_y\n_atom_site_fract_z\nC1 0.1 0.2 0.3\n";
   Read r = read("data_a\n_cell_length_a 5.4309(3)\n_cell.length_a 5.43090(30)\n" + rest);
   EXPECT_FALSE(Structure_Files_Error_State.flag) << message();
@@ -464,7 +494,7 @@ TEST(CifStructure, TwoSpellingsOfOneName) {
   EXPECT_EQ(r.atoms.N_Atoms, 0);
   r = read("data_a\n_cell_length_a 5\n" + rest +
            "loop_\n_atom_site.label\n_atom_site.fract_x\n_atom_site.fract_y\n_atom_site.fract_z\nC1 0.1 0.2 0.35\n");
-  EXPECT_EQ(message(), " => _atom_site_fract_z (line 8) and _atom_site.fract_z (line 14) give different values");
+  EXPECT_EQ(message(), " => _atom_site_fract_z (line 10) and _atom_site.fract_z (line 16) give different values");
 }
 
 // A loop row longer than the 132 columns of the other readers' lines is

@@ -102,22 +102,29 @@ TEST(CifSyntax, UnquotedSymbolWithBlanksIsTheRestOfItsLine) {
   EXPECT_EQ(cif::find_column(doc.blocks[0], "_next")[0].text, "1");
 }
 
+// Each departure with its line, column and message; only those that lose
+// or misplace values are fatal.
 TEST(CifSyntax, CheckModeNamesLineAndColumn) {
   const struct {
     const char* text;
     int line, column;
     const char* message;
+    bool fatal;
   } cases[] = {
-      {"data_a\n_x 'open\n", 2, 4, "unbalanced quote '"},
-      {"data_a\n_x \"open's\n", 2, 4, "unbalanced quote \""},
-      {"data_a\n_x\n;\ntext\n", 3, 1, "text field not closed"},
-      {"data_a\nloop_ _p _q\n1 2 3\n", 2, 1, "loop of 2 tags holds 3 values"},
-      {"data_\n_x 1\n", 1, 1, "data_ without a block name"},
-      {"data_a\n_x 1\n_X 2\n", 3, 1, "tag _x given twice in one block"},
-      {"data_a\nloop_ _x _y\n1 2\n_x 3\n", 4, 1, "tag _x given twice in one block"},
-      {"data_a\n_x\n_y 1\n", 2, 1, "tag _x without a value"},
-      {"data_a\n_x 1 2\n", 2, 6, "value without a tag"},
-      {"_x 1\ndata_a\n", 1, 1, "tag _x before the first data_ block"},
+      {"data_a\n_x 'open\n", 2, 4, "unbalanced quote '", false},
+      {"data_a\n_x \"open's\n", 2, 4, "unbalanced quote \"", false},
+      {"data_a\n_x\n;\ntext\n", 3, 1, "text field not closed: no line after it begins with ';'", true},
+      {"data_a\nloop_ _p _q\n1 2 3\n", 2, 1, "loop of 2 tags holds 3 values: the row from line 3 has 1 of 2", true},
+      {"data_a\nloop_ _p _q _r\n1 2 3\n4\n  5\n", 2, 1,
+       "loop of 3 tags holds 5 values: the row from line 4 has 2 of 3", true},
+      {"data_\n_x 1\n", 1, 1, "data_ without a block name", false},
+      {"data_a\n_x 1\n_X 2\n", 3, 1, "tag _x given twice in one block", false},
+      {"data_a\nloop_ _x _y\n1 2\n_x 3\n", 4, 1, "tag _x given twice in one block", false},
+      {"data_a\n_x\n_y 1\n", 2, 1, "tag _x without a value", false},
+      {"data_a\n_x 1 2\n", 2, 6, "value of _x holds blanks without quotes: read as '1 2'", false},
+      {"data_a\n_x 1\n2\n", 3, 1, "value without a tag", false},
+      {"_x 1\ndata_a\n", 1, 1, "tag _x before the first data_ block", false},
+      {"data_a\nloop_ _p\nloop_ _q\n1\n", 2, 1, "loop_ without values", false},
   };
   for (const auto& c : cases) {
     const auto problems = cif::Check_CIF(sf_test::lines_of(c.text), static_cast<int>(sf_test::lines_of(c.text).size()));
@@ -125,7 +132,15 @@ TEST(CifSyntax, CheckModeNamesLineAndColumn) {
     EXPECT_EQ(problems[0].line, c.line) << c.text;
     EXPECT_EQ(problems[0].column, c.column) << c.text;
     EXPECT_EQ(problems[0].message, c.message) << c.text;
+    EXPECT_EQ(problems[0].fatal, c.fatal) << c.text;
+    EXPECT_EQ(cif::First_Fatal(problems) != nullptr, c.fatal) << c.text;
   }
+  // A text field not closed is named before the loop it swallowed.
+  const auto stray = sf_test::lines_of("data_a\nloop_ _p _q\n1 2\n;\n3 4\n");
+  const auto problems = cif::Check_CIF(stray, static_cast<int>(stray.size()));
+  ASSERT_EQ(problems.size(), 2u) << all(problems);
+  EXPECT_EQ(cif::First_Fatal(problems), &problems[1]) << all(problems);
+  EXPECT_EQ(problems[1].line, 4);
   const auto good = sf_test::lines_of("data_a\n_x 'O'Brien'\nloop_ _p _q\n1 2\n3 4\n_t\n;\nx\n;\n");
   EXPECT_TRUE(cif::Check_CIF(good, static_cast<int>(good.size())).empty()) << all(cif::Check_CIF(good, 9));
   EXPECT_EQ((cif::Problem{3, 7, "x"}.text()), "line 3, column 7: x");
@@ -164,7 +179,7 @@ TEST(CifSyntax, LoopValuesComeBackWithTheirLinesAndColumns) {
   ASSERT_EQ(doc.blocks[0].loops.size(), 1u);
   const cif::Loop& loop = doc.blocks[0].loops[0];
   ASSERT_EQ(loop.rows(), 3);
-  EXPECT_EQ(all(problems), "line 2, column 1: loop of 3 tags holds 11 values\n");
+  EXPECT_EQ(all(problems), "line 2, column 1: loop of 3 tags holds 11 values: the row from line 10 has 2 of 3\n");
   const struct {
     const char* text;
     int line, column;

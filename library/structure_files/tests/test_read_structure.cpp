@@ -43,8 +43,8 @@ TEST(ReadStructureFile, ModeChoosesTheReader) {
     std::optional<std::string> mode;
     const char* reader;  // the message the reader gives on a keyword file; nullptr: the keyword reader
   } cases[] = {
-      {"CIF", " Error reading atoms"}, {"Cif", " Error reading atoms"}, {"cif", " Error reading atoms"},
-      {"cifx", " Error reading atoms"}, {"PCR", " No Phase information"},  {"shx", "Read_SHX_Structure"},
+      {"CIF", " => No _cell_length_a"}, {"Cif", " => No _cell_length_a"}, {"cif", " => No _cell_length_a"},
+      {"cifx", " => No _cell_length_a"}, {"PCR", " No Phase information"},  {"shx", "Read_SHX_Structure"},
       {"cfl", nullptr}, {"CFL", nullptr}, {"ins", nullptr}, {"res", nullptr}, {"xyz", nullptr},
       {"", nullptr},    {"   ", nullptr}, {std::nullopt, nullptr},
       {"ci", nullptr},  {"c", nullptr},   {"pc", nullptr}, {"sh", nullptr}, {" cif", nullptr},
