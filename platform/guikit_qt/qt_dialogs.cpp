@@ -136,7 +136,10 @@ std::string signature(const Field& f) {
 // A grid whose size hint holds its columns at the widths the kit gives them.
 // Its last column stretches to the grid's width; counted as stretched, the
 // hint of a grid that adjusts to its contents would follow the grid's own
-// width, and the form around it would grow at every layout pass.
+// width, and the form around it would grow at every layout pass. Counted at
+// the width asked, it would be short: a stretched last column never gets
+// narrower than the header's default section, and the grid would scroll
+// across by the difference.
 class Kit_Grid final : public QTableWidget {
  public:
   using QTableWidget::QTableWidget;
@@ -150,7 +153,9 @@ class Kit_Grid final : public QTableWidget {
     int across = 0;
     for (int c = 0; c < n; ++c) {
       const bool last = c == n - 1;
-      across += last && c < static_cast<int>(widths.size()) ? widths[static_cast<std::size_t>(c)] : columnWidth(c);
+      across += last && c < static_cast<int>(widths.size())
+                    ? std::max(widths[static_cast<std::size_t>(c)], horizontalHeader()->defaultSectionSize())
+                    : columnWidth(c);
     }
     s.setWidth(across);
     return s;

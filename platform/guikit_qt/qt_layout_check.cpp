@@ -197,8 +197,11 @@ class Checker {
       fault(where + ": the window (" + rect_text(at) + ") reaches past the screen's free area (" + rect_text(room) + ")");
   }
 
-  // A dialog scrolls only where the screen has no room for it whole: its
-  // window would still fit the free area if it were as large as the fields.
+  // A dialog scrolls only down, and only where the screen has no room for
+  // it whole: its window would still fit the free area if it were as high
+  // as the fields. Fields that scroll across are cut at the window's edge
+  // whatever the screen's size ("Load IRF fi" at the end of a row), and a
+  // person does not look for them there.
   void check_scrolling(Dialog_View* v, QWidget* window, const std::string& where) {
     const QScrollArea* s = v->scroll();
     if (s == nullptr || s->widget() == nullptr || !s->isVisible()) return;
@@ -207,9 +210,10 @@ class Checker {
     const QSize short_by = need - s->viewport()->size();
     const QSize room = available_area(window).size() - frame_allowance();
     const QSize now = window->frameGeometry().size();
-    if (short_by.width() > 0 && now.width() + short_by.width() <= room.width())
-      fault(where + ": the fields scroll across (" + std::to_string(short_by.width()) +
-            " pixels hidden) though the screen has room for them");
+    if (short_by.width() > 0)
+      fault(where + ": the fields scroll across (" + std::to_string(short_by.width()) + " pixels hidden" +
+            (now.width() + short_by.width() <= room.width() ? ") though the screen has room for them"
+                                                             : "): lay them out narrower"));
     if (short_by.height() > 0 && now.height() + short_by.height() <= room.height())
       fault(where + ": the fields scroll down (" + std::to_string(short_by.height()) +
             " pixels hidden) though the screen has room for them");

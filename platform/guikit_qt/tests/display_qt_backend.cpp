@@ -801,6 +801,20 @@ TEST_F(Qt_Layout, AStretchedGridAsksOnlyForItsColumns) {
   EXPECT_GT(grid->columnWidth(last), grid->horizontalHeader()->sectionSizeHint(last));
 }
 
+// A grid at its size hint shows all its columns: its last column, stretched,
+// is never narrower than a header section, and the hint counts it so.
+TEST_F(Qt_Layout, AGridAtItsHintShowsEveryColumn) {
+  QWidget* top = show(690);
+  ASSERT_NE(top, nullptr);
+  for (int id : {1001, 1002}) {
+    auto* grid = qobject_cast<QTableWidget*>(field(690, id));
+    ASSERT_NE(grid, nullptr) << id;
+    EXPECT_LE(grid->horizontalHeader()->length(), grid->viewport()->width()) << id;
+    EXPECT_EQ(grid->horizontalScrollBar()->maximum(), 0) << id;
+  }
+  EXPECT_EQ(guikit_qt::detail::layout_faults("", {690}), "");
+}
+
 // Placed controls keep their places and grow to their texts: the label is
 // as wide as its text, the field right of it moved on; a grid shows three
 // rows; the Tab key goes row by row.
@@ -925,6 +939,9 @@ TEST_F(Qt_Layout, ThePlantedFaultsFailTheCheck) {
       {"a label far from its field", 620,
        [] { field(620, 1002)->move(field(620, 1002)->x(), field(620, 1002)->y() + 60); },
        "lies away from its label \"Working Directory of the job:\" (field 1001"},
+      // Its last buttons cut at the window's edge, though the screen has no
+      // room for them either (the plotter's fit dialog on 1280x800).
+      {"a row of buttons wider than the screen", 680, [] {}, "dialog 680: the fields scroll across ("},
   };
   for (const Case& c : cases) {
     QWidget* top = show(c.dialog);
