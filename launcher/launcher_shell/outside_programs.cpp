@@ -37,6 +37,7 @@ void run_tool(int i) {
 }
 
 void run_dysnomia() {
+  if (!Dysnomia_Is_Set()) return;
   if (Current_Code.is_blank()) {
     Run_Dysnomia();
     return;
@@ -64,7 +65,7 @@ bool Run_Outside_Command(int command) {
     case 40114: run_tool(2); return true;
     case 40115: Run_Suite_Program("3dview", 0); return true;
     case 40116:
-      if (Current_Code.is_blank()) Run_Suite_Program(s.VESTA.trimmed(), 0);
+      if (Current_Code.is_blank()) Run_VESTA();
       else Run_VESTA_On_Job(true);
       return true;
     case 40139: run_dysnomia(); return true;

@@ -75,6 +75,16 @@ bool found(const std::string& word, std::string_view shown_name) {
   return false;
 }
 
+// Whether an outside program's setting names one; a blank one gets the box
+// of a program that cannot be started, naming the setting to fill in.
+bool setting_names_program(std::string_view program, std::string_view setting) {
+  if (!trimmed(program).empty()) return true;
+  messages::Show_Error("The program " + std::string(setting) + " could not be started: the setting " +
+                       std::string(setting) + " names no program; fill it in under Settings (it is kept in " +
+                       trimmed(Launcher_Settings.Settings_File.view()) + ")");
+  return false;
+}
+
 std::string escape_applescript(std::string_view s) {
   std::string out;
   for (char c : s) {
@@ -211,10 +221,19 @@ std::string VESTA_File() {
   return {};
 }
 
+void Run_VESTA() {
+  if (setting_names_program(Launcher_Settings.VESTA.view(), "VESTA"))
+    Run_Suite_Program(Launcher_Settings.VESTA.trimmed(), 0);
+}
+
 void Run_VESTA_On_Job(bool from_menu) {
   const std::string f = VESTA_File();
-  if (!f.empty()) Run_Suite_Program(Launcher_Settings.VESTA.trimmed(), 0, {f});
-  else if (from_menu) Run_Suite_Program(Launcher_Settings.VESTA.trimmed(), 0);
+  if (f.empty()) {
+    if (from_menu) Run_VESTA();
+    return;
+  }
+  if (setting_names_program(Launcher_Settings.VESTA.view(), "VESTA"))
+    Run_Suite_Program(Launcher_Settings.VESTA.trimmed(), 0, {f});
 }
 
 void Run_Fourier_Viewer_On_Job(bool from_menu) {
@@ -237,9 +256,11 @@ void Run_Fourier_On_Job() {
   }
 }
 
+bool Dysnomia_Is_Set() { return setting_names_program(Launcher_Settings.Dysnomia.view(), "Dysnomia"); }
+
 void Run_Dysnomia() {
   const std::string d(Launcher_Settings.Dysnomia.trimmed());
-  if (d.empty() || !found(d, d)) return;
+  if (!Dysnomia_Is_Set() || !found(d, d)) return;
   Arguments argv = console_words(true);
   argv.push_back(d);
   start(argv, 0, d);
@@ -247,7 +268,10 @@ void Run_Dysnomia() {
 
 void Run_Dysnomia_On_Job() {
   const std::string d(Launcher_Settings.Dysnomia.trimmed());
-  if (d.empty()) return;
+  if (d.empty()) {
+    Dysnomia_Is_Set();
+    return;
+  }
   if (!(Job_File_Exists("_dys.prf") && Job_File_Exists("_dys.mem"))) {
     Run_Dysnomia();
     return;

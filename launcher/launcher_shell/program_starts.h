@@ -60,11 +60,17 @@ void Run_Old_Plotter(bool from_menu);
 void Run_Old_Plotter_On_Job();
 void Run_Viewer3D(bool from_menu);
 void Run_Viewer3D_On_Job();
+// VESTA alone. A blank VESTA setting (the viewer asked for: alone, or on
+// the job's file) starts nothing and gets the error box that names the
+// setting to fill in, as Dysnomia's does.
+void Run_VESTA();
 void Run_VESTA_On_Job(bool from_menu);
 void Run_Fourier_Viewer_On_Job(bool from_menu);
 // The console Fourier program on CODE.inp, else on CODE_1.inp to
 // CODE_9.inp up to the first missing one; each run hidden and waited for.
 void Run_Fourier_On_Job();
+// Whether the Dysnomia setting names a program; the box above when not.
+bool Dysnomia_Is_Set();
 void Run_Dysnomia();
 void Run_Dysnomia_On_Job();
 void Run_Dysnomia_If_Asked(bool asked);

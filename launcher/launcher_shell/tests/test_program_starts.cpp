@@ -145,10 +145,20 @@ TEST_F(ProgramStarts, OutsideProgramsAndVesta) {
       {"Dysnomia, only _dys.mem", 40139, "abc", {"abc_dys.mem"}, {dys_console}, {"\"Run Dysnomia "},
        "answer-box yes\n"},
   });
-  // A blank VESTA or Dysnomia setting starts nothing and says nothing.
+  // A blank VESTA or Dysnomia setting starts nothing, and its box names the
+  // setting to fill in (Dysnomia's before any question about the job).
   ss::Launcher_Settings.VESTA.blank();
   ss::Launcher_Settings.Dysnomia.blank();
-  check({{"blank VESTA", 40116, "abc", {"abc.cif"}, {}, {}, ""}, {"blank Dysnomia", 40139, "", {}, {}, {}, ""}});
+  const std::string vesta_box =
+      "\"Error Message\" icon=exclamation buttons=ok \"The program VESTA could not be started: the setting VESTA "
+      "names no program; fill it in under Settings (it is kept in ";
+  const std::string dys_box = "\"The program Dysnomia could not be started: the setting Dysnomia names no program";
+  check({{"blank VESTA on the job's file", 40116, "abc", {"abc.cif"}, {}, {vesta_box}, "answer-box ok\n"},
+         {"blank VESTA, no file of the job", 40116, "abc", {"abc.pcr"}, {}, {vesta_box}, "answer-box ok\n"},
+         {"blank VESTA, no job", 40116, "", {}, {}, {vesta_box}, "answer-box ok\n"},
+         {"blank Dysnomia, no job", 40139, "", {}, {}, {dys_box}, "answer-box ok\n"},
+         {"blank Dysnomia, the job's files", 40139, "abc", {"abc_dys.prf", "abc_dys.mem"}, {}, {dys_box},
+          "answer-box ok\n"}});
 }
 
 TEST_F(ProgramStarts, EditorUserToolsAndShellText) {

@@ -169,12 +169,26 @@ TEST_F(RefinementRun, RunAfterProgramsInTheirOrder) {
   const Outcome one = run(40104, 2);
   ASSERT_EQ(one.starts.size(), 2u);
   EXPECT_EQ(joined(one.starts[1].argv), joined({bin("fourier"), "abc.inp"}));
+  // The plotter after the run with no file of its own (the data in a .uxd
+  // file, which it does not take): nothing, no message.
   s.r_fourier = false;
   s.r_s2006 = true;
-  fresh({"abc.pcr", "abc.dat"});
-  const Outcome none = run(40104, 1);
+  fresh({"abc.pcr", "abc.uxd"});
+  const Outcome none = run(40104, 2);
   EXPECT_EQ(none.starts.size(), 1u);
   EXPECT_TRUE(none.boxes.empty());
+  // VESTA asked for after the run, its setting blank: the box names the
+  // setting when the job has a file for it, and nothing is said otherwise.
+  s.r_s2006 = false;
+  s.r_vesta = true;
+  s.VESTA.blank();
+  fresh({"abc.pcr", "abc.uxd", "abc.cif"});
+  const Outcome blank = run(40104, 2, "answer-box ok\n");
+  EXPECT_EQ(blank.starts.size(), 1u);
+  ASSERT_EQ(blank.boxes.size(), 1u);
+  EXPECT_NE(blank.boxes[0].find("the setting VESTA names no program"), std::string::npos) << blank.boxes[0];
+  fresh({"abc.pcr", "abc.uxd"});
+  EXPECT_TRUE(run(40104, 1).boxes.empty());
   passed();
 }
 
