@@ -517,6 +517,24 @@ class Frame : public QMainWindow {
   // A button's tooltip: its own, else the caption of the menu item of its
   // command as the program last set it (without "&" and the key after a
   // tab), else its command number.
+  // A button's picture, and its greyed look: the picture in grey at a third
+  // of its strength. The style's own greyed look only takes the colour
+  // away, and a picture that has none (a grey printer) looks as live as
+  // before.
+  static QIcon greyable_icon(const QPixmap& picture) {
+    QImage grey = picture.toImage().convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < grey.height(); ++y) {
+      auto* line = reinterpret_cast<QRgb*>(grey.scanLine(y));
+      for (int x = 0; x < grey.width(); ++x) {
+        const int g = qGray(line[x]);
+        line[x] = qRgba(g, g, g, qAlpha(line[x]) / 3);
+      }
+    }
+    QIcon icon(picture);
+    icon.addPixmap(QPixmap::fromImage(grey), QIcon::Disabled);
+    return icon;
+  }
+
   static QString button_tip(const Window& w, const guikit::Toolbar_Button_Resource& b) {
     if (!b.tooltip.empty()) return qs(b.tooltip);
     for (const auto& m : w.menu)
@@ -555,7 +573,8 @@ class Frame : public QMainWindow {
             const QPixmap strip = tr == nullptr ? QPixmap() : resource_pixmap(tr->bitmap);
             if (b.image > 0 && !strip.isNull()) {
               toolbars_[t]->setIconSize(QSize(tr->button_width, tr->button_height));
-              a->setIcon(QIcon(strip.copy((b.image - 1) * tr->button_width, 0, tr->button_width, tr->button_height)));
+              a->setIcon(greyable_icon(strip.copy((b.image - 1) * tr->button_width, 0, tr->button_width,
+                                                  tr->button_height)));
             }
             const int command = b.res.command;
             const int handle = handle_;
@@ -566,8 +585,10 @@ class Frame : public QMainWindow {
               guikit::detail::end_menu_highlight();
               act(guikit::detail::user_toolbar(handle, command));
             });
-            QObject::connect(a, &QAction::hovered, a, [handle, command] {
-              if (acting() && handle == Main_Window) act(guikit::detail::user_highlight_toolbar(command));
+            // A greyed button has no help to show, as a greyed menu item has none.
+            QObject::connect(a, &QAction::hovered, a, [a, handle, command] {
+              if (acting() && handle == Main_Window && a->isEnabled())
+                act(guikit::detail::user_highlight_toolbar(command));
             });
             toolbar_actions_[t].push_back(a);
           }

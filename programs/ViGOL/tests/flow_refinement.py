@@ -12,9 +12,12 @@ values on its NCY line, and zq2k run on it does three cycles with the
 coordinates' relaxation factor 0.80.
 
 Before that, ViGOL is started (in WORK_refused) on a file that is no
-control file: after its error box the toolbar's Save and Save As are
-greyed, as their menu items are (their pictures have lost the colour they
-show once a job is loaded).
+control file: after its error box the toolbar's Save, Save As and Print
+are greyed, as their menu items are: Save's and Save As's pictures have
+lost the colour they show once a job is loaded, and Print's grey printer
+is faded to a third of its contrast; resting the mouse on the greyed Print
+shows no help in the status bar (the kit's transcript has no highlight of
+it), and a click on it starts nothing.
 """
 import os
 import subprocess
@@ -30,13 +33,12 @@ REFINEMENT, SAVE, EXIT = (336, 312), (118, 38), (267, 8)
 CYCLES, ATOMIC, OK = (180, 20), (115, 200), (447, 732)
 
 
-SAVE_AS = (151, 38)
+OPEN, SAVE_AS, PRINT = (86, 38), (151, 38), (257, 38)
 
 
-def colour(picture, place):
-    """How coloured a toolbar button's picture is: the mean spread of its
-    pixels' red, green and blue over the 16x16 square at `place` (cut out by
-    ImageMagick's convert as a binary PPM)."""
+def pixels(picture, place):
+    """The red, green and blue bytes of the 16x16 square at `place` (cut out
+    by ImageMagick's convert as a binary PPM)."""
     x, y = place
     ppm = subprocess.run(["convert", picture, "-crop", "16x16+%d+%d" % (x - 8, y - 8), "+repage", "-depth", "8",
                           "ppm:-"], check=True, capture_output=True).stdout
@@ -50,9 +52,23 @@ def colour(picture, place):
             end += 1
         fields.append(ppm[at:end])
         at = end
-    pixels = ppm[at + 1:]
-    spreads = [max(pixels[i:i + 3]) - min(pixels[i:i + 3]) for i in range(0, len(pixels) - 2, 3)]
+    data = ppm[at + 1:]
+    return [tuple(data[i:i + 3]) for i in range(0, len(data) - 2, 3)]
+
+
+def colour(picture, place):
+    """How coloured a toolbar button's picture is: the mean spread of its
+    pixels' red, green and blue."""
+    spreads = [max(p) - min(p) for p in pixels(picture, place)]
     return sum(spreads) / len(spreads)
+
+
+def contrast(picture, place):
+    """How strongly a toolbar button's picture shows against the toolbar: the
+    spread of its pixels' grey levels (standard deviation)."""
+    grey = [sum(p) / 3 for p in pixels(picture, place)]
+    mean = sum(grey) / len(grey)
+    return (sum((g - mean) ** 2 for g in grey) / len(grey)) ** 0.5
 
 
 def failed_load(vigol, work):
@@ -60,7 +76,8 @@ def failed_load(vigol, work):
         bad = os.path.join(d, "not_a_job.pcr")
         with open(bad, "w", encoding="latin-1") as f:
             f.write("this is no control file\n")
-        flow.start([vigol, "not_a_job.pcr"], work, [bad])
+        transcript = os.path.join(work, "transcript.txt")
+        flow.start([vigol, "not_a_job.pcr"], work, [bad], env={"GUIKIT_TRANSCRIPT": transcript})
     flow.find("Error Message", timeout=60, settle=1.0)
     flow.grab(os.path.join(work, "load_refused.png"))
     flow.keys("Return")
@@ -68,6 +85,15 @@ def failed_load(vigol, work):
     w = flow.find("Editor of PCR Files", settle=1.5)
     picture = os.path.join(work, "buttons_after_refused_load.png")
     flow.grab(picture, w)
+    # The greyed Print: no help while the mouse rests on it, nothing on a
+    # click (its live press opens the chooser "Print Quorvane Files").
+    flow.click(w, *PRINT)
+    flow.xdotool("mousemove", "--window", w, *OPEN)  # a live button: its help is written down
+    flow.wait_file(transcript, "toolbar button 40007 highlighted")
+    with open(transcript, encoding="latin-1") as f:
+        seen = [line for line in f.read().split("\n") if "40022" in line]
+    if seen:
+        flow.fail("the greyed Print answered the mouse: " + repr(seen))
     flow.click(w, *EXIT)
     rc = flow.ended()
     if rc != 0:
@@ -86,6 +112,10 @@ def main():
         if not colour(greyed, place) < 0.5 * colour(live, place):
             flow.fail(f"the toolbar's {name} is not greyed after a refused load "
                       f"(colour {colour(greyed, place):.1f}, with a job {colour(live, place):.1f})")
+    for name, place in (("Save", SAVE), ("Print", PRINT)):
+        if not contrast(greyed, place) < 0.5 * contrast(live, place):
+            flow.fail(f"the toolbar's {name} does not look greyed after a refused load "
+                      f"(contrast {contrast(greyed, place):.1f}, with a job {contrast(live, place):.1f})")
     flow.click(w, *REFINEMENT)
     d = flow.find("Refinement Information")
     flow.click(d, *CYCLES)
