@@ -64,7 +64,12 @@ std::string Status_Date(int day, int month, int year) {
   return i2(day) + "/" + i2(month) + "/" + y;
 }
 
-std::string Status_Time(int hour, int minute, int second) { return i2(hour) + ":" + i2(minute) + ":" + i2(second); }
+// The hour right-aligned, minutes and seconds zero-padded as a clock shows
+// them: "13:56:04", " 9:05:00".
+std::string Status_Time(int hour, int minute, int second) {
+  const auto z2 = [](int v) { return v >= 0 && v < 10 ? "0" + std::to_string(v) : i2(v); };
+  return i2(hour) + ":" + z2(minute) + ":" + z2(second);
+}
 
 void Show_Status_Line() {
   guikit::select_window(guikit::Main_Window);

@@ -122,5 +122,7 @@ command 40005
 TEST(StatusLine, DateAndTime) {
   EXPECT_EQ(sh::Status_Date(5, 3, 2024), " 5/ 3/2024");
   EXPECT_EQ(sh::Status_Date(27, 12, 2026), "27/12/2026");
-  EXPECT_EQ(sh::Status_Time(14, 5, 9), "14: 5: 9");
+  EXPECT_EQ(sh::Status_Time(14, 5, 9), "14:05:09");
+  EXPECT_EQ(sh::Status_Time(9, 0, 0), " 9:00:00");
+  EXPECT_EQ(sh::Status_Time(23, 59, 10), "23:59:10");
 }
