@@ -241,7 +241,7 @@ void Browse_Working_Directory() {
 bool Select_Bond_Valence_File() {
   std::string chosen;
   if (!guikit::choose_file(guikit::Chooser_Mode::Open, guikit::Chooser_Change_Directory, "Vark_Nel Input File|*.cfl|",
-                           "Vark_Nel GU-Interface", "", chosen))
+                           "Vark_Nel GUI-Interface", "", chosen))
     return false;
   if (trim(chosen).size() > 250) {
     messages::Show_Error("The job file name must hold at most 250 characters: " + trim(chosen));

@@ -23,7 +23,7 @@ namespace qv::bond_valence_job {
 namespace {
 
 constexpr std::string_view Job_Filter = "Vark_Nel Input File|*.cfl|";
-constexpr std::string_view Chooser_Title = "Vark_Nel GU-Interface";
+constexpr std::string_view Chooser_Title = "Vark_Nel GUI-Interface";
 
 std::string trim(std::string_view s) { return std::string(runtime::Trim_Right(s)); }
 

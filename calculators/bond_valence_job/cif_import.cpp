@@ -24,7 +24,7 @@ void Import_Cif_To_Cfl() {
   auto& j = Bond_Valence_Job;
   std::string chosen;
   if (!guikit::choose_file(guikit::Chooser_Mode::Open, guikit::Chooser_Change_Directory, "Vark_Nel Input File|*.cif|",
-                           "Vark_Nel GU-Interface", "", chosen) ||
+                           "Vark_Nel GUI-Interface", "", chosen) ||
       trim(chosen).empty()) {
     j.Job_Code.blank();
     return;

@@ -203,7 +203,7 @@ bool command(int id) {
       if (!confirm_discard()) break;
       Reset_Irreps_Store(s);
       std::string name;
-      if (guikit::choose_file(guikit::Chooser_Mode::Open, 0, Smb_Filter, "TolUVern Gui Interface", "", name)) {
+      if (guikit::choose_file(guikit::Chooser_Mode::Open, 0, Smb_Filter, Window_Title, "", name)) {
         if (const std::string why = Not_Smb_File_Message(name); !why.empty()) {
           messages::Show_Error(why);
         } else {

@@ -34,6 +34,7 @@ TEST_F(Import, LiFePO4BecomesAJobEqualToCctbxs) {
   s.command(40004);
   EXPECT_EQ(run(), 0);
   passed();
+  EXPECT_TRUE(qv::guikit_session::test::transcript_has("chooser open \"Vark_Nel GUI-Interface\""));
   const std::string cfl = read_file(dir / "data" / "LiFePO4_cfl.cfl");
   EXPECT_EQ(cfl.rfind("Title   CFL-file imported from CIF-file:LiFePO4.cif\n", 0), 0u) << cfl;
   EXPECT_NE(cfl.find("\nDISTANCE\nDMAX   3.200  0.000\n"), std::string::npos) << cfl;

@@ -119,7 +119,10 @@ TEST_F(Shell, BrowseSaveAsAndTheChecks) {
   EXPECT_EQ(read_file(dir / "job.cfl").rfind("Title Rutile TiO2\n!", 0), 0u);
   EXPECT_EQ(read_file(dir / "other" / "job.cfl").rfind("Title In the other folder\n", 0), 0u);
   EXPECT_EQ(read_file(dir / "copy.cfl").rfind("Title After a cancelled Open\n", 0), 0u);
-  EXPECT_TRUE(qv::guikit_session::test::transcript_has("chooser save \"Vark_Nel GU-Interface\""));
+  // Every chooser is titled as the window is.
+  for (const char* mode : {"save", "open"})
+    EXPECT_TRUE(qv::guikit_session::test::transcript_has(std::string("chooser ") + mode + " \"Vark_Nel GUI-Interface\""))
+        << mode;
 }
 
 TEST_F(Shell, UnsavedChangesAreNotDroppedWithoutAQuestion) {

@@ -67,6 +67,7 @@ TEST_F(Hub, JobItemsShownAndWrittenBack) {
   job().Dum = 1;
   job().Ias = 1;
   play(R"S(
+expect-text 104 1046 "Stop Criterion of Convergence"
 expect-text 104 1045 "30"
 expect-text 104 1049 "0.05"
 expect-text 104 1054 "0.60"

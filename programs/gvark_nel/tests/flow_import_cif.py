@@ -25,7 +25,7 @@ def main():
     w = flow.find(TITLE, settle=1.0)
     flow.click(w, *FILE)
     flow.click(w, *IMPORT)
-    flow.choose_file(os.path.basename(cif), "Vark_Nel GU-Interface")
+    flow.choose_file(os.path.basename(cif), "Vark_Nel GUI-Interface")
     text = flow.wait_file(os.path.join(work, name + "_cfl.cfl"), "DMAX")
     records = [line.split() for line in text.splitlines() if line and not line.startswith("!")]
     cell = next((r for r in records if r[0] == "Cell"), None)

@@ -325,6 +325,8 @@ TEST_F(Gui, SelectAFileAndBrowseForTheWorkingDirectory) {
   passed();
   EXPECT_EQ(read_file(dir / "work" / "abc.smb"), read_file(dir / "jobs" / "abc.smb"));
   EXPECT_FALSE(fs::exists(dir / "abc.smb"));
+  // The chooser is titled as the window is.
+  EXPECT_TRUE(transcript_has(std::string("chooser open \"") + Q + "\""));
 }
 
 // A file of another kind, chosen or named on the command line, is reported
