@@ -32,6 +32,22 @@ constexpr Grid_Rule Command_Rule{F_Command_Count, F_Commands, "Kvs #", 2, 15};
 
 std::string row_label(const char* label, int i) { return std::string(label) + std::to_string(i); }
 
+// The cell's six numbers one blank apart, as its field shows them: a CELL
+// line written by the library in columns 16 wide ("4.59400         4.59400
+// ...") would run past the field's width and hide the last values.
+std::string cell_shown(std::string_view text) {
+  std::string out;
+  for (char c : runtime::Trim_Right(text)) {
+    if (c == ' ' && (out.empty() || out.back() == ' ')) continue;
+    out += c;
+  }
+  return out;
+}
+
+// The cell text the last Put showed, and the job's text it showed it for:
+// an unedited field gives that text back, its spacing and all.
+std::string cell_put_shown, cell_put_text;
+
 void enable_grid(int grid) {
   guikit::Field_State s = guikit::Field_State::Enabled;
   guikit::field_get_state(grid, s);
@@ -130,7 +146,9 @@ void Put_Bond_Valence_Dialog() {
   guikit::field_put_text(F_Work_Dir, j.Working_Dir.trimmed());
   guikit::field_put_text(F_Title, j.Title.trimmed());
   guikit::field_put_text(F_Symbol, j.Space_Group_Symbol.trimmed());
-  guikit::field_put_text(F_Cell, j.Cell_Text.trimmed());
+  cell_put_text = j.Cell_Text.trimmed();
+  cell_put_shown = cell_shown(cell_put_text);
+  guikit::field_put_text(F_Cell, cell_put_shown);
   guikit::field_put_text(F_Tolerance, j.Tolerance_Text.trimmed());
   guikit::field_put_text(F_Dmax, j.Dmax_Text.trimmed());
   guikit::field_put_text(F_Restraint_Limits, j.Restraint_Limits.trimmed());
@@ -183,7 +201,8 @@ void Take_Bond_Valence_Dialog() {
     }
   }
   guikit::clear_error();
-  if (read_text(F_Cell, t)) j.Cell_Text = t;
+  // The file's own spacing is kept while the field is as it was put.
+  if (read_text(F_Cell, t)) j.Cell_Text = t == cell_put_shown ? cell_put_text : t;
   if (read_text(F_Tolerance, t)) j.Tolerance_Text = t;
   if (read_text(F_Dmax, t)) j.Dmax_Text = t;
   if (read_text(F_Restraint_Limits, t)) j.Restraint_Limits = t;

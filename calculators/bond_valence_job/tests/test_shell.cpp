@@ -93,6 +93,26 @@ TEST_F(Shell, OperatorListShownAndTheSwitchNeverTaken) {
   EXPECT_EQ(out.find("Spgr"), std::string::npos) << out;
 }
 
+// A cell written in the library's wide columns shows its six numbers one
+// blank apart, so the field shows them all; saved unchanged, the line keeps
+// its spacing; edited, it is written as typed.
+TEST_F(Shell, TheCellFieldShowsAllSixNumbers) {
+  const std::string wide = "Cell  4.59400         4.59400         2.95900         90.0000         90.0000         90.0000";
+  write_file("job.cfl", "Title Rutile\n" + wide + "\nSpgr  P 42/m n m\nAtom Ti TI+4 0 0 0 0.5 1\n");
+  set_arguments({"job.cfl"});
+  auto& s = script();
+  s.expect_text(D, 1012, "4.59400 4.59400 2.95900 90.0000 90.0000 90.0000");
+  s.command(40008);
+  s.expect_text(D, 1012, "4.59400 4.59400 2.95900 90.0000 90.0000 90.0000");
+  s.set_text(D, 1012, "4.6 4.6 2.96 90 90 90");
+  s.command(40009).answer_file((dir / "edited.cfl").string());
+  s.command(40004);
+  EXPECT_EQ(run(), 0);
+  passed();
+  EXPECT_NE(read_file("job.cfl").find("\n" + wide + "\n"), std::string::npos) << read_file("job.cfl");
+  EXPECT_NE(read_file("edited.cfl").find("\nCell  4.6 4.6 2.96 90 90 90\n"), std::string::npos) << read_file("edited.cfl");
+}
+
 TEST_F(Shell, BrowseSaveAsAndTheChecks) {
   write_file("job.cfl", Rutile_Structure);
   fs::create_directories("other");

@@ -4,9 +4,12 @@
     flow_import_cif.py GVARK_NEL CIF WORK        (under xvfb-run)
 
 File -> Import CIF and the file typed in the chooser read the structure;
-the form's space-group field is copied as a user copies it; Exit (menu bar)
-ends the program. On disk: the imported job (<name>_cfl.cfl) holds the cell,
-the group and both atoms of rutile, and the copied field the group.
+the form's space-group and cell fields are copied as a user copies them;
+Exit (menu bar) ends the program. On disk: the imported job
+(<name>_cfl.cfl) holds the cell, the group and both atoms of rutile, the
+copied fields the group and the six numbers of the cell one blank apart,
+which the cell field shows whole (the job file's wide columns would hide
+the last of them).
 """
 import os
 import sys
@@ -15,7 +18,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import flow  # noqa: E402
 
 TITLE = "Vark_Nel GUI-Interface"
-FILE, IMPORT, GROUP, EXIT = (20, 8), (65, 73), (903, 53), (273, 8)  # client pixels
+FILE, IMPORT, GROUP, CELL, EXIT = (20, 8), (65, 73), (903, 53), (903, 135), (273, 8)  # client pixels
 
 
 def main():
@@ -38,6 +41,10 @@ def main():
     shown = flow.copy_text(w, *GROUP, os.path.join(work, "group.txt"))
     if shown.strip() != "P 42/m n m":
         flow.fail(f"the form's space group reads '{shown}'")
+    flow.grab(os.path.join(work, "imported.png"), w)
+    shown = flow.copy_text(w, *CELL, os.path.join(work, "cell.txt"))
+    if shown != "4.59400 4.59400 2.95900 90.0000 90.0000 90.0000":
+        flow.fail(f"the form's cell reads '{shown}'")
     flow.click(w, *EXIT)
     rc = flow.ended()
     if rc != 0:
