@@ -96,13 +96,13 @@ void Read_Check_Keywords() {
     }
   }
   if (s.crystal_system == ' ') {
-    messages::Ask_Yes_No_Stop("Crystallographic system was undefined!\r\nKeyword file: " + file);
+    messages::Show_Error("Crystallographic system was undefined!\r\nKeyword file: " + file);
     s.stop_flag = 1;
     return;
   }
   s.crystal_system = text::Upper_Case(std::string(1, s.crystal_system))[0];
   if (std::string_view("MOTRHC").find(s.crystal_system) == std::string_view::npos) {
-    messages::Ask_Yes_No_Stop(std::string("Illegal crystal system: ") + s.crystal_system + "\r\nKeyword file: " + file);
+    messages::Show_Error(std::string("Illegal crystal system: ") + s.crystal_system + "\r\nKeyword file: " + file);
     s.stop_flag = 1;
     return;
   }

@@ -391,15 +391,16 @@ void Check_Space_Groups() {
   write_opening();
   const int c = Mark_Good_Reflections();
   if (c < 5) {
-    // The run ends, whatever the answer to the stop box; the form stays
-    // with its fields for another file or other settings (a smaller DFW for
-    // powder data).
+    // The run ends, told in an error box with OK alone (a Yes/No stop box
+    // asked a question whose answers did the same); the form stays with its
+    // fields for another file or other settings (a smaller DFW for powder
+    // data).
     std::string text = "Too few GOOD reflections! \r\n";
     if (s.powder) text += "... diminish the value of DFW, now DFW= " + fmt("(f8.4)", {s.fwhm_factor});
     else text += "Humm..., re-measure your crystal! ";
     text = trimmed(text) + "\r\nReflection file: " + trimmed(s.reflection_file);
     Close_Output();
-    messages::Ask_Yes_No_Stop(text);
+    messages::Show_Error(text);
     t.free();
     return;
   }

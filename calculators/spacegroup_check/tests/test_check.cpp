@@ -105,7 +105,7 @@ TEST_F(Check, NoSystemGivesNoAcceptedGroup) {
 }
 
 TEST_F(Check, TooFewGoodReflectionsEndTheRunAndNameTheFile) {
-  box("", "Too few GOOD reflections! \r\nHumm..., re-measure your crystal!\r\nReflection file: obs.hkl");
+  box("Error Message", "Too few GOOD reflections! \r\nHumm..., re-measure your crystal!\r\nReflection file: obs.hkl");
   single(shelx({{1, 0, 0, 100, 1}, {2, 0, 0, 100, 1}, {3, 0, 0, 100, 1}, {4, 0, 0, 100, 1}, {5, 0, 0, 3, 1}}), 'C',
          "few");
   golden("few.spg", read_file("few.spg"));
@@ -127,7 +127,7 @@ TEST_F(Check, TooFewGoodPowderPeaksShowTheFactor) {
   s.cell = {5, 5, 5, 90, 90, 90};
   s.max_angle = 60;
   // Reflection 1 and the three interior ones: 4 good, reflection 5 untested.
-  box("", "Too few GOOD reflections! \r\n... diminish the value of DFW, now DFW=   1.5000\r\n"
+  box("Error Message", "Too few GOOD reflections! \r\n... diminish the value of DFW, now DFW=   1.5000\r\n"
                        "Reflection file: p4.dat");
   sc::Check_Space_Groups();
 }

@@ -131,12 +131,12 @@ TEST_F(Checker, ScriptedSession) {
 TEST_F(Checker, AKeywordFileErrorIsNamedAndTheFormOpens) {
   struct Case {
     const char* text;
-    const char* title;  // "" the stop box, whose title is blank
+    const char* title;
     const char* message;
   };
   const Case cases[] = {
-      {"TITL my job\nSYST Q\n", "", "Illegal crystal system: Q\r\nKeyword file: bad.cfl"},
-      {"TITL my job\nSYST\n", "", "Crystallographic system was undefined!\r\nKeyword file: bad.cfl"},
+      {"TITL my job\nSYST Q\n", "Error Message", "Illegal crystal system: Q\r\nKeyword file: bad.cfl"},
+      {"TITL my job\nSYST\n", "Error Message", "Crystallographic system was undefined!\r\nKeyword file: bad.cfl"},
       {"TITL my job\nTHRE x\n", "Error Message", "Error reading the value of THRE in line 2 of file bad.cfl"},
   };
   for (const Case& c : cases) {
@@ -168,17 +168,17 @@ TEST_F(Checker, TheResultsWindowAndAPoorFileLeaveTheFormOpen) {
   auto& s = script();
   s.set_text(102, 1008, "few").set_text(102, 1020, "5 5 5 90 90 90").choose_option(102, 1005, 6);
   s.set_text(102, 1002, "few.hkl").press(102, 1028);
-  // The stop box asks Yes or No: either answer keeps the form, and the run
-  // can be made again.
+  // The error box, OK alone, keeps the form, and the run can be made again.
   const std::string few = "Too few GOOD reflections! \r\nHumm..., re-measure your crystal!\r\nReflection file: few.hkl";
-  s.expect_box(std::string(80, ' '), few).answer_box(qv::guikit::Answer_Yes);
+  s.expect_box("Error Message", few).answer_box(1);
   s.expect_shown(102).expect_text(102, 1020, "5 5 5 90 90 90").expect_option(102, 1005, {6});
-  s.press(102, 1028).expect_box(std::string(80, ' '), few).answer_box(qv::guikit::Answer_No);
+  s.press(102, 1028).expect_box("Error Message", few).answer_box(1);
   s.expect_shown(102).expect_text(102, 1002, "few.hkl");
   s.set_text(102, 1008, "cubic").set_text(102, 1002, "cubic.hkl").press(102, 1028);
   s.close(60001);  // the results window, opened by the first run
   s.expect_shown(102).press(102, 1028).press(102, 1029);
   EXPECT_EQ(sc::Space_Group_Check_Main(), 0);
+  EXPECT_TRUE(qv::guikit_session::test::transcript_has("box \"Error Message\" icon=exclamation buttons=ok \"Too few GOOD"));
   EXPECT_TRUE(qv::guikit_session::test::transcript_has("window 60001 closed"));
   // The second run on the file opened the window again.
   EXPECT_NE(info_text().find("Input hkl-file      : cubic.hkl"), std::string::npos) << info_text();

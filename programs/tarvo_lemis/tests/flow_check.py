@@ -5,9 +5,11 @@ few usable reflections and on a committed P 21/c file:
     flow_check.py TARVO_LEMIS HKL POOR_HKL WORK        (under xvfb-run)
 
 The code and the cell are typed in the form and Browse... loads the poor
-file through the chooser; Run shows the stop box "Too few GOOD
-reflections!", answered Yes, then (a second Run) No: after each the form is
-there with the cell as typed. Browse... then loads the P 21/c file and Run
+file through the chooser; Run shows the error box "Too few GOOD
+reflections!" with OK alone, closed by Return and then (a second Run) by
+Escape: after each the form is there with the cell as typed (the kit's
+transcript, GUIKIT_TRANSCRIPT, names the box's title, its one button and
+its text). Browse... then loads the P 21/c file and Run
 checks the groups; the results window "Info Window" is closed by the window
 manager's close request, which leaves the form; Run again opens the results
 window again and Exit ends the program with status 0. A second start ends
@@ -22,7 +24,7 @@ import flow  # noqa: E402
 
 TITLE = "Tarvo Lemis Program"
 RESULTS = "Info Window"
-STOP_BOX = " {80}"  # the stop box has a blank title
+STOP_BOX = "Error Message"
 # Client pixels of the form.
 CODE, CELL, BROWSE, RUN, EXIT = (342, 48), (342, 104), (466, 255), (306, 489), (392, 489)
 CELL_TEXT = "5.24 6.81 8.90 90 109 90"
@@ -51,19 +53,26 @@ def the_form_stays(work, what):
 
 def main():
     program, hkl, poor, work = sys.argv[1:]
-    flow.start([program], work, [hkl, poor])
+    transcript = os.path.join(work, "transcript.txt")
+    flow.start([program], work, [hkl, poor], env={"GUIKIT_TRANSCRIPT": transcript})
     w = flow.find(TITLE, settle=1.0)
     type_field(w, CODE, "few")
     type_field(w, CELL, CELL_TEXT)
     w = browse(w, os.path.basename(poor))
-    # Too few good reflections: the stop box, answered Yes and then No.
-    for answer, key in (("Yes", "Return"), ("No", "Escape")):
+    # Too few good reflections: the error box, closed by Return, then by Escape.
+    # The transcript writes a box down once answered, its line ends as \r\n.
+    box = ('box "Error Message" icon=exclamation buttons=ok "Too few GOOD reflections! \\r\\n'
+           'Humm..., re-measure your crystal!\\r\\nReflection file: ' + os.path.join(work, "few.hkl") + '" -> 1')
+    for n, key in enumerate(("Return", "Escape"), start=1):
         flow.click(w, *RUN)
         flow.find(STOP_BOX, timeout=60)
-        flow.grab(os.path.join(work, f"too_few_{answer.lower()}.png"))
+        flow.grab(os.path.join(work, f"too_few_{key.lower()}.png"))
         flow.keys(key)
         flow.gone(STOP_BOX)
-        w = the_form_stays(work, f"the answer {answer} to the stop box")
+        text = flow.wait_file(transcript, box)
+        if text.count(box) != n:
+            flow.fail(f"after {key} the transcript holds the box {text.count(box)} times, not {n}:\n{text}")
+        w = the_form_stays(work, f"{key} on the error box")
     # A usable file: the results window, closed alone.
     type_field(w, CODE, "p21c")
     w = browse(w, os.path.basename(hkl))
@@ -91,7 +100,7 @@ def main():
     rc = flow.ended()
     if rc != 0:
         flow.fail(f"the form's close ended tarvo_lemis with status {rc}")
-    print("tarvo_lemis: the stop box (Yes, No) and the results window's close left the form; "
+    print("tarvo_lemis: the error box (Return, Escape) and the results window's close left the form; "
           "P 21/c accepted; Exit and the form's close ended the program")
 
 
