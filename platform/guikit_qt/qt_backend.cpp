@@ -630,13 +630,22 @@ class Frame : public QMainWindow {
       statusBar()->addWidget(l, st.parts[status_parts_.size()].width < 0 ? 1 : 0);
       status_parts_.push_back(l);
     }
+    // A part is its share of the window's width, and no narrower than its
+    // text: a window made narrower cut "... before fitting procedur" at the
+    // share. Past half the screen's width a text is cut, so that no text
+    // makes the window wider than the screen.
+    const int most = available_area(this).width() / 2;
     for (std::size_t i = 0; i < status_parts_.size(); ++i) {
+      QLabel* l = status_parts_[i];
       QString text;
       if (i < st.parts.size()) text = qs(i == 0 && st.hint_on ? st.hint : st.parts[i].text);
-      if (i < st.parts.size() && st.parts[i].width >= 0)
-        status_parts_[i]->setMinimumWidth(static_cast<int>(std::lround(w.width * st.parts[i].width / 10000.0)));
-      status_parts_[i]->setText(text);
-      status_parts_[i]->setVisible(i < st.parts.size());
+      if (l->text() != text) l->setText(text);
+      if (i < st.parts.size() && st.parts[i].width >= 0) {
+        const int share = static_cast<int>(std::lround(w.width * st.parts[i].width / 10000.0));
+        const int whole = text.isEmpty() ? 0 : l->fontMetrics().horizontalAdvance(text) + 2 * l->margin() + 2;
+        l->setMinimumWidth(std::max(share, std::min(whole, most)));
+      }
+      l->setVisible(i < st.parts.size());
     }
   }
 

@@ -159,6 +159,16 @@ class Checker {
           if (bar->height() < need)
             fault(where + ": status bar " + std::to_string(bar->height()) + " pixels high, its text needs " +
                   std::to_string(need));
+          // Each part shows its text whole.
+          int part = 0;
+          for (QLabel* l : bar->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
+            ++part;
+            if (!l->isVisible() || l->text().isEmpty()) continue;
+            const int wide = l->fontMetrics().horizontalAdvance(l->text());
+            if (wide > l->contentsRect().width())
+              fault(where + ": status bar part " + std::to_string(part) + ": its text \"" + ss(l->text()) +
+                    "\" needs " + std::to_string(wide) + " pixels, it has " + std::to_string(l->contentsRect().width()));
+          }
         }
       for (QToolBar* bar : main->findChildren<QToolBar*>()) check_toolbar(bar, where);
     }

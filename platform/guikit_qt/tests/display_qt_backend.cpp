@@ -27,6 +27,7 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QSpinBox>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
@@ -402,6 +403,21 @@ TEST_F(Qt_Backend, ToolbarButtonsShowTheirSlicesOfTheBitmap) {
   guikit_qt::show_model();
   EXPECT_FALSE(buttons[0]->isEnabled());
   EXPECT_TRUE(buttons[1]->isEnabled());
+  // Greyed, a picture shows in grey at a third of its strength, whatever
+  // its colours (a grey one would look live with the colour taken away).
+  const QImage greyed = buttons[0]->icon().pixmap(16, 16, QIcon::Disabled).toImage();
+  const QRgb g = greyed.pixel(8, 8);
+  EXPECT_EQ(qRed(g), qGreen(g));
+  EXPECT_EQ(qGreen(g), qBlue(g));
+  EXPECT_LE(qAlpha(g), 255 / 3);
+  // ... and the pointer resting on it shows no help.
+  QWidget* greyed_load = bar->widgetForAction(buttons[0]);
+  ASSERT_NE(greyed_load, nullptr);
+  QTest::mouseMove(greyed_load, greyed_load->rect().center());
+  QTest::qWait(50);
+  EXPECT_EQ(guikit::status_bar_text(1), "");
+  QTest::mouseMove(guikit_qt::window_widget(guikit::Main_Window), QPoint(150, 150));
+  QTest::qWait(50);
   guikit::set_menu_enabled(40001, true);
   guikit_qt::show_model();
   EXPECT_TRUE(buttons[0]->isEnabled());
@@ -422,6 +438,44 @@ TEST_F(Qt_Backend, ToolbarButtonsShowTheirSlicesOfTheBitmap) {
   QTest::mouseClick(load, Qt::LeftButton, {}, load->rect().center());
   QTest::qWait(50);
   EXPECT_EQ(guikit::status_bar_text(1), "Layer Z: 3/ 11");
+}
+
+// A status-bar part shows its text whole in a window made narrower than
+// its share gives room for.
+TEST_F(Qt_Backend, AStatusPartShowsItsTextWhole) {
+  guikit::Main_Window_Options w;
+  w.title = "Status";
+  w.width = 800;
+  w.height = 300;
+  w.status_bar = true;
+  ASSERT_TRUE(guikit::open_main_window(w));
+  ASSERT_TRUE(guikit::status_bar_set_parts({4500, 1500, guikit::Status_Rest}));
+  const std::string text = "Insert or delete peaks can be done before fitting procedure";
+  ASSERT_TRUE(guikit::status_bar_put_text(1, text));
+  ASSERT_TRUE(guikit::status_bar_put_text(3, "calculation"));
+  guikit_qt::show_model();
+  QWidget* top = guikit_qt::window_widget(guikit::Main_Window);
+  ASSERT_NE(top, nullptr);
+  top->resize(500, 300);
+  for (int i = 0; i < 5; ++i) {
+    QApplication::processEvents();
+    guikit_qt::show_model();
+  }
+  auto* bar = top->findChild<QStatusBar*>();
+  ASSERT_NE(bar, nullptr);
+  const auto parts = bar->findChildren<QLabel*>(Qt::FindDirectChildrenOnly);
+  ASSERT_GE(parts.size(), 3);
+  EXPECT_EQ(guikit_qt::detail::ss(parts[0]->text()), text);
+  EXPECT_GE(parts[0]->contentsRect().width(), parts[0]->fontMetrics().horizontalAdvance(parts[0]->text()));
+  EXPECT_EQ(guikit_qt::detail::layout_faults("", {0}).find("status bar part"), std::string::npos);
+  // A part that cuts its text is a fault of the layout check (one planted
+  // after the kit's three, 30 pixels wide).
+  auto* cut = new QLabel("Insert or delete peaks", bar);
+  bar->addWidget(cut);
+  cut->setFixedWidth(30);
+  QApplication::processEvents();
+  EXPECT_NE(guikit_qt::detail::layout_faults("", {0}).find("window 0: status bar part 4: its text \"Insert or delete"),
+            std::string::npos);
 }
 
 // An editable editor takes what a person types, and saves it; a dialog
