@@ -4,8 +4,10 @@ namespace qv::plot_state {
 
 namespace {
 
-// Line colours of slots 1..6, again for slots 7..12.
-constexpr int slot_colours[6] = {Rgb(255, 0, 0),   Rgb(0, 0, 255),   Rgb(255, 255, 0),
+// Line colours of slots 1..6, again for slots 7..12. The third is dark
+// orange, not yellow: a third curve and its legend stand on the plot's light
+// grey (235, 235, 235), where yellow can hardly be read.
+constexpr int slot_colours[6] = {Rgb(255, 0, 0),   Rgb(0, 0, 255),   Rgb(204, 102, 0),
                                  Rgb(0, 255, 0),   Rgb(255, 0, 255), Rgb(0, 255, 255)};
 
 constexpr int custom_colours[Max_Custom_Colours] = {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "plotter/plot_state/state_reset.h"
@@ -26,7 +28,7 @@ TEST(PlotPreferences, DefaultsLeaveTheWindowAndEnvironmentTextsAlone) {
   EXPECT_TRUE(p.environment.use_internal_editor);
   EXPECT_TRUE(p.prf.hide_negative);
   // Slots 1..6 and 7..12 repeat the six colours; markers follow the lines.
-  const int colours[6] = {0x0000FF, 0xFF0000, 0x00FFFF, 0x00FF00, 0xFF00FF, 0xFFFF00};
+  const int colours[6] = {0x0000FF, 0xFF0000, Rgb(204, 102, 0), 0x00FF00, 0xFF00FF, 0xFFFF00};
   for (int s = 1; s <= Style_Slots; ++s) {
     const Profile_Style& st = p.profile_styles[static_cast<std::size_t>(s - 1)];
     EXPECT_EQ(st.line_colour, colours[(s - 1) % 6]) << s;
@@ -39,6 +41,30 @@ TEST(PlotPreferences, DefaultsLeaveTheWindowAndEnvironmentTextsAlone) {
   EXPECT_EQ(p.graph2d.title.size, 20);
   EXPECT_EQ(std::string(p.graph2d.title_multi.trimmed()), "Plot multi file");
   EXPECT_EQ(p.prf.reflections_colour, 0x008000);
+  Reset_Plot_State();
+}
+
+// The contrast ratio of two colours (relative luminances of sRGB, with
+// 0.05 for the flare), 1 to 21.
+double contrast(int a, int b) {
+  auto luminance = [](int c) {
+    auto lin = [](int v) {
+      const double x = v / 255.0;
+      return x <= 0.04045 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * lin(c & 255) + 0.7152 * lin((c >> 8) & 255) + 0.0722 * lin((c >> 16) & 255);
+  };
+  const double la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The first three curves and their legends stand out on the plot's light
+// grey by 3:1 at least (the third was yellow, 1.1:1).
+TEST(PlotPreferences, TheFirstCurvesReadOnThePlot) {
+  Set_Default_Graph_Prefs();
+  const int plot = Plot_Preferences.graph2d.frame_foreground;
+  for (int s = 0; s < 3; ++s)
+    EXPECT_GE(contrast(Plot_Preferences.profile_styles[static_cast<std::size_t>(s)].line_colour, plot), 3.0) << s + 1;
   Reset_Plot_State();
 }
 
