@@ -4,11 +4,12 @@ namespace qv::plot_state {
 
 namespace {
 
-// Line colours of slots 1..6, again for slots 7..12. The third is dark
-// orange, not yellow: a third curve and its legend stand on the plot's light
-// grey (235, 235, 235), where yellow can hardly be read.
-constexpr int slot_colours[6] = {Rgb(255, 0, 0),   Rgb(0, 0, 255),   Rgb(204, 102, 0),
-                                 Rgb(0, 255, 0),   Rgb(255, 0, 255), Rgb(0, 255, 255)};
+// Line colours of slots 1..6, again for slots 7..12: red, blue, orange,
+// green, magenta and cyan, each dark enough that a curve and its legend read
+// on the plot's light grey (235, 235, 235) by 3:1 at least; the full yellow,
+// green, magenta and cyan stand there at 1.1 to 2.6:1.
+constexpr int slot_colours[6] = {Rgb(255, 0, 0), Rgb(0, 0, 255),   Rgb(204, 102, 0),
+                                 Rgb(0, 140, 0), Rgb(192, 0, 192), Rgb(0, 128, 128)};
 
 constexpr int custom_colours[Max_Custom_Colours] = {
     Rgb(0, 0, 191),     Rgb(0, 0, 251),    Rgb(23, 23, 255),  Rgb(62, 62, 255),   Rgb(31, 131, 184),

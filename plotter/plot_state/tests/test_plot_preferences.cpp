@@ -28,7 +28,7 @@ TEST(PlotPreferences, DefaultsLeaveTheWindowAndEnvironmentTextsAlone) {
   EXPECT_TRUE(p.environment.use_internal_editor);
   EXPECT_TRUE(p.prf.hide_negative);
   // Slots 1..6 and 7..12 repeat the six colours; markers follow the lines.
-  const int colours[6] = {0x0000FF, 0xFF0000, Rgb(204, 102, 0), 0x00FF00, 0xFF00FF, 0xFFFF00};
+  const int colours[6] = {0x0000FF, 0xFF0000, Rgb(204, 102, 0), Rgb(0, 140, 0), Rgb(192, 0, 192), Rgb(0, 128, 128)};
   for (int s = 1; s <= Style_Slots; ++s) {
     const Profile_Style& st = p.profile_styles[static_cast<std::size_t>(s - 1)];
     EXPECT_EQ(st.line_colour, colours[(s - 1) % 6]) << s;
@@ -58,12 +58,12 @@ double contrast(int a, int b) {
   return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
-// The first three curves and their legends stand out on the plot's light
-// grey by 3:1 at least (the third was yellow, 1.1:1).
+// Every curve and its legend stand out on the plot's light grey by 3:1 at
+// least (yellow was 1.1:1, green 1.15, cyan 1.05, magenta 2.6).
 TEST(PlotPreferences, TheFirstCurvesReadOnThePlot) {
   Set_Default_Graph_Prefs();
   const int plot = Plot_Preferences.graph2d.frame_foreground;
-  for (int s = 0; s < 3; ++s)
+  for (int s = 0; s < Style_Slots; ++s)
     EXPECT_GE(contrast(Plot_Preferences.profile_styles[static_cast<std::size_t>(s)].line_colour, plot), 3.0) << s + 1;
   Reset_Plot_State();
 }
