@@ -103,6 +103,9 @@ struct Powder {
   int refined = 2;
   std::string scale_code = "21.00";
   int uni = 0;
+  int cor = 0;
+  // The additional scattering factors: one entry a line ("symbol f' f'' type").
+  std::vector<std::string> scattering;
 };
 
 std::string powder_control_file(const Powder& j) {
@@ -110,8 +113,8 @@ std::string powder_control_file(const Powder& j) {
   std::string t = "Tiny rutile job, X-rays\n"
                   "!Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut\n"
                   "   0   5   1" +
-                  i4(j.nba) + i4(static_cast<int>(j.regions.size())) +
-                  "   0   0   0   0   0   0   0   0   0   0" + i4(j.uni) + "   0   0   0\n"
+                  i4(j.nba) + i4(static_cast<int>(j.regions.size())) + i4(static_cast<int>(j.scattering.size())) +
+                  "   0   0   0   0   0   0   0   0   0" + i4(j.uni) + i4(j.cor) + "   0   0\n"
                   "!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana\n"
                   "   0   0   1   0   0   0   0   0   0   0  10   0   0   0   0   0   0\n"
                   "! Lambda1  Lambda2    Ratio    Bkpos    Wdt    Cthm     muR   AsyLim   Rpolarz  2nd-muR\n" +
@@ -121,6 +124,8 @@ std::string powder_control_file(const Powder& j) {
                   "  1  0.05  1.00  1.00  1.00  1.00    10.0000   1.000000   110.0000   0.000   0.000\n" +
                   j.points;
   for (const auto& r : j.regions) t += r + "\n";
+  if (!j.scattering.empty()) t += "! Additional scattering factors for Pattern#  1\n";
+  for (const auto& e : j.scattering) t += e + "\n";
   t += "!\n" + runtime::Format_Text("(i8)", {j.refined}) +
        "    !Number of refined parameters\n"
        "!  Zero    Code    SyCos    Code   SySin    Code  Lambda     Code MORE\n"
@@ -195,6 +200,21 @@ std::pair<float, float> listed_anomalous(const std::string& out, const std::stri
     if (v.size() == 13) return {v[11], v[12]};
   }
   return {-99.0f, -99.0f};
+}
+
+// The final value of the refined parameter `name` in the listing's block of
+// symbolic names ("->  Parameter number  n :  <name>  <value>( +/- ...").
+float refined_value(const std::string& out, const std::string& name) {
+  std::istringstream in(out);
+  for (std::string l; std::getline(in, l);) {
+    const std::size_t at = l.find(" : ");
+    if (l.find("->  Parameter number") == std::string::npos || at == std::string::npos) continue;
+    std::istringstream w(l.substr(at + 3));
+    std::string n;
+    float v = 0;
+    if (w >> n >> v && n == name) return v;
+  }
+  return -99.0f;
 }
 
 class WholeJobsSetup : public ::testing::Test {
@@ -300,6 +320,32 @@ TEST_F(WholeJobsSetup, APowderWavelengthThatIsNoAnodeLineIsSaid) {
   EXPECT_EQ(listed_anomalous(out, "ZN"), std::make_pair(-1.613f, 0.678f));
   EXPECT_TRUE(lines_with(out, "no anode line").empty());
   EXPECT_TRUE(lines_with(window_, "no anode line").empty());
+}
+
+// The intensity correction of a pattern (Cor 1) is the table of its .cor
+// file: the example rutile job with a table of factor 2 throughout refines
+// to half the scale of the job without it, and a table that cannot serve is
+// refused naming its fault.
+TEST_F(WholeJobsSetup, TheCorrectionTableOfTheCorFileScalesTheIntensities) {
+  const std::string example = std::string(QV_SOURCE_DIR) + "/examples/rutile/";
+  write("rutile.dat", slurp(example + "rutile.dat"));
+  std::string job = slurp(example + "rutile.pcr");
+  ASSERT_EQ(run("plain", job, "rutile.dat"), -1) << boxes_;
+  const float plain = refined_value(slurp("plain.out"), "Scale_ph1_pat1");
+  ASSERT_GT(plain, 1.0f);
+  // Cor, the 17th number of the job line.
+  const std::string line = "   1   5   1   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0\n";
+  const std::size_t at = job.find(line);
+  ASSERT_NE(at, std::string::npos);
+  job.replace(at + 16 * 4 + 3, 1, "1");
+  write("twice.cor", "factor 2 at every angle\n   0.0  2.0\n  80.0  2.0\n 160.0  2.0\n");
+  ASSERT_EQ(run("twice", job, "rutile.dat"), -1) << boxes_;
+  EXPECT_NEAR(refined_value(slurp("twice.out"), "Scale_ph1_pat1"), plain / 2.0f, 0.005f * plain);
+  // The table's abscissae must ascend.
+  write("down.cor", "factor 2 at every angle\n   0.0  2.0\n  80.0  2.0\n  40.0  2.0\n");
+  EXPECT_EQ(run("down", job, "rutile.dat"), 1);
+  EXPECT_NE(boxes_.find("Intensity correction of pattern  1: abscissa of point 3 does not ascend"), std::string::npos)
+      << boxes_;
 }
 
 // Every background kind with a code on its first coefficient (points: on a
