@@ -125,16 +125,27 @@ void Scan_Control_File() {
   runtime::Close_Unit(Scan_Unit);
 }
 
-bool Search_Data_File() {
+namespace {
+constexpr const char* Searched_Extensions[] = {".dat", ".uxd", ".int", "1.int", ".udf", ".csv", ".xrdml", ".xys"};
+
+// The first of `name` + each searched extension that exists becomes the data
+// file of pattern 1 (a file found as "1.int" gives the extension ".int").
+bool search_named(const std::string& name) {
   auto& names = tables::Run_File_Names;
-  const std::string c = code();
-  for (const char* ext : {".dat", ".uxd", ".int", "1.int", ".udf", ".csv", ".xrdml", ".xys"}) {
-    if (!runtime::File_Exists(c + ext)) continue;
-    names.Data_File_Name[1] = c;
+  for (const char* ext : Searched_Extensions) {
+    if (!runtime::File_Exists(name + ext)) continue;
+    names.Data_File_Name[1] = name;
     names.Data_File_Ext[1] = std::string_view(ext) == "1.int" ? ".int" : ext;
     return true;
   }
   return false;
+}
+}  // namespace
+
+bool Search_Data_File() { return search_named(code()); }
+
+std::string Missing_Data_Message() {
+  return "! The data file named on the command line does not exist: " + Missing_Data_File + " !";
 }
 
 Job_Outcome Job_From_Arguments(std::string_view first, std::optional<std::string_view> second) {
@@ -162,16 +173,21 @@ Job_Outcome Job_From_Arguments(std::string_view first, std::optional<std::string
   Scan_Control_File();
 
   // A data file named here is the one the run reads, also when the control
-  // file names its own (its reader then says which file it replaces).
+  // file names its own (its reader then says which file it replaces). A
+  // name without extension that is neither NAME.dat nor NAME.int is looked
+  // for as the code is; a name that exists under none of the names tried is
+  // never replaced by a file of the code.
   tables::Data_File_From_Command_Line = false;
-  bool found = false;
+  Missing_Data_File.clear();
+  bool found = false, named = false;
   if (second) {
     std::string data(Without_Quotes(*second));
     data.erase(0, std::min(data.find_first_not_of(' '), data.size()));
     data = std::string(runtime::Trim_Right(data));
     std::string ext = ".dat";
     const std::size_t p = os::extension_dot(data);
-    if (p != std::string::npos) {
+    const bool extension_given = p != std::string::npos;
+    if (extension_given) {
       ext = data.substr(p);
       data.erase(p);
     }
@@ -181,11 +197,19 @@ Job_Outcome Job_From_Arguments(std::string_view first, std::optional<std::string
     }
     names.Data_File_Name[1] = data;
     names.Data_File_Ext[1] = ext;
-    tables::Data_File_From_Command_Line = !data.empty();
-    found = !data.empty() && (runtime::File_Exists(data + ext) || runtime::File_Exists(data + ".int"));
+    named = !data.empty();
+    tables::Data_File_From_Command_Line = named;
+    if (named) found = runtime::File_Exists(data + ext) || runtime::File_Exists(data + ".int");
+    if (named && !found && !extension_given) found = search_named(data);
+    if (named && !found) {
+      const std::string where = !data.empty() && data[0] == '/' ? data : std::string(Job_Directory.trimmed()) + data;
+      Missing_Data_File = extension_given ? where + ext : where + " (tried .dat, .uxd, .int, 1.int, .udf, .csv, .xrdml, .xys)";
+    }
   }
   if (tables::Multi_Pattern_Sequential) return Job_Outcome::Data_Settled;
-  if (found || Search_Data_File()) return Job_Outcome::Data_Settled;
+  if (found) return Job_Outcome::Data_Settled;
+  if (named) return Job_Outcome::Data_Missing;
+  if (Search_Data_File()) return Job_Outcome::Data_Settled;
   return Job_Outcome::Data_Needed;
 }
 

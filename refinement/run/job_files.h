@@ -32,8 +32,16 @@ std::string Without_Quotes(std::string_view text);
 enum class Job_Outcome {
   Data_Settled,  // the job and its data file are known
   Data_Needed,   // the job is known, no data file was found: ask for one
+  Data_Missing,  // the data file named by the second argument does not exist
   Refused,       // an argument too long for its text (the box has said so)
 };
+
+// The data file that the last Job_From_Arguments found missing, as it was
+// looked for (the job's directory in front of a relative name; a name
+// without extension with the extensions tried), blank after any other
+// outcome; and the error text that names it for the programs' boxes.
+inline std::string Missing_Data_File;
+std::string Missing_Data_Message();
 
 // The job named by the first command-line argument, and its data file from
 // the second: the code (".pcr" in any of the cases pcr, PCR, Pcr, PCr cut
@@ -42,7 +50,15 @@ enum class Job_Outcome {
 // second argument or by Search_Data_File. A relative argument is taken in
 // Job_Directory, an argument beginning with "/" as it stands. An argument
 // too long for the 512-character names (or an extension longer than 6) is
-// refused with an error box naming the limit.
+// refused with an error box naming the limit. The second argument is found
+// when it exists, or its name with ".int" does (without an extension it is
+// given ".dat"); a name without extension is then looked for with the
+// extensions of Search_Data_File in their order.
+// A second argument found under none of these names gives Data_Missing
+// (Missing_Data_File names it): the search by the code does not stand in
+// for it. A job of several patterns or of integrated intensities by its
+// control file (Multi_Pattern_Sequential) is settled whatever the second
+// argument names: the control-file reader checks its data files.
 Job_Outcome Job_From_Arguments(std::string_view first, std::optional<std::string_view> second);
 
 // Scans the first lines of File_Code + ".pcr" (unit 73): "NPATT" sets

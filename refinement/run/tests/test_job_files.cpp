@@ -131,9 +131,40 @@ TEST_F(JobFiles, DataFileFromTheSecondArgumentOrTheSearch) {
   EXPECT_EQ(run::Job_From_Arguments("job", "  \"other\""), run::Job_Outcome::Data_Settled);
   EXPECT_EQ(data(), "other");
   EXPECT_EQ(ext(), ".dat");
-  // Given but missing: the search by the code.
+  // Given but missing, with or without an extension: missing, named as it
+  // was looked for; no file of the code stands in for it.
   write("job1.int");
-  EXPECT_EQ(run::Job_From_Arguments("job", "missing.dat"), run::Job_Outcome::Data_Settled);
+  write("job.dat");
+  const std::string here = std::string(run::Job_Directory.trimmed());
+  const struct {
+    const char* arg;
+    std::string told;
+  } missing[] = {
+      {"missing.dat", here + "missing.dat"},
+      {"missing.xys", here + "missing.xys"},
+      {"missing", here + "missing (tried .dat, .uxd, .int, 1.int, .udf, .csv, .xrdml, .xys)"},
+      {"/no/such/dir/scan.int", "/no/such/dir/scan.int"},
+  };
+  for (const auto& m : missing) {
+    EXPECT_EQ(run::Job_From_Arguments("job", m.arg), run::Job_Outcome::Data_Missing) << m.arg;
+    EXPECT_EQ(run::Missing_Data_File, m.told);
+    EXPECT_EQ(run::Missing_Data_Message(),
+              "! The data file named on the command line does not exist: " + m.told + " !");
+  }
+  // Without an extension the name is looked for as the code is: the code
+  // itself (the launcher's "CODE CODE") finds job.dat; scan2, neither
+  // scan2.dat nor scan2.int, is found as scan2.xys.
+  EXPECT_EQ(run::Job_From_Arguments("job", "job"), run::Job_Outcome::Data_Settled);
+  EXPECT_EQ(data(), "job");
+  EXPECT_EQ(ext(), ".dat");
+  EXPECT_TRUE(run::Missing_Data_File.empty());
+  write("scan2.xys");
+  EXPECT_EQ(run::Job_From_Arguments("job", "scan2"), run::Job_Outcome::Data_Settled);
+  EXPECT_EQ(data(), "scan2");
+  EXPECT_EQ(ext(), ".xys");
+  fs::remove("job.dat");
+  // No data named: the search by the code.
+  EXPECT_EQ(run::Job_From_Arguments("job", std::nullopt), run::Job_Outcome::Data_Settled);
   EXPECT_EQ(data(), "job");
   EXPECT_EQ(ext(), ".int");
   // The search's order: .dat before .uxd before 1.int.
