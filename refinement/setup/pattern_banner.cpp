@@ -44,7 +44,7 @@ void Set_Effective_Constants(int n) {
       {" => Pattern", n, tof ? " (time of flight): DIFC" : " (energy dispersive): StE1", ", the control file's",
        value(2, n), " plus the resolution file's", irf.Dtt1_i, ", is", p.Dtt1eff, ": it must be above 0"});
   Write_Out_Line(text);
-  run_services::Write_Message(text);
+  run_services::Write_Stop_Reason(text);
   Stop_Run(tof ? " DIFC of a time-of-flight pattern not above 0 " : " StE1 of an energy-dispersive pattern not above 0 ");
 }
 

@@ -156,7 +156,7 @@ void Check_Orbital_Radial_Tables(int p, int n) {
     Put(Out_Unit, "(a)", {line});
     Put(Out_Unit, "(a)", {hint});
     run_services::Write_Message(line);
-    run_services::Write_Message(hint);
+    run_services::Write_Stop_Reason(hint);
     Stop_Run(line);
   }
 }

@@ -58,7 +58,7 @@ void out_items(std::string_view fmt_text, const std::vector<runtime::Out_Item>& 
 bool fail(std::string_view line, std::string_view box, bool to_listing = true) {
   const std::string text = std::string(runtime::Trim_Right(line));
   if (to_listing) out_line(text);
-  run_services::Write_Message(text);
+  run_services::Write_Stop_Reason(text);
   run_services::Stop_Warning_Box(box, 1);
   return false;
 }
