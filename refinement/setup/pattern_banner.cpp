@@ -108,10 +108,8 @@ void Set_Anomalous_Class(int n) {
   p.Anomalous_Class = 0;
   if (p.Job != 0 && p.Job != 2 && std::abs(p.Job) != 4) return;
   p.Anomalous_Class = Anomalous_Slot(p.Lambda1);
-  // The X-ray powder pattern's own wavelength; integrated intensities are
-  // noted with their phase, whose data give theirs, and electrons take no
-  // f', f''.
-  if (!p.Int_Pattern && p.Uni == 0 && std::abs(p.Job) != 4) Note_Anomalous_Column(n, p.Lambda1, p.Anomalous_Class);
+  // The wavelength of no anode line is noted with each phase's species
+  // (Set_Phase_Scattering).
 }
 
 }  // namespace qv::setup

@@ -272,7 +272,7 @@ TEST_F(WholeJobsSetup, SingleCrystalXrayJobsTakeTheColumnOfTheirDataWavelength) 
       {0.71073f, 0.132f, 0.159f, 0.220f, 1.430f, ""},
       {0.55942f, 0.083f, 0.098f, 0.261f, 0.938f, ""},
       {1.2f, 0.132f, 0.159f, 0.220f, 1.430f,
-       " => Pattern 1: lambda = 1.20000 A is no anode line: f', f'' of every element are those of Mo K-alpha1 "
+       " => Pattern 1: lambda = 1.20000 A is no anode line: f', f'' of CL, ZN are those of Mo K-alpha1 "
        "(0.70932 A)"},
   };
   for (const auto& c : cases) {
@@ -306,7 +306,7 @@ TEST_F(WholeJobsSetup, APowderWavelengthThatIsNoAnodeLineIsSaid) {
   std::string out = slurp("synchrotron.out");
   EXPECT_EQ(listed_anomalous(out, "ZN"), std::make_pair(0.22f, 1.43f));
   const std::vector<std::string> said = {
-      " => Pattern 1: lambda = 1.20000 A is no anode line: f', f'' of every element are those of Mo K-alpha1 "
+      " => Pattern 1: lambda = 1.20000 A is no anode line: f', f'' of TI, ZN are those of Mo K-alpha1 "
       "(0.70932 A)",
       "    For f', f'' at 1.20000 A give them on the scattering-factor lines of the control file (Nsc: one line per "
       "element: symbol f' f'' 2)"};
@@ -346,6 +346,38 @@ TEST_F(WholeJobsSetup, TheCorrectionTableOfTheCorFileScalesTheIntensities) {
   EXPECT_EQ(run("down", job, "rutile.dat"), 1);
   EXPECT_NE(boxes_.find("Intensity correction of pattern  1: abscissa of point 3 does not ascend"), std::string::npos)
       << boxes_;
+}
+
+// f', f'' given on the scattering-factor lines: the note names only the
+// species that take the table's column, and says nothing when none does;
+// the X-ray table lists every species, those given with their f', f''.
+TEST_F(WholeJobsSetup, GivenAnomalousTermsAreListedAndNotNoted) {
+  write("flat.dat", powder_data());
+  const struct {
+    std::vector<std::string> lines;
+    std::vector<std::string> note;
+    std::pair<float, float> ti, zn;
+  } cases[] = {
+      {{"zn      0.30000    1.50000   2"},
+       {" => Pattern 1: lambda = 1.20000 A is no anode line: f', f'' of TI are those of Mo K-alpha1 (0.70932 A)",
+        "    For f', f'' at 1.20000 A give them on the scattering-factor lines of the control file (Nsc: one line per "
+        "element: symbol f' f'' 2)"},
+       {0.248f, 0.446f},  // cctbx: sasaki.table("Ti").at_angstrom(0.70932)
+       {0.3f, 1.5f}},
+      {{"ti     -0.10000    2.50000   2", "zn      0.30000    1.50000   2"}, {}, {-0.1f, 2.5f}, {0.3f, 1.5f}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.lines.size());
+    Powder j;
+    j.lambda = 1.2f;
+    j.scattering = c.lines;
+    ASSERT_EQ(run("given", powder_control_file(j), "flat.dat"), -1) << boxes_;
+    const std::string out = slurp("given.out");
+    EXPECT_EQ(lines_with(out, "1.20000 A"), c.note) << out;
+    EXPECT_EQ(lines_with(window_, "is no anode line").size(), c.note.empty() ? 0u : 1u);
+    EXPECT_EQ(listed_anomalous(out, "TI"), c.ti);
+    EXPECT_EQ(listed_anomalous(out, "ZN"), c.zn);
+  }
 }
 
 // Every background kind with a code on its first coefficient (points: on a
