@@ -213,29 +213,60 @@ Job_Outcome Job_From_Arguments(std::string_view first, std::optional<std::string
   return Job_Outcome::Data_Needed;
 }
 
-int Scan_Chosen_Control_File(bool* job_read) {
-  auto& names = tables::Run_File_Names;
-  tables::Multi_Pattern_Sequential = false;
-  const std::string file = code();
-  if (!open_for_scan(file)) run_services::Error_Message_Box("! error opening the " + file + " file !");
-  // On a unit that did not open the reads below fail, each with its box.
+namespace {
+// The title and the job line of the chosen control file on the scan unit:
+// the job type from the first value of the first line after the title that
+// is no comment, NPATT or W_PAT line (NPATT lines set Multi_Pattern_Sequential
+// on the way). False, after a box that names the line and what is wrong with
+// it, when there is no such line or its first value is no integer.
+bool scan_job_line(const std::string& file) {
+  const auto refuse = [&](const std::string& why) {
+    run_services::Error_Message_Box("! Error reading the " + file + " file: " + why + " !");
+  };
+  const auto ended = [](int status) {
+    return std::string(status == runtime::Io_End_Of_File ? "the file ends" : "it cannot be read");
+  };
   std::string line;
-  if (runtime::Read_Record(Scan_Unit, line) != runtime::Io_Ok) {
-    run_services::Error_Message_Box("! Error reading the " + file + " file !");
+  int status = runtime::Read_Record(Scan_Unit, line);
+  if (status != runtime::Io_Ok) {
+    refuse("line 1, its title: " + ended(status));
+    return false;
   }
-  bool read = false;
-  while (runtime::Read_Record(Scan_Unit, line) == runtime::Io_Ok) {
+  for (int number = 2;; ++number) {
+    status = runtime::Read_Record(Scan_Unit, line);
+    if (status != runtime::Io_Ok) {
+      refuse("line " + std::to_string(number) + ": " + ended(status) +
+             " before its job line (the first line after the title that is no comment, NPATT or W_PAT line)");
+      return false;
+    }
     const std::string_view head = std::string_view(line).substr(0, 5);
     if (head == "NPATT") tables::Multi_Pattern_Sequential = true;
     if ((!line.empty() && line[0] == '!') || head == "NPATT" || head == "W_PAT") continue;
     int job = 0;
     if (runtime::List_Read_Text(line, {job}) == runtime::Io_Ok) {
       previous_job_type = job;
-      read = true;
+      return true;
     }
-    break;
+    std::string shown(runtime::Trim_Right(line).substr(0, 60));
+    for (char& c : shown)
+      if (static_cast<unsigned char>(c) < 32 || static_cast<unsigned char>(c) > 126) c = '?';
+    refuse("line " + std::to_string(number) + ", its job line \"" + shown +
+           "\": the first value is not the job type (an integer)");
+    return false;
   }
-  if (!read) run_services::Error_Message_Box("! Error reading the " + file + " file !");
+}
+}  // namespace
+
+int Scan_Chosen_Control_File(bool* job_read) {
+  auto& names = tables::Run_File_Names;
+  tables::Multi_Pattern_Sequential = false;
+  const std::string file = code();
+  bool read = false;
+  if (!open_for_scan(file)) {
+    run_services::Error_Message_Box("! error opening the " + file + " file !");
+  } else {
+    read = scan_job_line(file);
+  }
   if (job_read != nullptr) *job_read = read;
   runtime::Close_Unit(Scan_Unit);
   const std::size_t dot = file.rfind('.');

@@ -78,8 +78,10 @@ bool Search_Data_File();
 // The Load scan of the chosen control file `File_Code` (name with its
 // extension): Multi_Pattern_Sequential from the NPATT lines of its head and
 // the job type from the first value of its first line that neither begins
-// with "!" nor starts with NPATT or W_PAT; the boxes "! error opening the ..."
-// and "! Error reading the ..." as it goes. Then File_Code is cut before its
+// with "!" nor starts with NPATT or W_PAT; the box "! error opening the ...
+// file !", or one box "! Error reading the ... file: ... !" that names the
+// line and what is wrong with it (the title or the job line missing, or a
+// job line whose first value is no integer). Then File_Code is cut before its
 // last point. Returns the job type (the previous scan's when none is read;
 // `job_read`, when given, says whether one was).
 int Scan_Chosen_Control_File(bool* job_read = nullptr);
