@@ -33,10 +33,17 @@
 //     in the summary's " ==> OVERALL PARAMETERS:" block, at the final values
 //     of its first scale factor and, when it is refined, of its first
 //     extinction parameter.
+//   check_refinement --summary-atoms <listing.out> <listing.sum>
+//     Every atom of the summary's " ==> ATOM PARAMETERS:" tables is the atom
+//     of the listing: its multiplicity that of the listing's table of
+//     initial parameters, its x, y, z, B and occupancy those of the last
+//     " => New parameters" block of its phase (to the summary's decimals);
+//     and every atom of those blocks is in the summary.
 // Exit status 0 when every check holds.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -366,6 +373,169 @@ int check_overall(const std::string& listing, const std::string& summary) {
   return ok ? 0 : 1;
 }
 
+// The atoms of one phase as a listing or a summary gives them.
+struct Listed_Atom {
+  int mult = -1;
+  bool has_values = false;
+  double x = 0, y = 0, z = 0, b = 0, occ = 0;
+};
+using Phase_Atoms = std::map<int, std::map<std::string, Listed_Atom>>;
+
+std::vector<std::string> words(const std::string& line) {
+  std::istringstream s(line);
+  std::vector<std::string> w;
+  for (std::string t; s >> t;) w.push_back(t);
+  return w;
+}
+
+bool number(const std::string& t, double& v) {
+  char* end = nullptr;
+  v = std::strtod(t.c_str(), &end);
+  return end != t.c_str() && *end == '\0' && std::isfinite(v);
+}
+
+// The listing: the multiplicity (last column) of each row of the tables of
+// initial parameters, after " =>-------> Data for PHASE: k"; the values of
+// the last block of new parameters of each phase, after " => Phase  k Name:".
+Phase_Atoms listing_atoms(const std::vector<std::string>& out) {
+  Phase_Atoms atoms;
+  int phase = 0;
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    const std::string& l = out[i];
+    if (std::sscanf(l.c_str(), " =>-------> Data for PHASE: %d", &phase) == 1) continue;
+    if (std::sscanf(l.c_str(), " => Phase %d Name:", &phase) == 1) continue;
+    if (l.find(" => Initial parameters ==>") != std::string::npos) {
+      for (std::size_t j = i + 1; j < out.size() && !words(out[j]).empty(); ++j) {
+        const std::string& r = out[j];
+        const std::vector<std::string> w = words(r);
+        double v = 0;
+        // Rows start in column 2; continuation lines (codes, betas) further in.
+        if (r.size() < 2 || r[0] != ' ' || r[1] == ' ' || w.size() < 7 || !number(w[2], v)) continue;
+        if (!number(w.back(), v) || w.back().find('.') != std::string::npos) continue;
+        atoms[phase][w[0]].mult = static_cast<int>(v);
+      }
+      continue;
+    }
+    if (l.find(" => New parameters, shifts, and standard deviations") != std::string::npos) {
+      for (std::size_t j = i + 1; j < out.size(); ++j) {
+        const std::vector<std::string> w = words(out[j]);
+        if (!w.empty() && (w[0] == "=>" || w[0] == "==>")) break;
+        double v[15];
+        if (w.size() != 16) continue;
+        bool all = true;
+        for (int k = 0; k < 15 && all; ++k) all = number(w[static_cast<std::size_t>(k) + 1], v[k]);
+        if (!all) continue;
+        Listed_Atom& a = atoms[phase][w[0]];
+        a.has_values = true;
+        a.x = v[0];
+        a.y = v[3];
+        a.z = v[6];
+        a.b = v[9];
+        a.occ = v[12];
+      }
+    }
+  }
+  return atoms;
+}
+
+// The summary's rows "(1X,A,1X,3(F8.5,"(",I4,") "),2(F6.3,"(",I3,") "),I4)"
+// under " ==> ATOM PARAMETERS:" of each " => Phase No. k"; rigid-body tables
+// (another layout) are left out.
+Phase_Atoms summary_atoms(const std::vector<std::string>& sum, std::vector<int>& rigid) {
+  Phase_Atoms atoms;
+  int phase = 0;
+  for (std::size_t i = 0; i < sum.size(); ++i) {
+    if (std::sscanf(sum[i].c_str(), " => Phase No. %d", &phase) == 1) continue;
+    if (sum[i].find("==> ATOM PARAMETERS") == std::string::npos) continue;
+    if (sum[i].find("Rigid Body") != std::string::npos) {
+      rigid.push_back(phase);
+      continue;
+    }
+    std::size_t j = i + 1;
+    while (j < sum.size() && words(sum[j]).empty()) ++j;
+    for (++j; j < sum.size() && !words(sum[j]).empty(); ++j) {
+      std::string r = sum[j];
+      // The sigmas in parentheses (asterisks when they do not fit) go.
+      for (std::size_t a = r.find('('); a != std::string::npos; a = r.find('(')) {
+        const std::size_t b = r.find(')', a);
+        r.replace(a, b == std::string::npos ? r.size() - a : b - a + 1, " ");
+      }
+      const std::vector<std::string> w = words(r);
+      double v[6];
+      bool all = w.size() == 7;
+      for (int k = 0; k < 6 && all; ++k) all = number(w[static_cast<std::size_t>(k) + 1], v[k]);
+      Listed_Atom& a = atoms[phase][w.empty() ? std::string("?") : w[0]];
+      if (!all) {
+        a.mult = -2;  // a row that does not read
+        continue;
+      }
+      a.has_values = true;
+      a.x = v[0];
+      a.y = v[1];
+      a.z = v[2];
+      a.b = v[3];
+      a.occ = v[4];
+      a.mult = static_cast<int>(v[5]);
+    }
+  }
+  return atoms;
+}
+
+int check_summary_atoms(const std::string& listing, const std::string& summary) {
+  const std::vector<std::string> out = read_lines(listing), sum = read_lines(summary);
+  if (out.empty() || sum.empty()) {
+    std::fprintf(stderr, "check_refinement: cannot read %s or %s\n", listing.c_str(), summary.c_str());
+    return 2;
+  }
+  std::vector<int> rigid;
+  const Phase_Atoms listed = listing_atoms(out), summed = summary_atoms(sum, rigid);
+  int rows = 0;
+  auto fail = [&](int phase, const std::string& label, const std::string& what) {
+    std::printf(" phase %d atom %s: %s\n", phase, label.c_str(), what.c_str());
+    ++failures;
+  };
+  for (const auto& [phase, atoms] : summed) {
+    for (const auto& [label, s] : atoms) {
+      ++rows;
+      const auto p = listed.find(phase);
+      const auto a = p == listed.end() ? std::map<std::string, Listed_Atom>::const_iterator{} : p->second.find(label);
+      if (!s.has_values) {
+        fail(phase, label, "the summary's row does not read");
+        continue;
+      }
+      if (p == listed.end() || a == p->second.end() || a->second.mult < 0 || !a->second.has_values) {
+        fail(phase, label, "not in the listing's initial and new parameters");
+        continue;
+      }
+      const Listed_Atom& o = a->second;
+      char text[320];
+      std::snprintf(text, sizeof text,
+                    "summary Mult %d x %.5f y %.5f z %.5f B %.3f occ %.3f; listing Mult %d x %.5f y %.5f z %.5f "
+                    "B %.5f occ %.5f",
+                    s.mult, s.x, s.y, s.z, s.b, s.occ, o.mult, o.x, o.y, o.z, o.b, o.occ);
+      const bool ok = s.mult == o.mult && std::fabs(s.x - o.x) < 6e-6 && std::fabs(s.y - o.y) < 6e-6 &&
+                      std::fabs(s.z - o.z) < 6e-6 && std::fabs(s.b - o.b) < 5.1e-4 &&
+                      std::fabs(s.occ - o.occ) < 5.1e-4;
+      if (ok) {
+        std::printf(" phase %d atom %s: %s  ok\n", phase, label.c_str(), text);
+      } else {
+        fail(phase, label, std::string(text) + "  FAILED");
+      }
+    }
+  }
+  // Every atom the cycles list for a phase of the summary is in it.
+  for (const auto& [phase, atoms] : listed) {
+    if (!summed.count(phase) || std::find(rigid.begin(), rigid.end(), phase) != rigid.end()) continue;
+    for (const auto& [label, o] : atoms)
+      if (o.has_values && !summed.at(phase).count(label)) fail(phase, label, "missing from the summary");
+  }
+  if (rows == 0) {
+    std::printf(" the summary holds no atom table\n");
+    ++failures;
+  }
+  return failures == 0 ? 0 : 1;
+}
+
 int usage() {
   std::fprintf(stderr,
                "usage: check_refinement <listing.out> --truth <truth.txt> [--shift <name> <d>]\n"
@@ -373,7 +543,8 @@ int usage() {
                "       check_refinement --area <folder> <job>\n"
                "       check_refinement --model <calc.prf> <model.txt> <fraction>\n"
                "       check_refinement --tof-listing <listing.out> <zero> <difc> <difa>\n"
-               "       check_refinement --overall <listing.out> <listing.sum>\n");
+               "       check_refinement --overall <listing.out> <listing.sum>\n"
+               "       check_refinement --summary-atoms <listing.out> <listing.sum>\n");
   return 2;
 }
 
@@ -387,6 +558,7 @@ int main(int argc, char** argv) {
   if (args.size() == 5 && args[0] == "--tof-listing")
     return check_tof_listing(args[1], std::stod(args[2]), std::stod(args[3]), std::stod(args[4]));
   if (args.size() == 3 && args[0] == "--overall") return check_overall(args[1], args[2]);
+  if (args.size() == 3 && args[0] == "--summary-atoms") return check_summary_atoms(args[1], args[2]);
   if (args.size() == 3 && args[1] == "--truth") return check_run(args[0], args[2], "", 0.0);
   if (args.size() == 6 && args[1] == "--truth" && args[3] == "--shift")
     return check_run(args[0], args[2], args[4], std::stod(args[5]));

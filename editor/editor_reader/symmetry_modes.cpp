@@ -12,6 +12,7 @@
 #include "editor/editor_model/phase_tables.h"
 #include "editor/editor_reader/atom_support.h"
 #include "editor/editor_reader/reader_io.h"
+#include "library/pcr_rules/line_rules.h"
 #include "library/text/findfmt.h"
 #include "platform/runtime/units.h"
 
@@ -38,15 +39,24 @@ void add_report_line(std::string_view line) {
     rep.line(rep.count) = line;
 }
 
+// A line of the keyword and a count, the keyword read as the refinement
+// program reads it; any other word than the keyword is refused, naming the
+// line.
+bool read_mode_keyword_line(std::string_view keyword, int p, int& count) {
+  runtime::Fixed_Text<pcr_rules::Mode_Keyword_Width> word;
+  if (!read_data_line(std::string(pcr_rules::Mode_Keyword_Type) + "i", {word, count})) return false;
+  if (pcr_rules::Is_Mode_Keyword(word.view(), keyword)) return true;
+  store_error({pcr_rules::Mode_Keyword_Error(text::FindFMT_Line_Number, word.view(), keyword, p)});
+  return false;
+}
+
 // The V_MODES line and the polarisation vectors of phase p, or with
 // `magnetic` the M_MODES line and the magnetic vectors of a Jbt -6 phase
 // (whose count may be 0).
 bool read_vectors(int p, bool magnetic = false) {
   auto& ph = Phase_Tables;
-  // "MA_MODES" and "M_MODES" are words of eight and seven characters.
-  runtime::Fixed_Text<8> word;
   int& count = magnetic ? ph.N_magnetic_vector_modes(p) : ph.N_vector_modes(p);
-  if (!read_data_line(magnetic ? "8i" : "7i", {word, count})) return false;
+  if (!read_mode_keyword_line(magnetic ? "M_MODES" : "V_MODES", p, count)) return false;
   if (!magnetic && count < 1) {
     store_error({" Number of vector modes equal to ZERO ! "});
     return false;
@@ -92,8 +102,7 @@ bool read_vectors(int p, bool magnetic = false) {
 // The A_MODES line: NA and the selection of the amplitudes in Mode_Flags.
 bool read_selection(int p, int& na) {
   auto& ph = Phase_Tables;
-  runtime::Fixed_Text<7> word;
-  if (!read_data_line("7i", {word, na})) return false;
+  if (!read_mode_keyword_line("A_MODES", p, na)) return false;
   const int line = text::FindFMT_Line_Number;
   if (na < 0) {
     store_error({format_line("(a,i8,a,i3)", {" Negative number of amplitudes in A_MODES:", na, " of Phase:", p})});
@@ -232,9 +241,8 @@ void Read_Symmetry_Modes(int p) {
   if (!magnetic) return;
   // The MA_MODES line and the magnetic amplitudes, further parameters after
   // the nuclear ones.
-  runtime::Fixed_Text<8> word;
   int nm = 0;
-  if (!read_data_line("8i", {word, nm})) return;
+  if (!read_mode_keyword_line("MA_MODES", p, nm)) return;
   if (nm < 0) {
     store_error({format_line("(a,i8,a,i3)", {" Negative number of magnetic amplitudes in MA_MODES:", nm, " of Phase:", p})});
     return;

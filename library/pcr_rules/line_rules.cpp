@@ -273,6 +273,26 @@ Operator_Keyword Operator_Line_Keyword(std::string_view line) {
   return Operator_Keyword::None;
 }
 
+bool Is_Mode_Keyword(std::string_view word, std::string_view keyword) {
+  const std::size_t b = word.find_first_not_of(' ');
+  const std::size_t e = word.find_last_not_of(' ');
+  if (b == std::string_view::npos) return false;
+  const std::string_view w = word.substr(b, e - b + 1);
+  if (w.size() != keyword.size()) return false;
+  for (std::size_t i = 0; i < w.size(); ++i)
+    if (std::toupper(static_cast<unsigned char>(w[i])) != std::toupper(static_cast<unsigned char>(keyword[i])))
+      return false;
+  return true;
+}
+
+std::string Mode_Keyword_Error(int line, std::string_view word, std::string_view keyword, int phase) {
+  const std::size_t b = word.find_first_not_of(' ');
+  const std::size_t e = word.find_last_not_of(' ');
+  const std::string_view w = b == std::string_view::npos ? std::string_view{} : word.substr(b, e - b + 1);
+  return " Error reading the *.PCR at line " + std::to_string(line) + ": the word '" + std::string(w) +
+         "' is not the keyword " + std::string(keyword) + " of the symmetry modes of Phase: " + std::to_string(phase);
+}
+
 void Mark_Fixed_Positions_Name(std::string& name) {
   if (const std::size_t v = name.find("VARY xyz"); v != std::string::npos) name.replace(v, 8, 8, ' ');
   if (name.find("FIX xyz") != std::string::npos) return;

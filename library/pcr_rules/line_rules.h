@@ -69,6 +69,17 @@ bool Form_Factor_Lines_Present(int n_t);
 enum class Operator_Keyword { None, Symm, Gen };
 Operator_Keyword Operator_Line_Keyword(std::string_view line);
 
+// The lines of the symmetry-mode block of a |Jbt| 6 phase that give a count
+// after their keyword (V_MODES, M_MODES, A_MODES, MA_MODES): both readers
+// read the keyword as a word of up to Mode_Keyword_Width characters, the
+// longest keyword's, and take the line only when the word is its keyword in
+// either case; Mode_Keyword_Error is the refusal of any other word, naming
+// the line, the word and the keyword.
+inline constexpr int Mode_Keyword_Width = 8;
+inline constexpr std::string_view Mode_Keyword_Type = "8";
+bool Is_Mode_Keyword(std::string_view word, std::string_view keyword);
+std::string Mode_Keyword_Error(int line, std::string_view word, std::string_view keyword, int phase);
+
 // |Jbt| 6: "VARY xyz" in a phase name is blanked (its eight columns), then,
 // unless the name holds "FIX xyz", "FIX xyz" is written into columns 32-38
 // when the trimmed name has at most 30 characters, else from the second

@@ -13,6 +13,7 @@
 #include "refinement/results/final_output.h"
 #include "refinement/run/job_files.h"
 #include "refinement/run/run_refinement.h"
+#include "refinement/run_services/run_messages.h"
 #include "refinement/run_services/stop_request.h"
 #include "refinement/tables/job_controls.h"
 #include "refinement/tables/run_files_table.h"
@@ -88,10 +89,8 @@ int run_job(const Console_Command& c) {
   const run::Job_Outcome outcome = run::Job_From_Arguments(c.job, second);
   if (outcome == run::Job_Outcome::Refused) return Status_Command_Line;
   // No data file found by the search: as after a cancelled chooser, the data
-  // name stays blank and the control-file reader takes the code for it. A
-  // data file named on the command line keeps its name, so that the reader
-  // reports it missing instead of taking another file.
-  if (outcome == run::Job_Outcome::Data_Needed && !c.data) {
+  // name stays blank and the control-file reader takes the code for it.
+  if (outcome == run::Job_Outcome::Data_Needed) {
     tables::Run_File_Names.Data_File_Name[1].blank();
     tables::Run_File_Names.Data_File_Ext[1].blank();
   }
@@ -111,6 +110,15 @@ int run_job(const Console_Command& c) {
   if (!log_path.empty() && !Open_Log_File(log_path, why)) {
     if (own_lock) run::Unlock_Job();
     return unusable("refused: the log file " + *c.log + " cannot be created");
+  }
+  // A data file named on the command line that does not exist stops the job
+  // before any file of it is written: another file is never refined in its
+  // place.
+  if (outcome == run::Job_Outcome::Data_Missing) {
+    run_services::Error_Message_Box(run::Missing_Data_Message());
+    Close_Log_File();
+    if (own_lock) run::Unlock_Job();
+    return Status_Stopped;
   }
   run::Write_Window_Banner();
   tables::Job_Controls.Sequential_Count = 0;

@@ -43,8 +43,17 @@ void show_box(run_services::Box_Kind, std::string_view, std::string_view text) {
   std::fflush(stderr);
 }
 
+// The reason of a stop goes with its box to standard error (it is in the
+// message output already).
+void stop_reason(std::string_view line) {
+  if (log_open) runtime::Flush_Unit(Log_Unit);
+  std::fflush(stdout);
+  std::fwrite(line.data(), 1, line.size(), stderr);
+  std::fputc('\n', stderr);
+}
+
 void install() {
-  run_services::Set_Message_Sink({append_text, show_box});
+  run_services::Set_Message_Sink({append_text, show_box, stop_reason});
   run_services::Set_Plot_Sink({});
 }
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "library/pcr_rules/line_rules.h"
 #include "library/text/findfmt.h"
 #include "platform/runtime/edit_format.h"
 #include "platform/runtime/units.h"
@@ -37,12 +38,21 @@ bool read_vector(Mode_Vector_Record& v) {
   return read_data_line("i6cffff", {v.Nm, v.Atm, v.Irrep, v.V[0], v.V[1], v.V[2], v.Coeff});
 }
 
+// A line of the keyword and a count; any other word than the keyword is
+// refused, naming the line.
+bool read_mode_keyword_line(std::string_view keyword, int n, int& count) {
+  runtime::Fixed_Text<pcr_rules::Mode_Keyword_Width> word;
+  if (!read_data_line(std::string(pcr_rules::Mode_Keyword_Type) + "i", {word, count})) return false;
+  if (pcr_rules::Is_Mode_Keyword(word.view(), keyword)) return true;
+  store_error({pcr_rules::Mode_Keyword_Error(text::FindFMT_Line_Number, word.view(), keyword, n)});
+  return false;
+}
+
 // The V_MODES or M_MODES line and its vectors.
 bool read_vectors(int n, bool magnetic) {
   auto& m = Mode_Tables(n);
   int& count = magnetic ? m.N_magnetic_vector_modes : m.N_vector_modes;
-  runtime::Fixed_Text<8> word;
-  if (!read_data_line("8i", {word, count})) return false;
+  if (!read_mode_keyword_line(magnetic ? "M_MODES" : "V_MODES", n, count)) return false;
   if (!magnetic && count < 1) {
     store_error({" Number of vector modes equal to ZERO ! "});
     return false;
@@ -127,8 +137,7 @@ bool read_selection(int n, int& n_amp) {
   auto& m = Mode_Tables(n);
   auto& sel = m.Mode_Selection;
   std::fill(sel.begin(), sel.end(), 0);
-  runtime::Fixed_Text<8> word;
-  if (!read_data_line("8i", {word, n_amp})) return false;
+  if (!read_mode_keyword_line("A_MODES", n, n_amp)) return false;
   if (n_amp < 0) {
     store_error({format_line("(a,i6,a,i3)", {" Negative number of amplitudes in A_MODES:", n_amp, " of Phase:", n})});
     return false;
@@ -246,8 +255,7 @@ void Read_Symmetry_Modes(int n) {
   ph.Further_Slot_Limit = ph.Special_Reflection_Base = tables::Further_Slot_Base + std::max(n_amp, 0);
   if (ph.Jbt != -6) return;
   int mag = 0;
-  runtime::Fixed_Text<8> word;
-  if (!read_data_line("8i", {word, mag})) return;
+  if (!read_mode_keyword_line("MA_MODES", n, mag)) return;
   m.N_Magnetic_Amplitudes = mag;
   ph.Furth = std::max(n_amp, 0) + std::max(mag, 0);
   read_max_amplitude(m.max_magnetic_amplitude, m.max_magnetic_amplitude_given);

@@ -346,8 +346,10 @@ void Compose_Control_File(Control_File_Lines& out) {
                                      data_file_found(1)))
     head.Single_Pattern_Form = false;
   out.line(head.Title.trimmed());
-  if (Job_Controls.Global_Chi2 > 0.0f)
-    out.line("! Current global Chi2 (Bragg contrib.) = " + G(out, Job_Controls.Global_Chi2, 14, 4));
+  // The chi-square of the finished run, which the next run reads back as the
+  // one its result is compared with.
+  if (Job_Controls.Chi2_Current > 0.0f)
+    out.line("! Current global Chi2 (Bragg contrib.) = " + G(out, Job_Controls.Chi2_Current, 14, 4));
   if (head.Single_Pattern_Form)
     out.line("! Files => DAT-file: " + data_name(1) + ",  PCR-file: " + trimmed(Run_File_Names.File_Code().view()));
   prepare_tables();

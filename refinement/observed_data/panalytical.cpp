@@ -21,7 +21,7 @@ constexpr std::string_view Csv_Eof = " Error reading a profile CSV-DATA file: en
 constexpr std::string_view Jcp_Eof = " Error reading a profile JCP-DATA file: end of file!";
 
 [[noreturn]] void interrupted(std::string_view message) {
-  run_services::Write_Message(message);
+  run_services::Write_Stop_Reason(message);
   stop(Interrupted);
 }
 
@@ -164,8 +164,8 @@ void read_jcp(int n) {
         std::array<float, 5> y{};
         if (runtime::Read_Internal(line, fmt, {x, y[0], y[1], y[2], y[3], y[4]}) != runtime::Io_Ok ||
             !std::isfinite(x) || !all_finite(y)) {
-          run_services::Write_Message(" => " + data_file_name(n) + ": line " + std::to_string(state.line) +
-                                      ": the data record does not read");
+          run_services::Write_Stop_Reason(" => " + data_file_name(n) + ": line " + std::to_string(state.line) +
+                                          ": the data record does not read");
           interrupted(" Error reading a profile JCP-DATA file: bad data record!");
         }
         for (int j = 0; j < 5 && 5 * k + 1 + j <= npts; ++j) {
@@ -209,7 +209,7 @@ void Read_Panalytical_File(int n) {
     const std::string m = " => The extension '" + e + "' of " + data_file_name(n) +
                           " is not one of the PANalytical formats (csv, udf, jcp, xrdml)";
     listing(m);
-    run_services::Write_Message(m);
+    run_services::Write_Stop_Reason(m);
     stop(Invalid_Instr);
   }
 }

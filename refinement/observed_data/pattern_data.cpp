@@ -216,7 +216,7 @@ void read_code_11(int n) {
                              ": field 1 (abscissa): " + Format_Text("(f0.5)", {x}) + " does not increase on " +
                              Format_Text("(f0.5)", {before});
   listing(detail);
-  run_services::Write_Message(detail);
+  run_services::Write_Stop_Reason(detail);
   const std::string box = Format_Text(
       "(a,i3,a,i6,a,a)", {" => Abscissae do not increase in pattern#", n, " at point", point, " of file ", data_file_name(n)});
   listing(box);

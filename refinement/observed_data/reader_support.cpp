@@ -29,18 +29,18 @@ using runtime::In_Item;
 }
 
 [[noreturn]] void stop_at_line(int n, std::string_view what, std::string_view box) {
-  run_services::Write_Message(" => " + data_file_name(n) + ": line " + std::to_string(state.line) + ": " +
-                              std::string(what));
+  run_services::Write_Stop_Reason(" => " + data_file_name(n) + ": line " + std::to_string(state.line) + ": " +
+                                  std::string(what));
   stop(box);
 }
 
 [[noreturn]] void profile_read_error(std::string_view detail) {
-  run_services::Write_Message(" Error reading a profile DATA file:");
+  run_services::Write_Stop_Reason(" Error reading a profile DATA file:");
   const auto& m = text::FindFMT_Message_Lines;
   if (!detail.empty()) {
-    run_services::Write_Message(detail);
+    run_services::Write_Stop_Reason(detail);
   } else {
-    for (int i = 1; i <= m.count; ++i) run_services::Write_Message(m.line(i).view());
+    for (int i = 1; i <= m.count; ++i) run_services::Write_Stop_Reason(m.line(i).view());
   }
   stop(Interrupted);
 }
@@ -169,7 +169,7 @@ void temperature_after_tsamp(std::string_view line, int n) {
   const std::string limit = std::to_string(Point_Limit()), count = std::to_string(npts);
   listing(" => Program can handle " + limit + " points, ");
   listing(std::string(22, ' ') + count + " points were input");
-  run_services::Write_Message(" => Program can handle " + limit + " points, " + count + " points were input");
+  run_services::Write_Stop_Reason(" => Program can handle " + limit + " points, " + count + " points were input");
   stop(Too_Many_Points);
 }
 
@@ -207,8 +207,8 @@ void finish_points(int n) {
   int floored = 0;
   for (int i = 1; i <= npts; ++i) {
     if (!std::isfinite(a.TXV(i, n)) || !std::isfinite(a.Y(i, n)) || !std::isfinite(a.VAR(i, n))) {
-      run_services::Write_Message(Format_Text("(a,a,a,i6,a)", {" => ", data_file_name(n), ": point", i,
-                                                              " is not a finite number"}));
+      run_services::Write_Stop_Reason(Format_Text("(a,a,a,i6,a)", {" => ", data_file_name(n), ": point", i,
+                                                                  " is not a finite number"}));
       stop(Intensity_Error);
     }
     if (!(a.VAR(i, n) > 0.0f)) {

@@ -17,7 +17,7 @@ using namespace detail;
 using runtime::Format_Text;
 
 [[noreturn]] void fail(std::string_view message) {
-  run_services::Write_Message(message);
+  run_services::Write_Stop_Reason(message);
   stop(Interrupted);
 }
 

@@ -23,7 +23,7 @@ constexpr std::string_view Counts_End = "</intensities>";
 constexpr std::string_view Prefix = " Error reading a profile XRDML-DATA file: ";
 
 [[noreturn]] void fail(std::string_view what) {
-  run_services::Write_Message(std::string(Prefix) + std::string(what));
+  run_services::Write_Stop_Reason(std::string(Prefix) + std::string(what));
   stop(Interrupted);
 }
 

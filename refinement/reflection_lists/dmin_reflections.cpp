@@ -32,7 +32,7 @@ constexpr int Out = 7, N1 = 1;
 
 [[noreturn]] void stop(const std::string& detail, const std::string& box) {
   runtime::Write_Formatted(Out, "(a)", {detail});
-  run_services::Write_Message(detail);
+  run_services::Write_Stop_Reason(detail);
   run_services::Stop_Warning_Box(box, 1);
   std::abort();
 }

@@ -33,7 +33,7 @@ void out(std::string_view fmt, std::initializer_list<runtime::Out_Item> items) {
   runtime::Close_Unit(Unit);
   if (!detail.empty()) {
     out("(a)", {detail});
-    run_services::Write_Message(detail);
+    run_services::Write_Stop_Reason(detail);
   }
   run_services::Stop_Warning_Box(box, 1);
   std::abort();

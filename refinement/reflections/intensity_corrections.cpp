@@ -12,27 +12,32 @@ constexpr int Bank_Slot = 9;  // 2 sin(theta) of the bank for time of flight
 
 bool use_table(int n) { return tables::Pattern_Tables(n).Cor == 1; }
 
-float table_value(const Intensity_Correction_Entry& e, float P) {
-  const int N = std::min(e.Count, tables::N_Correction_Values);
+// The table of the pattern's correction file: abscissae Cor_Sigma, factors
+// Cor_Coeff.
+float table_value(const tables::Pattern_Entry& t, float P) {
+  const int N = std::min(t.Cor_Count, tables::N_Correction_Values);
+  const auto& X = t.Cor_Sigma;
+  const auto& Y = t.Cor_Coeff;
   if (N <= 0) return 1.0f;
-  if (N == 1 || P <= e.X[1]) return e.Y[1];
-  if (P >= e.X[static_cast<std::size_t>(N)]) return e.Y[static_cast<std::size_t>(N)];
-  lib::Vector_View<const float> xs(e.X.data() + 1, N);
+  if (N == 1 || P <= X[1]) return Y[1];
+  if (P >= X[static_cast<std::size_t>(N)]) return Y[static_cast<std::size_t>(N)];
+  lib::Vector_View<const float> xs(X.data() + 1, N);
   int i = math::Bisect_Locate(xs, N, P);
   i = std::clamp(i, 1, N - 1);
   const auto a = static_cast<std::size_t>(i), b = a + 1;
-  const float dx = e.X[b] - e.X[a];
-  if (dx == 0.0f) return e.Y[a];
-  return e.Y[a] + (P - e.X[a]) / dx * (e.Y[b] - e.Y[a]);
+  const float dx = X[b] - X[a];
+  if (dx == 0.0f) return Y[a];
+  return Y[a] + (P - X[a]) / dx * (Y[b] - Y[a]);
 }
 
-float polynomial_value(const Intensity_Correction_Entry& e, float P) {
-  const int N = std::min(e.Count, tables::N_Correction_Values);
+float polynomial_value(const tables::Pattern_Entry& t, float P) {
+  const int N = std::min(t.Cor_Count, tables::N_Correction_Values);
+  const auto& Y = t.Cor_Coeff;
   if (N <= 0) return 1.0f;
-  float y = e.Y[1], p = 1.0f;
+  float y = Y[1], p = 1.0f;
   for (int i = 2; i <= N; ++i) {
     p *= P;
-    y += e.Y[static_cast<std::size_t>(i)] * p;
+    y += Y[static_cast<std::size_t>(i)] * p;
   }
   return y;
 }
@@ -56,18 +61,18 @@ void Set_Abscor_Coeffs(float x) {
 }
 
 void Calc_Intensity_Correction(int n, float P, float& y) {
-  const auto& e = Intensity_Correction_Data[static_cast<std::size_t>(n)];
-  y = use_table(n) ? table_value(e, P) : polynomial_value(e, P);
+  const auto& t = tables::Pattern_Tables(n);
+  y = use_table(n) ? table_value(t, P) : polynomial_value(t, P);
 }
 
 void Calc_TOF_LP_Factor(int n, float d, float P, float& L) {
   const float d2 = d * d;
   const float L0 = 0.5f * d2 * d2 * tables::Global_Parameters.Value(Bank_Slot, n);
-  const auto& e = Intensity_Correction_Data[static_cast<std::size_t>(n)];
+  const auto& t = tables::Pattern_Tables(n);
   if (use_table(n)) {
-    L = L0 * table_value(e, P);
-  } else if (e.Polynomial) {
-    L = L0 * polynomial_value(e, P);
+    L = L0 * table_value(t, P);
+  } else if (Intensity_Correction_Data[static_cast<std::size_t>(n)].Polynomial) {
+    L = L0 * polynomial_value(t, P);
   } else {
     L = L0;
   }
@@ -75,15 +80,15 @@ void Calc_TOF_LP_Factor(int n, float d, float P, float& L) {
 
 bool Check_Intensity_Correction(int n, std::string& why) {
   if (!use_table(n)) return true;
-  const auto& e = Intensity_Correction_Data[static_cast<std::size_t>(n)];
-  if (e.Count < 2 || e.Count > tables::N_Correction_Values) {
+  const auto& t = tables::Pattern_Tables(n);
+  if (t.Cor_Count < 2 || t.Cor_Count > tables::N_Correction_Values) {
     why = runtime::Format_Text("(a,i3,a,i0,a)",
-                               {" => Intensity correction of pattern", n, ": ", e.Count,
+                               {" => Intensity correction of pattern", n, ": ", t.Cor_Count,
                                 " table points (2 to 150 needed)"});
     return false;
   }
-  for (int i = 2; i <= e.Count; ++i) {
-    if (!(e.X[static_cast<std::size_t>(i)] > e.X[static_cast<std::size_t>(i - 1)])) {
+  for (int i = 2; i <= t.Cor_Count; ++i) {
+    if (!(t.Cor_Sigma[static_cast<std::size_t>(i)] > t.Cor_Sigma[static_cast<std::size_t>(i - 1)])) {
       why = runtime::Format_Text("(a,i3,a,i0,a)",
                                  {" => Intensity correction of pattern", n, ": abscissa of point ", i,
                                   " does not ascend"});

@@ -11,13 +11,14 @@
 
 namespace qv::reflections {
 
-// The intensity-correction data of one pattern: with Cor 1 the table
-// (X, Y) of Count points, ascending in X; otherwise, with Polynomial set,
-// the polynomial Y(1) + Y(2) P + ... + Y(Count) P^(Count-1). One-based.
+// What a pattern's intensity correction needs beside its correction data.
+// The data are those the set-up reads from the pattern's .cor file into its
+// pattern table (Cor_Count rows): with Cor 1 the table of abscissae
+// Cor_Sigma and factors Cor_Coeff, ascending in the abscissa; otherwise, with
+// Polynomial set, the polynomial Cor_Coeff(1) + Cor_Coeff(2) P + ... +
+// Cor_Coeff(Cor_Count) P^(Cor_Count-1). One-based.
 struct Intensity_Correction_Entry {
-  int Count = 0;
   bool Polynomial = false;
-  std::array<float, tables::N_Correction_Values + 1> X{}, Y{};
   // The absorption term of each phase's layer (layered samples, Ilo 5, 6).
   std::array<float, tables::Max_Phases + 1> Layer_Term{};
 };

@@ -125,16 +125,27 @@ void Scan_Control_File() {
   runtime::Close_Unit(Scan_Unit);
 }
 
-bool Search_Data_File() {
+namespace {
+constexpr const char* Searched_Extensions[] = {".dat", ".uxd", ".int", "1.int", ".udf", ".csv", ".xrdml", ".xys"};
+
+// The first of `name` + each searched extension that exists becomes the data
+// file of pattern 1 (a file found as "1.int" gives the extension ".int").
+bool search_named(const std::string& name) {
   auto& names = tables::Run_File_Names;
-  const std::string c = code();
-  for (const char* ext : {".dat", ".uxd", ".int", "1.int", ".udf", ".csv", ".xrdml", ".xys"}) {
-    if (!runtime::File_Exists(c + ext)) continue;
-    names.Data_File_Name[1] = c;
+  for (const char* ext : Searched_Extensions) {
+    if (!runtime::File_Exists(name + ext)) continue;
+    names.Data_File_Name[1] = name;
     names.Data_File_Ext[1] = std::string_view(ext) == "1.int" ? ".int" : ext;
     return true;
   }
   return false;
+}
+}  // namespace
+
+bool Search_Data_File() { return search_named(code()); }
+
+std::string Missing_Data_Message() {
+  return "! The data file named on the command line does not exist: " + Missing_Data_File + " !";
 }
 
 Job_Outcome Job_From_Arguments(std::string_view first, std::optional<std::string_view> second) {
@@ -162,16 +173,21 @@ Job_Outcome Job_From_Arguments(std::string_view first, std::optional<std::string
   Scan_Control_File();
 
   // A data file named here is the one the run reads, also when the control
-  // file names its own (its reader then says which file it replaces).
+  // file names its own (its reader then says which file it replaces). A
+  // name without extension that is neither NAME.dat nor NAME.int is looked
+  // for as the code is; a name that exists under none of the names tried is
+  // never replaced by a file of the code.
   tables::Data_File_From_Command_Line = false;
-  bool found = false;
+  Missing_Data_File.clear();
+  bool found = false, named = false;
   if (second) {
     std::string data(Without_Quotes(*second));
     data.erase(0, std::min(data.find_first_not_of(' '), data.size()));
     data = std::string(runtime::Trim_Right(data));
     std::string ext = ".dat";
     const std::size_t p = os::extension_dot(data);
-    if (p != std::string::npos) {
+    const bool extension_given = p != std::string::npos;
+    if (extension_given) {
       ext = data.substr(p);
       data.erase(p);
     }
@@ -181,37 +197,76 @@ Job_Outcome Job_From_Arguments(std::string_view first, std::optional<std::string
     }
     names.Data_File_Name[1] = data;
     names.Data_File_Ext[1] = ext;
-    tables::Data_File_From_Command_Line = !data.empty();
-    found = !data.empty() && (runtime::File_Exists(data + ext) || runtime::File_Exists(data + ".int"));
+    named = !data.empty();
+    tables::Data_File_From_Command_Line = named;
+    if (named) found = runtime::File_Exists(data + ext) || runtime::File_Exists(data + ".int");
+    if (named && !found && !extension_given) found = search_named(data);
+    if (named && !found) {
+      const std::string where = !data.empty() && data[0] == '/' ? data : std::string(Job_Directory.trimmed()) + data;
+      Missing_Data_File = extension_given ? where + ext : where + " (tried .dat, .uxd, .int, 1.int, .udf, .csv, .xrdml, .xys)";
+    }
   }
   if (tables::Multi_Pattern_Sequential) return Job_Outcome::Data_Settled;
-  if (found || Search_Data_File()) return Job_Outcome::Data_Settled;
+  if (found) return Job_Outcome::Data_Settled;
+  if (named) return Job_Outcome::Data_Missing;
+  if (Search_Data_File()) return Job_Outcome::Data_Settled;
   return Job_Outcome::Data_Needed;
 }
 
-int Scan_Chosen_Control_File(bool* job_read) {
-  auto& names = tables::Run_File_Names;
-  tables::Multi_Pattern_Sequential = false;
-  const std::string file = code();
-  if (!open_for_scan(file)) run_services::Error_Message_Box("! error opening the " + file + " file !");
-  // On a unit that did not open the reads below fail, each with its box.
+namespace {
+// The title and the job line of the chosen control file on the scan unit:
+// the job type from the first value of the first line after the title that
+// is no comment, NPATT or W_PAT line (NPATT lines set Multi_Pattern_Sequential
+// on the way). False, after a box that names the line and what is wrong with
+// it, when there is no such line or its first value is no integer.
+bool scan_job_line(const std::string& file) {
+  const auto refuse = [&](const std::string& why) {
+    run_services::Error_Message_Box("! Error reading the " + file + " file: " + why + " !");
+  };
+  const auto ended = [](int status) {
+    return std::string(status == runtime::Io_End_Of_File ? "the file ends" : "it cannot be read");
+  };
   std::string line;
-  if (runtime::Read_Record(Scan_Unit, line) != runtime::Io_Ok) {
-    run_services::Error_Message_Box("! Error reading the " + file + " file !");
+  int status = runtime::Read_Record(Scan_Unit, line);
+  if (status != runtime::Io_Ok) {
+    refuse("line 1, its title: " + ended(status));
+    return false;
   }
-  bool read = false;
-  while (runtime::Read_Record(Scan_Unit, line) == runtime::Io_Ok) {
+  for (int number = 2;; ++number) {
+    status = runtime::Read_Record(Scan_Unit, line);
+    if (status != runtime::Io_Ok) {
+      refuse("line " + std::to_string(number) + ": " + ended(status) +
+             " before its job line (the first line after the title that is no comment, NPATT or W_PAT line)");
+      return false;
+    }
     const std::string_view head = std::string_view(line).substr(0, 5);
     if (head == "NPATT") tables::Multi_Pattern_Sequential = true;
     if ((!line.empty() && line[0] == '!') || head == "NPATT" || head == "W_PAT") continue;
     int job = 0;
     if (runtime::List_Read_Text(line, {job}) == runtime::Io_Ok) {
       previous_job_type = job;
-      read = true;
+      return true;
     }
-    break;
+    std::string shown(runtime::Trim_Right(line).substr(0, 60));
+    for (char& c : shown)
+      if (static_cast<unsigned char>(c) < 32 || static_cast<unsigned char>(c) > 126) c = '?';
+    refuse("line " + std::to_string(number) + ", its job line \"" + shown +
+           "\": the first value is not the job type (an integer)");
+    return false;
   }
-  if (!read) run_services::Error_Message_Box("! Error reading the " + file + " file !");
+}
+}  // namespace
+
+int Scan_Chosen_Control_File(bool* job_read) {
+  auto& names = tables::Run_File_Names;
+  tables::Multi_Pattern_Sequential = false;
+  const std::string file = code();
+  bool read = false;
+  if (!open_for_scan(file)) {
+    run_services::Error_Message_Box("! error opening the " + file + " file !");
+  } else {
+    read = scan_job_line(file);
+  }
   if (job_read != nullptr) *job_read = read;
   runtime::Close_Unit(Scan_Unit);
   const std::size_t dot = file.rfind('.');

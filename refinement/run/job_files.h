@@ -32,8 +32,16 @@ std::string Without_Quotes(std::string_view text);
 enum class Job_Outcome {
   Data_Settled,  // the job and its data file are known
   Data_Needed,   // the job is known, no data file was found: ask for one
+  Data_Missing,  // the data file named by the second argument does not exist
   Refused,       // an argument too long for its text (the box has said so)
 };
+
+// The data file that the last Job_From_Arguments found missing, as it was
+// looked for (the job's directory in front of a relative name; a name
+// without extension with the extensions tried), blank after any other
+// outcome; and the error text that names it for the programs' boxes.
+inline std::string Missing_Data_File;
+std::string Missing_Data_Message();
 
 // The job named by the first command-line argument, and its data file from
 // the second: the code (".pcr" in any of the cases pcr, PCR, Pcr, PCr cut
@@ -42,7 +50,15 @@ enum class Job_Outcome {
 // second argument or by Search_Data_File. A relative argument is taken in
 // Job_Directory, an argument beginning with "/" as it stands. An argument
 // too long for the 512-character names (or an extension longer than 6) is
-// refused with an error box naming the limit.
+// refused with an error box naming the limit. The second argument is found
+// when it exists, or its name with ".int" does (without an extension it is
+// given ".dat"); a name without extension is then looked for with the
+// extensions of Search_Data_File in their order.
+// A second argument found under none of these names gives Data_Missing
+// (Missing_Data_File names it): the search by the code does not stand in
+// for it. A job of several patterns or of integrated intensities by its
+// control file (Multi_Pattern_Sequential) is settled whatever the second
+// argument names: the control-file reader checks its data files.
 Job_Outcome Job_From_Arguments(std::string_view first, std::optional<std::string_view> second);
 
 // Scans the first lines of File_Code + ".pcr" (unit 73): "NPATT" sets
@@ -62,8 +78,10 @@ bool Search_Data_File();
 // The Load scan of the chosen control file `File_Code` (name with its
 // extension): Multi_Pattern_Sequential from the NPATT lines of its head and
 // the job type from the first value of its first line that neither begins
-// with "!" nor starts with NPATT or W_PAT; the boxes "! error opening the ..."
-// and "! Error reading the ..." as it goes. Then File_Code is cut before its
+// with "!" nor starts with NPATT or W_PAT; the box "! error opening the ...
+// file !", or one box "! Error reading the ... file: ... !" that names the
+// line and what is wrong with it (the title or the job line missing, or a
+// job line whose first value is no integer). Then File_Code is cut before its
 // last point. Returns the job type (the previous scan's when none is read;
 // `job_read`, when given, says whether one was).
 int Scan_Chosen_Control_File(bool* job_read = nullptr);

@@ -38,11 +38,13 @@ void stop_on_run_error() {
   if (tables::Run_Error_State.Run_Error_Flag) Stop_Warning_Box(tables::Run_Error_State.Run_Error_Text.view(), 1);
 }
 
-// The reader's stored lines under `head`, then the stop box.
+// The reader's stored lines under `head`, then the stop box: the lines are
+// its reason.
 void stop_with_findfmt_lines(std::string_view head) {
-  Write_Message(head);
+  run_services::Write_Stop_Reason(head);
   const auto& report = text::FindFMT_Message_Lines;
-  for (int i = 1; i <= std::min(report.count, text::FindFMT_Report_Lines); ++i) Write_Message(report.line(i).view());
+  for (int i = 1; i <= std::min(report.count, text::FindFMT_Report_Lines); ++i)
+    run_services::Write_Stop_Reason(report.line(i).view());
   Stop_Warning_Box(" Program interrupted", 1);
 }
 

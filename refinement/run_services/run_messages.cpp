@@ -1,6 +1,7 @@
 #include "refinement/run_services/run_messages.h"
 
 #include <string>
+#include <vector>
 
 #include "platform/runtime/edit_format.h"
 #include "platform/runtime/stop.h"
@@ -22,6 +23,18 @@ void to_window(std::string_view line) {
   out += Line_End;
   Sink_Append_Text(out);
 }
+
+// The text window's form of a message line: a blank text gives an empty line,
+// '=' texts stand as they are, any other gets " => " in front of the text
+// without its leading blanks.
+std::string window_form(std::string_view t) {
+  if (t.empty()) return {};
+  if (marked(t)) return std::string(t);
+  return std::string(" => ").append(t.substr(t.find_first_not_of(' ')));
+}
+
+// The reason of the next stop box, in the window's form.
+std::vector<std::string> stop_reasons;
 
 // The line to its destination: the window with its line end, or a record of
 // the message unit. A failed write to a file unit is the run time's concern.
@@ -46,14 +59,12 @@ void Write_Message(std::string_view text) {
     }
     return;
   }
-  if (t.empty()) {
-    put_line("");
-  } else if (marked(t)) {
-    put_line(t);
-  } else {
-    const std::size_t first = t.find_first_not_of(' ');
-    put_line(std::string(" => ").append(t.substr(first)));
-  }
+  put_line(window_form(t));
+}
+
+void Write_Stop_Reason(std::string_view text) {
+  Write_Message(text);
+  stop_reasons.push_back(window_form(runtime::Trim_Right(text)));
 }
 
 void Write_Message_Int(std::string_view text, int number, float value, int kind) {
@@ -78,6 +89,9 @@ void Append_Text_Line(std::string_view text) { to_window(runtime::Trim_Right(tex
 void Clear_String(runtime::Text_Ref text, int) { text.blank(); }
 
 void Stop_Warning_Box(std::string_view text, int stop) {
+  std::vector<std::string> reasons;
+  reasons.swap(stop_reasons);
+  for (const std::string& line : reasons) Sink_Stop_Reason(line);
   Sink_Show_Box(Box_Kind::Stop_Warning, "Stop/Warning Box", runtime::Trim_Right(text));
   if (stop != 0) runtime::Program_Stop(1);
 }

@@ -45,8 +45,15 @@ void Append_Text_Line(std::string_view text);
 // it and changes nothing.
 void Clear_String(runtime::Text_Ref text, int flag = 0);
 
+// A line of the reason of the stop box that follows: written as Write_Message
+// writes it, and kept until the next stop box, which hands each line kept
+// (in the text window's form) to the message sink's stop reason before it
+// shows itself, and forgets them.
+void Write_Stop_Reason(std::string_view text);
+
 // The stop box (stop icon, "Stop/Warning Box") with the text without trailing
-// blanks; returns after OK when `stop` is 0. Any other `stop` then ends the
+// blanks, after the lines of its reason (Write_Stop_Reason); returns after OK
+// when `stop` is 0. Any other `stop` then ends the
 // process through runtime::Program_Stop (every unit flushed and closed) with
 // exit status 1, so that a script running the program sees the failure.
 void Stop_Warning_Box(std::string_view text, int stop);

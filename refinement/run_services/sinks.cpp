@@ -36,6 +36,12 @@ void default_box(Box_Kind, std::string_view title, std::string_view text) {
                static_cast<int>(text.size()), text.data());
   std::fflush(stderr);
 }
+
+void default_reason(std::string_view line) {
+  runtime::Flush_Unit(6);
+  std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
+  std::fflush(stderr);
+}
 }  // namespace
 
 void Set_Message_Sink(Message_Sink sink) { message_sink() = std::move(sink); }
@@ -54,6 +60,16 @@ void Sink_Show_Box(Box_Kind kind, std::string_view title, std::string_view text)
     message_sink().show_box(kind, title, text);
   } else {
     default_box(kind, title, text);
+  }
+}
+
+void Sink_Stop_Reason(std::string_view line) {
+  // The reason goes where the box goes: with the default box to standard
+  // error; a sink that shows its boxes itself has the reason in its text.
+  if (message_sink().stop_reason) {
+    message_sink().stop_reason(line);
+  } else if (!message_sink().show_box) {
+    default_reason(line);
   }
 }
 

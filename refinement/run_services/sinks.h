@@ -22,6 +22,11 @@ struct Message_Sink {
   std::function<void(std::string_view text)> append_text;
   // Shows a modal box and returns once the user has pressed OK.
   std::function<void(Box_Kind kind, std::string_view title, std::string_view text)> show_box;
+  // Called with each line of the reason of a stop (Write_Stop_Reason) just
+  // before its box, after the line has gone to the text: for a program whose
+  // boxes are shown apart from the text (the console's standard error), so
+  // that the box comes with its reason.
+  std::function<void(std::string_view line)> stop_reason;
 };
 
 struct Plot_Sink {
@@ -32,14 +37,17 @@ struct Plot_Sink {
 
 // Installs a sink; an empty member falls back to the default for that member.
 // Without a message sink, window text goes to standard output (each line
-// without its CR LF) and boxes to standard error as "title: text", answered
-// at once. Without a plot sink Update_Plot does nothing.
+// without its CR LF), boxes to standard error as "title: text", answered at
+// once, and the lines of a stop's reason to standard error before its box;
+// a sink that shows boxes but has no stop reason drops them (they are in
+// its text). Without a plot sink Update_Plot does nothing.
 void Set_Message_Sink(Message_Sink sink);
 void Set_Plot_Sink(Plot_Sink sink);
 
 // Used by the message routines of this folder.
 void Sink_Append_Text(std::string_view text);
 void Sink_Show_Box(Box_Kind kind, std::string_view title, std::string_view text);
+void Sink_Stop_Reason(std::string_view line);
 
 // Called by every engine after a cycle (or a count of its own).
 void Update_Plot(int n);

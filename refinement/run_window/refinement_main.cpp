@@ -142,6 +142,13 @@ void take_command_line() {
     tables::Run_File_Names.File_Code().blank();
     return;
   }
+  // A data file named on the command line that does not exist: no run (no
+  // other file is refined in its place); the window stays open for Load.
+  if (outcome == run::Job_Outcome::Data_Missing) {
+    run_services::Error_Message_Box(run::Missing_Data_Message());
+    tables::Run_File_Names.File_Code().blank();
+    return;
+  }
   // A cancelled chooser leaves the data name blank: the run goes on, and the
   // control-file reader takes the code for it.
   if (outcome == run::Job_Outcome::Data_Needed) Find_Data_File();

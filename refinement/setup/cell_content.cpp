@@ -14,6 +14,7 @@
 #include "refinement/run_services/run_messages.h"
 #include "refinement/setup/listing_io.h"
 #include "refinement/setup/phase_state.h"
+#include "refinement/tables/cycle_results_tables.h"
 #include "refinement/tables/phase_line_tables.h"
 #include "refinement/tables/phase_tables.h"
 #include "refinement/tables/run_state.h"
@@ -94,7 +95,7 @@ void Write_Atom_Masses(int p, float& cell_mass, float& atz, bool listing) {
     const int k = n0 + i;
     const auto& a = tables::Atom_Tables(k);
     const int m = symmetry::Count_Position_Multiplicity(position(a), g);
-    Atom_Multiplicity[static_cast<std::size_t>(k)] = m;
+    tables::Atom_Multiplicity[static_cast<std::size_t>(k)] = m;
     float r = m > 0 ? v(a, 5) * big_m / static_cast<float>(m) : 0.0f;
     r /= f;
     Normalised_Occupation[static_cast<std::size_t>(i)] = r;
@@ -169,7 +170,7 @@ void List_Site_Occupancy(int p) {
   std::vector<runtime::Out_Item> items;
   for (int i = 1; i <= nat; ++i) {
     const int k = n0 + i;
-    items.insert(items.end(), {static_cast<float>(Atom_Multiplicity[static_cast<std::size_t>(k)]) * no[static_cast<std::size_t>(i)],
+    items.insert(items.end(), {static_cast<float>(tables::Atom_Multiplicity[static_cast<std::size_t>(k)]) * no[static_cast<std::size_t>(i)],
                                " ", tables::Atom_Tables(k).Typ, i < nat ? " + " : "   "});
   }
   Put(Out_Unit, "(20(5x,10(f8.4,a,a,a),/))", items);

@@ -140,7 +140,7 @@ void background_file(int n, int npts) {
     if (st != runtime::Io_Ok || bad != v.end()) {
       runtime::Close_Unit(Profile_Unit);
       const int j = static_cast<int>(bad - v.begin()) + 1;
-      run_services::Write_Message(Format_Text("(a,a,a,i6)", {" => ", file, ": no background value for point", j}));
+      run_services::Write_Stop_Reason(Format_Text("(a,a,a,i6)", {" => ", file, ": no background value for point", j}));
       stop(" End of file *.BAC ");
     }
     for (int j = 1; j <= npts; ++j) a.BK(j, n) = v[static_cast<std::size_t>(j - 1)];
@@ -265,7 +265,7 @@ void Read_Background_Profiles(int n) {
     o.status = runtime::File_Status::Old;
     o.action = runtime::File_Action::Read;
     if (runtime::Open_Unit(Profile_Unit, name, o) != runtime::Io_Ok) {
-      run_services::Write_Message(" Error opening the file: " + name);
+      run_services::Write_Stop_Reason(" Error opening the file: " + name);
       stop(" Error opening additional background file: " + name);
     }
     float* col = prof.data() + static_cast<std::size_t>(npts) * static_cast<std::size_t>(k - 1);
@@ -286,7 +286,7 @@ void Read_Background_Profiles(int n) {
       if (runtime::Read_Record(Profile_Unit, line) != runtime::Io_Ok || read_values(Profile_Unit, v) != runtime::Io_Ok ||
           !std::all_of(v.begin(), v.end(), [](float x) { return std::isfinite(x); })) {
         runtime::Close_Unit(Profile_Unit);
-        run_services::Write_Message(" Error reading background profile in the file: " + name);
+        run_services::Write_Stop_Reason(" Error reading background profile in the file: " + name);
         stop(" Error reading background profile in the file: " + name);
       }
       std::copy(v.begin(), v.end(), col);

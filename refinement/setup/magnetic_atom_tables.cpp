@@ -15,6 +15,7 @@
 #include "refinement/setup/phase_atoms.h"
 #include "refinement/setup/phase_state.h"
 #include "refinement/setup/stage_entries.h"
+#include "refinement/tables/cycle_results_tables.h"
 #include "refinement/tables/job_controls.h"
 #include "refinement/tables/orbital_model_records.h"
 #include "refinement/tables/phase_tables.h"
@@ -115,7 +116,7 @@ void wave_table(int p, int n0) {
     const int waves = std::clamp(a.Nki, 0, tables::Max_Fourier_Terms);
     std::vector<runtime::Out_Item> row{a.Label, a.Typ, a.Mag, a.Vek};
     for (int s = 1; s <= 5; ++s) row.emplace_back(a.Value[static_cast<std::size_t>(s)]);
-    row.insert(row.end(), {a.N_t, a.Nki, Atom_Multiplicity[static_cast<std::size_t>(k)]});
+    row.insert(row.end(), {a.N_t, a.Nki, tables::Atom_Multiplicity[static_cast<std::size_t>(k)]});
     Put(Out_Unit, "(1x,a,1x,a,3x,i4,2x,i2,1x,5f10.5,2i4,i5)", row);
     codes_1_to_5(a);
     if (a.N_t == 4) {
@@ -147,7 +148,7 @@ void moment_format_table(int p, int n0) {
     if (tables::Job_Controls.Sym == 1) Write_Site_Symmetry(p, k);
     std::vector<runtime::Out_Item> row{a.Label, a.Typ, a.Mag, a.Vek};
     for (int s = 1; s <= 5; ++s) row.emplace_back(a.Value[static_cast<std::size_t>(s)]);
-    row.insert(row.end(), {a.N_t, a.Spc, Atom_Multiplicity[static_cast<std::size_t>(k)]});
+    row.insert(row.end(), {a.N_t, a.Spc, tables::Atom_Multiplicity[static_cast<std::size_t>(k)]});
     Put(Out_Unit, "(1x,a,1x,a,3x,i4,2x,i2,1x,5f10.5,i8,2i5)", row);
     codes_1_to_5(a);
     if (a.N_t == 1 || a.N_t == 3) moment_lines(a);

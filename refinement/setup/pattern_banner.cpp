@@ -44,7 +44,7 @@ void Set_Effective_Constants(int n) {
       {" => Pattern", n, tof ? " (time of flight): DIFC" : " (energy dispersive): StE1", ", the control file's",
        value(2, n), " plus the resolution file's", irf.Dtt1_i, ", is", p.Dtt1eff, ": it must be above 0"});
   Write_Out_Line(text);
-  run_services::Write_Message(text);
+  run_services::Write_Stop_Reason(text);
   Stop_Run(tof ? " DIFC of a time-of-flight pattern not above 0 " : " StE1 of an energy-dispersive pattern not above 0 ");
 }
 
@@ -108,10 +108,8 @@ void Set_Anomalous_Class(int n) {
   p.Anomalous_Class = 0;
   if (p.Job != 0 && p.Job != 2 && std::abs(p.Job) != 4) return;
   p.Anomalous_Class = Anomalous_Slot(p.Lambda1);
-  // The X-ray powder pattern's own wavelength; integrated intensities are
-  // noted with their phase, whose data give theirs, and electrons take no
-  // f', f''.
-  if (!p.Int_Pattern && p.Uni == 0 && std::abs(p.Job) != 4) Note_Anomalous_Column(n, p.Lambda1, p.Anomalous_Class);
+  // The wavelength of no anode line is noted with each phase's species
+  // (Set_Phase_Scattering).
 }
 
 }  // namespace qv::setup

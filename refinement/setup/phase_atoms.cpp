@@ -21,6 +21,7 @@
 #include "refinement/setup/phase_state.h"
 #include "refinement/setup/stage_entries.h"
 #include "refinement/setup/symmetry_listing.h"
+#include "refinement/tables/cycle_results_tables.h"
 #include "refinement/tables/job_controls.h"
 #include "refinement/tables/phase_line_tables.h"
 #include "refinement/tables/phase_magnetic_groups.h"
@@ -43,7 +44,7 @@ void site_of(int p, int k, int i) {
   const auto& g = tables::Phase_Tables(p).Space_Group;
   const auto& a = tables::Atom_Tables(k);
   const int m = symmetry::Count_Position_Multiplicity(position(a), g);
-  Atom_Multiplicity[static_cast<std::size_t>(k)] = m;
+  tables::Atom_Multiplicity[static_cast<std::size_t>(k)] = m;
   Normalised_Occupation[static_cast<std::size_t>(i)] =
       m > 0 ? v(a, 5) * static_cast<float>(g.Multiplicity) / static_cast<float>(m) : 0.0f;
 }
@@ -86,7 +87,7 @@ void nuclear_table(int p, int n0) {
     if (tables::Job_Controls.Sym == 1) Write_Site_Symmetry(p, k);
     Put(Out_Unit, "(1x,a,1x,a,12x,5f10.5,7x,4i5)",
         {a.Label, a.Typ, v(a, 1), v(a, 2), v(a, 3), v(a, 4), v(a, 5), a.In, a.Fin, a.Spc,
-         Atom_Multiplicity[static_cast<std::size_t>(k)]});
+         tables::Atom_Multiplicity[static_cast<std::size_t>(k)]});
     Put(Out_Unit, "(17x,a,5f10.5)", slots(a, "Codes: ", {1, 2, 3, 4, 5}, true));
     const int nt = std::abs(a.N_t);
     if (nt == 2 || nt == 5) {
@@ -115,7 +116,7 @@ void magnetic_rows(int p, int n0) {
     site_of(p, k, i);
     std::vector<runtime::Out_Item> line{a.Label, a.Typ, a.Mag, a.Vek};
     for (int s = 1; s <= 8; ++s) line.emplace_back(v(a, s));
-    line.emplace_back(Atom_Multiplicity[static_cast<std::size_t>(k)]);
+    line.emplace_back(tables::Atom_Multiplicity[static_cast<std::size_t>(k)]);
     Put(Out_Unit, "(1x,a,1x,a,3x,i4,2x,i2,1x,8f10.5,i5)", line);
     Put(Out_Unit, "(17x,a,8f10.2)", slots(a, "Codes: ", {1, 2, 3, 4, 5, 6, 7, 8}, true));
     Put(Out_Unit, "(17x,a,7f10.5)", slots(a, seven, {9, 10, 11, 13, 14, 15, 12}, false));
@@ -192,7 +193,7 @@ void Write_Site_Symmetry(int p, int k) {
   symmetry::Build_Orbit(r, g, mult, orbit, &made_by);
   symmetry::Find_Site_Stabilizer(r, g, order, ops, shifts);
   Put(u, "(/,a,a,a,3f10.5,a,i3)", {"  -> Information on Atom: ", a.Label, " at position: ", x[0], x[1], x[2],
-                                   "  Multiplicity: ", Atom_Multiplicity[static_cast<std::size_t>(k)]});
+                                   "  Multiplicity: ", tables::Atom_Multiplicity[static_cast<std::size_t>(k)]});
   if (order >= 2) {
     Put(u, "(a)", {"     List of symmetry operators and symmetry elements of the site point group:"});
     for (int s = 2; s <= order; ++s) {

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "library/structure/chem_tables.h"
@@ -30,8 +31,13 @@ namespace qv::setup {
 namespace {
 
 std::array<Calculation_Range, tables::Max_Patterns + 1> ranges;
-// The wavelengths of each pattern whose column has been noted.
-std::array<std::vector<float>, tables::Max_Patterns + 1> noted;
+// What the notes of each pattern have said: the species named for each
+// wavelength, and the wavelengths whose hint was given.
+struct Anomalous_Notes {
+  std::vector<std::pair<float, std::string>> species;
+  std::vector<float> hinted;
+};
+std::array<Anomalous_Notes, tables::Max_Patterns + 1> noted;
 
 }  // namespace
 
@@ -58,26 +64,45 @@ float Anomalous_Wavelength(int p, int n) {
   return tables::Integrated_Intensity_Tables(p, n).Lambda;
 }
 
-void Reset_Anomalous_Notes(int n) { noted[static_cast<std::size_t>(std::clamp(n, 0, tables::Max_Patterns))].clear(); }
+void Reset_Anomalous_Notes(int n) { noted[static_cast<std::size_t>(std::clamp(n, 0, tables::Max_Patterns))] = {}; }
 
-void Note_Anomalous_Column(int n, float lambda, int column) {
+void Note_Anomalous_Column(int p, int n, float lambda, int column) {
   if (column < 1 || column > 5) return;
   const auto& target = *chem_tables::Xray_Target_Table.row(column);
   if (!(std::fabs(lambda - target.Kalpha1) > 0.01f)) return;
-  auto& seen = noted[static_cast<std::size_t>(std::clamp(n, 0, tables::Max_Patterns))];
-  if (std::find(seen.begin(), seen.end(), lambda) != seen.end()) return;
-  seen.push_back(lambda);
+  auto& notes = noted[static_cast<std::size_t>(std::clamp(n, 0, tables::Max_Patterns))];
+  // The species of the phase's atoms that take f', f'' from the table: those
+  // of the control file's entries (species 1 to |Nsc|) carry their own.
+  const int given = std::abs(tables::Pattern_Tables(n).Nsc);
+  std::vector<std::string> taken;
+  const int n0 = First_Atom_Offset(p);
+  for (int i = 1; i <= tables::Phase_Tables(p).Nat && n0 + i <= tables::Max_Atoms; ++i) {
+    const int j = std::abs(tables::Scattering_Tables.Atom_Species(n0 + i, n));
+    if (j == 0 || j <= given) continue;
+    std::string name(runtime::Trim_Right(tables::Scattering_Tables(j, n).Name.view()));
+    if (name.empty()) continue;  // an object without a chemical species
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const std::pair<float, std::string> key{lambda, name};
+    if (std::find(notes.species.begin(), notes.species.end(), key) != notes.species.end()) continue;
+    notes.species.push_back(key);
+    taken.push_back(name);
+  }
+  if (taken.empty()) return;
   std::string anode(target.Symb);  // "CU" -> "Cu"
   for (std::size_t i = 1; i < anode.size(); ++i) anode[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(anode[i])));
   auto text = [](float x) { return std::string(runtime::Trim_Right(runtime::Adjust_Left(runtime::Format_Text("(f8.5)", {x})))); };
   const std::string l = text(lambda);
-  const std::string lines[2] = {
-      runtime::Format_Text("(a,i0,a)", {" => Pattern ", n, ": lambda = "}) + l +
-          " A is no anode line: f', f'' of every element are those of " + anode + " K-alpha1 (" +
-          text(target.Kalpha1) + " A)",
-      "    For f', f'' at " + l +
-          " A give them on the scattering-factor lines of the control file (Nsc: one line per element: "
-          "symbol f' f'' 2)"};
+  std::string species;
+  for (const auto& s : taken) species += (species.empty() ? "" : ", ") + s;
+  std::vector<std::string> lines{runtime::Format_Text("(a,i0,a)", {" => Pattern ", n, ": lambda = "}) + l +
+                                 " A is no anode line: f', f'' of " + species + " are those of " + anode +
+                                 " K-alpha1 (" + text(target.Kalpha1) + " A)"};
+  if (std::find(notes.hinted.begin(), notes.hinted.end(), lambda) == notes.hinted.end()) {
+    notes.hinted.push_back(lambda);
+    lines.push_back("    For f', f'' at " + l +
+                    " A give them on the scattering-factor lines of the control file (Nsc: one line per element: "
+                    "symbol f' f'' 2)");
+  }
   for (const auto& line : lines) {
     Put(Out_Unit, "(a)", {line});
     run_services::Write_Message(line);
@@ -112,11 +137,18 @@ void Set_Phase_Scattering(int p, int n) {
   const int jtyp = std::abs(pn.Jtyp);
   const float lambda = Anomalous_Wavelength(p, n);
   const int slot = std::min(Anomalous_Slot(lambda), 5);
-  // A powder pattern's wavelength was noted with its class.
-  if (std::abs(pn.Irf) == 4 && (jtyp == 0 || jtyp == 2) && pat.Uni != 10) Note_Anomalous_Column(n, lambda, slot);
   const int j = std::abs(ph.Jbt);
-  if (!(j == 3 || (j == 2 && ph.Nat == 0)))
+  if (!(j == 3 || (j == 2 && ph.Nat == 0))) {
     structure_factors::Get_Scattering_Coeffs(n, p, ph.Nat, std::abs(pat.Nsc), slot, jtyp);
+    // The species that take the column at a wavelength of no anode line: a
+    // phase of integrated intensities by its data's wavelength, a phase of
+    // an X-ray powder pattern by the pattern's (electrons take no f', f'').
+    if (std::abs(pn.Irf) == 4 && (jtyp == 0 || jtyp == 2) && pat.Uni != 10) {
+      Note_Anomalous_Column(p, n, lambda, slot);
+    } else if (!pat.Int_Pattern && pat.Uni == 0 && (pat.Job == 0 || pat.Job == 2)) {
+      Note_Anomalous_Column(p, n, pat.Lambda1, pat.Anomalous_Class);
+    }
+  }
   Check_Orbital_Radial_Tables(p, n);
   List_Initial_Form_Factors(p, n);
 }
@@ -156,7 +188,7 @@ void Check_Orbital_Radial_Tables(int p, int n) {
     Put(Out_Unit, "(a)", {line});
     Put(Out_Unit, "(a)", {hint});
     run_services::Write_Message(line);
-    run_services::Write_Message(hint);
+    run_services::Write_Stop_Reason(hint);
     Stop_Run(line);
   }
 }

@@ -23,11 +23,14 @@ float Anomalous_Wavelength(int p, int n);
 // Forgets the notes of pattern n; the anomalous-class stage calls it before
 // the phases.
 void Reset_Anomalous_Notes(int n);
-// When `lambda` lies more than 0.01 angstrom from the K-alpha1 line of
-// `column`, two lines on the output listing and in the message window, once
-// per pattern and wavelength: the column taken, for which wavelength, and
-// how the control file gives f', f'' of one's own.
-void Note_Anomalous_Column(int n, float lambda, int column);
+// After the species of phase p in pattern n are set: when `lambda` lies more
+// than 0.01 angstrom from the K-alpha1 line of `column`, a line on the output
+// listing and in the message window naming the species of the phase's atoms
+// that take f', f'' from that column (not those the control file's entries
+// give), each once per pattern and wavelength, and at the first such line of
+// a wavelength how the control file gives f', f'' of one's own. Nothing when
+// every species carries its own.
+void Note_Anomalous_Column(int p, int n, float lambda, int column);
 
 // Refuses (stop box, with the line on the output listing and in the message
 // window) an atom of phase p with a p, d or f orbital model ("DIPO", "QUAD",

@@ -1,5 +1,6 @@
 // What the phase stage of the set-up derives for the later stages and keeps
-// for the run: per atom its site multiplicity and covalent radius; per phase
+// for the run: per atom its covalent radius (its site multiplicity goes to
+// tables::Atom_Multiplicity, which the results read); per phase
 // the first-site factor, the count of all-zero shift conditions, the cell
 // volume in each pattern, the copies of the orthogonalisation matrices and
 // the direct-cell limits; the normalised occupations of the phase being set
@@ -26,7 +27,6 @@ struct Phase_Setup_Entry {
 };
 
 inline std::array<Phase_Setup_Entry, tables::Max_Phases + 1> Phase_Setup;
-inline std::array<int, tables::Max_Atoms + 1> Atom_Multiplicity{};
 inline std::array<float, tables::Max_Atoms + 1> Covalent_Radius{};
 // Occ x M / m of atom i (1..Nat) of the phase being set up; after the cell
 // content divided by the first-site factor.

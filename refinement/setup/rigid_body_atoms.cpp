@@ -12,6 +12,7 @@
 #include "refinement/setup/listing_io.h"
 #include "refinement/setup/phase_state.h"
 #include "refinement/setup/stage_entries.h"
+#include "refinement/tables/cycle_results_tables.h"
 #include "refinement/tables/job_controls.h"
 #include "refinement/tables/phase_tables.h"
 
@@ -75,7 +76,7 @@ void List_Rigid_Body_Atoms(int p) {
     auto& a = tables::Atom_Tables(k);
     auto& P = a.Value;
     const int m = symmetry::Count_Position_Multiplicity({P[1], P[2], P[3]}, ph.Space_Group);
-    Atom_Multiplicity[static_cast<std::size_t>(k)] = m;
+    tables::Atom_Multiplicity[static_cast<std::size_t>(k)] = m;
     Normalised_Occupation[static_cast<std::size_t>(i)] =
         m > 0 ? P[5] * static_cast<float>(ph.Space_Group.Multiplicity) / static_cast<float>(m) : 0.0f;
     auto row = items(a, "", 1, 8, false);

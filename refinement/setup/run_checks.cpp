@@ -111,7 +111,7 @@ void Search_Normal_Matrix_Holes() {
           {" => Pattern ", f.pattern, ": background point ", f.point, " at ", f.position, " (", name.trimmed(),
            ", parameter ", j, ") lies inside the excluded region ", f.low, " to ", f.high,
            ": its height cannot be refined"});
-      run_services::Write_Message(line);
+      run_services::Write_Stop_Reason(line);
       runtime::Write_Record(Out, line);
     }
     if (fixed) {
@@ -134,7 +134,7 @@ void Search_Normal_Matrix_Holes() {
               ? runtime::Format_Text("(a,i0,a)", {"phase ", c.phase, " contributes to no pattern in use, so its codes were cleared"})
               : runtime::Format_Text("(a,i0,a)", {"the moment rule of the helical phase ", c.phase, " (Hel = 1) sets it"});
       const std::string line = runtime::Format_Text("(a,i0,a,a,a)", {"    Parameter ", j, " is the code of ", name.trimmed(), ": "}) + why;
-      run_services::Write_Message(line);
+      run_services::Write_Stop_Reason(line);
       runtime::Write_Record(Out, line);
     }
     if (named) continue;
@@ -150,7 +150,7 @@ void Search_Normal_Matrix_Holes() {
                 std::string(names.NAMPAR(k).trimmed());
         joint = ", ";
       }
-    run_services::Write_Message(line);
+    run_services::Write_Stop_Reason(line);
     runtime::Write_Record(Out, line);
   }
   if (holes > 0) stop(" Hole(s) in the Normal Matrix ");

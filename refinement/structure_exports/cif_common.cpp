@@ -13,6 +13,7 @@
 #include "refinement/dimensions/run_arrays.h"
 #include "refinement/run_services/run_messages.h"
 #include "refinement/setup/phase_state.h"
+#include "refinement/tables/cycle_results_tables.h"
 #include "refinement/tables/job_controls.h"
 #include "refinement/tables/job_tables.h"
 #include "refinement/tables/mode_tables.h"
@@ -163,7 +164,7 @@ std::string Type_Symbol(int atom, int p, bool magnetic_rule_only) {
 void Site_Occupancy(int atom, int p, float& occ, float& sigma) {
   const auto& a = tables::Atom_Tables(atom);
   const int group = std::max(1, tables::Phase_Tables(p).Space_Group.Multiplicity);
-  const float f = static_cast<float>(setup::Atom_Multiplicity[static_cast<std::size_t>(atom)]) / static_cast<float>(group);
+  const float f = static_cast<float>(tables::Atom_Multiplicity[static_cast<std::size_t>(atom)]) / static_cast<float>(group);
   const float factor = setup::Phase_Setup[static_cast<std::size_t>(p)].First_Site_Factor;
   const int m = a.Number[5];
   occ = a.Value[5] / f / factor;

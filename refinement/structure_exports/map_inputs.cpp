@@ -17,6 +17,7 @@
 #include "refinement/run_services/run_files.h"
 #include "refinement/run_services/run_messages.h"
 #include "refinement/setup/phase_state.h"
+#include "refinement/tables/cycle_results_tables.h"
 #include "refinement/tables/integrated_intensity_tables.h"
 #include "refinement/tables/job_controls.h"
 #include "refinement/tables/job_tables.h"
@@ -293,7 +294,7 @@ void Write_Shelx_Ins(int i) {
   float scale = 1.0f;
   if (nat >= 1) {
     const float occ1 = tables::Atom_Tables(1).Value[5];
-    const float m1 = static_cast<float>(setup::Atom_Multiplicity[1]);
+    const float m1 = static_cast<float>(tables::Atom_Multiplicity[1]);
     const float mm = static_cast<float>(std::max(g.Multiplicity, 1));
     scale = occ1 > 0.0f ? m1 / (mm * occ1) : 1.0f;
     if (!(occ1 > 0.0f) || !std::isfinite(scale) || scale <= 0.0f) {

@@ -22,6 +22,10 @@ namespace {
 using tables::Scattering_Tables;
 constexpr int Out_Unit = 7;
 
+// The control-file entries of each pattern already listed in its X-ray
+// table; cleared with the species of the pattern.
+std::array<std::array<bool, Max_Species + 1>, tables::Max_Patterns + 1> entry_listed{};
+
 using Sym4 = std::array<char, 4>;
 
 Sym4 sym4(std::string_view s) {
@@ -58,7 +62,7 @@ void out_items(std::string_view fmt_text, const std::vector<runtime::Out_Item>& 
 bool fail(std::string_view line, std::string_view box, bool to_listing = true) {
   const std::string text = std::string(runtime::Trim_Right(line));
   if (to_listing) out_line(text);
-  run_services::Write_Message(text);
+  run_services::Write_Stop_Reason(text);
   run_services::Stop_Warning_Box(box, 1);
   return false;
 }
@@ -172,6 +176,14 @@ bool xray_branch(int n, int iph, int first, int nat, int nsc, int w, int jtyp, i
     if (mag_rule && (atom.N_t == 1 || atom.N_t == 3)) sym = lower(magnetic_element(typ));
     if (int j = find_species(n, m, view(sym)); j != 0) {
       Scattering_Tables.Atom_Species(k, n) = j;
+      // A control-file entry of coefficients is listed with the species of
+      // the table, once per pattern, with the f', f'' it gives.
+      const auto& e = Scattering_Tables(j, n);
+      bool& listed = entry_listed[static_cast<std::size_t>(n)][static_cast<std::size_t>(j)];
+      if (j <= nsc && !listed && (tables::Pattern_Tables(n).Nsc > 0 || e.Type == 2)) {
+        listed = true;
+        list_xray_species(view(upper(sym4(e.Name.view()))), e);
+      }
       continue;
     }
     if (int row = chem_tables::find_xray_ff_entry(view(sym)); row != 0) {
@@ -458,6 +470,7 @@ bool Get_Scattering_Coeffs(int n, int iph, int nat, int nsc, int w, int jtyp) {
   const int first = before + 1;
   if (!check_atoms(iph, first, nat)) return false;
   if (first_phase) warn_tabulated(n);
+  if (first_phase && n >= 0 && n <= tables::Max_Patterns) entry_listed[static_cast<std::size_t>(n)].fill(false);
   int m = first_phase ? 0 : Scattering_Tables.Species_Count[static_cast<std::size_t>(n)];
   out_line(" => Scattering coefficients from internal table");
   out_line("");

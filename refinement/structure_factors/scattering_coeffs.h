@@ -24,7 +24,9 @@ bool Report_Missing_Scattering(int j, int n);
 // Builds the species of pattern n from the nat atoms of phase iph (X-ray and
 // electron coefficients, neutron lengths, magnetic form factors, objects),
 // sets Atom_Species and Atom_Mag_Species, Species_Count(n), and writes the
-// scattering section of the listing on unit 7 when it is open. nsc = |Nsc|,
+// scattering section of the listing on unit 7 when it is open (an X-ray
+// species of the control file's coefficient entries is listed there with
+// the species of the table, at the first atom that takes it). nsc = |Nsc|,
 // w the anomalous-dispersion column 1..5, jtyp = |Jtyp|.
 // Species_Count restarts at 0 for the first phase that takes part in the
 // pattern. On a failure (species or length not found, a 31st species,

@@ -39,7 +39,9 @@ struct Phase_Matrix_Entry {
 
 inline Cycle_Cell_Tables_Type Cycle_Cell_Tables;
 inline std::array<Phase_Matrix_Entry, Max_Phases + 1> Phase_Matrix_Tables{};
-// The site multiplicity of every atom of every phase (set-up).
+// The site multiplicity of every atom of every phase: written by the set-up
+// (the table of initial parameters), read by the results (the summary's atom
+// table), the structure files and the map inputs.
 inline std::array<int, Max_Atoms + 1> Atom_Multiplicity{};
 // Per phase and propagation vector 1..384: 0 when k is not equivalent to -k.
 inline std::vector<std::array<int, Max_Vectors_Per_Phase + 1>> Vector_Equivalence(Max_Phases + 1);

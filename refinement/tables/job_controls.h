@@ -52,9 +52,6 @@ struct Job_Controls_Type {
   // While not 0 the cycles apply their divergence and convergence tests
   // (Shift_Convergence_Switch elsewhere); the reader sets it to 1.
   int Convergence_Tests = 0;
-  // The global chi-square of the finished run; the writer puts it on the
-  // "! Current global Chi2" comment line when it is above 0.
-  float Global_Chi2 = 0.0f;
   // Set by the phase headers for the whole job: some phase lists distances,
   // moments or angles; some phase holds integrated intensities.
   bool Phase_Listing_Asked = false;

@@ -237,6 +237,7 @@ TEST(AtomLines, SymmetryModeBlock) {
       // begins a value.
       {"A_MODES 3 -1-1-1", 3, {-1, -1, -1}},
       {"A_MODES 4 1-1 0-1", 4, {1, -1, 0, -1}},
+      {"a_modes 4 1-1 0-1", 4, {1, -1, 0, -1}},  // the keyword in either case
   };
   for (const auto& k : selections) {
     Phase_Fixture f;
@@ -286,6 +287,14 @@ TEST(AtomLines, SymmetryModeBlock) {
        "a selection value of A_MODES is no integer, item   3: 1-x"},
       {"a sign alone", mode_phase(1, "A_MODES 3 1- 1", amplitudes(3)),
        "a selection value of A_MODES is no integer, item   3: 1-"},
+      // The keywords are words of up to eight characters, as the refinement
+      // program reads them, and must be the keyword.
+      {"a longer A_MODES word", mode_phase(1, "A_MODESa 1 1", amplitudes(1)),
+       "the word 'A_MODESa' is not the keyword A_MODES of the symmetry modes of Phase: 1"},
+      {"another word", mode_phase(1, "B_MODES 1 1", amplitudes(1)),
+       "the word 'B_MODES' is not the keyword A_MODES of the symmetry modes of Phase: 1"},
+      {"a longer V_MODES word", phase(1, 6, "Ti1 TI 0.5 0.5 0.5 0.5 1.0 0 0 0 0\n 0 0 0 0 0\nV_MODESx 1\n"),
+       "the word 'V_MODESx' is not the keyword V_MODES of the symmetry modes of Phase: 1"},
   };
   for (const auto& k : refusals) {
     Phase_Fixture f;

@@ -87,7 +87,8 @@ bool read_job(const fs::path& path, const std::string& code) {
 }
 
 bool write_job(const fs::path& path) {
-  tables::Job_Controls.Global_Chi2 = tables::Control_File_Head.Previous_Chi2;
+  // The chi-square the file was written with stands for that of a run.
+  tables::Job_Controls.Chi2_Current = tables::Control_File_Head.Previous_Chi2;
   control_file::Control_File_Lines out;
   control_file::Compose_Control_File(out);
   const std::string failure = control_file::Write_Lines_To_File(out, path.string(), "cannot open " + path.string());

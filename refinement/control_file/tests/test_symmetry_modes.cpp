@@ -4,6 +4,7 @@
 // are the phase fixtures modes_*.pcr and fourier_terms.pcr (pcr_tool).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -185,6 +186,40 @@ TEST_F(SymmetryModes, Refusals) {
                                          3));
   EXPECT_EQ(ok.code, 0);
   EXPECT_EQ(tables::Vector_Count(3), 8);
+}
+
+// Each count of the block follows its keyword, a word of up to eight
+// characters in either case; any other word is refused naming the line, the
+// word and the keyword (the editor refuses the same words).
+TEST_F(SymmetryModes, KeywordsAreCheckedWords) {
+  const struct {
+    std::string modes, line;  // `line`: the line of the word
+    const char* refusal;      // nullptr: read
+  } cases[] = {
+      {vectors(2) + "A_MODES 1 1\n A1 0 0\n", "", nullptr},
+      {vectors(2) + "a_modes 1 1\n A1 0 0\n", "", nullptr},
+      {vectors(2) + "A_MODESa 1 1\n A1 0 0\n", "A_MODESa 1 1", "'A_MODESa' is not the keyword A_MODES"},
+      {vectors(2) + "B_MODES 1 1\n A1 0 0\n", "B_MODES 1 1", "'B_MODES' is not the keyword A_MODES"},
+      {vectors(2) + "A_MODE 1 1\n A1 0 0\n", "A_MODE 1 1", "'A_MODE' is not the keyword A_MODES"},
+      {"V_MODESx 1\n 1 Fe1 GM1+ 0.1 0.0 0.0 1.0\nA_MODES 1 1\n A1 0 0\n", "V_MODESx 1",
+       "'V_MODESx' is not the keyword V_MODES"},
+  };
+  for (const auto& c : cases) {
+    const std::string text = phase_job(mode_phase(c.modes));
+    const Reading r = read_text(text);
+    if (c.refusal == nullptr) {
+      EXPECT_EQ(r.code, 0) << c.modes;
+      EXPECT_EQ(Mode_Tables(1).Mode_Count, 1) << c.modes;
+      continue;
+    }
+    const std::size_t at = text.find("\n" + c.line + "\n");
+    ASSERT_NE(at, std::string::npos);
+    const long line = std::count(text.begin(), text.begin() + static_cast<long>(at) + 1, '\n') + 1;
+    EXPECT_EQ(r.code, 100) << c.modes;
+    ASSERT_FALSE(r.lines.empty()) << c.modes;
+    EXPECT_EQ(r.lines[0], " Error reading the *.PCR at line " + std::to_string(line) + ": the word " + c.refusal +
+                              " of the symmetry modes of Phase: 1");
+  }
 }
 
 TEST_F(SymmetryModes, FindFMTFailuresNameWhatWasRead) {

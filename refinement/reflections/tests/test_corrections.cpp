@@ -92,11 +92,13 @@ TEST(Corrections, AbsorptionCoefficientsAtZeroAndTheIntensityCorrection) {
                           0.351763f, 3.096631f, -0.00381535f};
   for (int i = 1; i <= 10; ++i) EXPECT_NEAR(reflections::Abscor_Coeffs[i], want[i], 2e-6f) << "C" << i;
 
+  // The table as the set-up reads it from the .cor file.
   auto& e = reflections::Intensity_Correction_Data[N];
-  e.Count = 3;
-  e.X = {0, 10, 20, 40};
-  e.Y = {0, 1.0f, 2.0f, 0.5f};
-  tables::Pattern_Tables(N).Cor = 1;
+  auto& t = tables::Pattern_Tables(N);
+  t.Cor_Count = 3;
+  t.Cor_Sigma = {0, 10, 20, 40};
+  t.Cor_Coeff = {0, 1.0f, 2.0f, 0.5f};
+  t.Cor = 1;
   float y = 0;
   const float cases[][2] = {{10, 1.0f}, {20, 2.0f}, {15, 1.5f}, {30, 1.25f}, {40, 0.5f}, {55, 0.5f}, {2, 1.0f}};
   for (const auto& c : cases) {
@@ -105,17 +107,17 @@ TEST(Corrections, AbsorptionCoefficientsAtZeroAndTheIntensityCorrection) {
   }
   std::string why;
   EXPECT_TRUE(reflections::Check_Intensity_Correction(N, why));
-  e.X[3] = 20;
+  t.Cor_Sigma[3] = 20;
   EXPECT_FALSE(reflections::Check_Intensity_Correction(N, why));
   EXPECT_NE(why.find("point 3"), std::string::npos) << why;
-  e.Count = 1;
+  t.Cor_Count = 1;
   EXPECT_FALSE(reflections::Check_Intensity_Correction(N, why));
   // The polynomial (Cor not 1): N = 1 is the constant.
   tables::Pattern_Tables(N).Cor = 0;
   e.Polynomial = true;
   reflections::Calc_Intensity_Correction(N, 33.0f, y);
   EXPECT_FLOAT_EQ(y, 1.0f);
-  e.Count = 3;
+  t.Cor_Count = 3;
   reflections::Calc_Intensity_Correction(N, 2.0f, y);
   EXPECT_FLOAT_EQ(y, 1.0f + 2.0f * 2.0f + 0.5f * 4.0f);
   gv(9) = 1.2f;

@@ -131,9 +131,40 @@ TEST_F(JobFiles, DataFileFromTheSecondArgumentOrTheSearch) {
   EXPECT_EQ(run::Job_From_Arguments("job", "  \"other\""), run::Job_Outcome::Data_Settled);
   EXPECT_EQ(data(), "other");
   EXPECT_EQ(ext(), ".dat");
-  // Given but missing: the search by the code.
+  // Given but missing, with or without an extension: missing, named as it
+  // was looked for; no file of the code stands in for it.
   write("job1.int");
-  EXPECT_EQ(run::Job_From_Arguments("job", "missing.dat"), run::Job_Outcome::Data_Settled);
+  write("job.dat");
+  const std::string here = std::string(run::Job_Directory.trimmed());
+  const struct {
+    const char* arg;
+    std::string told;
+  } missing[] = {
+      {"missing.dat", here + "missing.dat"},
+      {"missing.xys", here + "missing.xys"},
+      {"missing", here + "missing (tried .dat, .uxd, .int, 1.int, .udf, .csv, .xrdml, .xys)"},
+      {"/no/such/dir/scan.int", "/no/such/dir/scan.int"},
+  };
+  for (const auto& m : missing) {
+    EXPECT_EQ(run::Job_From_Arguments("job", m.arg), run::Job_Outcome::Data_Missing) << m.arg;
+    EXPECT_EQ(run::Missing_Data_File, m.told);
+    EXPECT_EQ(run::Missing_Data_Message(),
+              "! The data file named on the command line does not exist: " + m.told + " !");
+  }
+  // Without an extension the name is looked for as the code is: the code
+  // itself (the launcher's "CODE CODE") finds job.dat; scan2, neither
+  // scan2.dat nor scan2.int, is found as scan2.xys.
+  EXPECT_EQ(run::Job_From_Arguments("job", "job"), run::Job_Outcome::Data_Settled);
+  EXPECT_EQ(data(), "job");
+  EXPECT_EQ(ext(), ".dat");
+  EXPECT_TRUE(run::Missing_Data_File.empty());
+  write("scan2.xys");
+  EXPECT_EQ(run::Job_From_Arguments("job", "scan2"), run::Job_Outcome::Data_Settled);
+  EXPECT_EQ(data(), "scan2");
+  EXPECT_EQ(ext(), ".xys");
+  fs::remove("job.dat");
+  // No data named: the search by the code.
+  EXPECT_EQ(run::Job_From_Arguments("job", std::nullopt), run::Job_Outcome::Data_Settled);
   EXPECT_EQ(data(), "job");
   EXPECT_EQ(ext(), ".int");
   // The search's order: .dat before .uxd before 1.int.
@@ -181,18 +212,24 @@ TEST_F(JobFiles, ControlFileScanSettlesMultiPatternJobs) {
 }
 
 TEST_F(JobFiles, ChosenControlFileScan) {
+  const std::string head = "! Error reading the job.pcr file: ";
   const struct {
     const char* file;
     int job;
     bool multi;
-    int boxes;
+    std::string box;  // blank: none
   } cases[] = {
-      {"COMM title\n! comment\n  0  5  1\n", 0, false, 0},
-      {"COMM title\nNPATT 2 1 1\nW_PAT 1 1\n!Job\n  2 5\n", 2, true, 0},
-      {"COMM title\n", 2, false, 1},            // no job line: the previous type stays
-      {"", 2, false, 2},                       // no title either
-      {"COMM\n\x01\xff\n", 2, false, 1},       // a binary line is no job type
-      {"COMM\n  -3 1\n", -3, false, 0},
+      {"COMM title\n! comment\n  0  5  1\n", 0, false, ""},
+      {"COMM title\nNPATT 2 1 1\nW_PAT 1 1\n!Job\n  2 5\n", 2, true, ""},
+      // No job line: the previous type stays.
+      {"COMM title\n! comment\n", 2, false,
+       head + "line 3: the file ends before its job line (the first line after the title that is no comment, NPATT or "
+              "W_PAT line) !"},
+      {"", 2, false, head + "line 1, its title: the file ends !"},
+      {"COMM\n\x01\xff\n", 2, false, head + "line 2, its job line \"??\": the first value is not the job type (an integer) !"},
+      {"junk\nhello world\n", 2, false,
+       head + "line 2, its job line \"hello world\": the first value is not the job type (an integer) !"},
+      {"COMM\n  -3 1\n", -3, false, ""},
   };
   for (const auto& c : cases) {
     Recording_Sink sink;
@@ -200,14 +237,18 @@ TEST_F(JobFiles, ChosenControlFileScan) {
     tables::Run_File_Names.File_Code() = "job.pcr";
     EXPECT_EQ(run::Scan_Chosen_Control_File(), c.job) << c.file;
     EXPECT_EQ(tables::Multi_Pattern_Sequential, c.multi) << c.file;
-    EXPECT_EQ(static_cast<int>(sink.boxes.size()), c.boxes) << c.file;
-    for (const auto& b : sink.boxes) EXPECT_EQ(b.text, "! Error reading the job.pcr file !");
+    if (c.box.empty()) {
+      EXPECT_TRUE(sink.boxes.empty()) << c.file;
+    } else {
+      ASSERT_EQ(sink.boxes.size(), 1u) << c.file;
+      EXPECT_EQ(sink.boxes[0].text, c.box);
+    }
     EXPECT_EQ(code(), "job");
   }
   Recording_Sink sink;
   tables::Run_File_Names.File_Code() = "none.pcr";
   run::Scan_Chosen_Control_File();
-  ASSERT_GE(sink.boxes.size(), 1u);
+  ASSERT_EQ(sink.boxes.size(), 1u);
   EXPECT_EQ(sink.boxes[0].text, "! error opening the none.pcr file !");
 }
 

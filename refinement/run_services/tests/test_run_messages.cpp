@@ -154,6 +154,36 @@ TEST(RunMessages, BoxesCarryTheirKindAndTitle) {
   EXPECT_EQ(sink.window, "");  // boxes write no window line
 }
 
+// The lines of a stop's reason go to the text as Write_Message writes them,
+// and to the sink's stop reason (in the window's form) just before the next
+// stop box, once: a later box comes without them.
+TEST(RunMessages, AStopBoxComesWithTheLinesOfItsReason) {
+  std::string window, file;
+  both_ways([] { Write_Stop_Reason("  Error reading the PCR file:"); }, window, file);
+  EXPECT_EQ(window, " => Error reading the PCR file:\r\n");
+  EXPECT_EQ(file, " =>   Error reading the PCR file:\n");
+  {
+    Recording_Sink forget;
+    Stop_Warning_Box("", 0);
+  }
+  std::string text;
+  std::vector<std::string> order;
+  Set_Message_Sink({[&](std::string_view t) { text += t; },
+                    [&](Box_Kind, std::string_view, std::string_view t) { order.push_back("box " + std::string(t)); },
+                    [&](std::string_view l) { order.push_back("reason " + std::string(l)); }});
+  Write_Stop_Reason(" Error reading the PCR file:");
+  Write_Stop_Reason(" => Please check your input file at line:      7 !   ");
+  Write_Message(" not a reason");
+  Stop_Warning_Box(" Program interrupted", 0);
+  Stop_Warning_Box(" Program interrupted", 0);
+  Set_Message_Sink({});
+  EXPECT_EQ(text, " => Error reading the PCR file:\r\n => Please check your input file at line:      7 !\r\n"
+                  " => not a reason\r\n");
+  EXPECT_EQ(order, (std::vector<std::string>{"reason  => Error reading the PCR file:",
+                                             "reason  => Please check your input file at line:      7 !",
+                                             "box  Program interrupted", "box  Program interrupted"}));
+}
+
 TEST(RunMessages, StopBoxWithFlagEndsTheProgramWithFailureStatus) {
   Recording_Sink sink;
   runtime::Set_Exit_Handler([](int status) { throw Exit_Called{status}; });

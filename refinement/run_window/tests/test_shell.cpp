@@ -426,7 +426,9 @@ TEST_F(Shell, ARefusedLoadAsksNothingMore) {
   h.script()
       .command(40001)
       .answer_file((dir_ / "work" / "other" / "pattern.pcr").string())
-      .expect_box("Error Message", "! Error reading the pattern.pcr file !")
+      .expect_box("Error Message",
+                  "! Error reading the pattern.pcr file: line 2, its job line \"TITLE a pattern\": the first value is "
+                  "not the job type (an integer) !")
       .answer_box(1)
       .command(40003)
       .command(40004);

@@ -11,6 +11,7 @@
 #include "refinement/setup/phase_state.h"
 #include "refinement/setup/stage_entries.h"
 #include "refinement/setup/tests/phase_support.h"
+#include "refinement/tables/cycle_results_tables.h"
 #include "refinement/tables/job_controls.h"
 #include "refinement/tables/orbital_model_records.h"
 #include "refinement/tables/phase_magnetic_groups.h"
@@ -127,7 +128,7 @@ TEST_F(MagneticAtomTables, NuclearAndMagneticAtomsWithDensityDescriptions) {
       "                -> Angle:  30.0000    -> Axis:   0.0000  0.0000  1.0000",
   };
   EXPECT_EQ(unit_lines(7), expected);
-  EXPECT_EQ(setup::Atom_Multiplicity[2], 1);
+  EXPECT_EQ(tables::Atom_Multiplicity[2], 1);
   EXPECT_FLOAT_EQ(setup::Normalised_Occupation[2], 1.0f);  // 0.5 x 2 / 1
   EXPECT_FLOAT_EQ(setup::Normalised_Occupation[1], 1.0f);
 }

@@ -11,6 +11,7 @@
 #include "refinement/setup/phase_state.h"
 #include "refinement/setup/stage_entries.h"
 #include "refinement/setup/tests/phase_support.h"
+#include "refinement/tables/cycle_results_tables.h"
 
 using namespace qv;
 using phase_test::Atom;
@@ -107,7 +108,7 @@ TEST_F(PhaseAtoms, MultiplicitiesOccupationsAndSiteBlocksAgreeWithCctbx) {
         ref.push_back({v[0], v[1], v[2]});
       }
       const int k = static_cast<int>(i) + 1;
-      EXPECT_EQ(setup::Atom_Multiplicity[static_cast<std::size_t>(k)], m) << group << " " << rows[i][2];
+      EXPECT_EQ(tables::Atom_Multiplicity[static_cast<std::size_t>(k)], m) << group << " " << rows[i][2];
       EXPECT_FLOAT_EQ(setup::Normalised_Occupation[static_cast<std::size_t>(k)], 0.7f * static_cast<float>(big_m) / static_cast<float>(m));
       EXPECT_EQ(blocks[i].operators, order_ref) << group << " " << rows[i][2];
       EXPECT_EQ(blocks[i].general, order_ref == 1);

@@ -9,6 +9,7 @@
 #include "refinement/setup/phase_state.h"
 #include "refinement/setup/stage_entries.h"
 #include "refinement/setup/tests/phase_support.h"
+#include "refinement/tables/cycle_results_tables.h"
 
 using namespace qv;
 using phase_test::Atom;
@@ -74,7 +75,7 @@ TEST_F(RigidBodyAtoms, RowsAndAnglesInRadiansOnce) {
   EXPECT_EQ(P2[7], 0);  // C2 is no group start: its orientation slots are not angles of its own
   EXPECT_FLOAT_EQ(tables::Atom_Tables(3).Value[10], 30);  // DEG 0
   EXPECT_NEAR(setup::Normalised_Occupation[3], 1.0f, 1e-6);  // 0.5 x 4 / 2
-  EXPECT_EQ(setup::Atom_Multiplicity[1], 4);
+  EXPECT_EQ(tables::Atom_Multiplicity[1], 4);
   EXPECT_TRUE(tables::Phase_Tables(p).Rigid_Angles_In_Radians);
   // A second set-up of the same job in the process leaves radians alone.
   setup::List_Rigid_Body_Atoms(p);

@@ -103,6 +103,9 @@ struct Powder {
   int refined = 2;
   std::string scale_code = "21.00";
   int uni = 0;
+  int cor = 0;
+  // The additional scattering factors: one entry a line ("symbol f' f'' type").
+  std::vector<std::string> scattering;
 };
 
 std::string powder_control_file(const Powder& j) {
@@ -110,8 +113,8 @@ std::string powder_control_file(const Powder& j) {
   std::string t = "Tiny rutile job, X-rays\n"
                   "!Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut\n"
                   "   0   5   1" +
-                  i4(j.nba) + i4(static_cast<int>(j.regions.size())) +
-                  "   0   0   0   0   0   0   0   0   0   0" + i4(j.uni) + "   0   0   0\n"
+                  i4(j.nba) + i4(static_cast<int>(j.regions.size())) + i4(static_cast<int>(j.scattering.size())) +
+                  "   0   0   0   0   0   0   0   0   0" + i4(j.uni) + i4(j.cor) + "   0   0\n"
                   "!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana\n"
                   "   0   0   1   0   0   0   0   0   0   0  10   0   0   0   0   0   0\n"
                   "! Lambda1  Lambda2    Ratio    Bkpos    Wdt    Cthm     muR   AsyLim   Rpolarz  2nd-muR\n" +
@@ -121,6 +124,8 @@ std::string powder_control_file(const Powder& j) {
                   "  1  0.05  1.00  1.00  1.00  1.00    10.0000   1.000000   110.0000   0.000   0.000\n" +
                   j.points;
   for (const auto& r : j.regions) t += r + "\n";
+  if (!j.scattering.empty()) t += "! Additional scattering factors for Pattern#  1\n";
+  for (const auto& e : j.scattering) t += e + "\n";
   t += "!\n" + runtime::Format_Text("(i8)", {j.refined}) +
        "    !Number of refined parameters\n"
        "!  Zero    Code    SyCos    Code   SySin    Code  Lambda     Code MORE\n"
@@ -197,6 +202,21 @@ std::pair<float, float> listed_anomalous(const std::string& out, const std::stri
   return {-99.0f, -99.0f};
 }
 
+// The final value of the refined parameter `name` in the listing's block of
+// symbolic names ("->  Parameter number  n :  <name>  <value>( +/- ...").
+float refined_value(const std::string& out, const std::string& name) {
+  std::istringstream in(out);
+  for (std::string l; std::getline(in, l);) {
+    const std::size_t at = l.find(" : ");
+    if (l.find("->  Parameter number") == std::string::npos || at == std::string::npos) continue;
+    std::istringstream w(l.substr(at + 3));
+    std::string n;
+    float v = 0;
+    if (w >> n >> v && n == name) return v;
+  }
+  return -99.0f;
+}
+
 class WholeJobsSetup : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -252,7 +272,7 @@ TEST_F(WholeJobsSetup, SingleCrystalXrayJobsTakeTheColumnOfTheirDataWavelength) 
       {0.71073f, 0.132f, 0.159f, 0.220f, 1.430f, ""},
       {0.55942f, 0.083f, 0.098f, 0.261f, 0.938f, ""},
       {1.2f, 0.132f, 0.159f, 0.220f, 1.430f,
-       " => Pattern 1: lambda = 1.20000 A is no anode line: f', f'' of every element are those of Mo K-alpha1 "
+       " => Pattern 1: lambda = 1.20000 A is no anode line: f', f'' of CL, ZN are those of Mo K-alpha1 "
        "(0.70932 A)"},
   };
   for (const auto& c : cases) {
@@ -286,7 +306,7 @@ TEST_F(WholeJobsSetup, APowderWavelengthThatIsNoAnodeLineIsSaid) {
   std::string out = slurp("synchrotron.out");
   EXPECT_EQ(listed_anomalous(out, "ZN"), std::make_pair(0.22f, 1.43f));
   const std::vector<std::string> said = {
-      " => Pattern 1: lambda = 1.20000 A is no anode line: f', f'' of every element are those of Mo K-alpha1 "
+      " => Pattern 1: lambda = 1.20000 A is no anode line: f', f'' of TI, ZN are those of Mo K-alpha1 "
       "(0.70932 A)",
       "    For f', f'' at 1.20000 A give them on the scattering-factor lines of the control file (Nsc: one line per "
       "element: symbol f' f'' 2)"};
@@ -300,6 +320,64 @@ TEST_F(WholeJobsSetup, APowderWavelengthThatIsNoAnodeLineIsSaid) {
   EXPECT_EQ(listed_anomalous(out, "ZN"), std::make_pair(-1.613f, 0.678f));
   EXPECT_TRUE(lines_with(out, "no anode line").empty());
   EXPECT_TRUE(lines_with(window_, "no anode line").empty());
+}
+
+// The intensity correction of a pattern (Cor 1) is the table of its .cor
+// file: the example rutile job with a table of factor 2 throughout refines
+// to half the scale of the job without it, and a table that cannot serve is
+// refused naming its fault.
+TEST_F(WholeJobsSetup, TheCorrectionTableOfTheCorFileScalesTheIntensities) {
+  const std::string example = std::string(QV_SOURCE_DIR) + "/examples/rutile/";
+  write("rutile.dat", slurp(example + "rutile.dat"));
+  std::string job = slurp(example + "rutile.pcr");
+  ASSERT_EQ(run("plain", job, "rutile.dat"), -1) << boxes_;
+  const float plain = refined_value(slurp("plain.out"), "Scale_ph1_pat1");
+  ASSERT_GT(plain, 1.0f);
+  // Cor, the 17th number of the job line.
+  const std::string line = "   1   5   1   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0\n";
+  const std::size_t at = job.find(line);
+  ASSERT_NE(at, std::string::npos);
+  job.replace(at + 16 * 4 + 3, 1, "1");
+  write("twice.cor", "factor 2 at every angle\n   0.0  2.0\n  80.0  2.0\n 160.0  2.0\n");
+  ASSERT_EQ(run("twice", job, "rutile.dat"), -1) << boxes_;
+  EXPECT_NEAR(refined_value(slurp("twice.out"), "Scale_ph1_pat1"), plain / 2.0f, 0.005f * plain);
+  // The table's abscissae must ascend.
+  write("down.cor", "factor 2 at every angle\n   0.0  2.0\n  80.0  2.0\n  40.0  2.0\n");
+  EXPECT_EQ(run("down", job, "rutile.dat"), 1);
+  EXPECT_NE(boxes_.find("Intensity correction of pattern  1: abscissa of point 3 does not ascend"), std::string::npos)
+      << boxes_;
+}
+
+// f', f'' given on the scattering-factor lines: the note names only the
+// species that take the table's column, and says nothing when none does;
+// the X-ray table lists every species, those given with their f', f''.
+TEST_F(WholeJobsSetup, GivenAnomalousTermsAreListedAndNotNoted) {
+  write("flat.dat", powder_data());
+  const struct {
+    std::vector<std::string> lines;
+    std::vector<std::string> note;
+    std::pair<float, float> ti, zn;
+  } cases[] = {
+      {{"zn      0.30000    1.50000   2"},
+       {" => Pattern 1: lambda = 1.20000 A is no anode line: f', f'' of TI are those of Mo K-alpha1 (0.70932 A)",
+        "    For f', f'' at 1.20000 A give them on the scattering-factor lines of the control file (Nsc: one line per "
+        "element: symbol f' f'' 2)"},
+       {0.248f, 0.446f},  // cctbx: sasaki.table("Ti").at_angstrom(0.70932)
+       {0.3f, 1.5f}},
+      {{"ti     -0.10000    2.50000   2", "zn      0.30000    1.50000   2"}, {}, {-0.1f, 2.5f}, {0.3f, 1.5f}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.lines.size());
+    Powder j;
+    j.lambda = 1.2f;
+    j.scattering = c.lines;
+    ASSERT_EQ(run("given", powder_control_file(j), "flat.dat"), -1) << boxes_;
+    const std::string out = slurp("given.out");
+    EXPECT_EQ(lines_with(out, "1.20000 A"), c.note) << out;
+    EXPECT_EQ(lines_with(window_, "is no anode line").size(), c.note.empty() ? 0u : 1u);
+    EXPECT_EQ(listed_anomalous(out, "TI"), c.ti);
+    EXPECT_EQ(listed_anomalous(out, "ZN"), c.zn);
+  }
 }
 
 // Every background kind with a code on its first coefficient (points: on a

@@ -98,7 +98,7 @@ void phase(int p, const char* name, const char* group, std::array<float, 6> c, i
     e.Value[4] = a.b;
     e.Value[5] = a.occ;
     e.N_t = a.nt;
-    setup::Atom_Multiplicity[static_cast<std::size_t>(j)] = a.mult;
+    tables::Atom_Multiplicity[static_cast<std::size_t>(j)] = a.mult;
     for (int n = 1; n <= 3; ++n) tables::Scattering_Tables.Atom_Species(j, n) = a.species;
   }
 }

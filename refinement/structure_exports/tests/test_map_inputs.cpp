@@ -26,6 +26,7 @@
 #include "refinement/run_services/tests/stop_outcome.h"
 #include "refinement/setup/phase_state.h"
 #include "refinement/structure_exports/map_inputs.h"
+#include "refinement/tables/cycle_results_tables.h"
 #include "refinement/tables/integrated_intensity_tables.h"
 #include "refinement/tables/job_controls.h"
 #include "refinement/tables/job_reset.h"
@@ -125,7 +126,7 @@ void job(const std::string& name, const char* symbol, std::array<float, 6> c, st
     e.Value[5] = a.occ * static_cast<float>(m) / static_cast<float>(std::max(ph.Space_Group.Multiplicity, 1));
     e.N_t = a.nt;
     for (std::size_t b = 0; b < 6; ++b) e.Value[13 + b] = a.beta[b];
-    setup::Atom_Multiplicity[static_cast<std::size_t>(j)] = m;
+    tables::Atom_Multiplicity[static_cast<std::size_t>(j)] = m;
     auto it = std::find(species.begin(), species.end(), std::string(a.species));
     if (it == species.end()) {
       species.push_back(a.species);
@@ -213,7 +214,7 @@ TEST(ShelxIns, ReadsBackWithItsCellGroupAndAtoms) {
     EXPECT_EQ(r.group.Multiplicity, g.Multiplicity) << name;
     EXPECT_EQ(op_set(r.group), op_set(g)) << name;
     ASSERT_EQ(r.atoms.N_Atoms, tables::Phase_Tables(1).Nat) << name;
-    const float f = static_cast<float>(setup::Atom_Multiplicity[1]) /
+    const float f = static_cast<float>(tables::Atom_Multiplicity[1]) /
                     (static_cast<float>(g.Multiplicity) * tables::Atom_Tables(1).Value[5]);
     for (int j = 1; j <= r.atoms.N_Atoms; ++j) {
       const auto& a = tables::Atom_Tables(j);

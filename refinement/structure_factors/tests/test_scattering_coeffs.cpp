@@ -126,7 +126,7 @@ TEST(ScatteringCoeffs, XrayBranchWithUserEntryAndObject) {
   set_phases({{{"Fe1", "FE+3"}, {"O1", "O"}, {"Ga1", "Ga"}, {"As1", "As"}, {"Mn1", "MN"}, {"Cu1", "SPHS"}, {"O2", "o"}}});
   structure_factors::Object_Form_Factor = noop_object;
   auto& st = tables::Scattering_Tables;
-  st(1, 1).Name = "MN";  // a kind-2 user entry, f' and f'' as read
+  st(1, 1).Name = "MN";  // a kind-2 user entry, f' and f'' as read, listed with them
   st(1, 1).Type = 2;
   st(1, 1).Real1 = -0.5f;
   st(1, 1).Real2 = 2.5f;
