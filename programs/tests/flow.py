@@ -201,22 +201,29 @@ def choose_file(path, title=".*"):
     keys("Return")
 
 
-def copy_text(window, x, y, path):
-    """The text of the field at (x, y) as a user copies it (a click, Ctrl+A,
-    Ctrl+C), read from the clipboard and written to `path`; returns it."""
+def clipboard():
+    """The clipboard's text, "" when it holds none."""
     import tkinter
 
-    click(window, x, y)
-    keys("ctrl+a", "ctrl+c")
-    time.sleep(0.3)
     root = tkinter.Tk()
     root.withdraw()
     try:
-        text = root.clipboard_get()
+        return root.clipboard_get()
     except tkinter.TclError:
-        fail(f"nothing was copied from ({x}, {y})")
+        return ""
     finally:
         root.destroy()
+
+
+def copy_text(window, x, y, path):
+    """The text of the field at (x, y) as a user copies it (a click, Ctrl+A,
+    Ctrl+C), read from the clipboard and written to `path`; returns it."""
+    click(window, x, y)
+    keys("ctrl+a", "ctrl+c")
+    time.sleep(0.3)
+    text = clipboard()
+    if not text:
+        fail(f"nothing was copied from ({x}, {y})")
     with open(path, "w", encoding="utf-8") as f:
         f.write(text)
     return text

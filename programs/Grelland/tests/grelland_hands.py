@@ -57,20 +57,6 @@ def show_notes(w):
     wheel(w, 40)
 
 
-def clipboard():
-    """The clipboard's text, "" when it holds none."""
-    import tkinter
-
-    root = tkinter.Tk()
-    root.withdraw()
-    try:
-        return root.clipboard_get()
-    except tkinter.TclError:
-        return ""
-    finally:
-        root.destroy()
-
-
 def copied(w, x, y, path, ready):
     """The text of the field at (x, y) as a user copies it (a click, Ctrl+A,
     Ctrl+C), copied again until ready(text) holds or the deadline passes (a
@@ -81,7 +67,7 @@ def copied(w, x, y, path, ready):
         nonlocal text
         flow.click(w, x, y)
         flow.keys("ctrl+a", "ctrl+c")
-        text = clipboard()
+        text = flow.clipboard()
         return ready(text)
 
     end = time.monotonic() + flow.DEADLINE

@@ -59,19 +59,6 @@ def settled_view(work, name):
     flow.fail(f"the view is still changing after {flow.DEADLINE:.0f} s")
 
 
-def clipboard():
-    import tkinter
-
-    root = tkinter.Tk()
-    root.withdraw()
-    try:
-        return root.clipboard_get()
-    except tkinter.TclError:
-        return ""
-    finally:
-        root.destroy()
-
-
 def open_box_dialog(w):
     flow.click(w, *STRUCTURE)
     flow.click(w, *BOX_LIMITS)
@@ -95,7 +82,7 @@ def shown(d, row, work, want):
     end = time.monotonic() + flow.DEADLINE
     got = ""
     while time.monotonic() < end:
-        got = clipboard().strip()
+        got = flow.clipboard().strip()
         if got == want:
             print(f"{row}: {got}")
             return

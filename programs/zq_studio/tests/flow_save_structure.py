@@ -31,19 +31,6 @@ FILE, STRUCTURE, BOX_LIMITS, SAVE_FILE = (20, 8), (72, 8), (98, 73), (16, 137)
 X_MAX, OK = (80, 49), (48, 205)
 
 
-def clipboard():
-    import tkinter
-
-    root = tkinter.Tk()
-    root.withdraw()
-    try:
-        return root.clipboard_get()
-    except tkinter.TclError:
-        return ""
-    finally:
-        root.destroy()
-
-
 def set_x_max(w, text):
     flow.click(w, *STRUCTURE)
     flow.click(w, *BOX_LIMITS)
@@ -68,7 +55,7 @@ def take_offered_name(work, shot):
     end = time.monotonic() + flow.DEADLINE
     while time.monotonic() < end and offered != "rocksalt.kvs":
         time.sleep(0.3)
-        offered = clipboard().strip()
+        offered = flow.clipboard().strip()
     print(f"the save chooser offers '{offered}'")
     if offered != "rocksalt.kvs":
         flow.fail(f"the save chooser offers '{offered}', not rocksalt.kvs")
