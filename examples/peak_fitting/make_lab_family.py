@@ -19,9 +19,21 @@ degrees from the ends of the pattern and, unless they are one of the
 designed pairs, 5 FWHM from each other; each peak of a pair stands at least
 30 s, the two within a factor 2 of each other.
 
+The later kinds widen the family to what the first missed: a strong narrow
+peak 500 to 2,000 times its background (giants: the height a multiple of
+the background, not of s); a high background of 1,000 to 5,000 counts with
+peaks 0.3 to 10 times it (rel_heights) in neutron-like steps of 0.05 to 0.1
+degrees and widths; a dense pattern of 45 peaks over 95 degrees, 2.5 FWHM
+apart at least beside its pairs (gap); shoulders 0.6 to 1 FWHM from a peak
+four times higher (shoulders). Each of these is also written once in other
+units (scale: its counts times a factor, written without a sigma column,
+as normalised or per-second data come): the same draw as its twin.
+
 Each pattern <name>.xy is a two-column file ("x counts", "#" comments, as
 a diffractometer's export gives it); <name>_truth.txt lists its peaks:
-centre, FWHM, eta, area, height and height over s.
+centre, FWHM, eta, area, height and height over s (areas and heights in the
+pattern's units), <name>_background.txt its noise-free background every 0.1
+degrees.
 
     make_lab_family.py OUTDIR [NAME ...]
 
@@ -108,6 +120,34 @@ FAMILY = [
          widths=(0.01, -0.003, 0.006, 0.1), eta=(0.2, 0.8), heights=(5.5, 10.0), pairs=0, weak=3, mid=2),
 ]
 
+# The later kinds, each with its twin in other units (the same seed, the
+# counts times `scale`, no sigma column).
+LATER = [
+    # Two narrow peaks 1,500 and 600 times their background among ten.
+    dict(name="lab_strong_narrow", seed=121, range=(20.0, 75.0), step=0.02, n=10, level=50.0, slope=0.6,
+         widths=(0.006, -0.002, 0.006, 0.08), eta=(0.1, 0.5), heights=(8.0, 150.0), pairs=0, weak=1, mid=1,
+         giants=(1500.0, 600.0)),
+    # Neutron-like: a background of 3,000 counts with a hump, peaks 0.3 to
+    # 10 times it, steps of 0.05 degrees.
+    dict(name="lab_high_background", seed=122, range=(10.0, 100.0), step=0.05, n=14, level=3000.0, slope=-0.3,
+         curve=0.2, hump=(0.25, 55.0, 25.0), widths=(0.3, -0.4, 0.25, 0.05), eta=(0.0, 0.3), heights=(6.0, 100.0),
+         rel_heights=(0.3, 10.0), pairs=1, weak=1, mid=1),
+    # A dense neutron-like pattern: 45 peaks over 95 degrees in steps of
+    # 0.1, 2.5 FWHM apart at least but for four pairs 1 to 1.6 FWHM apart.
+    dict(name="lab_dense", seed=123, range=(10.0, 105.0), step=0.1, n=45, level=1500.0, slope=-0.2,
+         rise=(0.4, 8.0), hump=(0.3, 60.0, 30.0), widths=(0.35, -0.45, 0.25, 0.05), eta=(0.0, 0.3),
+         heights=(6.0, 200.0), pairs=4, weak=0, mid=0, gap=2.5),
+    # Three shoulders 0.6 to 1 FWHM from a peak four times higher.
+    dict(name="lab_shoulder", seed=124, range=(20.0, 80.0), step=0.01, n=8, level=120.0, slope=0.2,
+         widths=(0.01, -0.003, 0.006, 0.05), eta=(0.3, 0.6), heights=(8.0, 120.0), pairs=0, weak=1, mid=0,
+         shoulders=3),
+]
+for _spec in list(LATER):
+    LATER.append(dict(_spec, name=_spec["name"] + "_units",
+                      scale={"lab_strong_narrow": 0.001, "lab_high_background": 1.0 / 3000.0,
+                             "lab_dense": 0.01, "lab_shoulder": 1000.0}[_spec["name"]]))
+FAMILY += LATER
+
 EDGE = 2.5  # degrees kept free at each end of a pattern
 
 
@@ -115,6 +155,10 @@ def make_peaks(spec, rng):
     lo, hi = spec["range"]
     u, v, w, spread = spec["widths"]
     peaks = []  # (centre, fwhm, eta, height_in_s)
+    gap = spec.get("gap", 5.0)
+
+    def s_at(c):
+        return math.sqrt(float(background(np.array([c]), spec)[0]))
 
     def fwhm_at(c):
         return caglioti(c, u, v, w) * (1.0 + spread * rng.uniform(-1.0, 1.0))
@@ -135,7 +179,30 @@ def make_peaks(spec, rng):
         a, b = spec["heights"]
         return math.exp(rng.uniform(math.log(a), math.log(b)))
 
-    n_single = spec["n"] - 2 * spec["pairs"]
+    def place_relative(ratio, gap=5.0):
+        """A peak `ratio` times the background under it."""
+        for _ in range(10000):
+            c = rng.uniform(lo + EDGE, hi - EDGE)
+            f = fwhm_at(c)
+            if free(c, f, gap):
+                peaks.append((c, f, rng.uniform(*spec["eta"]), ratio * s_at(c)))
+                return True
+        return False
+
+    for ratio in spec.get("giants", ()):
+        place_relative(ratio)
+    for _ in range(spec.get("shoulders", 0)):
+        for _ in range(10000):
+            c = rng.uniform(lo + EDGE, hi - EDGE - 1.0)
+            f = fwhm_at(c)
+            c2 = c + rng.choice((-1.0, 1.0)) * rng.uniform(0.6, 1.0) * f
+            if free(c, f, 6.0) and free(c2, f, 6.0):
+                h1 = max(strong(), 40.0)
+                peaks.append((c, f, rng.uniform(*spec["eta"]), h1))
+                peaks.append((c2, f, rng.uniform(*spec["eta"]), h1 / 4.0 * s_at(c) / s_at(c2)))
+                break
+
+    n_single = spec["n"] - 2 * spec["pairs"] - len(spec.get("giants", ())) - 2 * spec.get("shoulders", 0)
     for _ in range(spec["pairs"]):
         for _ in range(10000):
             c = rng.uniform(lo + EDGE, hi - EDGE - 1.0)
@@ -147,8 +214,12 @@ def make_peaks(spec, rng):
                 peaks.append((c, f, rng.uniform(*spec["eta"]), h1))
                 peaks.append((c2, f, rng.uniform(*spec["eta"]), h2))
                 break
+    rel = spec.get("rel_heights")
     for _ in range(n_single):
-        place(strong())
+        if rel:
+            place_relative(math.exp(rng.uniform(math.log(rel[0]), math.log(rel[1]))), gap)
+        else:
+            place(strong(), gap)
     for _ in range(spec["weak"]):
         place(rng.uniform(0.6, 1.8))
     for _ in range(spec["mid"]):
@@ -172,6 +243,10 @@ def make(spec):
         mean = mean + area * pseudo_voigt(x - c, f, e)
         truth.append((c, f, e, area, height, hs))
     y = rng.poisson(mean)
+    scale = spec.get("scale")
+    if scale:
+        y = y * scale
+        truth = [(c, f, e, a * scale, h * scale, hs) for c, f, e, a, h, hs in truth]
     return x, y, truth
 
 
@@ -181,13 +256,24 @@ def write(spec, outdir):
     with open(os.path.join(outdir, name + ".xy"), "w") as f:
         f.write("# %s: simulated Cu Ka1 pattern, Poisson counts (seed %d), make_lab_family.py\n"
                 % (name, spec["seed"]))
-        f.write("# 2theta(deg)   counts\n")
-        for xi, yi in zip(x, y):
-            f.write("%.4f\t%d\n" % (xi, yi))
+        if spec.get("scale"):
+            f.write("# 2theta(deg)   counts times %.6g (other units, no sigma column)\n" % spec["scale"])
+            for xi, yi in zip(x, y):
+                f.write("%.4f\t%.6g\n" % (xi, yi))
+        else:
+            f.write("# 2theta(deg)   counts\n")
+            for xi, yi in zip(x, y):
+                f.write("%.4f\t%d\n" % (xi, yi))
+    with open(os.path.join(outdir, name + "_background.txt"), "w") as f:
+        f.write("# %s: the noise-free background every 0.1 degrees (make_lab_family.py)\n" % name)
+        lo, hi = spec["range"]
+        xb = lo + 0.1 * np.arange(int(round((hi - lo) / 0.1)) + 1)
+        for xi, bi in zip(xb, background(xb, spec) * spec.get("scale", 1.0)):
+            f.write("%.2f %.6g\n" % (xi, bi))
     with open(os.path.join(outdir, name + "_truth.txt"), "w") as f:
         f.write("# centre FWHM eta area height height/s (make_lab_family.py)\n")
         for t in truth:
-            f.write("%.4f %.4f %.3f %.3f %.3f %.3f\n" % t)
+            f.write(("%.4f %.4f %.3f %.6g %.6g %.3f\n" if spec.get("scale") else "%.4f %.4f %.3f %.3f %.3f %.3f\n") % t)
     return x, y, truth
 
 

@@ -27,6 +27,8 @@ using View = lib::Vector_View<float>;
 constexpr const char* Too_Low_Message =
     " The number of determined background points is too low, peak search impossible!";
 constexpr const char* No_Peak_Message = " ! No peak detected ! ";
+// The background points a job file holds.
+constexpr int Max_Background_Points = 120;
 constexpr const char* Constant_Message =
     " The counts are the same at every point of the window: no background or peak can be told!";
 
@@ -168,6 +170,60 @@ float unit_peak(float d, float w) {
   return 0.5f * std::exp(-2.7725887f * u * u) + 0.5f / (1.0f + 4.0f * u * u);
 }
 
+// Linear least squares of a few unknowns: the normal equations summed a
+// point at a time, solved by Gauss-Jordan elimination with partial
+// pivoting. `factor` is the diagonal element of the inverse normal matrix
+// of one unknown: its deviation is a point's deviation times its root.
+class Small_Fit {
+ public:
+  static constexpr int Most = 8;
+  explicit Small_Fit(int n) : n_(std::clamp(n, 1, Most)) {}
+  void add(const double* f, double v) {
+    for (int a = 0; a < n_; ++a) {
+      r_[a] += f[a] * v;
+      for (int c = 0; c < n_; ++c) m_[a][c] += f[a] * f[c];
+    }
+    vv_ += v * v;
+    ++used_;
+  }
+  // The sum of squares left by the solution x.
+  double squares(const double* x) const {
+    double s = vv_;
+    for (int a = 0; a < n_; ++a) s -= x[a] * r_[a];
+    return std::max(s, 0.0);
+  }
+  int used() const { return used_; }
+  // False when the equations are singular; x takes n values.
+  bool solve(double* x, int k = 0, double* factor = nullptr) const {
+    double m[Most][Most + 2] = {};
+    for (int a = 0; a < n_; ++a) {
+      for (int c = 0; c < n_; ++c) m[a][c] = m_[a][c];
+      m[a][n_] = r_[a];
+      m[a][n_ + 1] = a == k ? 1.0 : 0.0;
+    }
+    for (int c = 0; c < n_; ++c) {
+      int piv = c;
+      for (int a = c + 1; a < n_; ++a)
+        if (std::fabs(m[a][c]) > std::fabs(m[piv][c])) piv = a;
+      if (!(std::fabs(m[piv][c]) > 0.0)) return false;
+      for (int e = 0; e <= n_ + 1; ++e) std::swap(m[c][e], m[piv][e]);
+      for (int a = 0; a < n_; ++a) {
+        if (a == c) continue;
+        const double g = m[a][c] / m[c][c];
+        for (int e = c; e <= n_ + 1; ++e) m[a][e] -= g * m[c][e];
+      }
+    }
+    for (int a = 0; a < n_; ++a) x[a] = m[a][n_] / m[a][a];
+    if (factor) *factor = std::max(m[k][n_ + 1] / m[k][k], 0.0);
+    return true;
+  }
+
+ private:
+  int n_;
+  double m_[Most][Most] = {}, r_[Most] = {}, vv_ = 0;
+  int used_ = 0;
+};
+
 // The background line of the background tables (the spline through the
 // points, flat beyond the first and the last) and its noise (straight
 // between the points).
@@ -257,11 +313,30 @@ void keep_peaks_where(int& n_peaks, Keep keep) {
 
 }  // namespace
 
+float Detection_Tables::shapes_at(float x, std::initializer_list<float> but) const {
+  double sum = 0;
+  // The shapes are in order of position; none reaches beyond 25 of its
+  // FWHM, the widest shape_reach.
+  const auto first = std::lower_bound(shapes.begin(), shapes.end(), x - shape_reach,
+                                      [](const Shape& sh, float v) { return sh.p < v; });
+  for (auto it = first; it != shapes.end() && it->p <= x + shape_reach; ++it) {
+    const Shape& sh = *it;
+    if (!(sh.w > 0.0f) || std::fabs(x - sh.p) > 25.0f * sh.w) continue;
+    if (std::find(but.begin(), but.end(), sh.p) != but.end()) continue;
+    const double u = (x - sh.p) / sh.w;
+    const double taper = std::clamp((std::fabs(u) - 3.0) / 2.0, 0.0, 1.0);
+    if (taper > 0) sum += taper * (sh.g * std::exp(-2.7725887 * u * u) + sh.l / (1.0 + 4.0 * u * u));
+  }
+  return static_cast<float>(sum);
+}
+
 void Detection_Tables::clear() {
   n_background = 0;
   background_x.clear();
   background_y.clear();
   background_sigma.clear();
+  background_use.clear();
+  background_window.clear();
   width_x.clear();
   width_w.clear();
   fallback_width = 0;
@@ -270,6 +345,8 @@ void Detection_Tables::clear() {
   peak_background.clear();
   peak_height.clear();
   peak_sigma.clear();
+  shapes.clear();
+  shape_reach = 0;
 }
 
 void Select_Background_Points(CView xw, CView yw, int N, CView dy, int n, int& count,
@@ -279,6 +356,13 @@ void Select_Background_Points(CView xw, CView yw, int N, CView dy, int n, int& c
   T.background_x.clear();
   T.background_y.clear();
   T.background_sigma.clear();
+  T.background_use.assign(static_cast<std::size_t>(std::max(N, 0)), 0);
+  T.background_window.clear();
+  const std::vector<char>* valleys = options.valleys && options.valleys->size() >= static_cast<std::size_t>(N) &&
+                                             options.half_widths &&
+                                             options.half_widths->size() >= static_cast<std::size_t>(N)
+                                         ? options.valleys
+                                         : nullptr;
   const std::vector<char>* ex = options.excluded && options.excluded->size() >= static_cast<std::size_t>(N)
                                     ? options.excluded
                                     : nullptr;
@@ -286,77 +370,219 @@ void Select_Background_Points(CView xw, CView yw, int N, CView dy, int n, int& c
                                       ? options.variances
                                       : nullptr;
   auto free_point = [&](int i) { return ex == nullptr || (*ex)[static_cast<std::size_t>(i - 1)] == 0; };
+  auto variance = [&](int i) { return var ? std::max((*var)[static_cast<std::size_t>(i - 1)], 0.0f) : 0.0f; };
 
   // The flatness limit: a fraction of the largest two-step change of the
-  // derivative, but never below three times its median, which the noise
-  // gives: on a pattern of weak peaks the largest change is the noise's
-  // own, and a fraction of it would refuse every point.
+  // derivative, but never below three times the change the counting noise
+  // gives at the point, nor above six times it: on a pattern of weak peaks
+  // the largest change is the noise's own, and a fraction of it would
+  // refuse every point; beside a peak a thousand times the background, a
+  // fraction of its change takes in the flanks of every peak. The noise's
+  // change is the median change at the free points, scaled by the point's
+  // deviation over their median deviation.
   float f = -1.0e30f;
   std::vector<float> changes;
   for (int k = 1; k <= n - 2; ++k) {
     const float c = std::fabs(dy(k) - dy(k + 2));
     f = std::max(f, c);
-    changes.push_back(c);
+    const int i = (k + 1) / 2 + 1;  // the window point at grid index k + 1
+    if (i >= 1 && i <= N && free_point(i)) changes.push_back(c);
   }
-  const float limit = std::max(Detection_Settings.bkg_threshold * f, 3.0f * median_of(changes));
+  if (changes.empty())
+    for (int k = 1; k <= n - 2; ++k) changes.push_back(std::fabs(dy(k) - dy(k + 2)));
+  const float noise_change = median_of(changes);
+  float median_sd = 0.0f;
+  if (var) {
+    std::vector<float> sd;
+    for (int i = 1; i <= N; ++i)
+      if (free_point(i)) sd.push_back(std::sqrt(variance(i)));
+    median_sd = median_of(sd);
+  }
+  auto limit_at = [&](int i) {
+    const float scale = var && median_sd > 0.0f ? std::sqrt(variance(i)) / median_sd : 1.0f;
+    const float lo = 3.0f * noise_change * scale, hi = 6.0f * noise_change * scale;
+    const float asked = Detection_Settings.bkg_threshold * f;
+    return hi > 0.0f ? std::clamp(asked, lo, hi) : std::max(asked, lo);
+  };
+  auto flat = [&](int m) {
+    const float a = dy(2 * m - 2), b = dy(2 * m - 1), c = dy(2 * m);
+    return std::max({a, b, c}) - std::min({a, b, c}) < limit_at(m);
+  };
+
   int found = 0;
   int i = 2;  // next candidate; the end points of the window never are
+  std::vector<int> pts, kept;
+  std::vector<char> use;
   std::vector<float> second;
   for (int s = 1; s <= nb; ++s) {
     const float v = xw(1) + static_cast<float>(s) * (xw(N) - xw(1)) / static_cast<float>(nb);
     const int first = i;
+    while (i <= N - 1 && xw(i) < v) ++i;
+    pts.clear();
+    for (int j = first; j < i; ++j)
+      if (free_point(j)) pts.push_back(j);
+    // The first and the last segment bound the fitting window: when every
+    // point of theirs lies inside a peak's extent they take their points
+    // all the same, the clipping below keeping out what stands on a peak.
+    const bool end_segment = s == 1 || s == nb;
+    if (pts.empty() && end_segment)
+      for (int j = first; j < i; ++j) pts.push_back(j);
+    if (pts.empty() && valleys && first < i) {
+      // A dense stretch: the valley, the lowest mean where two peaks' tails meet.
+      int best = 0;
+      double best_mean = 0, best_var = 0;
+      for (int j = first; j < i; ++j) {
+        if (!(*valleys)[static_cast<std::size_t>(j - 1)]) continue;
+        const int h = std::max(1, (*options.half_widths)[static_cast<std::size_t>(j - 1)]);
+        const int lo = std::max(1, j - h), hi = std::min(N, j + h);
+        double sum = 0, sv = 0;
+        for (int q = lo; q <= hi; ++q) {
+          sum += yw(q);
+          sv += variance(q);
+        }
+        const double mean = sum / (hi - lo + 1);
+        if (best == 0 || mean < best_mean) {
+          best = j;
+          best_mean = mean;
+          best_var = sv / (hi - lo + 1);
+        }
+      }
+      if (best > 0) {
+        T.background_x.push_back(xw(best));
+        T.background_y.push_back(static_cast<float>(best_mean));
+        T.background_sigma.push_back(static_cast<float>(std::sqrt(best_var)));
+        T.background_window.resize(T.background_x.size() - 1, 0);
+        T.background_window.push_back(std::max(1, (*options.half_widths)[static_cast<std::size_t>(best - 1)]));
+        ++found;
+      }
+      continue;
+    }
+    if (pts.empty()) continue;
+    const int np = static_cast<int>(pts.size());
+
+    // The noise of a point: its variance's root or, without variances, the
+    // scatter of the segment's second differences.
+    float scatter = 0.0f;
+    if (!var) {
+      second.clear();
+      for (int k = 1; k + 1 < np; ++k)
+        if (pts[k - 1] == pts[k] - 1 && pts[k + 1] == pts[k] + 1)
+          second.push_back(std::fabs(yw(pts[k]) - 0.5f * (yw(pts[k] - 1) + yw(pts[k] + 1))));
+      if (second.size() >= 5) scatter = noise_of_second_differences(second);
+    }
+    auto deviation = [&](int j) { return var ? std::sqrt(variance(j)) : scatter; };
+
+    // The segment's background: the straight line through its points,
+    // fitted again without those that stand more than 2.5 deviations above
+    // it (a peak, its flanks) until none is left out anew, started on the
+    // lower half of the points. The lowest point alone, or the mean of it
+    // and its neighbours, lies a couple of deviations below the background
+    // on noisy counts; a line through every point of a segment that holds
+    // part of a peak lies on the peak.
+    use.assign(static_cast<std::size_t>(np), 0);
+    {
+      std::vector<float> ys;
+      for (int j : pts) ys.push_back(yw(j));
+      const float half = median_of(ys);
+      for (int k = 0; k < np; ++k) use[static_cast<std::size_t>(k)] = yw(pts[k]) <= half;
+    }
+    const double xm = xw(pts[np / 2]);
+    double a = 0, b = 0;  // the line a + b (x - xm)
+    auto fit = [&]() {
+      double s0 = 0, sx = 0, sy = 0, sxx = 0, sxy = 0;
+      for (int k = 0; k < np; ++k) {
+        if (!use[static_cast<std::size_t>(k)]) continue;
+        const double u = xw(pts[k]) - xm, y = yw(pts[k]);
+        s0 += 1;
+        sx += u;
+        sy += y;
+        sxx += u * u;
+        sxy += u * y;
+      }
+      if (s0 < 1) return;
+      const double det = s0 * sxx - sx * sx;
+      if (s0 >= 3 && det > 1e-12 * s0 * sxx) {
+        b = (s0 * sxy - sx * sy) / det;
+        a = (sy - b * sx) / s0;
+      } else {
+        b = 0;
+        a = sy / s0;
+      }
+    };
+    fit();
+    for (int round = 0; round < 30; ++round) {
+      bool changed = false;
+      for (int k = 0; k < np; ++k) {
+        const int j = pts[k];
+        const double line = a + b * (xw(j) - xm);
+        const char u = yw(j) <= line + 2.5 * deviation(j) ? 1 : 0;
+        if (u != use[static_cast<std::size_t>(k)]) changed = true;
+        use[static_cast<std::size_t>(k)] = u;
+      }
+      if (!changed) break;
+      fit();
+    }
+    kept.clear();
+    for (int k = 0; k < np; ++k)
+      if (use[static_cast<std::size_t>(k)]) kept.push_back(pts[k]);
+    if (kept.empty()) continue;
+
+    // The point: the lowest kept one, when its derivative is flat. The
+    // first and the last segment take the kept point nearest the window's
+    // end whose derivative is flat, so that the window reaches as far as
+    // the background can be told.
+    std::vector<int> order = kept;
+    if (s == 1) {
+      // kept is ascending already
+    } else if (s == nb) {
+      std::reverse(order.begin(), order.end());
+    } else {
+      std::stable_sort(order.begin(), order.end(), [&](int p, int q) { return yw(p) < yw(q); });
+    }
     int m = 0;
-    for (; i <= N - 1 && xw(i) < v; ++i)
-      if (free_point(i) && (m == 0 || yw(i) < yw(m))) m = i;
+    for (int j : order) {
+      if (flat(j)) {
+        m = j;
+        break;
+      }
+      if (!end_segment) break;
+    }
     if (m == 0) continue;
-    const float a = dy(2 * m - 2), b = dy(2 * m - 1), c = dy(2 * m);
-    if (!(std::max({a, b, c}) - std::min({a, b, c}) < limit)) continue;
-    // The level at the point: the straight line through the segment's free
-    // points (their mean when they are few). The lowest point itself, or
-    // the mean of it and its two neighbours, lies a couple of deviations
-    // below the background on noisy counts.
-    double sx = 0, sy = 0, sxx = 0, sxy = 0, svar = 0;
-    double u_lo = 0, u_hi = 0;
+
+    // Its level: the line, when at least six points kept it over a third of
+    // the segment at least, never beyond the counts it went through; the
+    // mean of the kept points when they are few.
+    double sy = 0, svar = 0;
     float y_min = yw(m), y_max = yw(m);
-    int c_free = 0;
-    second.clear();
-    for (int j = first; j < i; ++j) {
-      if (!free_point(j)) continue;
-      const double u = xw(j) - xw(m);
-      sx += u;
+    for (int j : kept) {
       sy += yw(j);
-      sxx += u * u;
-      sxy += u * yw(j);
-      u_lo = std::min(u_lo, u);
-      u_hi = std::max(u_hi, u);
       y_min = std::min(y_min, yw(j));
       y_max = std::max(y_max, yw(j));
-      if (var) svar += std::max((*var)[static_cast<std::size_t>(j - 1)], 0.0f);
-      ++c_free;
-      if (j > first && j + 1 < i && free_point(j - 1) && free_point(j + 1))
-        second.push_back(std::fabs(yw(j) - 0.5f * (yw(j - 1) + yw(j + 1))));
+      svar += variance(j);
+      T.background_use[static_cast<std::size_t>(j - 1)] = 1;
     }
-    float height = static_cast<float>(sy / c_free);
-    const double det = c_free * sxx - sx * sx;
-    // The line is read between its points only (free points on both sides
-    // of the lowest, each side a quarter of the span at least), never
-    // beyond the counts it went through: a segment cut by a peak's extent
-    // would otherwise be extrapolated.
-    const double span = u_hi - u_lo;
-    if (c_free >= 6 && det > 0 && -u_lo > 0.25 * span && u_hi > 0.25 * span)
-      height = static_cast<float>((sy * sxx - sx * sxy) / det);
+    const int c_kept = static_cast<int>(kept.size());
+    float height = static_cast<float>(sy / c_kept);
+    const float width = (xw(N) - xw(1)) / static_cast<float>(nb);
+    if (c_kept >= 6 && xw(kept.back()) - xw(kept.front()) >= width / 3.0f)
+      height = static_cast<float>(a + b * (xw(m) - xm));
     height = std::clamp(height, y_min, y_max);
     float sigma = 0.0f;
     if (var) {
-      sigma = static_cast<float>(std::sqrt(svar / c_free));
-    } else if (second.size() >= 5) {
-      sigma = noise_of_second_differences(second);
+      sigma = static_cast<float>(std::sqrt(svar / c_kept));
+    } else {
+      second.clear();
+      for (std::size_t k = 1; k + 1 < kept.size(); ++k)
+        if (kept[k - 1] == kept[k] - 1 && kept[k + 1] == kept[k] + 1)
+          second.push_back(std::fabs(yw(kept[k]) - 0.5f * (yw(kept[k] - 1) + yw(kept[k] + 1))));
+      if (second.size() >= 5) sigma = noise_of_second_differences(second);
     }
     T.background_x.push_back(xw(m));
     T.background_y.push_back(height);
     T.background_sigma.push_back(sigma);
     ++found;
   }
+  T.background_window.resize(T.background_x.size(), 0);
   // Points whose segment was too short to tell its noise take the others'.
   std::vector<float> known;
   for (float s : T.background_sigma)
@@ -519,14 +745,19 @@ Half_Height half_height_crossings(CView xw, CView yw, int N, float p, float b) {
   r.top = xw(top);
   r.h = mean3(top) - b;
   const float half = b + 0.5f * r.h;
-  for (int j = top; j > 1; --j)
+  // No half width beyond four times the points of a segment (the square
+  // root of the points): a top that does not come down to half its height
+  // there is no peak to measure, and the walk stays short on a pattern of
+  // a million points.
+  const int most = std::max(64, static_cast<int>(4.0 * std::sqrt(static_cast<double>(N))));
+  for (int j = top; j > 1 && top - j < most; --j)
     if (mean3(j - 1) < half) {
       const float y0 = mean3(j - 1), y1 = mean3(j);
       r.xl = xw(j - 1) + (xw(j) - xw(j - 1)) * (half - y0) / (y1 - y0);
       r.left = true;
       break;
     }
-  for (int j = top; j < N; ++j)
+  for (int j = top; j < N && j - top < most; ++j)
     if (mean3(j + 1) < half) {
       const float y0 = mean3(j), y1 = mean3(j + 1);
       r.xr = xw(j) + (xw(j + 1) - xw(j)) * (y0 - half) / (y0 - y1);
@@ -552,6 +783,15 @@ void Measure_Peak_Widths(CView xw, CView yw, int N, int n_peaks) {
     const Half_Height c = half_height_crossings(xw, yw, N, p, b);
     const float h = c.h;
     if (!(h > 4.0f * s) || !(h > 0.0f)) continue;
+    // A top whose half height reaches past a higher top stands on that
+    // top's flank or tail: its width is not a peak's. The tops are in
+    // order of position.
+    bool on_flank = false;
+    for (int k = i - 1; k >= 0 && !on_flank && c.left && T.peak_x[static_cast<std::size_t>(k)] > c.xl; --k)
+      on_flank = T.peak_y[static_cast<std::size_t>(k)] > T.peak_y[static_cast<std::size_t>(i)];
+    for (int k = i + 1; k < n_peaks && !on_flank && c.right && T.peak_x[static_cast<std::size_t>(k)] < c.xr; ++k)
+      on_flank = T.peak_y[static_cast<std::size_t>(k)] > T.peak_y[static_cast<std::size_t>(i)];
+    if (on_flank) continue;
     // Twice the narrower half: a neighbour the top does not resolve, or
     // its tail, widens only the side it stands on (a pair one FWHM apart,
     // about twice as wide at half height, gives 1.15 FWHM so).
@@ -625,6 +865,130 @@ void Split_Unresolved_Pairs(CView xw, CView yw, int N, int& n_peaks) {
   permute(T.peak_sigma);
 }
 
+void Find_Hidden_Shoulders(CView xw, CView yw, int N, int& n_peaks, const std::vector<float>* variances) {
+  const bool with_var = variances && variances->size() >= static_cast<std::size_t>(N);
+  Detection_Tables& T = Detection_Work;
+  const int n0 = n_peaks;
+  const float k_sigma = Detection_Settings.peak_threshold;
+  for (int i = 0; i < n0; ++i) {
+    const float p = T.peak_x[i], s = T.peak_sigma[i], h = T.peak_height[i];
+    if (T.peak_background[i] < 0.0f || !(s > 0.0f) || !(h > 20.0f * s)) continue;
+    const auto shape = std::lower_bound(T.shapes.begin(), T.shapes.end(), p,
+                                        [](const Detection_Tables::Shape& sh, float v) { return sh.p < v; });
+    if (shape == T.shapes.end() || shape->p != p) continue;
+    const float w = shape->w;
+    // Not beside a top found already: a pair the tops resolve (the tops
+    // are in order of position).
+    if ((i > 0 && p - T.peak_x[i - 1] < 1.5f * w) || (i + 1 < n0 && T.peak_x[i + 1] - p < 1.5f * w)) continue;
+    // The points within 2.5 FWHM, less the background line and the other
+    // strong tops' shapes, with their deviations: the pattern's, or the
+    // background's grown with the counts as counting noise grows.
+    std::vector<float> x, v, dev;
+    const float b = std::max(T.peak_background[i], 1.0e-30f);
+    for (const float* q = std::lower_bound(xw.data(), xw.data() + N, p - 2.5f * w); q < xw.data() + N && *q <= p + 2.5f * w;
+         ++q) {
+      const int j = static_cast<int>(q - xw.data()) + 1;
+      x.push_back(*q);
+      v.push_back(yw(j) - Current_Background.at(*q) - T.shapes_at(*q, {p}));
+      const float var = with_var ? (*variances)[static_cast<std::size_t>(j - 1)]
+                                 : s * s * std::max(1.0f, yw(j) / b);
+      dev.push_back(std::sqrt(std::max(var, s * s * 1.0e-6f)));
+    }
+    if (x.size() < 12) continue;
+    const double g0 = shape->g, l0 = shape->l;
+    // The top's Gaussian and Lorentzian of the FWHM wt, a shift of its
+    // position and a level, with or without a template at q of that FWHM,
+    // each point weighted by its deviation; the weighted sum of squares
+    // left.
+    auto fit = [&](float wt, bool with, float q, double* sol) {
+      Small_Fit f(with ? 5 : 4);
+      for (std::size_t j = 0; j < x.size(); ++j) {
+        const double u = (x[j] - p) / wt, G = std::exp(-2.7725887 * u * u), L = 1.0 / (1.0 + 4.0 * u * u);
+        const double shift = g0 * G * 5.5451774 * u / wt + l0 * L * L * 8.0 * u / wt;
+        const double d = dev[j];
+        double row[5] = {G / d, L / d, shift / d, 1.0 / d, with ? unit_peak(x[j] - q, wt) / d : 0.0};
+        f.add(row, v[j] / d);
+      }
+      if (!f.solve(sol)) return -1.0;
+      return f.squares(sol);
+    };
+    // The top alone and the top with a shoulder, each at its best width:
+    // fitted alone, a top widens over a shoulder; fitted with one, a top
+    // narrowed and a template beside it make a single peak too. A top that
+    // fits alone within 20 of the points' number (the sum of squares a
+    // shoulder must take is 25) is left as it is.
+    double sol[5] = {};
+    double base = -1, best = -1, best_a = 0;
+    float best_q = 0, best_c = 1, best_d = 0;
+    for (float c = 0.8f; c <= 1.1001f; c += 0.025f) {
+      const double alone = fit(c * w, false, 0.0f, sol);
+      if (alone >= 0 && (base < 0 || alone < base)) base = alone;
+    }
+    if (base < 0 || base < static_cast<double>(x.size()) - 4.0 + 20.0) continue;
+    auto try_shoulder = [&](float c, float d) {
+      const float wt = c * w;
+      const float q = p + d * wt;
+      const double sq = fit(wt, true, q, sol);
+      if (sq < 0 || !(sol[4] > 0)) return;
+      if (best < 0 || sq < best) {
+        best = sq;
+        best_a = sol[4];
+        best_q = q;
+        best_c = c;
+        best_d = d;
+      }
+    };
+    // Offsets of 0.5 to 1.3 FWHM either side, widths of 0.8 to 1.1 times,
+    // in coarse steps, then finer about the best.
+    for (float c = 0.8f; c <= 1.1001f; c += 0.05f)
+      for (int side : {-1, 1})
+        for (float d = 0.5f; d <= 1.3001f; d += 0.1f) try_shoulder(c, static_cast<float>(side) * d);
+    if (best < 0) continue;
+    const float c0 = best_c, d0 = best_d;
+    for (float dc = -0.025f; dc <= 0.0251f; dc += 0.025f)
+      for (float dd = -0.05f; dd <= 0.0501f; dd += 0.025f) {
+        const float d = d0 + dd;
+        if (std::fabs(d) >= 0.5f - 1e-4f && std::fabs(d) <= 1.3f + 1e-4f) try_shoulder(c0 + dc, d);
+      }
+    if (base < 0 || best < 0) continue;
+    const double best_gain = base - best;
+    // A shoulder takes 25 or more from the weighted sum of squares (five
+    // deviations), stands above the threshold and a tenth of the top at
+    // least (a profile's asymmetry is no peak).
+    if (!(best_gain > 25.0 && best_a > k_sigma * s && best_a > 0.1 * h)) continue;
+    const float* at = std::lower_bound(xw.data(), xw.data() + N, best_q);
+    const int j = std::clamp(static_cast<int>(at - xw.data()) + 1, 1, N);
+    T.peak_x.push_back(best_q);
+    T.peak_y.push_back(yw(j));
+    T.peak_background.push_back(Current_Background.at(best_q));
+    T.peak_height.push_back(static_cast<float>(best_a));
+    T.peak_sigma.push_back(s);
+    ++n_peaks;
+  }
+  if (n_peaks == n0) return;
+  std::vector<int> order(static_cast<std::size_t>(n_peaks));
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return T.peak_x[a] < T.peak_x[b]; });
+  auto permute = [&](std::vector<float>& vals) {
+    std::vector<float> o(order.size());
+    for (std::size_t k = 0; k < order.size(); ++k) o[k] = vals[static_cast<std::size_t>(order[k])];
+    vals.swap(o);
+  };
+  permute(T.peak_x);
+  permute(T.peak_y);
+  permute(T.peak_background);
+  permute(T.peak_height);
+  permute(T.peak_sigma);
+}
+
+float Own_Width(float x) {
+  const Detection_Tables& T = Detection_Work;
+  const float w = Local_Width(x);
+  const auto it = std::lower_bound(T.width_x.begin(), T.width_x.end(), x - 0.25f * w);
+  if (it != T.width_x.end() && *it <= x + 0.25f * w) return T.width_w[static_cast<std::size_t>(it - T.width_x.begin())];
+  return w;
+}
+
 float Local_Width(float x) {
   const Detection_Tables& T = Detection_Work;
   const int m = static_cast<int>(T.width_x.size());
@@ -661,80 +1025,221 @@ void Keep_Peaks_Above_Background(CView xw, CView yw, int N, int& n_peaks) {
   // there: the background line, a spline through noisy points, can bend
   // between two close ones by more than a weak peak stands. A top
   // with a higher one between 0.5 and 2 FWHM away, whose core lies inside
-  // those points (a shoulder), is
-  // measured above the background line with that neighbour's Gaussian and
+  // those points (a shoulder), is measured above the background line with that neighbour's Gaussian and
   // Lorentzian beside its own template (the neighbour's mixing free), the
   // line taking up what the background line misses there, and counts only
   // above 3 % of the neighbour too: what the neighbour's shape leaves
   // unexplained is no peak.
   auto raw = [&](int k) { return T.peak_y[k] - T.peak_background[k]; };
   std::vector<int> neighbour(static_cast<std::size_t>(n_peaks), -1);
+  // The shape of each strong top that stands alone (a raw height of 30
+  // deviations or more, no top a tenth as high within 3 FWHM):
+  // the amplitudes of a Gaussian and a Lorentzian of a common FWHM at its
+  // position, fitted to the counts less the background line within 1.5
+  // FWHM. Every other top is measured on the counts less these shapes:
+  // far out on the Lorentzian tail of a strong peak, where the tail bends
+  // more over a weak top's width than the line under its template can
+  // follow, the tail is the strong peak's and what stands on it the weak
+  // one's.
+  struct Shape {
+    float p = 0, w = 0, g = 0, l = 0, reach = 0;
+  };
+  std::vector<Shape> shapes(static_cast<std::size_t>(n_peaks));
+  std::vector<int> strong;
+  // The shapes at x of the strong tops fitted so far but a, b and c; the
+  // fitted ones in order of position (strong), none reaching beyond reach.
+  float reach = 0.0f;
+  auto shapes_at = [&](float x, int a, int b, int c) {
+    double sum = 0;
+    const auto first = std::lower_bound(strong.begin(), strong.end(), x - reach,
+                                        [&](int k, float v) { return shapes[static_cast<std::size_t>(k)].p < v; });
+    for (auto it = first; it != strong.end() && shapes[static_cast<std::size_t>(*it)].p <= x + reach; ++it) {
+      const int k = *it;
+      const Shape& sh = shapes[static_cast<std::size_t>(k)];
+      if (k == a || k == b || k == c || !(sh.w > 0.0f) || std::fabs(x - sh.p) > sh.reach) continue;
+      const double u = (x - sh.p) / sh.w;
+      // The tail only, from 3 FWHM out, in full from 5: nearer, a shape's
+      // small misfit of a top thousands of deviations high is many
+      // deviations of the noise.
+      const double taper = std::clamp((std::fabs(u) - 3.0) / 2.0, 0.0, 1.0);
+      if (taper > 0) sum += taper * (sh.g * std::exp(-2.7725887 * u * u) + sh.l / (1.0 + 4.0 * u * u));
+    }
+    return sum;
+  };
+  // Highest first, each on the counts less the shapes of the higher ones:
+  // a weak peak on a strong one's tail takes no tail for its own.
+  std::vector<int> by_height;
+  for (int k = 0; k < n_peaks; ++k)
+    if (T.peak_background[k] >= 0.0f && raw(k) > 30.0f * std::max(T.peak_sigma[k], floor_sigma)) by_height.push_back(k);
+  std::stable_sort(by_height.begin(), by_height.end(), [&](int a, int b) { return raw(a) > raw(b); });
+  std::vector<double> px, pv, pd;
+  for (int k : by_height) {
+    const float pk = T.peak_x[k], w0 = Own_Width(pk);
+    if (!(w0 > 0.0f)) continue;
+    // Only a top that stands alone: the shape of one of a close group takes
+    // in its neighbours' flanks, and subtracted leaves holes and bumps.
+    bool grouped = false;
+    for (int q = k - 1; q >= 0 && !grouped && pk - T.peak_x[q] < 3.0f * w0; --q)
+      grouped = raw(q) > 0.1f * raw(k) && raw(q) > k_sigma * T.peak_sigma[q];
+    for (int q = k + 1; q < n_peaks && !grouped && T.peak_x[q] - pk < 3.0f * w0; ++q)
+      grouped = raw(q) > 0.1f * raw(k) && raw(q) > k_sigma * T.peak_sigma[q];
+    if (grouped) continue;
+    // The width too, among 0.75 to 1.2 times the measured one (in steps of
+    // 0.05, then of 0.01 about the best), by the least weighted sum of
+    // squares: the half-height width of a narrow top over a few points
+    // comes out wide, and a Lorentzian fraction fitted at too wide a width
+    // comes out near 0, its tail lost. The points are weighted as counting
+    // noise grows with the counts: the flanks, where the tail starts, count
+    // as much as the top.
+    const double bk = std::max(double(T.peak_background[k]), 1.0e-30);
+    const double sk = std::max(double(T.peak_sigma[k]), double(floor_sigma));
+    px.clear();
+    pv.clear();
+    pd.clear();
+    for (const float* q = std::lower_bound(xw.data(), xw.data() + N, pk - 1.5f * w0);
+         q < xw.data() + N && *q <= pk + 1.5f * w0; ++q) {
+      const double y = yw(static_cast<int>(q - xw.data()) + 1);
+      px.push_back(*q - pk);
+      pv.push_back(y - Current_Background.at(*q) - shapes_at(*q, k, -1, -1));
+      pd.push_back(sk * std::sqrt(std::max(1.0, y / bk)));
+    }
+    if (px.size() < 5) continue;
+    double best = -1, best_g = 0, best_l = 0;
+    float best_w = w0;
+    auto try_width = [&](float wk) {
+      Small_Fit fit(2);
+      for (std::size_t q = 0; q < px.size(); ++q) {
+        const double u = px[q] / wk, d = pd[q];
+        const double f[2] = {std::exp(-2.7725887 * u * u) / d, 1.0 / (1.0 + 4.0 * u * u) / d};
+        fit.add(f, pv[q] / d);
+      }
+      double x[2] = {};
+      if (!fit.solve(x)) return;
+      const double sum = fit.squares(x);
+      if (best < 0 || sum < best) {
+        best = sum;
+        best_g = x[0];
+        best_l = x[1];
+        best_w = wk;
+      }
+    };
+    for (int step = 0; step <= 9; ++step) try_width(w0 * (0.75f + 0.05f * static_cast<float>(step)));
+    const float coarse = best_w;
+    for (int step = -4; step <= 4; ++step)
+      if (step != 0) try_width(coarse + w0 * 0.01f * static_cast<float>(step));
+    if (best < 0) continue;
+    Shape& sh = shapes[static_cast<std::size_t>(k)];
+    sh = {pk, best_w, static_cast<float>(std::max(best_g, 0.0)), static_cast<float>(std::max(best_l, 0.0)),
+          25.0f * best_w};
+    strong.insert(std::lower_bound(strong.begin(), strong.end(), k), k);  // the tops are in order of position
+    reach = std::max(reach, sh.reach);
+  }
+  T.shapes.clear();
+  T.shape_reach = reach;
+  for (int k : strong) {
+    const Shape& sh = shapes[static_cast<std::size_t>(k)];
+    T.shapes.push_back({sh.p, sh.w, sh.g, sh.l});
+  }
+  // The amplitude of a measure and the factor of its variance: the
+  // deviation of the amplitude is a point's deviation times the root of the
+  // factor (the first diagonal element of the inverse normal matrix), large
+  // when the template trades with its neighbours' shapes.
+  struct Measure {
+    float h = 0, factor = 0;
+  };
+  std::vector<float> spread(static_cast<std::size_t>(n_peaks), 0.0f);
+  std::vector<std::pair<float, int>> higher;
   auto measure = [&](int i) {
     const float p = T.peak_x[i], w = Local_Width(p);
-    int nk = -1;
-    // The tops are in order of position: the search stops 2 FWHM away.
+    // The higher tops near it, in order of distance: the nearest within 2
+    // FWHM makes it a shoulder, and another within 3 FWHM is modelled
+    // beside it too; a top alone stops its points a FWHM short of a peak
+    // twice as high within 3 FWHM, whose core the template and line would
+    // otherwise take in.
+    int nk = -1, nk2 = -1;
+    float lo_x = p - 2.0f * w, hi_x = p + 2.0f * w;
+    higher.clear();
     auto consider = [&](int k) {
       if (T.peak_background[k] < 0.0f || !(raw(k) > raw(i))) return;
       const float d = std::fabs(T.peak_x[k] - p);
-      if (d > 0.5f * w && (nk < 0 || d < std::fabs(T.peak_x[nk] - p))) nk = k;
+      if (d > 0.5f * w) higher.emplace_back(d, k);
     };
-    for (int k = i - 1; k >= 0 && p - T.peak_x[k] < 2.0f * w; --k) consider(k);
-    for (int k = i + 1; k < n_peaks && T.peak_x[k] - p < 2.0f * w; ++k) consider(k);
+    for (int k = i - 1; k >= 0 && p - T.peak_x[k] < 3.0f * w; --k) consider(k);
+    for (int k = i + 1; k < n_peaks && T.peak_x[k] - p < 3.0f * w; ++k) consider(k);
+    std::sort(higher.begin(), higher.end());
+    if (!higher.empty() && higher[0].first < 2.0f * w) {
+      nk = higher[0].second;
+      if (higher.size() > 1) nk2 = higher[1].second;
+    } else {
+      for (const auto& [d, k] : higher) {
+        // Only a peak that stands well above this top and the noise: the
+        // noise's own tops beside a weak one cut nothing.
+        if (!(raw(k) > 2.0f * raw(i) && raw(k) > 5.0f * T.peak_sigma[k])) continue;
+        const float edge = Own_Width(T.peak_x[k]);
+        if (T.peak_x[k] > p) hi_x = std::min(hi_x, T.peak_x[k] - edge);
+        else lo_x = std::max(lo_x, T.peak_x[k] + edge);
+      }
+    }
     neighbour[static_cast<std::size_t>(i)] = nk;
-    const int nf = nk >= 0 ? 5 : 3;
-    // The template's amplitude beside the neighbour's shape of width wk.
+    const int nf = nk < 0 ? 3 : nk2 < 0 ? 5 : 7;
+    const float wk2 = nk2 >= 0 ? Own_Width(T.peak_x[nk2]) : 0.0f;
+    // The template's amplitude beside the neighbours' shapes, the nearest
+    // of width wk, on the counts less the shapes of the strong tops other
+    // than these.
     auto amplitude = [&](float wk) {
-      double m[5][6] = {};
-      int used = 0;
+      Small_Fit fit(nf);
       if (w > 0.0f && N > 0) {
-        const float* first = std::lower_bound(xw.data(), xw.data() + N, p - 2.0f * w);
-        for (const float* q = first; q < xw.data() + N && *q <= p + 2.0f * w; ++q) {
+        const float* first = std::lower_bound(xw.data(), xw.data() + N, lo_x);
+        for (const float* q = first; q < xw.data() + N && *q <= hi_x; ++q) {
           const int j = static_cast<int>(q - xw.data()) + 1;
-          double f[5] = {unit_peak(xw(j) - p, w), 1.0, (xw(j) - p) / w, 0.0, 0.0};
+          double f[7] = {unit_peak(xw(j) - p, w), 1.0, (xw(j) - p) / w, 0.0, 0.0, 0.0, 0.0};
           if (nk >= 0) {
             const double u = (xw(j) - T.peak_x[nk]) / wk;
             f[3] = std::exp(-2.7725887 * u * u);
             f[4] = 1.0 / (1.0 + 4.0 * u * u);
           }
-          const double v = nk >= 0 ? yw(j) - Current_Background.at(xw(j)) : yw(j);
-          for (int a = 0; a < nf; ++a) {
-            m[a][nf] += f[a] * v;
-            for (int c = 0; c < nf; ++c) m[a][c] += f[a] * f[c];
+          if (nk2 >= 0) {
+            const double u = (xw(j) - T.peak_x[nk2]) / wk2;
+            f[5] = std::exp(-2.7725887 * u * u);
+            f[6] = 1.0 / (1.0 + 4.0 * u * u);
           }
-          ++used;
+          double v = nk >= 0 ? yw(j) - Current_Background.at(xw(j)) : yw(j);
+          v -= shapes_at(xw(j), i, nk, nk2);
+          fit.add(f, v);
         }
       }
-      if (used < 6) return raw(i);
-      // Gauss-Jordan elimination with partial pivoting; the template's
-      // amplitude is the first unknown.
-      for (int c = 0; c < nf; ++c) {
-        int piv = c;
-        for (int a = c + 1; a < nf; ++a)
-          if (std::fabs(m[a][c]) > std::fabs(m[piv][c])) piv = a;
-        if (!(std::fabs(m[piv][c]) > 0.0)) return raw(i);
-        for (int e = 0; e <= nf; ++e) std::swap(m[c][e], m[piv][e]);
-        for (int a = 0; a < nf; ++a) {
-          if (a == c) continue;
-          const double g = m[a][c] / m[c][c];
-          for (int e = c; e <= nf; ++e) m[a][e] -= g * m[c][e];
-        }
-      }
-      return static_cast<float>(m[0][nf] / m[0][0]);
+      Measure r{raw(i), 0.0f};
+      if (fit.used() < nf + 3) return r;
+      double x[7] = {}, factor = 0;
+      if (!fit.solve(x, 0, &factor)) return r;
+      r.h = static_cast<float>(x[0]);
+      r.factor = static_cast<float>(factor);
+      return r;
     };
     if (nk < 0) return amplitude(0.0f);
-    // The neighbour's width is the local one, known to a tenth or so (a
-    // near-Lorentzian neighbour a tenth narrower than it leaves a tail the
-    // template takes for a shoulder): a shoulder is what stands beside the
-    // neighbour whichever of those widths it has, the least of the three.
-    const float wk = Local_Width(T.peak_x[nk]);
-    float least = amplitude(wk);
-    for (float f : {0.9f, 1.1f}) least = std::min(least, amplitude(f * wk));
+    // The neighbour's width is its own when it was measured, else the
+    // local one (the median of the nearest: a peak 40 % narrower than its
+    // neighbours leaves a flank the template takes for a shoulder), known
+    // to a tenth or so (a near-Lorentzian neighbour a tenth narrower than
+    // it leaves a tail the template takes for a shoulder): a shoulder is
+    // what stands beside the neighbour whichever of those widths it has,
+    // the least of the three.
+    const float wk = Own_Width(T.peak_x[nk]);
+    Measure least = amplitude(wk);
+    for (float f : {0.9f, 1.1f}) {
+      const Measure o = amplitude(f * wk);
+      if (o.h < least.h) least = o;
+    }
     return least;
   };
   // Every height first: the neighbours are read as they were found.
   std::vector<float> heights(static_cast<std::size_t>(n_peaks), 0.0f);
-  for (int i = 0; i < n_peaks; ++i)
-    if (T.peak_background[i] >= 0.0f) heights[static_cast<std::size_t>(i)] = measure(i);
+  for (int i = 0; i < n_peaks; ++i) {
+    if (!(T.peak_background[i] >= 0.0f)) continue;
+    const Measure r = measure(i);
+    heights[static_cast<std::size_t>(i)] = r.h;
+    spread[static_cast<std::size_t>(i)] = std::sqrt(r.factor);
+  }
   std::vector<char> keep(static_cast<std::size_t>(n_peaks), 0);
   for (int i = 0; i < n_peaks; ++i) {
     if (T.peak_background[i] < 0.0f) continue;
@@ -748,7 +1253,10 @@ void Keep_Peaks_Above_Background(CView xw, CView yw, int N, int& n_peaks) {
     const float height = nk >= 0 ? std::min(measured, raw(i)) : measured;
     heights[static_cast<std::size_t>(i)] = height;
     const float floor = nk >= 0 ? 0.03f * raw(nk) : 0.0f;
-    keep[static_cast<std::size_t>(i)] = height > k_sigma * sigma && height > floor && height > 0.0f;
+    // A shoulder's template trades with its neighbours' shapes: it counts
+    // only when its amplitude also stands four of its own deviations out.
+    const bool significant = nk < 0 || height > 4.0f * sigma * spread[static_cast<std::size_t>(i)];
+    keep[static_cast<std::size_t>(i)] = height > k_sigma * sigma && height > floor && height > 0.0f && significant;
   }
   for (int i = 0; i < n_peaks; ++i) T.peak_height[i] = heights[static_cast<std::size_t>(i)];
   keep_peaks_where(n_peaks, [&](int i) { return keep[static_cast<std::size_t>(i)] != 0; });
@@ -782,15 +1290,82 @@ void Merge_Close_Peaks(int& n_peaks) {
   keep_peaks_where(n_peaks, [&](int i) { return keep[static_cast<std::size_t>(i)] != 0; });
 }
 
-float Peak_Extent(int i) {
+namespace {
+
+// The Lorentzian fraction of a strong top: the amplitudes of a Gaussian
+// and a Lorentzian of the FWHM w at p, with a straight line under them,
+// fitted to the window points within 2.5 FWHM; -1 when they do not tell it
+// (too few points, or no positive amplitude).
+float lorentzian_fraction(CView xw, CView yw, int N, float p, float w) {
+  if (!(w > 0.0f) || N < 1) return -1.0f;
+  double m[4][5] = {};
+  int used = 0;
+  const float* first = std::lower_bound(xw.data(), xw.data() + N, p - 2.5f * w);
+  for (const float* q = first; q < xw.data() + N && *q <= p + 2.5f * w; ++q) {
+    const int j = static_cast<int>(q - xw.data()) + 1;
+    const double u = (xw(j) - p) / w;
+    const double f[4] = {std::exp(-2.7725887 * u * u), 1.0 / (1.0 + 4.0 * u * u), 1.0, u};
+    for (int a = 0; a < 4; ++a) {
+      m[a][4] += f[a] * yw(j);
+      for (int c = 0; c < 4; ++c) m[a][c] += f[a] * f[c];
+    }
+    ++used;
+  }
+  if (used < 8) return -1.0f;
+  for (int c = 0; c < 4; ++c) {
+    int piv = c;
+    for (int a = c + 1; a < 4; ++a)
+      if (std::fabs(m[a][c]) > std::fabs(m[piv][c])) piv = a;
+    if (!(std::fabs(m[piv][c]) > 0.0)) return -1.0f;
+    for (int e = 0; e <= 4; ++e) std::swap(m[c][e], m[piv][e]);
+    for (int a = 0; a < 4; ++a) {
+      if (a == c) continue;
+      const double g = m[a][c] / m[c][c];
+      for (int e = c; e <= 4; ++e) m[a][e] -= g * m[c][e];
+    }
+  }
+  const double g = std::max(m[0][4] / m[0][0], 0.0), l = std::max(m[1][4] / m[1][1], 0.0);
+  if (!(g + l > 0.0)) return -1.0f;
+  return static_cast<float>(l / (g + l));
+}
+
+}  // namespace
+
+std::vector<Peak_Reach> Peak_Extents(CView xw, CView yw, int N, int n_peaks) {
   const Detection_Tables& T = Detection_Work;
-  const float p = T.peak_x[static_cast<std::size_t>(i)], w = Local_Width(p);
-  const float s = T.peak_sigma[static_cast<std::size_t>(i)], h = T.peak_height[static_cast<std::size_t>(i)];
-  // A Lorentzian of height h and FWHM w stands h / (1 + (2d/w)^2) at the
-  // distance d: it falls to half a deviation at d = w/2 sqrt(2h/s - 1).
-  float reach = 25.0f;
-  if (s > 0.0f) reach = 0.5f * std::sqrt(std::max(2.0f * h / s - 1.0f, 0.0f));
-  return w * std::clamp(reach, 2.5f, 25.0f);
+  std::vector<Peak_Reach> out(static_cast<std::size_t>(std::max(n_peaks, 0)));
+  if (N < 2 || n_peaks < 1) return out;
+  // The Lorentzian fraction of each top 20 deviations high or more, and the
+  // median of those for the others (0.5 when there is none).
+  std::vector<float> eta(static_cast<std::size_t>(n_peaks), -1.0f), strong;
+  for (int i = 0; i < n_peaks; ++i) {
+    const float s = T.peak_sigma[static_cast<std::size_t>(i)], h = T.peak_height[static_cast<std::size_t>(i)];
+    if (!(h > 20.0f * s)) continue;
+    const float p = T.peak_x[static_cast<std::size_t>(i)];
+    eta[static_cast<std::size_t>(i)] = lorentzian_fraction(xw, yw, N, p, Local_Width(p));
+    if (eta[static_cast<std::size_t>(i)] >= 0.0f) strong.push_back(eta[static_cast<std::size_t>(i)]);
+  }
+  const float typical = strong.empty() ? 0.5f : median_of(strong);
+  for (int i = 0; i < n_peaks; ++i) {
+    const float p = T.peak_x[static_cast<std::size_t>(i)], w = Local_Width(p);
+    const float s = T.peak_sigma[static_cast<std::size_t>(i)], h = T.peak_height[static_cast<std::size_t>(i)];
+    const float e = eta[static_cast<std::size_t>(i)] >= 0.0f ? eta[static_cast<std::size_t>(i)] : typical;
+    // The distance in FWHM at which a pseudo-Voigt of this height and
+    // mixing falls to k deviations of the background's noise: its
+    // Lorentzian part h e / (1 + 4 u^2) and its Gaussian part h (1 - e)
+    // exp(-4 ln2 u^2) each to half of them, the larger distance.
+    auto reach_at = [&](float k) {
+      if (!(s > 0.0f)) return 25.0f;
+      const float l = 0.5f * std::sqrt(std::max(2.0f * h * e / (k * s) - 1.0f, 0.0f));
+      const float g =
+          std::sqrt(std::max(std::log(std::max(2.0f * h * (1.0f - e) / (k * s), 1.0f)), 0.0f) / 2.7725887f);
+      return std::max(l, g);
+    };
+    const float reach = w * std::clamp(reach_at(1.0f), 2.5f, 25.0f);
+    const float core = w * std::clamp(reach_at(3.0f), 2.25f, 8.0f);
+    out[static_cast<std::size_t>(i)] = {reach, reach, core};
+  }
+  return out;
 }
 
 void Remove_Kalpha2_Peaks(int& n_peaks) {
@@ -870,17 +1445,30 @@ int passes_for_width(float w, float h) {
   return std::max(asked, static_cast<int>(passes + 0.5f));
 }
 
-// The window's tops and shoulders against the background tables: found,
-// given their background, measured, judged against the noise, merged and
-// cleaned of K-alpha2 companions. Returns their number.
-std::vector<char> peak_extents(const std::vector<float>& xw, int n_peaks);
+// The window points inside the extent of a peak of the work tables.
+std::vector<char> peak_extents(const std::vector<float>& xw, const std::vector<float>& yw, int n_peaks) {
+  std::vector<char> ex(xw.size(), 0);
+  const int N = static_cast<int>(xw.size());
+  const std::vector<Peak_Reach> reach = Peak_Extents(CView(xw), CView(yw), N, n_peaks);
+  for (int i = 0; i < n_peaks; ++i) {
+    const float p = Detection_Work.peak_x[static_cast<std::size_t>(i)];
+    const Peak_Reach& r = reach[static_cast<std::size_t>(i)];
+    auto lo = std::lower_bound(xw.begin(), xw.end(), p - r.left);
+    for (auto it = lo; it != xw.end() && *it <= p + r.right; ++it) ex[static_cast<std::size_t>(it - xw.begin())] = 1;
+  }
+  return ex;
+}
 
 // The extents of the last peaks found, K-alpha2 companions included: the
 // background keeps off those lines too.
 std::vector<char> Last_Extents;
 
-int find_peaks(const std::vector<float>& xw, const std::vector<float>& yw, const std::vector<float>& xg,
-               const std::vector<float>& yg, const std::vector<float>& dy, const std::vector<float>& d2s) {
+// The window's tops and shoulders against the background tables: found,
+// given their background, measured, judged against the noise, merged and
+// cleaned of K-alpha2 companions. Returns their number.
+int find_peaks(const std::vector<float>& xw, const std::vector<float>& yw, const std::vector<float>* variances,
+               const std::vector<float>& xg, const std::vector<float>& yg, const std::vector<float>& dy,
+               const std::vector<float>& d2s) {
   const int N = static_cast<int>(xw.size()), n = static_cast<int>(dy.size());
   const int nb = Detection_Work.n_background;
   Current_Background.make();
@@ -892,31 +1480,23 @@ int find_peaks(const std::vector<float>& xw, const std::vector<float>& yw, const
   Keep_Peaks_Above_Background(CView(xw), CView(yw), N, n_peaks);
   Merge_Close_Peaks(n_peaks);
   Split_Unresolved_Pairs(CView(xw), CView(yw), N, n_peaks);
-  Last_Extents = peak_extents(xw, n_peaks);
+  Find_Hidden_Shoulders(CView(xw), CView(yw), N, n_peaks, variances);
+  Last_Extents = peak_extents(xw, yw, n_peaks);
   Remove_Kalpha2_Peaks(n_peaks);
   return n_peaks;
-}
-
-// The window points inside the extent of a peak of the work tables.
-std::vector<char> peak_extents(const std::vector<float>& xw, int n_peaks) {
-  std::vector<char> ex(xw.size(), 0);
-  for (int i = 0; i < n_peaks; ++i) {
-    const float p = Detection_Work.peak_x[static_cast<std::size_t>(i)], e = Peak_Extent(i);
-    auto lo = std::lower_bound(xw.begin(), xw.end(), p - e);
-    for (auto it = lo; it != xw.end() && *it <= p + e; ++it) ex[static_cast<std::size_t>(it - xw.begin())] = 1;
-  }
-  return ex;
 }
 
 struct Background_Tables {
   int n = 0;
   std::vector<float> x, y, sigma;
+  std::vector<int> window;
   void save() {
     const Detection_Tables& T = Detection_Work;
     n = T.n_background;
     x = T.background_x;
     y = T.background_y;
     sigma = T.background_sigma;
+    window = T.background_window;
   }
   void restore() const {
     Detection_Tables& T = Detection_Work;
@@ -924,8 +1504,201 @@ struct Background_Tables {
     T.background_x = x;
     T.background_y = y;
     T.background_sigma = sigma;
+    T.background_window = window;
   }
 };
+
+// The window points where the extent of a peak on the left and that of one
+// on the right meet, outside the core of every peak (where it stands three
+// deviations of the noise), and the half window in points of a mean over a
+// local FWHM at each point.
+std::vector<char> peak_valleys(const std::vector<float>& xw, const std::vector<float>& yw, int n_peaks) {
+  const int N = static_cast<int>(xw.size());
+  std::vector<char> left(xw.size(), 0), right(xw.size(), 0), core(xw.size(), 0), valley(xw.size(), 0);
+  const std::vector<Peak_Reach> reach = Peak_Extents(CView(xw), CView(yw), N, n_peaks);
+  for (int i = 0; i < n_peaks; ++i) {
+    const float p = Detection_Work.peak_x[static_cast<std::size_t>(i)];
+    const Peak_Reach& r = reach[static_cast<std::size_t>(i)];
+    for (auto it = std::lower_bound(xw.begin(), xw.end(), p - r.left); it != xw.end() && *it <= p + r.right; ++it) {
+      const auto j = static_cast<std::size_t>(it - xw.begin());
+      if (*it > p) left[j] = 1;
+      if (*it < p) right[j] = 1;
+      if (std::fabs(*it - p) <= r.core) core[j] = 1;
+    }
+  }
+  for (int j = 0; j < N; ++j)
+    valley[static_cast<std::size_t>(j)] = left[static_cast<std::size_t>(j)] && right[static_cast<std::size_t>(j)] &&
+                                         !core[static_cast<std::size_t>(j)];
+  return valley;
+}
+// Only at the points flagged in `at` (the valleys'), the others 1.
+std::vector<int> half_fwhm_points(const std::vector<float>& xw, const std::vector<char>& at) {
+  const int N = static_cast<int>(xw.size());
+  std::vector<int> h(xw.size(), 1);
+  if (N < 2) return h;
+  const float step = (xw[N - 1] - xw[0]) / static_cast<float>(N - 1);
+  for (int j = 0; j < N; ++j)
+    if (at[static_cast<std::size_t>(j)])
+      h[static_cast<std::size_t>(j)] = std::max(1, static_cast<int>(std::lround(0.5f * Local_Width(xw[j]) / step)));
+  return h;
+}
+
+// The gain g of a noise of the counting form, the variance g times the
+// level: the second differences d = y(i) - (y(i-1) + y(i+1))/2 of three
+// points (all flagged in `use`, or any when it is empty) have the
+// variance 1.5 g m at their mean level m. g is the square of the median of
+// |d| / sqrt(1.5 m) over its normal value, found again without the values
+// more than 3.5 of its deviations out (the curvature of a peak's top is no
+// noise) until it stays. 0 when fewer than 10 triples tell it.
+float counting_gain(const std::vector<float>& y, const std::vector<char>& use) {
+  const std::size_t N = y.size();
+  std::vector<float> z;
+  for (std::size_t i = 1; i + 1 < N; ++i) {
+    if (!use.empty() && !(use[i - 1] && use[i] && use[i + 1])) continue;
+    const float m = (y[i - 1] + y[i] + y[i + 1]) / 3.0f;
+    if (!(m > 0.0f)) continue;
+    z.push_back(std::fabs(y[i] - 0.5f * (y[i - 1] + y[i + 1])) / std::sqrt(1.5f * m));
+  }
+  if (z.size() < 10) return 0.0f;
+  float s = 1.4826f * median_of(z);
+  std::vector<float> kept;
+  for (int round = 0; round < 20 && s > 0.0f; ++round) {
+    kept.clear();
+    for (float v : z)
+      if (v <= 3.5f * s) kept.push_back(v);
+    const float t = 1.4826f * median_of(kept);
+    if (std::fabs(t - s) <= 1e-4f * s) break;
+    s = t;
+  }
+  return s * s;
+}
+
+// The background points the counts call for, from those found: the first
+// and the last, then one at a time the point that lowers most the weighted
+// sum of squares of the free window points (outside every peak's extent)
+// about the straight lines between the points taken, while it lowers it by
+// more than 16 (four deviations of a one-parameter change). A straight
+// background keeps its two ends; each bend the counts show keeps a point.
+// Every point the fit's background refines widens the errors of the
+// areas beside it: on a weak peak by half as much again at one point in
+// each segment. The weights are 1 / variance, or the background's noise
+// when there are no variances.
+void keep_background_points_that_count(const std::vector<float>& xw, const std::vector<float>& yw,
+                                       const std::vector<float>* variances, const std::vector<char>& excluded) {
+  Detection_Tables& T = Detection_Work;
+  const int K = T.n_background, N = static_cast<int>(xw.size());
+  if (K <= 2 || N < 2) return;
+  const bool with_var = variances && variances->size() >= static_cast<std::size_t>(N);
+  std::vector<float> sd_known(T.background_sigma.begin(), T.background_sigma.begin() + K);
+  const double typical_var = std::max(double(median_of(sd_known)) * median_of(sd_known), 1e-30);
+  // The points the sums run over: those outside every extent, and those of
+  // the means that gave the valley points their heights.
+  T.background_window.resize(static_cast<std::size_t>(K), 0);
+  std::vector<char> evaluated(static_cast<std::size_t>(N), 1);
+  if (excluded.size() >= static_cast<std::size_t>(N))
+    for (int j = 0; j < N; ++j) evaluated[static_cast<std::size_t>(j)] = !excluded[static_cast<std::size_t>(j)];
+  for (int b = 0; b < K; ++b) {
+    const int h = T.background_window[static_cast<std::size_t>(b)];
+    if (h <= 0) continue;
+    const int at = static_cast<int>(std::lower_bound(xw.begin(), xw.end(), T.background_x[b]) - xw.begin());
+    for (int j = std::max(0, at - h); j <= std::min(N - 1, at + h); ++j) evaluated[static_cast<std::size_t>(j)] = 1;
+  }
+  // Running weighted sums over those points of 1, x, x^2, y, x y, y^2,
+  // x taken from the window's first point.
+  struct Sums {
+    double w = 0, x = 0, xx = 0, y = 0, xy = 0, yy = 0;
+  };
+  std::vector<Sums> run(static_cast<std::size_t>(N + 1));
+  const double x0 = xw[0];
+  for (int j = 0; j < N; ++j) {
+    Sums s = run[static_cast<std::size_t>(j)];
+    if (evaluated[static_cast<std::size_t>(j)]) {
+      const double v = with_var ? double((*variances)[static_cast<std::size_t>(j)]) : typical_var;
+      if (v > 0) {
+        const double w = 1.0 / v, x = xw[j] - x0, y = yw[j];
+        s.w += w, s.x += w * x, s.xx += w * x * x, s.y += w * y, s.xy += w * x * y, s.yy += w * y * y;
+      }
+    }
+    run[static_cast<std::size_t>(j + 1)] = s;
+  }
+  // The sum of squares about the line through background points a and b
+  // over the window points strictly between them.
+  auto index_after = [&](float x) { return static_cast<int>(std::upper_bound(xw.begin(), xw.end(), x) - xw.begin()); };
+  auto index_before = [&](float x) { return static_cast<int>(std::lower_bound(xw.begin(), xw.end(), x) - xw.begin()); };
+  auto squares = [&](int a, int b) {
+    const double xa = T.background_x[a] - x0, xb = T.background_x[b] - x0;
+    const double ya = T.background_y[a], yb = T.background_y[b];
+    const double beta = xb > xa ? (yb - ya) / (xb - xa) : 0.0, alpha = ya - beta * xa;
+    const int lo = index_after(T.background_x[a]), hi = index_before(T.background_x[b]);
+    if (hi <= lo) return 0.0;
+    const Sums& p = run[static_cast<std::size_t>(lo)];
+    const Sums& q = run[static_cast<std::size_t>(hi)];
+    const double w = q.w - p.w, sx = q.x - p.x, sxx = q.xx - p.xx, sy = q.y - p.y, sxy = q.xy - p.xy,
+                 syy = q.yy - p.yy;
+    return std::max(syy - 2 * alpha * sy - 2 * beta * sxy + alpha * alpha * w + 2 * alpha * beta * sx +
+                        beta * beta * sxx,
+                    0.0);
+  };
+  std::vector<char> taken(static_cast<std::size_t>(K), 0);
+  taken.front() = taken.back() = 1;
+  for (;;) {
+    int best = -1;
+    double gain = 16.0;
+    int a = 0;
+    for (int c = 1; c < K; ++c) {
+      if (taken[static_cast<std::size_t>(c)]) {
+        a = c;
+        continue;
+      }
+      int b = c + 1;
+      while (!taken[static_cast<std::size_t>(b)]) ++b;
+      const double g = squares(a, b) - squares(a, c) - squares(c, b);
+      if (g > gain) {
+        gain = g;
+        best = c;
+      }
+    }
+    if (best < 0) break;
+    taken[static_cast<std::size_t>(best)] = 1;
+  }
+  // And no two points farther apart than half the window while a point
+  // found lies between them (the one nearest the middle): three points at
+  // least, which the fitting dialog takes as they are (two it would rebuild
+  // from the window and the peaks).
+  const float most = 0.5f * (T.background_x[K - 1] - T.background_x[0]);
+  for (bool added = true; added;) {
+    added = false;
+    int a = 0;
+    for (int b = 1; b < K; ++b) {
+      if (!taken[static_cast<std::size_t>(b)]) continue;
+      if (T.background_x[b] - T.background_x[a] > most) {
+        const float mid = 0.5f * (T.background_x[a] + T.background_x[b]);
+        int pick = -1;
+        for (int c = a + 1; c < b; ++c)
+          if (pick < 0 || std::fabs(T.background_x[c] - mid) < std::fabs(T.background_x[pick] - mid)) pick = c;
+        if (pick >= 0) {
+          taken[static_cast<std::size_t>(pick)] = 1;
+          added = true;
+        }
+      }
+      a = b;
+    }
+  }
+  int k = 0;
+  for (int b = 0; b < K; ++b) {
+    if (!taken[static_cast<std::size_t>(b)]) continue;
+    T.background_x[k] = T.background_x[b];
+    T.background_y[k] = T.background_y[b];
+    T.background_sigma[k] = T.background_sigma[b];
+    T.background_window[k] = T.background_window[b];
+    ++k;
+  }
+  T.n_background = k;
+  T.background_x.resize(k);
+  T.background_y.resize(k);
+  T.background_sigma.resize(k);
+  T.background_window.resize(k);
+}
 
 }  // namespace
 
@@ -964,6 +1737,7 @@ void Detect_Background_Peaks(const diffraction_patterns::Diffraction_Pattern_Typ
   }
   std::vector<float> xw(pattern.x.begin() + first, pattern.x.begin() + last);
   std::vector<float> yw(pattern.y.begin() + first, pattern.y.begin() + last);
+  const std::vector<float> observed = yw;
   if (satellites) {
     for (int i = 0; i < N; ++i) {
       yw[i] = yw[i] - pattern.y_calc[first + i] + pattern.y_back[first + i];
@@ -982,17 +1756,41 @@ void Detect_Background_Peaks(const diffraction_patterns::Diffraction_Pattern_Typ
     refuse(Constant_Message);
     return;
   }
-  // The variances of the window's points, when the pattern has them.
-  std::vector<float> vw;
+  // The variances of the window's points, when the pattern has them. The
+  // readers give the counts themselves when a file has no sigma column:
+  // variances that are the observed counts are the counting noise of a
+  // pattern in counts, and when the points' own scatter says otherwise (a
+  // pattern in other units: normalised, per second, a ratio) the noise is
+  // the scatter's, the variances g |y| with the gain g measured from the
+  // second differences (and at least g times one count in those units).
+  std::vector<float> vw, given;
+  bool counting = false;
   if (pattern.has_sigma && pattern.sigma.size() >= static_cast<std::size_t>(last)) {
     vw.assign(pattern.sigma.begin() + first, pattern.sigma.begin() + last);
     for (float& v : vw) v = pattern.sigma_is_variance ? std::max(v, 0.0f) : v * v;
     if (!all_finite(vw)) vw.clear();
+    counting = !vw.empty();
+    for (int i = 0; i < N && counting; ++i)
+      counting = std::fabs(vw[i] - std::fabs(observed[i])) <= 1e-5f * std::fabs(observed[i]);
+    given = vw;
   }
+  // The gain outside 0.5 to 2 rescales the variances; within, the counts
+  // are taken as counts.
+  auto apply_gain = [&](float g) {
+    if (!(g > 0.0f) || (g >= 0.5f && g <= 2.0f)) {
+      vw = given;
+      return;
+    }
+    for (int i = 0; i < N; ++i) vw[i] = g * std::max(std::fabs(observed[i]), g);
+  };
+  if (counting) apply_gain(counting_gain(observed, {}));
   Background_Options options;
   options.variances = vw.empty() ? nullptr : &vw;
 
-  const int nb_segments = static_cast<int>(std::sqrt(static_cast<double>(N)));
+  // One segment in the square root of the points, as many as a job file
+  // holds (120 background points).
+  const int nb_segments = std::min(static_cast<int>(std::sqrt(static_cast<double>(N))), Max_Background_Points);
+  const float segment = (xw[N - 1] - xw[0]) / static_cast<float>(nb_segments);
   std::vector<float> xg, yg, d2, dy, d2s;
   auto derivatives = [&](int passes) {
     if (!Window_Derivatives(xw, yw, xg, yg, d2, dy, passes)) return false;
@@ -1001,10 +1799,20 @@ void Detect_Background_Peaks(const diffraction_patterns::Diffraction_Pattern_Typ
     math::Smooth_Profile_Points(View(d2s), n, passes);
     return true;
   };
+  std::vector<char> valleys;
+  std::vector<int> half_widths;
   auto background = [&](const std::vector<char>* excluded) {
     int count = nb_segments;
     Background_Options o = options;
     o.excluded = excluded;
+    if (!excluded) {
+      Select_Background_Points(CView(xw), CView(yw), N, CView(dy), static_cast<int>(dy.size()), count, o);
+      return count;
+    }
+    valleys = peak_valleys(xw, yw, static_cast<int>(Detection_Work.peak_x.size()));
+    half_widths = half_fwhm_points(xw, valleys);
+    o.valleys = &valleys;
+    o.half_widths = &half_widths;
     Select_Background_Points(CView(xw), CView(yw), N, CView(dy), static_cast<int>(dy.size()), count, o);
     return count;
   };
@@ -1016,6 +1824,7 @@ void Detect_Background_Peaks(const diffraction_patterns::Diffraction_Pattern_Typ
     Background_At_Peaks(n_peaks, Detection_Work.n_background);
     Measure_Peak_Widths(CView(xw), CView(yw), N, n_peaks);
   };
+  const std::vector<float>* variances = vw.empty() ? nullptr : &vw;
 
   // The first background points and the widths of the strong tops on the
   // derivative smoothed as asked; then, when the peaks span many points,
@@ -1026,6 +1835,17 @@ void Detect_Background_Peaks(const diffraction_patterns::Diffraction_Pattern_Typ
     Detection_Work.clear();
     fail(Too_Low_Message);
     return;
+  }
+  // The gain measured again on the points the background kept: on a dense
+  // pattern the curvature of the many tops raises it.
+  if (counting) {
+    const std::vector<float> before = vw;
+    apply_gain(counting_gain(observed, Detection_Work.background_use));
+    if (vw != before && background(nullptr) < 2) {
+      Detection_Work.clear();
+      fail(Too_Low_Message);
+      return;
+    }
   }
   widths();
   float narrowest = 0.0f;
@@ -1048,7 +1868,7 @@ void Detect_Background_Peaks(const diffraction_patterns::Diffraction_Pattern_Typ
 
   // Peaks on the background points, the background points again off the
   // peaks' extents, until the peaks stay the same (three rounds at most).
-  int n_peaks = find_peaks(xw, yw, xg, yg, dy, d2s);
+  int n_peaks = find_peaks(xw, yw, variances, xg, yg, dy, d2s);
   for (int round = 0; round < 2; ++round) {
     const std::vector<float> before = Detection_Work.peak_x;
     const std::vector<char> excluded = Last_Extents;
@@ -1059,38 +1879,56 @@ void Detect_Background_Peaks(const diffraction_patterns::Diffraction_Pattern_Typ
       break;
     }
     widths();
-    n_peaks = find_peaks(xw, yw, xg, yg, dy, d2s);
+    n_peaks = find_peaks(xw, yw, variances, xg, yg, dy, d2s);
     if (Detection_Work.peak_x == before) break;
   }
-  // No background point inside the final peaks' extents, while two remain.
+  // No background point inside the final peaks' extents, while two remain,
+  // but those of the first and the last segment, which bound the window.
   {
-    const std::vector<char> excluded = Last_Extents;
+    const std::vector<char>& excluded = Last_Extents;
     Detection_Tables& T = Detection_Work;
+    T.background_window.resize(static_cast<std::size_t>(T.n_background), 0);
+    auto inside = [&](int b) {
+      if (T.background_window[static_cast<std::size_t>(b)] > 0) return false;  // a valley point
+      const float x = T.background_x[b];
+      if (x < xw[0] + segment || x >= xw[N - 1] - segment) return false;
+      const auto at = std::lower_bound(xw.begin(), xw.end(), x);
+      return at != xw.end() && excluded[static_cast<std::size_t>(at - xw.begin())] != 0;
+    };
     int kept = 0;
-    for (int b = 0; b < T.n_background; ++b) {
-      const auto at = std::lower_bound(xw.begin(), xw.end(), T.background_x[b]);
-      if (at != xw.end() && excluded[static_cast<std::size_t>(at - xw.begin())]) continue;
-      ++kept;
-    }
+    for (int b = 0; b < T.n_background; ++b) kept += inside(b) ? 0 : 1;
     if (kept >= 2 && kept < T.n_background) {
       int k = 0;
       for (int b = 0; b < T.n_background; ++b) {
-        const auto at = std::lower_bound(xw.begin(), xw.end(), T.background_x[b]);
-        if (at != xw.end() && excluded[static_cast<std::size_t>(at - xw.begin())]) continue;
+        if (inside(b)) continue;
         T.background_x[k] = T.background_x[b];
         T.background_y[k] = T.background_y[b];
         T.background_sigma[k] = T.background_sigma[b];
+        T.background_window[k] = T.background_window[b];
         ++k;
       }
       T.n_background = k;
       T.background_x.resize(k);
       T.background_y.resize(k);
       T.background_sigma.resize(k);
-      if (n_peaks > 0) {
-        Current_Background.make();
-        Background_At_Peaks(n_peaks, k);
-      }
+      T.background_window.resize(k);
     }
+  }
+  // The points the counts call for; then the background under each peak
+  // once more. A peak outside the background points has no background
+  // known under it, and one less than a FWHM inside the first or the last
+  // (a top where the window cuts a flank) cannot be fitted whole: both are
+  // dropped.
+  keep_background_points_that_count(xw, yw, variances, Last_Extents);
+  if (n_peaks > 0) {
+    Current_Background.make();
+    const Detection_Tables& T = Detection_Work;
+    Background_At_Peaks(n_peaks, T.n_background);
+    const float x_first = T.background_x.front(), x_last = T.background_x[static_cast<std::size_t>(T.n_background - 1)];
+    keep_peaks_where(n_peaks, [&](int i) {
+      const float p = T.peak_x[static_cast<std::size_t>(i)], w = Local_Width(p);
+      return T.peak_background[static_cast<std::size_t>(i)] >= 0.0f && p - x_first >= w && x_last - p >= w;
+    });
   }
   const int n_background = Detection_Work.n_background;
 

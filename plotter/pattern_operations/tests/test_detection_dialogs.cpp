@@ -90,8 +90,12 @@ TEST_F(Detection_Dialogs, PeaksGoIntoTheSelectedPeaks) {
   po::Detect_Background_Dialog(error, message);
   ASSERT_FALSE(error) << message;
   EXPECT_FLOAT_EQ(pd::Detection_Settings.bkg_threshold, 0.05f);
-  EXPECT_GE(ps::Background_Point_List.count, 20);
-  EXPECT_NEAR(ps::Background_Point_List.point[0].y, 100.0f, 0.1f);
+  // A flat background: its two ends and a point between, from 10 to 80.
+  const auto& B = ps::Background_Point_List;
+  ASSERT_GE(B.count, 3);
+  EXPECT_LT(B.point[0].x, 11.0f);
+  EXPECT_GT(B.point[static_cast<std::size_t>(B.count - 1)].x, 79.0f);
+  for (int i = 0; i < B.count; ++i) EXPECT_NEAR(B.point[static_cast<std::size_t>(i)].y, 100.0f, 0.1f) << i;
 }
 
 TEST_F(Detection_Dialogs, MoDoubletsSetTheWavelengthsEvenWhenTheDetectionFails) {

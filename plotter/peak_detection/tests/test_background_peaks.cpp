@@ -106,16 +106,12 @@ TEST_F(Detection, FindsThePeaksOfTheSyntheticPattern) {
   ASSERT_EQ(r.count, static_cast<int>(r.positions.size()));
   EXPECT_TRUE(std::is_sorted(r.positions.begin(), r.positions.end()));
   const std::vector<True_Peak> truth = true_peaks();
-  // Peaks higher than 10 sigma within half a step (0.01 degrees). The
-  // weak companion one FWHM from a peak four times its height makes no
-  // extremum of the derivative on that flank: the method cannot see it.
+  // Peaks higher than 10 sigma within half a step (0.01 degrees), the
+  // weak companion one FWHM from a peak four times its height (33.1) too:
+  // it makes no extremum of the derivative on that flank, the shoulder
+  // search beside its strong neighbour finds it.
   for (const True_Peak& t : truth) {
     if (t.sigmas <= 10.0) continue;
-    const bool hidden_shoulder = std::fabs(t.position - 33.1) < 1e-6;
-    if (hidden_shoulder) {
-      EXPECT_GT(nearest(r.positions, t.position), 0.05);
-      continue;
-    }
     EXPECT_LT(nearest(r.positions, t.position), 0.01) << "peak at " << t.position;
   }
   // Nothing reported far from every true peak.
@@ -145,7 +141,14 @@ TEST_F(Detection, BackgroundPointsLieOnTheTrueBackground) {
   pd::Detection_Result r;
   pd::Detect_Background_Peaks(p, 10.0f, 70.0f, "background", r);
   ASSERT_FALSE(pd::Detection_Error) << pd::Detection_Message.trimmed();
-  ASSERT_GE(r.count, 10);
+  // As many points as the background's bends call for, three at least,
+  // over the whole window: the first and the last within a segment (60
+  // degrees over 54 segments) of its ends, none farther than half the
+  // window from the next.
+  ASSERT_GE(r.count, 3);
+  EXPECT_LT(r.positions.front(), 10.0f + 60.0f / 54.0f);
+  EXPECT_GT(r.positions.back(), 70.0f - 60.0f / 54.0f);
+  for (int i = 1; i < r.count; ++i) EXPECT_LE(r.positions[i] - r.positions[i - 1], 30.0f) << "at " << r.positions[i];
   for (int i = 0; i < r.count; ++i) {
     const int k = static_cast<int>(std::lround((r.positions[i] - 10.0) / 0.02));
     const double b = truth[k][1];
@@ -319,11 +322,11 @@ TEST_F(Detection, FoundAndMissedPeaksAgreeWithTheRecordedTable) {
     live.push_back(match_window(truth, r.positions, lo, hi));
   }
   out.close();
-  // Against the truth: every peak above 10 sigma found but the companion
-  // hidden on the flank of a peak four times its height (33.1).
+  // Against the truth: every peak above 10 sigma found, the companion on
+  // the flank of a peak four times its height (33.1) among them.
   ASSERT_EQ(live[0].matched.size(), truth.size());
   for (std::size_t i = 0; i < truth.size(); ++i)
-    if (truth[i].sigmas > 10.0 && std::fabs(truth[i].position - 33.1) > 1e-6) {
+    if (truth[i].sigmas > 10.0) {
       EXPECT_FALSE(std::isnan(live[0].matched[i])) << "missed " << truth[i].position;
     }
   EXPECT_TRUE(live[1].extra.empty());

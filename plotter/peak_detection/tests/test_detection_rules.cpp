@@ -147,8 +147,14 @@ TEST_F(Rules, PeaksAndFilesOfACleanPattern) {
   pd::Detect_Background_Peaks(p, 10.0f, 30.0f, "background", b);
   ASSERT_FALSE(pd::Detection_Error) << pd::Detection_Message.trimmed();
   // No point inside a peak's extent (on this noise-free pattern, the floor
-  // of 2.5 FWHM of 0.1 each side), and the rest of the window covered.
-  ASSERT_GE(b.count, 12);
+  // of 2.5 FWHM of 0.1 each side), and the window covered: a flat
+  // background calls for its two ends and one between, no two points
+  // farther apart than half the window, the ends within a segment (20
+  // degrees over 31) of the window's.
+  ASSERT_GE(b.count, 3);
+  EXPECT_LT(b.positions.front(), 10.0f + 20.0f / 31.0f);
+  EXPECT_GT(b.positions.back(), 30.0f - 20.0f / 31.0f);
+  for (int i = 1; i < b.count; ++i) EXPECT_LE(b.positions[i] - b.positions[i - 1], 10.0f);
   for (float x : b.positions) {
     EXPECT_GT(std::fabs(x - 15.0f), 0.25f) << x;
     EXPECT_GT(std::fabs(x - 24.0f), 0.25f) << x;
@@ -217,17 +223,25 @@ TEST_F(Rules, SegmentsWithoutPointsGiveNothing) {
   const std::vector<float> dy(14, 0.0f);
   std::vector<float> dyv = dy;
   dyv[0] = 1.0f;  // the largest two-step change, so the flatness limit is 0.05
+  // Points of unit noise: none of the V stands 2.5 deviations above the
+  // line through the segment, so the line takes them all.
+  const std::vector<float> unit(8, 1.0f);
+  pd::Background_Options noise;
+  noise.variances = &unit;
   int count = 2;
-  pd::Select_Background_Points(xw, yw, 8, dyv, 14, count);
+  pd::Select_Background_Points(xw, yw, 8, dyv, 14, count, noise);
   ASSERT_EQ(count, 1);
-  EXPECT_FLOAT_EQ(pd::Detection_Work.background_x[0], 2.0f);             // the lowest, point 4
+  // The first segment takes the point nearest the window's start whose
+  // derivative is flat (point 2), the first and the last bounding the
+  // fitting window.
+  EXPECT_FLOAT_EQ(pd::Detection_Work.background_x[0], 1.0f);
   // Its level: the straight line through the segment's points 2 to 7 at
-  // x = 2 (numpy.polyfit gives 23/7), not the lowest count.
-  EXPECT_FLOAT_EQ(pd::Detection_Work.background_y[0], 23.0f / 7.0f);
-  // A derivative spread at the candidate refuses it.
-  dyv[6] = 0.2f;  // dy(2m - 1) with m = 4
+  // x = 1 (numpy.polyfit gives 20/7), not the count.
+  EXPECT_FLOAT_EQ(pd::Detection_Work.background_y[0], 20.0f / 7.0f);
+  // A derivative spread at every candidate refuses the segment.
+  for (int k = 2; k <= 12; ++k) dyv[static_cast<std::size_t>(k)] = (k % 2) ? 0.2f : -0.2f;
   count = 2;
-  pd::Select_Background_Points(xw, yw, 8, dyv, 14, count);
+  pd::Select_Background_Points(xw, yw, 8, dyv, 14, count, noise);
   EXPECT_EQ(count, 0);
 }
 
