@@ -169,6 +169,75 @@ std::vector<std::string> unsound_values(int n_act) {
   return out;
 }
 
+// Where the residual runs to one side over a wide range: the background or
+// the profile misses the data there, whatever the peaks' values say. The
+// residuals are taken in deviations of the noise: the fit's sigmas scaled
+// by the scatter of the residuals' second differences (which no smooth
+// misfit moves), so that sigmas in other units than the counts' (counts
+// taken for the variances of a pattern in other units) neither hide nor
+// make a run. Their means over windows of ten FWHM of the peaks (the
+// median of the fitted ones, 20 points at least): a stretch of windows
+// whose every mean lies more than one deviation above zero, or below, is
+// reported with its range and its mean. One line per stretch.
+std::vector<std::string> residual_runs(int n_act) {
+  const auto& FP = Fit_Points;
+  const int m = FP.m;
+  std::vector<std::string> out;
+  if (m < 40 || n_act < 1) return out;
+  const int nb = ps::Peak_Mark_Table.N_Background;
+  std::vector<double> z(static_cast<std::size_t>(m));
+  for (int i = 0; i < m; ++i) {
+    const auto k = static_cast<std::size_t>(i);
+    z[k] = (double(FP.Fit_Y[k]) - FP.Fit_Ycalc[k]) / FP.Fit_Sigma[k];
+  }
+  std::vector<double> d;
+  for (int i = 1; i + 1 < m; ++i) {
+    const auto k = static_cast<std::size_t>(i);
+    d.push_back(std::fabs(z[k] - 0.5 * (z[k - 1] + z[k + 1])));
+  }
+  std::nth_element(d.begin(), d.begin() + static_cast<std::ptrdiff_t>(d.size() / 2), d.end());
+  double scale = 1.4826 * d[d.size() / 2] / std::sqrt(1.5);
+  if (!(scale > 0) || !std::isfinite(scale)) scale = 1;
+  for (double& v : z) v /= scale;
+  std::vector<float> widths;
+  for (int k = 1; k <= n_act; ++k) {
+    const int b = 9 + nb + 4 * (k - 1);
+    const float w = CW_Width_Law(val(b + 1), val(4), val(5), val(6), val(7)) + val(b + 3);
+    if (w > 0 && std::isfinite(w)) widths.push_back(w);
+  }
+  if (widths.empty()) return out;
+  std::nth_element(widths.begin(), widths.begin() + static_cast<std::ptrdiff_t>(widths.size() / 2), widths.end());
+  const float fwhm = widths[widths.size() / 2];
+  const float step = (FP.Fit_X.back() - FP.Fit_X.front()) / static_cast<float>(m - 1);
+  if (!(step > 0)) return out;
+  const int W = std::min(m, std::max(20, static_cast<int>(std::lround(10.0f * fwhm / step))));
+  std::vector<double> run(static_cast<std::size_t>(m + 1), 0.0);
+  for (int i = 0; i < m; ++i) run[static_cast<std::size_t>(i + 1)] = run[static_cast<std::size_t>(i)] + z[static_cast<std::size_t>(i)];
+  auto mean = [&](int a, int b) { return (run[static_cast<std::size_t>(b)] - run[static_cast<std::size_t>(a)]) / (b - a); };
+  // The stretches of windows on one side, those of one side that overlap
+  // taken as one.
+  struct Stretch {
+    int lo, hi, side;  // points lo .. hi - 1
+  };
+  std::vector<Stretch> found;
+  for (int j = 0; j + W <= m; ++j) {
+    const double v = mean(j, j + W);
+    const int side = v > 1.0 ? 1 : v < -1.0 ? -1 : 0;
+    if (side == 0) continue;
+    if (!found.empty() && found.back().side == side && j <= found.back().hi) {
+      found.back().hi = j + W;
+    } else {
+      found.push_back({j, j + W, side});
+    }
+  }
+  for (const Stretch& r : found)
+    out.push_back(Format_Text("(a,f10.4,a,f10.4,a,f7.1,a)",
+                              {r.side > 0 ? " The model lies under the data from" : " The model lies over the data from",
+                               FP.Fit_X[static_cast<std::size_t>(r.lo)], " to", FP.Fit_X[static_cast<std::size_t>(r.hi - 1)],
+                               ": mean residual", static_cast<float>(mean(r.lo, r.hi)), " deviations of the noise"}));
+  return out;
+}
+
 void copy_back() {
   auto& T = ps::Peak_Mark_Table;
   auto& B = ps::Background_Point_List;
@@ -505,9 +574,11 @@ void Fit_CW_Peaks(ps::Profile_Info_Type& info, ps::Diffraction_Pattern_Type& pat
 
   const std::string m(msg.trimmed());
   const char* eol = ps::Plotter_Configuration.OS_Code.trimmed() == "WIND" ? "\r\n" : "\n";
-  // A solution with values no sound fit gives is reported as such, whatever
-  // the minimiser's own test said, in the box and in the listing.
-  const std::vector<std::string> unsound = unsound_values(n_act);
+  // A solution with values no sound fit gives, or whose residual runs to
+  // one side over a wide range, is reported as such, whatever the
+  // minimiser's own test said, in the box and in the listing.
+  std::vector<std::string> unsound = unsound_values(n_act);
+  for (auto& r : residual_runs(n_act)) unsound.push_back(std::move(r));
   if (unsound.empty()) {
     messages::Show_Information(m + eol + Format_Text("(a,f15.5)", {" => Final   Chi2:", Fit_Chi2}));
   } else {

@@ -177,6 +177,53 @@ TEST_F(Fitting, BrokenFitIsReportedAsNotSound) {
       << listing;
 }
 
+// The two-peak job with its middle background point at y, the background
+// held (flags 0) or refined, fitted with the box of the given title
+// answered.
+void fit_two_peaks_background(qv::guikit_session::test::Harness& h, float y, bool held, const char* box) {
+  load_two_peaks();
+  ps::Background_Point_List.point[1].y = y;
+  for (int i = 0; i < 3; ++i) ps::Peak_Mark_Table.Background_Flags[i] = held ? 0 : 1;
+  pf::Fit_Conditions.cycles = 300;
+  pf::Fill_CW_Fit_Vector();
+  h.script().expect_box(box).answer_box(1);
+  int status = 1;
+  pf::Fit_CW_Peaks(ps::Profile_Info(1), ps::Profile_Pattern(1), status);
+  ASSERT_EQ(status, 0) << h.report();
+  EXPECT_TRUE(h.passed()) << h.report();
+}
+
+// A background held where it misses the data (its middle point fixed 40
+// counts low, the fit free to move only the peaks) leaves the model under
+// the data over the middle of the window: the box says so, with the range,
+// though every peak value is sound.
+TEST_F(Fitting, AResidualRunningToOneSideIsReportedWithItsRange) {
+  namespace gt = qv::guikit_session::test;
+  fit_two_peaks_background(h, 70.0f, true, "Warning Message");
+  EXPECT_TRUE(gt::transcript_has("The fit ended, but its result is not sound:\\n The model lies under the data from"))
+      << h.report();
+  EXPECT_FALSE(gt::transcript_has("Peak   1 at")) << h.report();
+  EXPECT_FALSE(gt::transcript_has("box \"Information Message\"")) << h.report();
+  const std::string listing = read_file("synthetic_pf.out");
+  const auto at = listing.find(" => The model lies under the data from");
+  ASSERT_NE(at, std::string::npos) << listing;
+  // The range lies inside the window and holds the held point at 27.
+  float from = 0, to = 0;
+  ASSERT_EQ(std::sscanf(listing.c_str() + at, " => The model lies under the data from %f to %f", &from, &to), 2);
+  EXPECT_GT(from, 20.0f);
+  EXPECT_LT(from, 27.0f);
+  EXPECT_GT(to, 27.0f);
+  EXPECT_LT(to, 35.0f);
+}
+
+// The same job with its background refined fits the data, and its
+// residual runs nowhere: the box of a sound fit.
+TEST_F(Fitting, AFreeBackgroundLeavesNoResidualRun) {
+  namespace gt = qv::guikit_session::test;
+  fit_two_peaks_background(h, 70.0f, false, "Information Message");
+  EXPECT_FALSE(gt::transcript_has("The model lies")) << h.report();
+}
+
 // Axial-divergence asymmetry made by brute force in numpy (make_fcj.py:
 // rays of the Debye cone between sample and detector slit, histogrammed and
 // convolved), not by the library's quadrature: the fit recovers S_L, D_L,
