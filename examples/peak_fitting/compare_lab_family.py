@@ -24,8 +24,9 @@ A true peak is found when a detected position lies within half its FWHM
     compare_lab_family.py PROGRAM --write OUTDIR NAME ...
 
 PROGRAM is the Serapont-2006 executable. --write puts, for each named
-pattern, the pattern (<name>.xy) and fityk's minimum (fityk_<name>.txt:
-WSSR and the number of points) into OUTDIR, for the example's test.
+pattern, the pattern (<name>.xy), its truth (<name>_truth.txt) and fityk's
+minimum (fityk_<name>.txt: WSSR and the number of points) into OUTDIR, for
+the example's test.
 """
 import math
 import os
@@ -93,9 +94,10 @@ def fityk_wssr(fit_rows, knots, truth):
                   "set numeric_format = '%.12g'", "info fit"]
         with open(tmp + "/run.fit", "w") as f:
             f.write("\n".join(lines) + "\n")
-        out = subprocess.run(["cfityk", "-n", "-q", "-I", tmp + "/run.fit"], capture_output=True, text=True,
-                             check=True).stdout
-    return float(re.search(r"WSSR=([0-9.eE+-]+)", out).group(1)), len(knots) + 4 * len(truth)
+        out = subprocess.run(["cfityk", "-n", "-q", "-I", tmp + "/run.fit"], capture_output=True, text=True).stdout
+    found = re.search(r"WSSR=([0-9.eE+-]+)", out)
+    # No minimum when fityk refuses the job (a true peak outside the points).
+    return (float(found.group(1)) if found else float("nan")), len(knots) + 4 * len(truth)
 
 
 def match(truth, found):
@@ -142,6 +144,7 @@ def compare(program, spec, keep=None):
         result.update(points=len(fit), ours=ours, n_ours=n_ours, fityk=fk, n_fityk=n_fk, worst=worst)
         if keep:
             shutil.copy(os.path.join(tmp, name + ".xy"), keep)
+            shutil.copy(os.path.join(tmp, name + "_truth.txt"), keep)
             with open(os.path.join(keep, "fityk_%s.txt" % name), "w") as f:
                 f.write("# fityk from the true peaks on the points and background abscissae of the automatic path"
                         " (compare_lab_family.py): WSSR, points\n%.9g %d\n" % (fk, len(fit)))

@@ -164,8 +164,10 @@ struct Line {
 };
 // Where the peak stands more than three deviations of the background's
 // noise, in FWHM from its centre: at least 2 (its core), at most 8 (a
-// strong Lorentzian's tail far out, which the fit's own tails carry).
+// strong Lorentzian's tail far out, which the fit's own tails carry); none
+// for a peak that stands that high nowhere.
 double extent(const Line& q) {
+  if (!(q.h > 3.0 * q.s)) return 0.0;  // it stands above three deviations nowhere
   double u = 2.0;
   auto pv = [&](double v) { return q.eta / (1 + 4 * v * v) + (1 - q.eta) * std::exp(-4 * std::log(2.0) * v * v); };
   while (u < 8.0 && q.h * pv(u) > 3.0 * q.s) u += 0.01;

@@ -1,0 +1,232 @@
+#!/usr/bin/python3
+"""The automatic path of Serapont-2006 (auto_fit.guikit, untouched) on
+patterns of known truth, each also in other units: its counts times 1,000
+and times 0.001, written without a sigma column. Standard library only.
+
+Every pattern is a stem S with S.xy (x, counts), S.truth (a comment line,
+then centre, FWHM, eta and area of each true peak) and S.model (x and the
+noise-free profile that made the counts). For each pattern and scale the
+plotter plays auto_fit.guikit headless in a fresh folder, and the check
+holds:
+- the fitting window (first and last background point of the fitted job)
+  over the whole pattern: it starts within the pattern's first and ends
+  within its last 2 %, and holds every true peak;
+- every true peak recovered: a fitted peak within 0.05 degrees of its
+  centre whose area is within 10 % of the true one, each fitted peak
+  claiming one true peak; where the fit's own standard deviation of the
+  area (the listing's) is above 4 %, within 3 of those deviations
+  (a weak peak whose width and mixing are free: 21 deviations high on a
+  lab pattern, 17 on the high background, its area is known to 6 to 11 %,
+  and the least-squares minimum itself lies up to 15 % off), reported so;
+- no fitted area <= 0, and no error box;
+- the chi-square of the fit (weighted sum of squares of LM_fit.xy over
+  N - P, P its refined parameters) at most 3 % above the chi-square of the
+  generating model on the same points with the same sigmas (its sum over
+  N); below it is no fault, the fit's P parameters take up some noise;
+- no point of the automatic background (background.xy) inside a true
+  peak's extent: within FWHM x u of its centre, u the distance in FWHM at
+  which the true peak falls to 3 deviations of the background's noise,
+  taken between 2 and 8 (a Gaussian core, and no farther than a strong
+  Lorentzian tail far from the peak, which the fit's own tails carry); a
+  peak that stands above 3 deviations nowhere has none.
+
+    check_auto_patterns.py PROGRAM WORKDIR STEM... [--scales 1,1000,0.001]
+
+prints a line per pattern and scale and exits non-zero when a check fails.
+"""
+import math
+import os
+import re
+import shutil
+import subprocess
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def rows(path, comments="#!"):
+    out = []
+    with open(path) as f:
+        for line in f:
+            s = line.strip()
+            if s and s[0] not in comments:
+                out.append([float(v) for v in s.replace(",", " ").split()])
+    return out
+
+
+def pv(d, fwhm, eta):
+    """Unit-height pseudo-Voigt at the offset d."""
+    u = d / fwhm
+    return eta / (1.0 + 4.0 * u * u) + (1.0 - eta) * math.exp(-4.0 * math.log(2.0) * u * u)
+
+
+def pv_height(area, fwhm, eta):
+    return area / (fwhm * (eta * math.pi / 2.0 + (1.0 - eta) * math.sqrt(math.pi / (4.0 * math.log(2.0)))))
+
+
+def run_plotter(program, folder, name):
+    os.makedirs(os.path.join(folder, "home"), exist_ok=True)
+    shutil.copy(os.path.join(HERE, "auto_fit.guikit"), folder)
+    env = dict(os.environ, GUIKIT_BACKEND="headless", GUIKIT_SCRIPT="auto_fit.guikit", GUIKIT_TRANSCRIPT="tr.txt",
+               HOME=os.path.join(folder, "home"), QUORVANE=os.path.join(folder, "home"))
+    p = subprocess.run([program, name], cwd=folder, env=env, capture_output=True, text=True)
+    tr = os.path.join(folder, "tr.txt")
+    text = open(tr).read() if os.path.exists(tr) else ""
+    boxes = re.findall(r'^box "([^"]*)" [^"]*"(.*)" -> ', text, re.M)
+    return p.returncode, boxes[1:]
+
+
+def area_deviations(folder):
+    """The standard deviations of the fitted areas, from the listing."""
+    out = {}
+    for f in os.listdir(folder):
+        if f.endswith("_pf.out"):
+            for k, v, s in re.findall(r"Intensity_(\d+)\s+\d+\s+(\S+)\s+(\S+)", open(os.path.join(folder, f)).read()):
+                out[int(k)] = float(s)
+    return out
+
+
+def fitted_job(folder):
+    """The window, background points and peaks (position, area) of the refined .pik."""
+    piks = sorted(f for f in os.listdir(folder) if f.endswith(".pik"))
+    if not piks:
+        return None
+    lines = open(os.path.join(folder, piks[0])).read().split("\n")
+    switch = [l for l in lines[2:] if l.strip() and not l.lstrip().startswith("!")][0].split()
+    bg_at = lines.index("!     2Theta        Background   Flag ") + 1
+    background = []
+    for l in lines[bg_at:]:
+        if l.startswith("!"):
+            break
+        background.append(float(l.split()[0]))
+    pk_at = lines.index("!       2Theta     Intensity    Shift-FWHM     Shift-Eta    Flags ") + 1
+    peaks = []
+    for l in lines[pk_at:]:
+        if l.startswith("!"):
+            break
+        v = l.split()
+        peaks.append((float(v[0]), float(v[1])))
+    return dict(x_lo=float(switch[0]), x_hi=float(switch[1]), background=background, peaks=peaks)
+
+
+def check(program, workdir, stem, scale):
+    name = os.path.basename(stem)
+    tag = "%s x%g" % (name, scale)
+    folder = os.path.join(workdir, "%s_x%g" % (name, scale))
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+    data = rows(stem + ".xy")
+    model = {round(r[0], 4): r[1] * scale for r in rows(stem + ".model")}
+    truth = [(c, w, e, a * scale) for c, w, e, a in rows(stem + ".truth")]
+    with open(os.path.join(folder, name + ".xy"), "w") as f:
+        for x, y in ((r[0], r[1]) for r in data):
+            f.write("%.4f %.7g\n" % (x, y * scale))
+    rc, boxes = run_plotter(program, folder, name + ".xy")
+    faults = []
+    if rc != 0:
+        faults.append("the plotter ended with status %d" % rc)
+    for title, text in boxes:
+        if title == "Error Message":
+            faults.append("error box: " + text[:200])
+    job = fitted_job(folder)
+    fit_path = os.path.join(folder, "LM_fit.xy")
+    # The last box: the result box, or a question the run stopped at.
+    result_box = (boxes[-1][0].split() or ["question"])[0] if boxes else "none"
+    if job is None or not os.path.exists(fit_path):
+        faults.append("no fit")
+        return tag, result_box, None, None, faults
+    x_first, x_last = data[0][0], data[-1][0]
+    span = x_last - x_first
+    if job["x_lo"] > x_first + 0.02 * span or job["x_hi"] < x_last - 0.02 * span:
+        faults.append("fitting window %.3f to %.3f of a pattern %.3f to %.3f" % (job["x_lo"], job["x_hi"], x_first,
+                                                                                 x_last))
+    for c, w, e, a in truth:
+        if not (job["x_lo"] < c < job["x_hi"]):
+            faults.append("true peak %.3f outside the fitting window" % c)
+    for p, a in job["peaks"]:
+        if not a > 0:
+            faults.append("fitted peak %.4f has the area %g" % (p, a))
+    pairs = sorted((abs(p - t[0]), i, k) for i, t in enumerate(truth) for k, (p, _) in enumerate(job["peaks"])
+                   if abs(p - t[0]) < 0.05)
+    claimed, hit = set(), {}
+    for _, i, k in pairs:
+        if i not in hit and k not in claimed:
+            hit[i] = k
+            claimed.add(k)
+    sigmas = area_deviations(folder)
+    notes = []
+    for i, (c, w, e, a) in enumerate(truth):
+        if i not in hit:
+            faults.append("true peak %.3f not recovered within 0.05 degrees" % c)
+            continue
+        p, fa = job["peaks"][hit[i]]
+        off = fa / a - 1.0
+        sd = sigmas.get(hit[i] + 1, 0.0)
+        if abs(off) <= 0.10:
+            continue
+        if sd > 0.04 * abs(fa) and abs(fa - a) <= 3.0 * sd:
+            notes.append("true peak %.3f: area %.5g against %.5g (%+.1f %%), %.1f of the fit's deviations (%.1f %%)" % (
+                c, fa, a, 100.0 * off, abs(fa - a) / sd, 100.0 * sd / abs(fa)))
+            continue
+        faults.append("true peak %.3f: area %.5g against %.5g (%+.1f %%)" % (c, fa, a, 100.0 * off))
+    fit = rows(fit_path)
+    n_free = len(job["background"]) + 4 * len(job["peaks"])
+    wssr = sum(((yo - yc) / s) ** 2 for _, yo, yc, s in fit)
+    missing = [x for x, _, _, _ in fit if round(x, 4) not in model]
+    if missing:
+        faults.append("LM_fit.xy has points the model has not (%g ...)" % missing[0])
+        return tag, result_box, None, None, faults
+    wssr_model = sum(((yo - model[round(x, 4)]) / s) ** 2 for x, yo, _, s in fit)
+    chi2, chi2_model = wssr / (len(fit) - n_free), wssr_model / len(fit)
+    if chi2 > 1.03 * chi2_model:
+        faults.append("chi-square %.5g, the generating model's %.5g (%+.2f %%)" % (chi2, chi2_model,
+                                                                                   100.0 * (chi2 / chi2_model - 1.0)))
+    # The automatic background against the true peaks' extents, the noise
+    # that of the counts (the model's level, back in counts).
+    bg_file = os.path.join(folder, "background.xy")
+    auto = [r[0] for r in rows(bg_file)] if os.path.exists(bg_file) else []
+    for c, w, e, a in truth:
+        level = model[min(model, key=lambda x: abs(x - c))] / scale
+        h = pv_height(a / scale, w, e)
+        s = math.sqrt(max(level - h, 1.0))
+        if not h > 3.0 * s:
+            continue  # it stands above 3 deviations nowhere
+        u = 2.0
+        while u < 8.0 and h * pv(u * w, w, e) > 3.0 * s:
+            u += 0.01
+        for b in auto:
+            if abs(b - c) < u * w:
+                faults.append("background point %.3f inside the extent of the true peak %.3f (%.2f FWHM)" % (
+                    b, c, u))
+    return tag, result_box, chi2, chi2_model, faults + ["(note) " + n for n in notes]
+
+
+def main():
+    args = sys.argv[1:]
+    scales = [1.0, 1000.0, 0.001]
+    if "--scales" in args:
+        i = args.index("--scales")
+        scales = [float(v) for v in args[i + 1].split(",")]
+        del args[i:i + 2]
+    if len(args) < 3:
+        sys.exit(__doc__)
+    program, workdir, stems = os.path.abspath(args[0]), os.path.abspath(args[1]), args[2:]
+    os.makedirs(workdir, exist_ok=True)
+    failed = 0
+    print("%-28s %-12s %10s %10s %8s" % ("pattern", "result box", "chi2", "chi2 model", "diff"))
+    for stem in stems:
+        for scale in scales:
+            tag, box, chi2, chi2_model, faults = check(program, workdir, stem, scale)
+            line = "%-28s %-12s" % (tag, box)
+            if chi2 is not None:
+                line += " %10.5g %10.5g %+7.2f %%" % (chi2, chi2_model, 100.0 * (chi2 / chi2_model - 1.0))
+            print(line)
+            for f in faults:
+                print("    " + f)
+            failed += 1 if any(not f.startswith("(note) ") for f in faults) else 0
+    if failed:
+        sys.exit("%d of %d runs failed" % (failed, len(stems) * len(scales)))
+
+
+if __name__ == "__main__":
+    main()
