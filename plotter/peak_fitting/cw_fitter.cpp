@@ -215,26 +215,35 @@ std::vector<std::string> residual_runs(int n_act) {
   for (int i = 0; i < m; ++i) run[static_cast<std::size_t>(i + 1)] = run[static_cast<std::size_t>(i)] + z[static_cast<std::size_t>(i)];
   auto mean = [&](int a, int b) { return (run[static_cast<std::size_t>(b)] - run[static_cast<std::size_t>(a)]) / (b - a); };
   // The stretches of windows on one side, those of one side that overlap
-  // taken as one.
+  // taken as one; each reported over its windows' middle halves, with the
+  // largest of their means. At most five, and how many more.
   struct Stretch {
-    int lo, hi, side;  // points lo .. hi - 1
+    int lo, hi, side;  // window starts lo .. hi
+    double most;
   };
   std::vector<Stretch> found;
   for (int j = 0; j + W <= m; ++j) {
     const double v = mean(j, j + W);
     const int side = v > 1.0 ? 1 : v < -1.0 ? -1 : 0;
     if (side == 0) continue;
-    if (!found.empty() && found.back().side == side && j <= found.back().hi) {
-      found.back().hi = j + W;
+    if (!found.empty() && found.back().side == side && j <= found.back().hi + W) {
+      found.back().hi = j;
+      found.back().most = std::max(found.back().most, side * v);
     } else {
-      found.push_back({j, j + W, side});
+      found.push_back({j, j, side, side * v});
     }
   }
-  for (const Stretch& r : found)
-    out.push_back(Format_Text("(a,f10.4,a,f10.4,a,f7.1,a)",
+  for (std::size_t k = 0; k < found.size() && k < 5; ++k) {
+    const Stretch& r = found[k];
+    const int from = r.lo + W / 4, to = std::min(m - 1, r.hi + (3 * W) / 4);
+    out.push_back(Format_Text("(a,f10.4,a,f10.4,a,f6.1,a)",
                               {r.side > 0 ? " The model lies under the data from" : " The model lies over the data from",
-                               FP.Fit_X[static_cast<std::size_t>(r.lo)], " to", FP.Fit_X[static_cast<std::size_t>(r.hi - 1)],
-                               ": mean residual", static_cast<float>(mean(r.lo, r.hi)), " deviations of the noise"}));
+                               FP.Fit_X[static_cast<std::size_t>(from)], " to", FP.Fit_X[static_cast<std::size_t>(to)],
+                               " (means over ten FWHM up to", static_cast<float>(r.side * r.most),
+                               " deviations of the noise)"}));
+  }
+  if (found.size() > 5)
+    out.push_back(Format_Text("(a,i4,a)", {" and", static_cast<int>(found.size() - 5), " more stretches so"}));
   return out;
 }
 
