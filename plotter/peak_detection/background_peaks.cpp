@@ -880,13 +880,19 @@ void Find_Hidden_Shoulders(CView xw, CView yw, int N, int& n_peaks, const std::v
     // Not beside a top found already: a pair the tops resolve (the tops
     // are in order of position).
     if ((i > 0 && p - T.peak_x[i - 1] < 1.5f * w) || (i + 1 < n0 && T.peak_x[i + 1] - p < 1.5f * w)) continue;
-    // The points within 2.5 FWHM, less the background line and the other
-    // strong tops' shapes, with their deviations: the pattern's, or the
-    // background's grown with the counts as counting noise grows.
+    // The points within 2.5 FWHM, but none within 2 FWHM of another top a
+    // tenth as high or more (its flank is no shoulder of this one), less the
+    // background line and the other strong tops' shapes, with their
+    // deviations: the pattern's, or the background's grown with the counts
+    // as counting noise grows.
+    float lo_x = p - 2.5f * w, hi_x = p + 2.5f * w;
+    for (int k = i - 1; k >= 0 && T.peak_x[k] > lo_x - 4.0f * w; --k)
+      if (T.peak_height[k] > 0.1f * h) lo_x = std::max(lo_x, T.peak_x[k] + 2.0f * Local_Width(T.peak_x[k]));
+    for (int k = i + 1; k < n0 && T.peak_x[k] < hi_x + 4.0f * w; ++k)
+      if (T.peak_height[k] > 0.1f * h) hi_x = std::min(hi_x, T.peak_x[k] - 2.0f * Local_Width(T.peak_x[k]));
     std::vector<float> x, v, dev;
     const float b = std::max(T.peak_background[i], 1.0e-30f);
-    for (const float* q = std::lower_bound(xw.data(), xw.data() + N, p - 2.5f * w); q < xw.data() + N && *q <= p + 2.5f * w;
-         ++q) {
+    for (const float* q = std::lower_bound(xw.data(), xw.data() + N, lo_x); q < xw.data() + N && *q <= hi_x; ++q) {
       const int j = static_cast<int>(q - xw.data()) + 1;
       x.push_back(*q);
       v.push_back(yw(j) - Current_Background.at(*q) - T.shapes_at(*q, {p}));
@@ -928,6 +934,7 @@ void Find_Hidden_Shoulders(CView xw, CView yw, int N, int& n_peaks, const std::v
     auto try_shoulder = [&](float c, float d) {
       const float wt = c * w;
       const float q = p + d * wt;
+      if (q - 0.5f * wt < lo_x || q + 0.5f * wt > hi_x) return;  // its core inside the points
       const double sq = fit(wt, true, q, sol);
       if (sq < 0 || !(sol[4] > 0)) return;
       if (best < 0 || sq < best) {
