@@ -1,6 +1,9 @@
 #include "calculators/powder_calculator/powder_input.h"
 
 #include <fstream>
+#include <map>
+#include <sstream>
+#include <system_error>
 
 #include <unistd.h>
 
@@ -11,6 +14,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <cstdlib>
+#include <filesystem>
 
 #include "library/messages/message_windows.h"
 #include "library/structure/cell_conversions.h"
@@ -18,6 +23,7 @@
 #include "library/structure_files/structure_files_error.h"
 #include "library/text/text_basics.h"
 #include "platform/guikit/common_dialogs.h"
+#include "platform/guikit/kit_types.h"
 #include "platform/os/files.h"
 #include "platform/runtime/edit_format.h"
 #include "platform/runtime/units.h"
@@ -26,7 +32,10 @@ namespace qv::powder_calculator {
 
 namespace {
 
-constexpr std::string_view Job_File_Filter = "Powder Pattern Calculation File|*.cfl;*.cif|";
+// A job is saved only as a .cfl file: a CIF it was read from is never
+// replaced by a job.
+constexpr std::string_view Save_Filter = "Powder Pattern Calculation File|*.cfl|";
+constexpr std::string_view Save_Title = "Powder Pattern Calculation";
 
 void refuse(std::string_view message) {
   messages::Show_Error(message);
@@ -82,6 +91,106 @@ std::string trim(std::string_view s) { return std::string(runtime::Trim_Right(s)
 
 // A number in the edit format, without its leading blanks.
 std::string number(float v, std::string_view format) { return trim(runtime::Adjust_Left(fmt(format, {v}))); }
+
+// The absolute path of a file name of the current directory, its folders
+// resolved as far as they exist, so that two spellings of one file compare
+// equal.
+std::string absolute_name(const std::string& name) {
+  std::error_code ec;
+  std::filesystem::path p = std::filesystem::absolute(name, ec);
+  if (ec) return name;
+  const std::filesystem::path q = std::filesystem::weakly_canonical(p, ec);
+  return (ec ? p.lexically_normal() : q).string();
+}
+
+// The whole text of a file; false when it cannot be read (a missing file).
+bool whole_text(const std::string& name, std::string& text) {
+  std::ifstream in(name, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream s;
+  s << in.rdbuf();
+  text = s.str();
+  return !in.bad();
+}
+
+std::string joined(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const auto& l : lines) {
+    text += l;
+    text += '\n';
+  }
+  return text;
+}
+
+void take_own_file(const std::string& name, std::string text) {
+  Powder_Job.Own_File = absolute_name(name);
+  Powder_Job.Own_File_Text = std::move(text);
+}
+
+// Whether Save may write `name` (of the current directory) without asking:
+// there is no such file, which it would replace, or it is the job's own
+// file and holds what Grelland read or wrote there.
+bool writes_in_place(const std::string& name) {
+  const auto& job = Powder_Job;
+  std::string now;
+  return !whole_text(name, now) || (absolute_name(name) == job.Own_File && now == job.Own_File_Text);
+}
+
+// The job file chosen in the save chooser (a bare name of the folder the
+// chooser made current), "" when the user does not want it or it is
+// refused with a message.
+std::string chosen_job_file(const std::string& offered) {
+  auto& job = Powder_Job;
+  std::string path;
+  if (!guikit::choose_file(guikit::Chooser_Mode::Save, guikit::Chooser_Change_Directory, Save_Filter, Save_Title,
+                           offered, path))
+    return {};
+  std::string name = base_name(path, job.Dir_Separator);
+  if (name.size() < path.size() && absolute_name(name) != absolute_name(path)) {
+    refuse("The job is not saved: the folder of " + path + " cannot be entered");
+    return {};
+  }
+  const auto dot = name.rfind('.');
+  if (!name.empty() && dot == std::string::npos) {
+    // The chooser saw the name without ".cfl": the file of that name is
+    // asked about here.
+    name += ".cfl";
+    if (runtime::File_Exists(name)) {
+      guikit::message_box(guikit::Box_Buttons::Yes_No, guikit::Box_Icon::Question, 2,
+                          name + " already exists. Do you want to replace it?", Save_Title);
+      if (guikit::message_box_answer() != guikit::Answer_Yes) return {};
+    }
+  } else if (!name.empty() && text::Lower_Case(name.substr(dot)) != ".cfl") {
+    refuse("The job is not saved: " + name +
+           " is not a .cfl file. The job is saved as a .cfl file, so that no CIF or other file is replaced by it");
+    return {};
+  }
+  if (name.empty() || name.size() > 80) {
+    refuse("The job file name must hold 1 to 80 characters: " + name);
+    return {};
+  }
+  return name;
+}
+
+// A line's words as Save's lines are compared: upper-cased, a number as
+// its value.
+std::string line_key(std::string_view line) {
+  std::string key, word;
+  std::istringstream in{std::string(line)};
+  while (in >> word) {
+    char* end = nullptr;
+    const double v = std::strtod(word.c_str(), &end);
+    if (end != nullptr && *end == '\0' && end != word.c_str() && std::isfinite(v)) {
+      char buf[40];
+      std::snprintf(buf, sizeof buf, "#%.17g", v == 0.0 ? 0.0 : v);
+      key += buf;
+    } else {
+      key += text::Upper_Case(word);
+    }
+    key += ' ';
+  }
+  return key;
+}
 
 // The atom's label for a note.
 std::string label_of(const atoms::Atom_Site_Type& a) {
@@ -203,6 +312,23 @@ bool Holds_Structure_Lines(const std::string& name, const std::string& kind) {
   return false;
 }
 
+bool Powder_Job_File_Kept(std::string_view text, const std::vector<std::string>& written) {
+  std::map<std::string, int> left;
+  for (const auto& w : written) ++left[line_key(w)];
+  std::size_t from = 0;
+  while (from < text.size()) {
+    std::size_t to = text.find('\n', from);
+    if (to == std::string_view::npos) to = text.size();
+    const std::string key = line_key(text.substr(from, to - from));
+    from = to + 1;
+    if (key.empty()) continue;
+    const auto k = left.find(key);
+    if (k == left.end() || k->second == 0) return false;
+    --k->second;
+  }
+  return true;
+}
+
 void Read_Powder_Input() {
   auto& job = Powder_Job;
   job.Stop_Flag = 0;
@@ -265,6 +391,18 @@ void Read_Powder_Input() {
     job.Atom_Notes.push_back(name + ": " + note);
   if (kind == "CFL") Apply_Powder_Keywords(job.Cfl_Lines);
   Powder_Conditions.Stl_Max = Powder_Stl_Max(Powder_Conditions);
+  // The job's own file: one that Grelland wrote in this run and nobody
+  // changed since, or a .cfl file that Save writes back whole. A CIF, or a
+  // .cfl file with lines of other programs, has none: Save asks for a name.
+  std::string text;
+  const bool readable = whole_text(name, text);
+  if (readable && absolute_name(name) == job.Own_File && text == job.Own_File_Text) return;
+  if (readable && kind == "CFL" && Powder_Job_File_Kept(text, Powder_Input_Lines())) {
+    take_own_file(name, std::move(text));
+  } else {
+    job.Own_File.clear();
+    job.Own_File_Text.clear();
+  }
 }
 
 std::vector<std::string> Powder_Input_Lines() {
@@ -303,11 +441,7 @@ std::vector<std::string> Powder_Input_Lines() {
 }
 
 bool Write_Text_File_Atomically(const std::string& path, const std::vector<std::string>& lines, std::string& why) {
-  std::string text;
-  for (const auto& l : lines) {
-    text += l;
-    text += '\n';
-  }
+  const std::string text = joined(lines);
   const std::string temp = path + ".tmp" + std::to_string(static_cast<long>(::getpid()));
   std::FILE* f = std::fopen(temp.c_str(), "wb");
   if (!f) {
@@ -332,26 +466,29 @@ bool Write_Text_File_Atomically(const std::string& path, const std::vector<std::
 
 bool Save_Powder_Input() {
   auto& job = Powder_Job;
-  if (!job.File_Code.is_blank()) {
-    job.Input_File = trim(job.File_Code.view()) + ".cfl";
+  std::string name;
+  if (job.File_Code.is_blank()) {
+    name = chosen_job_file("");  // Save as
   } else {
-    std::string path;
-    if (!guikit::choose_file(guikit::Chooser_Mode::Save, guikit::Chooser_Change_Directory, Job_File_Filter,
-                             "Powder Pattern Calculation", "", path))
-      return false;
-    const std::string name = base_name(path, job.Dir_Separator);
-    if (name.empty() || name.size() > 80) {
-      refuse("The job file name must hold 1 to 80 characters: " + name);
-      return false;
-    }
-    job.Input_File = name;
+    // The job's own file when it lies here (the name it was last saved
+    // under), else the code's .cfl.
+    const std::string own = base_name(job.Own_File, '/');
+    const bool own_here = !own.empty() && absolute_name(own) == job.Own_File;
+    const std::string target = own_here ? own : trim(job.File_Code.view()) + ".cfl";
+    if (writes_in_place(target))
+      name = target;
+    else
+      name = chosen_job_file(os::current_directory() + job.Dir_Separator + trim(job.File_Code.view()) + ".cfl");
   }
-  const std::string name = trim(job.Input_File.view());
+  if (name.empty()) return false;
+  job.Input_File = name;
+  const std::vector<std::string> lines = Powder_Input_Lines();
   std::string why;
-  if (!Write_Text_File_Atomically(name, Powder_Input_Lines(), why)) {
+  if (!Write_Text_File_Atomically(name, lines, why)) {
     refuse("The job file " + name + " could not be written: " + why);
     return false;
   }
+  take_own_file(name, joined(lines));
   return true;
 }
 
@@ -376,11 +513,13 @@ std::vector<std::string> Powder_Template_Lines() {
 
 bool Write_Powder_Template() {
   const std::string name = trim(Powder_Job.Input_File.view());
+  const std::vector<std::string> lines = Powder_Template_Lines();
   std::string why;
-  if (!Write_Text_File_Atomically(name, Powder_Template_Lines(), why)) {
+  if (!Write_Text_File_Atomically(name, lines, why)) {
     refuse("The template " + name + " could not be written: " + why);
     return false;
   }
+  take_own_file(name, joined(lines));
   return true;
 }
 

@@ -32,7 +32,10 @@ std::string Powder_Line_Key(std::string_view line);
 // cfl in any case), or, without one, the .cif and then the .cfl file of that
 // name. Stop_Flag 0 on success; 1 after a reported failure ("Extention file
 // unknown!", the structure reader's message with the file name, a blank
-// name), with the job unchanged. The atoms' displacements are made
+// name), with the job unchanged. A .cfl file that Save writes back whole
+// becomes the job's own file (Own_File), as does the file Grelland wrote
+// itself in this run and nobody changed since; any other file leaves the
+// job without one. The atoms' displacements are made
 // isotropic (Take_Isotropic_Displacements; its notes, each after the file
 // name, in Atom_Notes). The keywords of a .cfl file follow the structure;
 // Stl_Max is set for both kinds.
@@ -59,17 +62,35 @@ void Apply_Powder_Keywords(const structure_files::File_Lines_Type& lines);
 // written whole.
 std::vector<std::string> Powder_Input_Lines();
 
-// Writes the job to the trimmed File_Code + ".cfl", or, with a blank code,
-// to a name asked for by the save chooser (nothing is written when it is
-// cancelled: returns false). The file is written under a temporary name
-// and renamed over the old one; a file that cannot be written shows a
-// message naming it and sets Stop_Flag 1. True when the file was written.
+// Writes the job. With a blank File_Code (Save as) to a name asked for by
+// the save chooser. Otherwise into the job's own file (Own_File) when it
+// lies in the current directory, else into the trimmed File_Code + ".cfl":
+// in place when there is no such file yet, or it is the job's own and
+// still holds what Grelland read or wrote there. Any other file (another
+// program's .cfl, a structure file of a CIF's stem, a file changed since)
+// is asked about: the save chooser, File_Code + ".cfl" of the current
+// directory offered, so that no file Grelland did not write is replaced
+// without a question. The chooser takes a .cfl file: a name
+// without an extension gets ".cfl" (asking before a file of that name is
+// replaced), another extension is refused with a message. Nothing is
+// written when the chooser is cancelled or the name refused (false). The
+// file is written under a temporary name and renamed over the old one, and
+// becomes the job's own; a file that cannot be written shows a message
+// naming it and sets Stop_Flag 1. True when the file was written.
 bool Save_Powder_Input();
+
+// Whether Save writes a job file's text back whole: each of its lines
+// (blank ones aside) is one of `written`, word for word, a number as the
+// same number ("5.64" and "5.6400"), the case of letters aside. A line
+// that Save would drop or change (a comment, another program's keyword, an
+// atom's further columns, a figure past the decimals written) makes it
+// false.
+bool Powder_Job_File_Kept(std::string_view text, const std::vector<std::string>& written);
 
 // The thirteen template lines with the current conditions and Pattern_File.
 std::vector<std::string> Powder_Template_Lines();
-// Writes the template under Input_File; false (message, Stop_Flag 1) when
-// it cannot be written.
+// Writes the template under Input_File, which becomes the job's own file;
+// false (message, Stop_Flag 1) when it cannot be written.
 bool Write_Powder_Template();
 
 // Writes `lines` (each ended by a line feed) to `path` through a temporary

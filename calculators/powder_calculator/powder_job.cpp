@@ -101,6 +101,8 @@ void Set_Powder_Defaults() {
   Powder_Job.File_Code.blank();
   Powder_Job.Pattern_File.blank();
   Powder_Job.Work_Dir.blank();
+  Powder_Job.Own_File.clear();
+  Powder_Job.Own_File_Text.clear();
   const float scale = Powder_Conditions.Scale;
   Powder_Conditions = Powder_Conditions_Type{};
   Powder_Conditions.Scale = scale;

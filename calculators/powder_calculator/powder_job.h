@@ -66,6 +66,12 @@ struct Powder_Job_Type {
   float Random_Box = 0.0f;  // angstroms
   bool Save_Atoms = false;  // kept, shown and saved; no calculation reads it
   bool Save_Reflections = false;
+  // The job's own file, which Save may write without asking (its absolute
+  // path, "" when there is none), with its text as Grelland read or wrote
+  // it: a .cfl file that Grelland writes back whole (Powder_Job_File_Kept),
+  // or the one Save or Template wrote in this run.
+  std::string Own_File;
+  std::string Own_File_Text;
   // What the reading of the file took for the atoms' displacements, one
   // line per atom that needs one (an anisotropic atom, an atom without any).
   std::vector<std::string> Atom_Notes;
@@ -110,7 +116,8 @@ inline constexpr int Atom_Mult_Column = 8;
 // sin(min((Thmax + 10)/2, 90 degrees)) / Lambda.
 float Powder_Stl_Max(const Powder_Conditions_Type& c);
 
-// Blank file names and work directory, the default conditions.
+// Blank file names and work directory, no own job file, the default
+// conditions.
 void Set_Powder_Defaults();
 // Defaults, controls enabled, the dialog emptied but for the work directory
 // (the current one) and 1 in the three supercell cells.

@@ -285,8 +285,12 @@ TEST_F(Job_File, SaveOpenSaveKeepsTheJob) {
   j.Save_Atoms = true;
   j.Random_Box = 0.125f;
   j.Atom_List.Atoms[1].Label = "Oxygen_site_12";
-  j.File_Code = "saved";
+  // Saved as (a blank code) saved.cfl.
+  qv::guikit_session::test::Harness h;
+  h.script().answer_file("saved.cfl");
+  j.File_Code.blank();
   ASSERT_TRUE(pc::Save_Powder_Input());
+  EXPECT_TRUE(h.passed()) << h.report();
   const std::string first = read_file("saved.cfl");
   EXPECT_NE(first.find("Title  Title in column 8\n"), std::string::npos) << first;
   EXPECT_NE(first.find("Pattern       5.5000      0.0250     99.7500\n"), std::string::npos) << first;
@@ -317,9 +321,56 @@ TEST_F(Job_File, SaveOpenSaveKeepsTheJob) {
     EXPECT_FLOAT_EQ(a.Biso, b.Biso);
     EXPECT_FLOAT_EQ(a.Occ, b.Occ);
   }
+  // The file is Grelland's own job, written back whole: Save writes it in
+  // place, without a question.
+  EXPECT_EQ(j.Own_File, (fs::current_path() / "saved.cfl").string());
   j.File_Code = "saved";
   ASSERT_TRUE(pc::Save_Powder_Input());
   EXPECT_EQ(read_file("saved.cfl"), first);
+  EXPECT_TRUE(h.passed()) << h.report();
+}
+
+// Which files Save writes back without asking: a file whose every line it
+// writes again (word for word, a number as the same number, the case of
+// letters aside), and no other.
+TEST_F(Job_File, AFileIsTheJobsOwnWhenSaveWritesItBackWhole) {
+  const std::vector<std::string> written = {"Title  Job", "Cell     5.1000    7.3000", "Spgr P 1",
+                                            "Jobtype   Neutrons", "Atom O1         O    0.2310    0.5000000"};
+  const struct {
+    const char* text;
+    bool kept;
+  } cases[] = {
+      {"title job\n  CELL 5.1 7.3\n\nspgr p 1\r\n", true},
+      {"Jobtype neutrons\nAtom O1 O 0.231 0.5\n", true},
+      {"! a comment\nTitle Job\n", false},
+      {"Atom O1 O 0.231 0.5 0.0 1.0\n", false},      // Spin and Charge
+      {"Cell 5.10004 7.3\n", false},                 // a figure past the decimals written
+      {"Title Job\nTitle Job\n", false},            // written once
+      {"Lambda 1.54\n", false},                      // another keyword
+      {"Cell 5.1(2) 7.3\n", false},                  // an uncertainty
+  };
+  for (const auto& c : cases) EXPECT_EQ(pc::Powder_Job_File_Kept(c.text, written), c.kept) << c.text;
+}
+
+// A job file of Grelland's that another program changed since it was read
+// is no longer written in place: Save asks, and the file stays as changed.
+TEST_F(Job_File, AnOwnFileChangedSinceIsAskedAbout) {
+  write_file("P21c.cfl", P21c_Job);
+  pc::Powder_Job.Input_File = "P21c.cfl";
+  pc::Powder_Job.File_Code = "P21c";
+  pc::Read_Powder_Input();
+  ASSERT_EQ(pc::Powder_Job.Stop_Flag, 0);
+  qv::guikit_session::test::Harness h;
+  // Every line of it is written back: Grelland's own job, saved in place.
+  ASSERT_TRUE(pc::Save_Powder_Input());
+  const std::string saved = read_file("P21c.cfl");
+  EXPECT_NE(saved.find("Jobtype   Neutrons\n"), std::string::npos) << saved;
+  const std::string changed = saved + "Fourier 12\n";
+  write_file("P21c.cfl", changed);
+  h.script().cancel_file();
+  EXPECT_FALSE(pc::Save_Powder_Input());
+  EXPECT_TRUE(h.passed()) << h.report();
+  EXPECT_EQ(read_file("P21c.cfl"), changed);
 }
 
 TEST_F(Job_File, FailuresLeaveTheJobAndSayWhy) {
@@ -327,7 +378,8 @@ TEST_F(Job_File, FailuresLeaveTheJobAndSayWhy) {
   h.script()
       .expect_box("Error Message", "Extention file unknown!").answer_box(1)
       .expect_box("Error Message", "Extention file unknown!").answer_box(1)
-      .expect_box("Error Message", "The job file no_dir/x.cfl could not be written: No such file or directory")
+      .answer_file("x.cfl")
+      .expect_box("Error Message", "The job file x.cfl could not be written: Is a directory")
       .answer_box(1);
   pc::Powder_Job.Input_File = "job.txt";
   pc::Read_Powder_Input();
@@ -337,7 +389,8 @@ TEST_F(Job_File, FailuresLeaveTheJobAndSayWhy) {
   EXPECT_EQ(pc::Powder_Job.Stop_Flag, 1);
   EXPECT_EQ(pc::Powder_Job.Input_File.trimmed(), "missing");
   pc::Powder_Job.Stop_Flag = 0;
-  pc::Powder_Job.File_Code = "no_dir/x";
+  pc::Powder_Job.File_Code = "x";
+  fs::create_directory("x.cfl");  // no file can be written under its name
   EXPECT_FALSE(pc::Save_Powder_Input());
   EXPECT_EQ(pc::Powder_Job.Stop_Flag, 1);
   EXPECT_TRUE(h.passed()) << h.report();

@@ -10,6 +10,7 @@
 
 #include "calculators/powder_calculator/tests/powder_fixture.h"
 #include "library/math/math_core.h"
+#include "platform/guikit_session/harness.h"
 #include "platform/runtime/uniform_random.h"
 
 namespace {
@@ -243,9 +244,13 @@ TEST_F(Pattern, EveryOccupancyFormGivesOnePatternAndCctbxIntensities) {
       pc::Read_Powder_Input();
       ASSERT_EQ(pc::Powder_Job.Stop_Flag, 0);
       if (f.saved) {
-        // Grelland's job file of the import, opened as a job of its own.
-        pc::Powder_Job.File_Code = code + "_saved";
+        // Grelland's job file of the import, saved under a name of its own
+        // (Save as) and opened as a job.
+        qv::guikit_session::test::Harness h;
+        h.script().answer_file(code + "_saved.cfl");
+        pc::Powder_Job.File_Code.blank();
         ASSERT_TRUE(pc::Save_Powder_Input());
+        ASSERT_TRUE(h.passed()) << h.report();
         reset_job();
         pc::Powder_Job.Input_File = code + "_saved.cfl";
         pc::Powder_Job.File_Code = code + "_saved";

@@ -232,6 +232,56 @@ TEST_F(Shell, CancelledTemplateAndClose) {
   EXPECT_EQ(read_file("abc.cfl").rfind("Title  Closed job\n", 0), 0u);
 }
 
+// Save writes without a question only into the job's own file: a .cfl
+// file that Grelland writes back whole, or one it wrote in this run. A job
+// opened from another program's .cfl (rocksalt.cfl's comment, Spin and
+// Charge) or from a CIF asks for a name, its stem and .cfl offered, and
+// the file it was read from, or another of that name, is left byte for
+// byte; the file written becomes the job's own, which the next Save
+// writes in place.
+TEST_F(Shell, SaveReplacesNoFileGrellandDidNotWrite) {
+  fs::copy_file(fs::path(QV_EXAMPLES) / "crystal_calculator" / "rocksalt.cfl", "rocksalt.cfl");
+  fs::copy_file(fs::path(QV_POWDER_DATA) / "P21c_cctbx.cif", "P21c_cctbx.cif");
+  const std::string rocksalt = read_file("rocksalt.cfl");
+  const std::string other = "Title  another program's job\nCell 5 5 5 90 90 90\nSpgr P 1\nAtom A C 0 0 0\nFourier 12\n";
+  write_file("P21c_cctbx.cfl", other);
+  const std::string cwd = fs::current_path().string();
+  const auto offered = [&](const std::string& name) {
+    return qv::guikit_session::test::transcript_has(
+        "chooser save \"Powder Pattern Calculation\" filter=\"Powder Pattern Calculation File|*.cfl|\" initial=\"" +
+        cwd + "/" + name + "\"");
+  };
+  auto& s = script();
+  s.command(40002).answer_file("rocksalt.cfl");
+  s.set_text(D, 1002, "Rock salt for Grelland");
+  s.command(40003).answer_file("nacl.cfl");
+  s.set_text(D, 1002, "Rock salt again");
+  s.command(40003);  // nacl.cfl is the job's own now: no question
+  // A CIF job: its stem's .cfl is another program's file.
+  s.command(40002).answer_file("P21c_cctbx.cif");
+  s.command(40003).cancel_file();
+  s.command(40005).cancel_file();  // Close whose save is cancelled keeps the job
+  s.expect_menu(40009, {"enabled"});
+  // A name of another kind is refused; a bare name gets .cfl, asking
+  // before it replaces a file.
+  s.command(40003).answer_file("P21c_cctbx.cif");
+  s.expect_box("Error Message", "The job is not saved: P21c_cctbx.cif is not a .cfl file. The job is saved as a .cfl "
+                                "file, so that no CIF or other file is replaced by it").answer_box(1);
+  s.command(40003).answer_file("P21c_cctbx");
+  s.expect_box("Powder Pattern Calculation", "P21c_cctbx.cfl already exists. Do you want to replace it?").answer_box(2);
+  s.command(40003).answer_file("mn");
+  s.command(40008);
+  EXPECT_EQ(run(), 0);
+  passed();
+  EXPECT_TRUE(offered("rocksalt.cfl"));
+  EXPECT_TRUE(offered("P21c_cctbx.cfl"));
+  EXPECT_EQ(read_file("rocksalt.cfl"), rocksalt);
+  EXPECT_EQ(read_file("P21c_cctbx.cfl"), other);
+  EXPECT_EQ(read_file("nacl.cfl").rfind("Title  Rock salt again\n", 0), 0u);
+  EXPECT_EQ(read_file("mn.cfl").rfind("Title  Powder pattern calculation from P21c_cctbx.cif\n", 0), 0u);
+  EXPECT_NE(read_file("P21c_cctbx.cif").find("data_"), std::string::npos);
+}
+
 TEST_F(Shell, NoMoreThanAHundredAtomRows) {
   std::string job = "Cell 10 10 10 90 90 90\nSpgr P 1\n";
   for (int i = 0; i < 120; ++i)
@@ -243,7 +293,10 @@ TEST_F(Shell, NoMoreThanAHundredAtomRows) {
                "The job holds 120 atoms: the dialog shows the first 100, and a save or a calculation keeps only those")
       .answer_box(1);
   s.expect_rows(D, 1034, 100).expect_cell(D, 1034, 1, 100, "C99");
-  s.command(40003);  // saved as read from the dialog: its hundred atoms
+  // Saved as read from the dialog, its hundred atoms: big.cfl is no file
+  // Grelland writes back whole (its figures, its twenty atoms more), so
+  // Save asks, offering it, and the user takes it.
+  s.command(40003).answer_file("big.cfl");
   s.command(40008);
   EXPECT_EQ(run(), 0);
   passed();
