@@ -4,8 +4,15 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <system_error>
 
 #include "calculators/bond_valence_job/bond_valence_dialog.h"
 #include "library/messages/message_windows.h"
@@ -51,6 +58,47 @@ bool read_two(std::string_view text, float& a, float& b) {
   return runtime::List_Read_Text(text, {a, b}) == runtime::Io_Ok;
 }
 
+// The absolute path of a file name of the current directory, its folders
+// resolved as far as they exist, so that two spellings of one file compare
+// equal.
+std::string absolute_name(const std::string& name) {
+  std::error_code ec;
+  const std::filesystem::path p = std::filesystem::absolute(name, ec);
+  if (ec) return name;
+  const std::filesystem::path q = std::filesystem::weakly_canonical(p, ec);
+  return (ec ? p.lexically_normal() : q).string();
+}
+
+// The whole text of a file; false when it cannot be read (a missing file).
+bool whole_text(const std::string& name, std::string& text) {
+  std::ifstream in(name, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream s;
+  s << in.rdbuf();
+  text = s.str();
+  return !in.bad();
+}
+
+// A line's words as the writer's lines are compared: upper-cased, a number
+// as its value.
+std::string line_key(std::string_view line) {
+  std::string key, word;
+  std::istringstream in{std::string(line)};
+  while (in >> word) {
+    char* end = nullptr;
+    const double v = std::strtod(word.c_str(), &end);
+    if (end != nullptr && *end == '\0' && end != word.c_str() && std::isfinite(v)) {
+      char buf[40];
+      std::snprintf(buf, sizeof buf, "#%.17g", v == 0.0 ? 0.0 : v);
+      key += buf;
+    } else {
+      key += text::Upper_Case(word);
+    }
+    key += ' ';
+  }
+  return key;
+}
+
 template <int N>
 void remake(std::vector<Fixed_Text<N>>& table, int n) {
   table.assign(static_cast<std::size_t>(std::max(n, 0)), Fixed_Text<N>());
@@ -82,9 +130,16 @@ void Reset_Bond_Valence_Job() {
   j.File_Lines.Lines.clear();
   j.File_Lines.N_Lines = 0;
   j.N_Atoms = 0;
+  j.Own_File.clear();
+  j.Own_File_Text.clear();
   // Not the previous job's map choice: what the dialog shows before any job.
   j.Map_Kind = Map_None;
   j.Ascii_Map = Ascii_None;
+}
+
+void Take_Own_File(const std::string& file, std::string text) {
+  Bond_Valence_Job.Own_File = absolute_name(file);
+  Bond_Valence_Job.Own_File_Text = std::move(text);
 }
 
 void Set_Job_Name(std::string_view chosen) {
@@ -130,12 +185,43 @@ bool Read_Bond_Valence_Cfl() {
   const std::string file = trim(j.Job_Code.view()) + ".cfl";
   structure_files::Read_Structure_File(file, j.Cell, j.Group, j.Atoms, "CFL", std::nullopt, nullptr, &j.File_Lines);
   const auto& err = structure_files::Structure_Files_Error_State;
-  if (err.flag || j.Atoms.N_Atoms <= 0) {
+  const bool read = !err.flag && j.Atoms.N_Atoms > 0;
+  if (!read) {
     const std::string message = trim(err.message.view());
     messages::Show_Error(err.flag && !message.empty() ? message : "The number of atoms is zero!, Check the CIF file ");
-    return false;
+  } else {
+    Scan_Bond_Valence_Keywords();
   }
-  Scan_Bond_Valence_Keywords();
+  // The job's own file: one that gvark_nel wrote in this run and nobody
+  // changed since, or one that the writer gives back whole. A file with
+  // lines of other programs has none: Save and Run ask for a name.
+  std::string text;
+  const bool readable = whole_text(file, text);
+  if (!(readable && absolute_name(file) == j.Own_File && text == j.Own_File_Text)) {
+    if (read && readable && Bond_Valence_File_Kept(text, Bond_Valence_Cfl_Lines())) {
+      Take_Own_File(file, std::move(text));
+    } else {
+      j.Own_File.clear();
+      j.Own_File_Text.clear();
+    }
+  }
+  return read;
+}
+
+bool Bond_Valence_File_Kept(std::string_view text, const std::vector<std::string>& written) {
+  std::map<std::string, int> left;
+  for (const auto& w : written) ++left[line_key(w)];
+  std::size_t from = 0;
+  while (from < text.size()) {
+    std::size_t to = text.find('\n', from);
+    if (to == std::string_view::npos) to = text.size();
+    const std::string key = line_key(text.substr(from, to - from));
+    from = to + 1;
+    if (key.empty()) continue;
+    const auto k = left.find(key);
+    if (k == left.end() || k->second == 0) return false;
+    --k->second;
+  }
   return true;
 }
 
@@ -325,6 +411,7 @@ bool Write_Bond_Valence_Cfl() {
     messages::Show_Error("The job file " + file + " could not be written: " + why);
     return false;
   }
+  Take_Own_File(file, text);
   // The job is now the file just written: a reload reads it.
   std::string dir = os::current_directory();
   if (!dir.empty() && dir.back() != guikit::directory_separator()) dir += guikit::directory_separator();
@@ -332,13 +419,48 @@ bool Write_Bond_Valence_Cfl() {
   return true;
 }
 
+bool Save_Bond_Valence_Cfl() {
+  const auto& j = Bond_Valence_Job;
+  if (j.Job_Code.is_blank()) return Write_Bond_Valence_Cfl();
+  // A new file replaces nothing; an existing one only when it is the job's
+  // own and holds what gvark_nel read or wrote there.
+  const std::string file = trim(j.Job_Code.view()) + ".cfl";
+  std::string now;
+  const bool in_place = !whole_text(file, now) || (absolute_name(file) == j.Own_File && now == j.Own_File_Text);
+  return in_place ? Write_Bond_Valence_Cfl() : Save_Bond_Valence_Cfl_As();
+}
+
 bool Save_Bond_Valence_Cfl_As() {
   std::string chosen;
   if (!guikit::choose_file(guikit::Chooser_Mode::Save, guikit::Chooser_Change_Directory, Job_Filter, Chooser_Title,
                            trim(Bond_Valence_Job.Job_Code.view()) + ".cfl", chosen))
     return false;  // a cancel writes nothing
-  if (trim(chosen).size() > 150) {
-    messages::Show_Error("The job file name must hold at most 150 characters: " + trim(chosen));
+  chosen = trim(chosen);
+  const char sep = guikit::directory_separator();
+  const auto s = chosen.rfind(sep);
+  const std::string name = s == std::string::npos ? chosen : chosen.substr(s + 1);
+  if (s != std::string::npos && absolute_name(name) != absolute_name(chosen)) {
+    messages::Show_Error("The job is not saved: the folder of " + chosen + " cannot be entered");
+    return false;
+  }
+  const auto dot = name.rfind('.');
+  if (dot == std::string::npos) {
+    // The chooser saw the name without ".cfl": the file written is asked
+    // about here.
+    chosen += ".cfl";
+    if (runtime::File_Exists(name + ".cfl")) {
+      guikit::message_box(guikit::Box_Buttons::Yes_No, guikit::Box_Icon::Question, 2,
+                          name + ".cfl already exists. Do you want to replace it?", Chooser_Title);
+      if (guikit::message_box_answer() != guikit::Answer_Yes) return false;
+    }
+  } else if (text::Lower_Case(name.substr(dot)) != ".cfl") {
+    messages::Show_Error("The job is not saved: " + name +
+                         " is not a .cfl file. The job is saved as a .cfl file, so that no CIF or other file is "
+                         "replaced by it");
+    return false;
+  }
+  if (chosen.size() > 150) {
+    messages::Show_Error("The job file name must hold at most 150 characters: " + chosen);
     return false;
   }
   Set_Job_Name(chosen);

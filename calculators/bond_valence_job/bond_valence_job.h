@@ -54,13 +54,20 @@ struct Bond_Valence_Job_Type {
   symmetry::SpaceGroup_Type Group;
   atoms::Atom_Site_List_Type Atoms;
   structure_files::File_Lines_Type File_Lines;
+  // The job's own file, which Save and Run may write without asking (its
+  // absolute path, "" when there is none), with its text as gvark_nel read
+  // or wrote it: a job file that the writer gives back whole
+  // (Bond_Valence_File_Kept), or one gvark_nel wrote in this run.
+  std::string Own_File;
+  std::string Own_File_Text;
 };
 
 // The one job of the program.
 inline thread_local Bond_Valence_Job_Type Bond_Valence_Job;
 
 // Every field to its reset value; the map kind to "no map" and the ASCII
-// output to "none", the choices the dialog shows before any job.
+// output to "none", the choices the dialog shows before any job; no own
+// job file.
 void Reset_Bond_Valence_Job();
 
 // Loads the file named by the job path + ".cfl": the path's directory
@@ -72,8 +79,18 @@ bool Load_Bond_Valence_File();
 // Reads the job code + ".cfl" of the current directory into the job. The
 // library reads the structure first; its failure, or no atoms, gives its
 // message (or "The number of atoms is zero!, Check the CIF file ") and
-// false, the keyword scan skipped.
+// false, the keyword scan skipped. A file read whole that the writer gives
+// back whole becomes the job's own file, as does one gvark_nel wrote in
+// this run and nobody changed since; any other leaves the job without one.
 bool Read_Bond_Valence_Cfl();
+
+// Whether the writer gives a job file's text back whole: each of its lines
+// (blank ones aside) is one of `written`, word for word, a number as the
+// same number ("3.2" and "3.200"), the case of letters aside. A comment of
+// the user's, another program's keyword (Grelland's Lambda, Pattern), an
+// atom's further text past what is kept, a line written once more than
+// the writer writes it: false.
+bool Bond_Valence_File_Kept(std::string_view text, const std::vector<std::string>& written);
 
 // The keyword scan over the file lines held by the job (the library's read
 // done): fills the instruction fields and the three tables. ATOM lines
@@ -85,17 +102,33 @@ std::vector<std::string> Bond_Valence_Cfl_Lines();
 
 // Writes the job code + ".cfl" in the current directory: beside the old
 // file first, then renamed over it, so a failure leaves the old file whole
-// and is reported with the file and the reason. A blank code writes
-// nothing and says so. False on failure.
+// and is reported with the file and the reason; the file written becomes
+// the job's own. A blank code writes nothing and says so. False on failure.
 bool Write_Bond_Valence_Cfl();
 
-// Save as: the save chooser; OK names the job anew and writes it; a cancel
-// writes nothing. The dialog then shows the job. False when nothing was written.
+// Save (and the write before a run): the job code + ".cfl" written in place
+// (Write_Bond_Valence_Cfl) when there is no such file yet, or it is the
+// job's own file and still holds what gvark_nel read or wrote there, or
+// when the code is blank (which is refused with its message); any other
+// file (another program's .cfl, a file changed since, a new job's code
+// over an existing file) is asked about: Save as, the code's .cfl offered.
+// False when nothing was written.
+bool Save_Bond_Valence_Cfl();
+
+// Save as: the save chooser, the code's .cfl offered; OK names the job anew
+// and writes it; a cancel writes nothing. The chooser takes a .cfl file: a
+// name without an extension gets ".cfl" (asking before a file of that name
+// is replaced), another extension is refused with a message. The dialog
+// then shows the job. False when nothing was written.
 bool Save_Bond_Valence_Cfl_As();
 
 // Writes text to `path` through a temporary file renamed over it. False with
 // the reason on failure (the old file, if any, untouched).
 bool Write_Text_File_Atomically(const std::string& path, const std::string& text, std::string& why);
+
+// The file `file` of the current directory, just written with `text`,
+// becomes the job's own file.
+void Take_Own_File(const std::string& file, std::string text);
 
 // The job path and code of a chosen file name: the extension is cut at the
 // last "." of the part after the last separator (none: the whole name).

@@ -31,8 +31,10 @@ std::string cut80(std::string s) {
 void Run_Command() {
   Take_Bond_Valence_Dialog();
   // A failed check or write keeps the dialog as typed, to be mended: a
-  // reload would drop the edits.
-  if (Bond_Valence_Job.Check_Failed || !Write_Bond_Valence_Cfl()) return;
+  // reload would drop the edits. Vark_Nel reads the job file, which is
+  // written as Save writes it: a file that is not the job's own is asked
+  // about, and a cancel runs nothing.
+  if (Bond_Valence_Job.Check_Failed || !Save_Bond_Valence_Cfl()) return;
   Mark_Form_Saved();
   if (Run_Bond_Valence("vark_nel")) View_Text_File("bvs");
   Load_Bond_Valence_File();

@@ -56,8 +56,15 @@ void new_job() {
 
 void open_job() {
   if (!Confirm_Discard_Changes()) return;
+  auto& j = Bond_Valence_Job;
+  std::string own = j.Own_File, own_text = j.Own_File_Text;
   Reset_Bond_Valence_Job();
-  if (!Select_Bond_Valence_File()) return;
+  if (!Select_Bond_Valence_File()) {
+    // The dialog still shows the job, whose file stays its own.
+    j.Own_File = std::move(own);
+    j.Own_File_Text = std::move(own_text);
+    return;
+  }
   if (!Bond_Valence_Job.Job_Code.is_blank()) Load_Bond_Valence_File();
 }
 
@@ -72,7 +79,7 @@ bool save_job(bool ask_name) {
   Take_Bond_Valence_Dialog();
   if (Bond_Valence_Job.Check_Failed) return false;
   if (ask_name || Bond_Valence_Job.Job_Code.is_blank()) return Save_Bond_Valence_Cfl_As();
-  if (!Write_Bond_Valence_Cfl()) return false;
+  if (!Save_Bond_Valence_Cfl()) return false;
   Mark_Form_Saved();
   return true;
 }

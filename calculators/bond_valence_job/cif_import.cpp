@@ -68,6 +68,16 @@ void Import_Cif_To_Cfl() {
     messages::Show_Error("The job file " + file + " could not be made: no free file unit");
     return;
   }
+  // An earlier import (or any file of that name) is replaced only when the
+  // user says so; No imports nothing.
+  if (runtime::File_Exists(file)) {
+    guikit::message_box(guikit::Box_Buttons::Yes_No, guikit::Box_Icon::Question, 2,
+                        file + " already exists. Do you want to replace it?", "Vark_Nel GUI-Interface");
+    if (guikit::message_box_answer() != guikit::Answer_Yes) {
+      j.Job_Code.blank();
+      return;
+    }
+  }
   std::string why;
   if (!Write_Text_File_Atomically(file, body, why)) {
     messages::Show_Error("The job file " + file + " could not be written: " + why);
@@ -75,6 +85,7 @@ void Import_Cif_To_Cfl() {
   }
   j.Job_Code = code + "_cfl";
   j.Job_Path = code + "_cfl";
+  Take_Own_File(file, body);
 }
 
 }  // namespace qv::bond_valence_job

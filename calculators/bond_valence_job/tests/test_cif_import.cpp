@@ -69,13 +69,19 @@ TEST_F(Import, LiFePO4BecomesAJobEqualToCctbxs) {
   EXPECT_EQ(j.Atoms.N_Atoms, 6);
 }
 
-TEST_F(Import, ASecondImportReplacesAndAFailedOneLoadsTheJobBesideIt) {
+// An import over an earlier one asks first: No imports nothing and leaves
+// the earlier file, Yes replaces it.
+TEST_F(Import, ASecondImportAsksBeforeReplacingAndAFailedOneLoadsTheJobBesideIt) {
   fs::copy_file(data("LiFePO4.cif"), "LiFePO4.cif");
   write_file("LiFePO4_cfl.cfl", "an older import\n");
   write_file("x.cif", "data_x\n_cell.length_a 5\n");
   write_file("x.cfl", Rutile_Structure);
   auto& s = script();
-  s.command(40013).answer_file("LiFePO4.cif").expect_text(D, 1002, "LiFePO4_cfl");
+  const char* question = "LiFePO4_cfl.cfl already exists. Do you want to replace it?";
+  s.command(40013).answer_file("LiFePO4.cif").expect_box("Vark_Nel GUI-Interface", question).answer_box(2);
+  s.expect_text(D, 1002, "");
+  s.command(40013).answer_file("LiFePO4.cif").expect_box("Vark_Nel GUI-Interface", question).answer_box(1);
+  s.expect_text(D, 1002, "LiFePO4_cfl");
   s.command(40013).answer_file("x.cif").expect_box("Error Message").answer_box(1);
   s.expect_text(D, 1002, "x").expect_text(D, 1004, "Rutile TiO2");
   s.command(40013).cancel_file().expect_text(D, 1002, "x");

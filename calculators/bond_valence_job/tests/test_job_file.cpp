@@ -178,6 +178,40 @@ TEST_F(JobFile, ResetGivesNoMapAndExtraAtomLinesAreReported) {
   EXPECT_TRUE(h->passed()) << h->report();
 }
 
+// Which job files are the job's own, written back in place: those whose
+// every line the writer writes again (word for word, a number as the same
+// number, the case of letters aside), as a hand-written job of its
+// keywords; not one with a comment of the user's, another program's
+// keywords or a second DISTANCE line.
+TEST_F(JobFile, AFileIsTheJobsOwnWhenTheWriterGivesItBackWhole) {
+  const fs::path own = fs::current_path() / "job.cfl";
+  const struct {
+    const char* instructions;
+    bool own;
+  } cases[] = {
+      {"DISTANCE\nDMAX 3.2 0\ntol 30\n", true},
+      {"\n   bvparm fe+3 o-2 1.760 0.37\n", true},
+      {"! my note\nDISTANCE\n", false},
+      {"Lambda 1.5406\nPattern 10 0.02 120\n", false},  // Grelland's
+      {"DISTANCE\nDISTANCE\n", false},
+      {"DMAX 3.2001 0\n", false},  // a figure the writer does not keep
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.instructions);
+    ASSERT_TRUE(read(c.instructions));
+    EXPECT_EQ(bj::Bond_Valence_Job.Own_File, c.own ? own.string() : std::string());
+  }
+  // Written by the writer, any job file is its own; changed by another
+  // program since, it is not.
+  ASSERT_TRUE(read("! my note\n"));
+  written();
+  EXPECT_EQ(bj::Bond_Valence_Job.Own_File, own.string());
+  write_file("job.cfl", read_file("job.cfl") + "Lambda 1.5406\n");
+  bj::Bond_Valence_Job.Job_Code = "job";
+  ASSERT_TRUE(bj::Read_Bond_Valence_Cfl());
+  EXPECT_EQ(bj::Bond_Valence_Job.Own_File, "");
+}
+
 TEST_F(JobFile, UnreadableFilesSayWhy) {
   write_file("empty.cfl", "Title nothing\nCell 5 5 5 90 90 90\nSpgr P 1\n!DISTANCE\n");
   script().expect_box("Error Message", "The number of atoms is zero!, Check the CIF file ").answer_box(1);

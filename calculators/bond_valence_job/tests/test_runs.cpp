@@ -69,6 +69,47 @@ TEST_F(Runs, VarkNelRunsInTheJobFolderAndItsResultIsShown) {
   EXPECT_FALSE(qv::guikit::dialog_shown(105));
 }
 
+// A job opened from another program's .cfl (Grelland's, with Lambda,
+// Pattern, Jobtype) is never written over it: Run and Save ask for a
+// name, the job's .cfl offered, and a cancel writes and runs nothing; the
+// file saved becomes the job's own, which the next Save and Run write in
+// place. A name of another kind is refused; a bare one gets .cfl, asking
+// before it replaces a file.
+TEST_F(Runs, SaveAndRunReplaceNoFileOfAnotherProgram) {
+  const std::string grelland =
+      "Title  Rutile for the powder pattern\n"
+      "Cell     4.5940    4.5940    2.9590     90.00     90.00     90.00\n"
+      "Spgr P 42/m n m\n"
+      "Jobtype   X-rays\n"
+      "Lambda      1.54060\n"
+      "Pattern       5.0000      0.0200    120.0000\n"
+      "Atom Ti       Ti        0.0000        0.0000        0.0000      0.4000     0.1250000\n"
+      "Atom O         O        0.3048        0.3048        0.0000      0.5000     0.2500000\n";
+  write_file("rutile.cfl", grelland);
+  write_file("rutile.cif", "data_rutile\n");
+  set_arguments({(dir / "rutile.cfl").string()});
+  auto& s = script();
+  s.command(40002).cancel_file();  // Run: nothing written, nothing run
+  s.command(40008).answer_file("rutile.cif");
+  s.expect_box("Error Message", "The job is not saved: rutile.cif is not a .cfl file. The job is saved as a .cfl file, "
+                                "so that no CIF or other file is replaced by it").answer_box(1);
+  s.command(40008).answer_file("rutile");
+  s.expect_box("Vark_Nel GUI-Interface", "rutile.cfl already exists. Do you want to replace it?").answer_box(2);
+  s.command(40008).answer_file((dir / "rutile_bv.cfl").string()).expect_text(D, 1002, "rutile_bv");
+  s.set_text(D, 1004, "Rutile for Vark_Nel");
+  s.command(40008);  // its own file now: no question
+  s.command(40002).expect_run({"vark_nel", "rutile_bv"}, 0);
+  s.expect_box("Information Message", "The file rutile_bv.bvs does not exist!").answer_box(1);
+  s.command(40004);
+  EXPECT_EQ(run(), 0);
+  passed();
+  EXPECT_EQ(read_file("rutile.cfl"), grelland);
+  EXPECT_EQ(read_file("rutile.cif"), "data_rutile\n");
+  EXPECT_EQ(read_file("rutile_bv.cfl").rfind("Title Rutile for Vark_Nel\n", 0), 0u) << read_file("rutile_bv.cfl");
+  EXPECT_TRUE(qv::guikit_session::test::transcript_has(
+      "chooser save \"Vark_Nel GUI-Interface\" filter=\"Vark_Nel Input File|*.cfl|\" initial=\"rutile.cfl\" -> cancel"));
+}
+
 TEST_F(Runs, ACodeWithABlankStaysOneArgument) {
   job("my job;ls");
   auto& s = script();
