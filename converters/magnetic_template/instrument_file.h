@@ -7,6 +7,9 @@
 
 namespace qv::magnetic_template {
 
+// The instrument file of the working directory that the templates read.
+inline constexpr const char* Instrument_File_Name = "inst_pcr.inf";
+
 struct Instrument_Values {
   float Lambda = 1.56f;
   float Thmin = 2.0f, Step = 0.02f, Thmax = 130.0f;

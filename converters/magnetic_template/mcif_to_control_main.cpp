@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "converters/magnetic_template/instrument_file.h"
 #include "converters/magnetic_template/write_template.h"
 #include "converters/structure_to_control/converter_files.h"
 #include "editor/editor_model/model_limits.h"
@@ -112,6 +113,22 @@ bool Convert_Mcif_File() {
   console(" => Input mCIF file: " + s.Input_Name + " treated correctly!");
   magnetic::Print_Magnetic_SpaceGroup_Info(s.Group, Console_Out, true);
 
+  // Never over a file this run reads.
+  std::vector<std::pair<std::string, std::string>> inputs{{s.Input_Name, "the mCIF file " + s.Input_Name + " read"},
+                                                         {Instrument_File_Name, "the instrument file " +
+                                                                                    std::string(Instrument_File_Name)}};
+  inputs.insert(inputs.end(), s.Read_Files.begin(), s.Read_Files.end());
+  for (const auto& [name, what] : inputs) {
+    if (!structure_to_control::Same_File(s.Control_File_Name, name)) continue;
+    const std::string why = " => ERROR: the control file " + s.Control_File_Name + " is " + what +
+                            ", which this run reads: it is not written over it";
+    console(why);
+    runtime::Write_Record(0, why);
+    runtime::Flush_Unit(0);
+    count_bad();
+    return false;
+  }
+
   std::string title_name = s.Current_Name;
   if (const std::size_t sep = title_name.find_last_of("/\\"); sep != std::string::npos)
     title_name = title_name.substr(sep + 1);
@@ -129,6 +146,7 @@ int Magnetic_Cif_To_Control_Main() {
   auto& s = Tarmelo_State;
   s.Bad_Count = 0;
   s.Bad_List.clear();
+  s.Read_Files.clear();
   if (runtime::Command_Argument_Count() < 1) {
     console(" => The program should be invoked with the name of an mCIF file or a buffer file!");
     return finish(2);
@@ -157,6 +175,14 @@ int Magnetic_Cif_To_Control_Main() {
     console(" => WARNING: a buffer file lists at most " + std::to_string(Max_Buffer_Entries) + " files: " +
             std::to_string(list.lines_left_out) + " more line(s) of " + arg1 + " are left out");
   if (!list.message.empty()) console(" => WARNING: " + list.message);
+  // What the run reads besides each entry's own file: the buffer file and
+  // the files of the other entries.
+  s.Read_Files.emplace_back(arg1, "the buffer file " + arg1);
+  for (const auto& e : list.entries) {
+    set_names(e.name);
+    s.Read_Files.emplace_back(s.Input_Name, "the mCIF file " + s.Input_Name + " of line " + std::to_string(e.line) +
+                                                " of " + arg1);
+  }
   for (const auto& e : list.entries) {
     set_names(e.name);
     console(" => Treating file: " + s.Input_Name);

@@ -17,14 +17,19 @@
 // writes no template (an existing control file of that name is kept).
 // Each template is written through a temporary file that replaces
 // stem + ".pcr" only when complete; replacing a file says so, and a
-// template that cannot be written is named on standard error.
+// template that cannot be written is named on standard error. A template
+// that would be written over a file the run reads (the mCIF itself, the
+// buffer file x.buf.pcr of the entry x.buf, an mCIF of the list, the
+// instrument file) is not written: the file is named on standard error
+// and the console, and counts as failed.
 //
 // Exit status: 0 when every file was converted; 1 when some file failed
-// (not read, a name too long, or its template not written); 2 for a
+// (not read, a name too long, or its template not written or refused); 2 for a
 // missing argument, a name too long, or a buffer file that cannot be
 // opened. Every run ends through the closing pause.
 #pragma once
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "library/atoms/atom_records.h"
@@ -41,6 +46,9 @@ struct Conversion_State {
   std::string Current_Name;       // the argument or buffer entry, cut to its stem
   std::string Input_Name;         // the file read
   std::string Control_File_Name;  // stem + ".pcr"
+  // The files of the run that are read besides Input_Name, each with what
+  // it is ("the buffer file list.buf"): no template is written over one.
+  std::vector<std::pair<std::string, std::string>> Read_Files;
   int Bad_Count = 0;
   std::vector<std::string> Bad_List;  // the input names of the failed files, in order
   cell::Cell_Type Cell;

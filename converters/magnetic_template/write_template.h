@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "converters/magnetic_template/instrument_file.h"
 #include "library/atoms/atom_records.h"
 #include "library/magnetic/magnetic.h"
 #include "library/structure/cell.h"
@@ -28,6 +29,6 @@ namespace qv::magnetic_template {
 int Write_Magnetic_Template(std::string_view name, int unit, const cell::Cell_Type& cell,
                             const magnetic::Magnetic_Space_Group_Type& group,
                             const atoms::Magnetic_Atom_List_Type& atoms,
-                            const std::string& instrument_file = "inst_pcr.inf");
+                            const std::string& instrument_file = Instrument_File_Name);
 
 }  // namespace qv::magnetic_template

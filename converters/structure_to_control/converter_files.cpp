@@ -2,7 +2,9 @@
 #include "converters/structure_to_control/converter_files.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <system_error>
 
 #include "platform/runtime/units.h"
 
@@ -12,6 +14,12 @@ std::size_t Find_Name_Extension(std::string_view name, std::string_view extensio
   const std::size_t sep = name.find_last_of("/\\");
   const std::size_t start = sep == std::string_view::npos ? 0 : sep + 1;
   return name.find(extension, start);
+}
+
+bool Same_File(const std::string& a, const std::string& b) {
+  std::error_code ec;
+  const bool same = std::filesystem::equivalent(a, b, ec);
+  return !ec && same;
 }
 
 namespace {

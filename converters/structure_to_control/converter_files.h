@@ -1,5 +1,6 @@
 // What the converters of this suite share about their input names: the
-// stem of an input name and the buffer file that lists input files.
+// stem of an input name, the buffer file that lists input files, and
+// whether an output would be written over an input.
 // Uses: nothing beyond the standard library.
 #pragma once
 #include <cstddef>
@@ -14,6 +15,11 @@ namespace qv::structure_to_control {
 // std::string_view::npos when that component holds none. A directory part
 // never gives the stem: data.cifs/q.cif has its ".cif" at 12.
 std::size_t Find_Name_Extension(std::string_view name, std::string_view extension);
+
+// Whether two names name one file of the system, whatever their spelling
+// ("job.pcr", "./sub/../job.pcr"), links or hard links: a converter writes
+// no output over a file it reads. False when either does not exist.
+bool Same_File(const std::string& a, const std::string& b);
 
 
 // One entry of a buffer file: the line as read (without its line end), its

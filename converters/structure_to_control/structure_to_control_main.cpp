@@ -265,10 +265,27 @@ int Structure_To_Control_Main() {
     if (runtime::List_Read_Text(arg2, {res}) != runtime::Io_Ok) stop_with(" => Bad number for the IRF file !");
   }
 
+  // The control file is never written over a file this run reads (a list
+  // that names its own output, job.pcr in job.buf): that would replace
+  // the very structure the file is made of.
+  const std::string control_file = stem + ".pcr";
+  {
+    std::vector<std::pair<std::string, std::string>> inputs{{arg1, "the file " + arg1 + " given"}};
+    const bool buffer = Find_Name_Extension(arg1, ".buf") != std::string::npos;
+    for (std::size_t k = 0; buffer && k < phases.size(); ++k)
+      inputs.emplace_back(rtrim(phases[k].name), "the structure file of phase #" + std::to_string(k + 1) + " (line " +
+                                                      std::to_string(phases[k].line) + " of " + arg1 + ")");
+    for (const auto& [name, what] : inputs) {
+      if (!Same_File(control_file, name)) continue;
+      error_line(" => ERROR: the control file " + control_file + " is " + what +
+                 ", which this run reads: it is not written over it");
+      stop_with(" => No control file is written", 1);
+    }
+  }
+
   const std::string irf_name(em::Pattern_Tables.IRF_File_Name(1).trimmed());
   em::Editor_Reset_Job_Data();
   em::Pattern_Tables.IRF_File_Name(1) = irf_name;
-  const std::string control_file = stem + ".pcr";
   em::Job_Controls.Job_Title = "COMM  Phases extracted from file: " + rtrim(title_name);
   // The model's code of the job: the control file is code + ".pcr".
   em::Job_Controls.File_Code = stem;

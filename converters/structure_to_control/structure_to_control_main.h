@@ -8,9 +8,12 @@
 // Wait_Enter_Finish) is installed by the program.
 //
 // Every phase is read before anything is written, and the control file is
-// written through a temporary file renamed over it only when complete: a
-// list may name the very file it produces, and a failed write leaves the
-// old file as it was. Replacing a file says so on the console.
+// written through a temporary file renamed over it only when complete, so
+// that a failed write leaves the old file as it was. Replacing a file says
+// so on the console. A control file that is one of the files the run reads
+// (the CIF or buffer file given, or a structure file a list names: job.pcr
+// in job.buf) is not written: the run ends with status 1, the file named
+// on standard error and the console.
 //
 // A phase that cannot be read is reported and left out of the file (the
 // phases read keep their order): an empty phase, without cell or space
@@ -20,9 +23,10 @@
 // Exit status: 0 when every phase was converted; 1 when some phase failed
 // (the control file is still written, without those phases,
 // unless none was read), or when the control file cannot be written (named
-// on standard error; an earlier file of that name is left as it was); 2 for
-// an unusable command line or a buffer file that cannot be read. Every
-// status-2 path and the failed write end through the closing pause.
+// on standard error; an earlier file of that name is left as it was) or
+// would be written over a file the run reads; 2 for an unusable command
+// line or a buffer file that cannot be read. Every status-2 path, the
+// failed write and the refused one end through the closing pause.
 #pragma once
 
 namespace qv::structure_to_control {

@@ -481,6 +481,42 @@ TEST_F(Tarmelo, WriteFailureKeepsTheOldFile) {
   }
 }
 
+// A template that would be written over a file the run reads is refused,
+// named on standard error and the console, the file left byte for byte:
+// the buffer file x.buf.pcr whose entry x.buf gives the template
+// x.buf.pcr, and an mCIF that is the same file as its template (a hard
+// link). The other entries are converted.
+TEST_F(Tarmelo, ATemplateOverAFileItReadsIsRefused) {
+  fs::copy_file("pnma_grey.mcif", "x.buf.mcif");
+  put("x.buf.pcr", "x.buf\npnma_448\n");
+  fs::copy_file("pnma_grey.mcif", "linked.mcif");
+  fs::create_hard_link("linked.mcif", "linked.pcr");
+  const struct {
+    const char* arg;
+    const char* output;
+    const char* what;
+    int status;
+  } cases[] = {
+      {"x.buf.pcr", "x.buf.pcr", "the buffer file x.buf.pcr", 1},
+      {"linked", "linked.pcr", "the mCIF file linked.mcif read", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arg);
+    const std::string before = slurp(c.output);
+    testing::internal::CaptureStderr();
+    const Run_Result r = run({c.arg});
+    runtime::Flush_Unit(0);
+    const std::string errors = testing::internal::GetCapturedStderr();
+    const std::string said = std::string(" => ERROR: the control file ") + c.output + " is " + c.what +
+                             ", which this run reads: it is not written over it";
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_TRUE(has_line(r.console, said)) << r.console;
+    EXPECT_EQ(errors, said + "\n");
+    EXPECT_EQ(slurp(c.output), before);
+  }
+  EXPECT_TRUE(fs::exists("pnma_448.pcr"));  // the list's other entry
+}
+
 TEST_F(Tarmelo, UnusableCommandLines) {
   const Run_Result none = run({});
   EXPECT_EQ(none.status, 2);

@@ -568,26 +568,41 @@ TEST_F(Brisanto, BrokenLoopsAndTextFieldsAreRefused) {
   EXPECT_EQ(r.errors, "");
 }
 
-TEST_F(Brisanto, ABufferNamingItsOwnOutputReadsTheOldFileFirst) {
+// A control file that would be written over a file the run reads is
+// refused: a list naming its own output (job.pcr in job.buf, in any
+// spelling), or a CIF that is the same file as its control file. Status 1,
+// the file named on standard error and the console, the input left byte
+// for byte.
+TEST_F(Brisanto, AControlFileOverAFileItReadsIsRefused) {
   ASSERT_EQ(run({"quartz.cif"}).status, 0);
   fs::copy_file("quartz.pcr", "self.pcr");
-  put("self.buf", "self.pcr\n");
-  const Run_Result r = run({"self.buf"});
-  EXPECT_EQ(r.status, 0) << r.console;
-  EXPECT_NE(r.console.find(" => Control file replaced: self.pcr"), std::string::npos);
-  ASSERT_TRUE(read_with_editor("self.pcr"));
-  EXPECT_EQ(em::Phase_Tables.Nat(1), 2);
-  EXPECT_NEAR(em::Atom_Tables.Atom_Param_Value(1, 2), 0.4135, 1e-5);
-
-  // A write that fails leaves the old file byte for byte.
-  const std::string before = slurp("self.pcr");
-  runtime::Fail_Writes_Of("self.pcr");  // a full disk
-  const Run_Result bad = run({"self.buf"});
-  runtime::Fail_Writes_Of("");
-  EXPECT_EQ(bad.status, 1);
-  EXPECT_NE(bad.console.find("cannot be written"), std::string::npos) << bad.console;
-  EXPECT_NE(bad.errors.find(" => Error writing file self.pcr: "), std::string::npos) << bad.errors;
-  EXPECT_EQ(slurp("self.pcr"), before);
+  fs::create_directories("sub");
+  fs::copy_file("quartz.cif", "linked.cif");
+  fs::create_hard_link("linked.cif", "linked.pcr");
+  const struct {
+    const char* input;
+    std::string list;  // the buffer file's lines
+    const char* output;
+    const char* what;
+  } cases[] = {
+      {"self.buf", "self.pcr\n", "self.pcr", "the structure file of phase #1 (line 1 of self.buf)"},
+      {"self.buf", "quartz.cif\n./sub/../self.pcr\n", "self.pcr", "the structure file of phase #2 (line 2 of self.buf)"},
+      {"linked.cif", "", "linked.pcr", "the file linked.cif given"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.list);
+    if (!c.list.empty()) put(c.input, c.list);
+    const std::string before = slurp(c.output);
+    const Run_Result r = run({c.input});
+    const std::string said = std::string(" => ERROR: the control file ") + c.output + " is " + c.what +
+                             ", which this run reads: it is not written over it\n";
+    EXPECT_EQ(r.status, 1) << r.console;
+    EXPECT_NE(r.console.find(said), std::string::npos) << r.console;
+    EXPECT_NE(r.console.find(" => No control file is written"), std::string::npos) << r.console;
+    EXPECT_EQ(r.errors, said);
+    EXPECT_EQ(slurp(c.output), before);
+  }
+  EXPECT_EQ(slurp("linked.cif"), slurp("quartz.cif"));
 }
 
 // The control file on a full disk, cut at its start or part-way, new or over
