@@ -300,17 +300,17 @@ void set_phase(const sf::Control_Phase& phase, const symmetry::SpaceGroup_Type& 
   }
 }
 
-// A CIF whose group cannot be built: the atoms as read, the symbol as given,
-// for the Symmetry dialog to mend.
-void import_without_group(const std::vector<std::string>& lines, const std::string& why) {
+// A CIF whose group cannot be built: the cell the reader took, the atoms as
+// read, the symbol as given, for the Symmetry dialog to mend.
+void import_without_group(const std::vector<std::string>& lines, const cell::Cell_Type& read_cell,
+                          const std::string& why) {
   const int n = static_cast<int>(lines.size());
-  float par[6] = {1, 1, 1, 90, 90, 90};
-  int first = 1;
-  sf::Parse_CIF_Cell(lines, first, n, lib::Vector_View<float>(par));
+  const float par[6] = {read_cell.Lengths[0], read_cell.Lengths[1], read_cell.Lengths[2],
+                        read_cell.Angles[0],  read_cell.Angles[1],  read_cell.Angles[2]};
   cell::Cell_Type cell;
   set_cell(par, cell);
   std::string symbol;
-  first = 1;
+  int first = 1;
   sf::Parse_CIF_HM(lines, first, n, symbol);
   symbol = left_trimmed(symbol);
   if (symbol.empty()) {
@@ -378,13 +378,25 @@ void Import_Cif_Structure() {
     lib::Clear_Error(sf::Structure_Files_Error_State);
     return;
   }
-  cell::Cell_Type cell;
+  cell::Cell_Type cell;  // no volume until the reader builds it
   symmetry::SpaceGroup_Type group;
   atoms::Atom_Site_List_Type list;
   sf::Read_CIF_Structure(lines, n, cell, group, list);
   std::string why(sf::Structure_Files_Error_State.message.trimmed());
   bool made = !sf::Structure_Files_Error_State.flag;
   lib::Clear_Error(sf::Structure_Files_Error_State);
+  // What the reader refuses but for the group (a text that cannot be read
+  // as it was meant, a cell missing or not read, atoms that do not read)
+  // is told with its line, and nothing is imported: the phase is never
+  // built on a default cell or on the atoms of a broken loop. A good file
+  // whose group cannot be built (the reader took its cell and its atoms, or
+  // says "No space group from ...") is imported for the Symmetry dialog.
+  const bool group_only =
+      cell.Volume > 0.0f && (list.N_Atoms > 0 || left_trimmed(why).starts_with("=> No space group from"));
+  if (!made && !group_only) {
+    messages::Show_Error(file + ":" + why);
+    return;
+  }
   sf::Control_Phase phase;
   if (made) made = sf::Make_Control_Phase(cell, group, list, "N", phase, why, sf::CIF_Group_Symbols(lines, n));
   if (!fresh_model()) return;
@@ -400,7 +412,7 @@ void Import_Cif_Structure() {
     set_cell(phase.Cell.data(), c);
     set_phase(phase, group);
   } else {
-    import_without_group(lines, " " + why);
+    import_without_group(lines, cell, " " + why);
   }
   finish_import();
 }

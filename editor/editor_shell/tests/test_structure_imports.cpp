@@ -204,6 +204,46 @@ TEST_F(Imports, MissingEmptyAndUnbuildable) {
   EXPECT_FLOAT_EQ(atom(5, 1), 1.0f);
 }
 
+// A CIF that the reader refuses for its text or its cell (a value that is
+// no number, "?", a loop row cut short, a text field not closed) is refused
+// with the reader's message, the file and the line, and nothing is
+// imported: the model is as it was, and no group fallback builds a phase
+// on a default cell.
+TEST_F(Imports, CifsTheReaderRefusesImportNothing) {
+  const std::string head = "data_x\n_cell_length_a ";
+  const std::string rest =
+      "\n_cell_length_b 5\n_cell_length_c 5\n_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma 90\n"
+      "_symmetry_space_group_name_H-M 'P 1'\n";
+  const std::string loop = "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n";
+  const struct {
+    const char* name;
+    std::string text;
+    const char* said;
+  } cases[] = {
+      {"nan", head + "nan" + rest + loop + "A1 0.1 0.2 0.3\n",
+       " => Line 2: _cell_length_a: 'nan' is not a cell length (a number of angstroms above 0)"},
+      {"unknown", head + "?" + rest + loop + "A1 0.1 0.2 0.3\n",
+       " => Line 2: _cell_length_a is '?' (unknown): the cell is missing"},
+      {"cut", head + "5" + rest + loop + "A1 0.1 0.2 0.3\nB1 0.4 0.5\n",
+       " => Line 9: loop of 4 tags holds 7 values: the row from line 15 has 3 of 4"},
+      {"open", head + "5" + rest + "_publ_section_title\n;\nA title\n" + loop + "A1 0.1 0.2 0.3\n",
+       " => Line 10: text field not closed: no line after it begins with ';'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    em::Job_Controls.Nph = 3;
+    em::Phase_Tables.Nat(1) = 7;
+    write(work / (std::string(c.name) + ".cif"), c.text);
+    es::Editor_Shell_State.Job_Path = (work / c.name).string();
+    const std::string file = (work / (std::string(c.name) + ".cif")).string();
+    expect_boxes("expect-box \"Error Message\" \"" + file + ":" + c.said + "\"\nanswer-box ok\n",
+                 [] { sh::Import_Cif_Structure(); });
+    EXPECT_EQ(em::Job_Controls.Nph, 3);
+    EXPECT_EQ(em::Phase_Tables.Nat(1), 7);
+  }
+  EXPECT_FALSE(qv::guikit_session::test::transcript_has("could not be built"));
+}
+
 TEST_F(Imports, TextFile) {
   write(work / "s.txt",
         "! a comment\n  TITLE  Rutile test   \n cell 4.5933 4.5933 2.9592 90 90 90\nspgr P 42/m n m\n"
