@@ -13,6 +13,7 @@
 #include "library/spacegroups/settings_table.h"
 #include "library/structure/cell.h"
 #include "library/structure_files/read_structure.h"
+#include "library/structure_files/structure_files_error.h"
 #include "library/text/key_search.h"
 #include "library/text/text_basics.h"
 #include "platform/guikit/controls.h"
@@ -337,6 +338,16 @@ void Prefill_Check_Fields() {
     symmetry::SpaceGroup_Type g;
     atoms::Atom_Site_List_Type a;
     structure_files::Read_Structure_File(name, c, g, a, "CIF");
+    // A CIF whose text or cell the reader refuses (a loop row cut short, a
+    // cell item that is no number, "?" or missing) gives no cell: it is
+    // told, and the cell, the crystal system and the wavelength keep what
+    // they show. A reflection file without atom sites gives its cell.
+    if (!(c.Volume > 0.0f)) {
+      messages::Show_Error(name + ":" + trimmed(structure_files::Structure_Files_Error_State.message.view()) +
+                           "\nThe cell, the crystal system and the wavelength are not taken from it");
+      structure_files::Reset_Structure_Files_Error();
+      return;
+    }
     guikit::field_put_text(F_Cell, runtime::Format_Text("(3(2x,f15.5),3(2x,f8.4))",
                                                         {c.Lengths[0], c.Lengths[1], c.Lengths[2], c.Angles[0], c.Angles[1], c.Angles[2]}));
     int entry = entry_from_system_name(g.Crystal_System.view());

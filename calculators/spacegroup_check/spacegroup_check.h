@@ -123,7 +123,10 @@ void Read_Cif_Item_Value(const std::vector<std::string>& lines, std::string_view
                          bool& found);
 // The number of a CIF value, with its standard uncertainty "(2)" dropped.
 bool Read_Cif_Real(std::string_view text, float& value);
-// Fills dialog 102 from the browsed file.
+// Fills dialog 102 from the browsed file. A CIF whose text or cell the
+// structure reader refuses is told in an error box (the file, the line and
+// the reason), and the cell, the crystal system and the wavelength keep
+// what they show; the format entry still becomes the CIF's.
 void Prefill_Check_Fields();
 
 // The lines of a text file, each without its line end; false when it cannot

@@ -207,6 +207,48 @@ TEST_F(Checker, PrefillFromACifWithAnUnknownGroupKeepsTheSystem) {
   EXPECT_EQ(option(sc::F_System), 5);
 }
 
+// A CIF whose cell or text the reader refuses fills no field from its
+// content: the error box names the file, the line and the reason, and the
+// cell, the crystal system and the wavelength keep what they showed (a
+// zero cell was written without a word).
+TEST_F(Checker, PrefillFromARefusedCifTellsWhyAndKeepsTheFields) {
+  ASSERT_TRUE(gk::dialog_load(sc::Check_Dialog));
+  const std::string rest = "\n_cell_length_b 6\n_cell_length_c 7\n_cell_angle_beta 100\n_symmetry_cell_setting monoclinic\n"
+                           "_diffrn_radiation_wavelength 0.71073\n";
+  const struct {
+    const char* file;
+    std::string text;
+    const char* said;
+  } cases[] = {
+      {"nan.cif", "data_m\n_cell_length_a nan" + rest,
+       " => Line 2: _cell_length_a: 'nan' is not a cell length (a number of angstroms above 0)"},
+      {"none.cif", "data_m" + rest, " => No _cell_length_a in the data block: the cell is missing"},
+      {"cut.cif", "data_m\n_cell_length_a 5" + rest + Cif_Head.substr(7) + "   1    0    0  12.5\n",
+       " => Line 9: loop of 5 tags holds 4 values: the row from line 15 has 4 of 5"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    write_file(c.file, c.text);
+    auto& s = sc::Check_Settings;
+    s.reflection_file = c.file;
+    s.cif_file = true;
+    s.wavelength = 1.5406f;
+    gk::field_put_text(sc::F_Cell, "3 3 3 90 90 90");
+    gk::field_put_option(sc::F_System, 6);
+    gk::field_put_text(sc::F_Lambda, "1.5406");
+    script().expect_box("Error Message", std::string(c.file) + ":" + c.said +
+                                             "\nThe cell, the crystal system and the wavelength are not taken from it")
+        .answer_box(1);
+    sc::Prefill_Check_Fields();
+    EXPECT_TRUE(h->passed()) << h->report();
+    EXPECT_EQ(field(sc::F_Cell), "3 3 3 90 90 90");
+    EXPECT_EQ(option(sc::F_System), 6);
+    EXPECT_EQ(field(sc::F_Lambda), "1.5406");
+    EXPECT_FLOAT_EQ(s.wavelength, 1.5406f);
+    EXPECT_EQ(option(sc::F_Format), 3);
+  }
+}
+
 TEST_F(Checker, PrefillFromAPowderFile) {
   ASSERT_TRUE(gk::dialog_load(sc::Check_Dialog));
   write_file("p.dat", "Pattern of something  Lambda: 1.5406 CELL:  5.43 5.43 5.43 90 90 90\n"
