@@ -182,7 +182,7 @@ std::string line_key(std::string_view line) {
     const double v = std::strtod(word.c_str(), &end);
     if (end != nullptr && *end == '\0' && end != word.c_str() && std::isfinite(v)) {
       char buf[40];
-      std::snprintf(buf, sizeof buf, "#%.17g", v == 0.0 ? 0.0 : v);
+      std::snprintf(buf, sizeof buf, "\x01%.17g", v == 0.0 ? 0.0 : v);
       key += buf;
     } else {
       key += text::Upper_Case(word);
