@@ -242,6 +242,7 @@ TEST_F(Shell, CancelledTemplateAndClose) {
 TEST_F(Shell, SaveReplacesNoFileGrellandDidNotWrite) {
   fs::copy_file(fs::path(QV_EXAMPLES) / "crystal_calculator" / "rocksalt.cfl", "rocksalt.cfl");
   fs::copy_file(fs::path(QV_POWDER_DATA) / "P21c_cctbx.cif", "P21c_cctbx.cif");
+  fs::copy_file(fs::path(QV_EXAMPLES) / "cif_to_pcr" / "quartz.cif", "quartz.cif");
   const std::string rocksalt = read_file("rocksalt.cfl");
   const std::string other = "Title  another program's job\nCell 5 5 5 90 90 90\nSpgr P 1\nAtom A C 0 0 0\nFourier 12\n";
   write_file("P21c_cctbx.cfl", other);
@@ -270,6 +271,10 @@ TEST_F(Shell, SaveReplacesNoFileGrellandDidNotWrite) {
   s.command(40003).answer_file("P21c_cctbx");
   s.expect_box("Powder Pattern Calculation", "P21c_cctbx.cfl already exists. Do you want to replace it?").answer_box(2);
   s.command(40003).answer_file("mn");
+  // A CIF whose stem names no file yet: its .cfl replaces nothing and is
+  // written without a question.
+  s.command(40002).answer_file("quartz.cif");
+  s.command(40003);
   s.command(40008);
   EXPECT_EQ(run(), 0);
   passed();
@@ -280,6 +285,7 @@ TEST_F(Shell, SaveReplacesNoFileGrellandDidNotWrite) {
   EXPECT_EQ(read_file("nacl.cfl").rfind("Title  Rock salt again\n", 0), 0u);
   EXPECT_EQ(read_file("mn.cfl").rfind("Title  Powder pattern calculation from P21c_cctbx.cif\n", 0), 0u);
   EXPECT_NE(read_file("P21c_cctbx.cif").find("data_"), std::string::npos);
+  EXPECT_EQ(read_file("quartz.cfl").rfind("Title  Powder pattern calculation from quartz.cif\n", 0), 0u);
 }
 
 TEST_F(Shell, NoMoreThanAHundredAtomRows) {
