@@ -136,18 +136,17 @@ bool writes_in_place(const std::string& name) {
   return !whole_text(name, now) || (absolute_name(name) == job.Own_File && now == job.Own_File_Text);
 }
 
-// The job file chosen in the save chooser (a bare name of the folder the
-// chooser made current), "" when the user does not want it or it is
-// refused with a message.
-std::string chosen_job_file(const std::string& offered) {
+}  // namespace
+
+std::string Choose_Cfl_File(std::string_view filter, std::string_view title, const std::string& offered,
+                            std::string_view refused) {
   auto& job = Powder_Job;
   std::string path;
-  if (!guikit::choose_file(guikit::Chooser_Mode::Save, guikit::Chooser_Change_Directory, Save_Filter, Save_Title,
-                           offered, path))
+  if (!guikit::choose_file(guikit::Chooser_Mode::Save, guikit::Chooser_Change_Directory, filter, title, offered, path))
     return {};
   std::string name = base_name(path, job.Dir_Separator);
   if (name.size() < path.size() && absolute_name(name) != absolute_name(path)) {
-    refuse("The job is not saved: the folder of " + path + " cannot be entered");
+    refuse(std::string(refused) + ": the folder of " + path + " cannot be entered");
     return {};
   }
   const auto dot = name.rfind('.');
@@ -157,12 +156,13 @@ std::string chosen_job_file(const std::string& offered) {
     name += ".cfl";
     if (runtime::File_Exists(name)) {
       guikit::message_box(guikit::Box_Buttons::Yes_No, guikit::Box_Icon::Question, 2,
-                          name + " already exists. Do you want to replace it?", Save_Title);
+                          name + " already exists. Do you want to replace it?", title);
       if (guikit::message_box_answer() != guikit::Answer_Yes) return {};
     }
   } else if (!name.empty() && text::Lower_Case(name.substr(dot)) != ".cfl") {
-    refuse("The job is not saved: " + name +
-           " is not a .cfl file. The job is saved as a .cfl file, so that no CIF or other file is replaced by it");
+    refuse(std::string(refused) + ": " + name +
+           " is not a .cfl file. Grelland writes a job only as a .cfl file, so that no CIF or other file is "
+           "replaced by it");
     return {};
   }
   if (name.empty() || name.size() > 80) {
@@ -171,6 +171,8 @@ std::string chosen_job_file(const std::string& offered) {
   }
   return name;
 }
+
+namespace {
 
 // A line's words as Save's lines are compared: upper-cased, a number as
 // its value.
@@ -468,7 +470,7 @@ bool Save_Powder_Input() {
   auto& job = Powder_Job;
   std::string name;
   if (job.File_Code.is_blank()) {
-    name = chosen_job_file("");  // Save as
+    name = Choose_Cfl_File(Save_Filter, Save_Title, "", "The job is not saved");  // Save as
   } else {
     // The job's own file when it lies here (the name it was last saved
     // under), else the code's .cfl.
@@ -478,7 +480,9 @@ bool Save_Powder_Input() {
     if (writes_in_place(target))
       name = target;
     else
-      name = chosen_job_file(os::current_directory() + job.Dir_Separator + trim(job.File_Code.view()) + ".cfl");
+      name = Choose_Cfl_File(Save_Filter, Save_Title,
+                             os::current_directory() + job.Dir_Separator + trim(job.File_Code.view()) + ".cfl",
+                             "The job is not saved");
   }
   if (name.empty()) return false;
   job.Input_File = name;

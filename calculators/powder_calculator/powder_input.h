@@ -79,6 +79,15 @@ std::vector<std::string> Powder_Input_Lines();
 // naming it and sets Stop_Flag 1. True when the file was written.
 bool Save_Powder_Input();
 
+// The .cfl file chosen in a save chooser of `filter` and `title` that
+// offers `offered`: a bare name of the folder the chooser made current. A
+// name without an extension gets ".cfl" (asking before a file of that name
+// is replaced, which the chooser did not see); another extension, or a
+// folder that cannot be entered, is refused with a message that begins
+// with `refused` (Stop_Flag 1). "" when cancelled, answered No or refused.
+std::string Choose_Cfl_File(std::string_view filter, std::string_view title, const std::string& offered,
+                            std::string_view refused);
+
 // Whether Save writes a job file's text back whole: each of its lines
 // (blank ones aside) is one of `written`, word for word, a number as the
 // same number ("5.64" and "5.6400"), the case of letters aside. A line

@@ -29,7 +29,7 @@ namespace qv::powder_calculator {
 namespace {
 
 constexpr std::string_view Open_Filter = "Powder Pattern Calculation File|*.cfl;*.cif|";
-constexpr std::string_view Template_Filter = "CFL file|*.cfl;*.cif|";
+constexpr std::string_view Template_Filter = "CFL file|*.cfl|";
 constexpr std::string_view Plotter = "Serapont-2006";
 
 std::string trim(std::string_view s) { return std::string(runtime::Trim_Right(s)); }
@@ -66,13 +66,14 @@ void open_job_file() {
 
 void template_flow() {
   if (!Confirm_Discard_Changes()) return;
-  std::string path;
-  if (!guikit::choose_file(guikit::Chooser_Mode::Save, guikit::Chooser_Change_Directory, Template_Filter,
-                           "Saving Template for Powder Pattern Calculation", "SrTiO3_Template.cfl", path)) {
+  // The template is a job file: written as a .cfl only, so that it
+  // replaces no CIF and reads back as the job it is.
+  const std::string input = Choose_Cfl_File(Template_Filter, "Saving Template for Powder Pattern Calculation",
+                                            "SrTiO3_Template.cfl", "The template is not written");
+  if (input.empty()) {
     Powder_Job.Stop_Flag = 1;
     return;
   }
-  const std::string input = after_separator(path);
   const auto dot = input.find('.');
   const std::string code = dot == std::string::npos ? std::string() : input.substr(0, dot);
   if (input.empty() || input.size() > 80 || code.size() + 11 > 80) {

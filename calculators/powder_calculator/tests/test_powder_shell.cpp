@@ -232,6 +232,28 @@ TEST_F(Shell, CancelledTemplateAndClose) {
   EXPECT_EQ(read_file("abc.cfl").rfind("Title  Closed job\n", 0), 0u);
 }
 
+// The template is written as a .cfl job file: a bare name gets .cfl and
+// reads back as the job (it was written under the bare name, which the
+// reader then refused), and a CIF's name is refused, the CIF kept.
+TEST_F(Shell, TheTemplateIsWrittenAsACflFile) {
+  fs::copy_file(fs::path(QV_EXAMPLES) / "cif_to_pcr" / "quartz.cif", "quartz.cif");
+  const std::string quartz = read_file("quartz.cif");
+  auto& s = script();
+  s.command(40014).answer_file("quartz.cif");
+  s.expect_box("Error Message", "The template is not written: quartz.cif is not a .cfl file. Grelland writes a job "
+                                "only as a .cfl file, so that no CIF or other file is replaced by it")
+      .answer_box(1);
+  s.expect_menu(40009, {"greyed"});
+  s.command(40014).answer_file("tpl");
+  s.expect_text(D, 1045, "tpl_velnar.dat").expect_text(D, 1013, "P m -3 m").expect_menu(40009, {"enabled"});
+  s.command(40008).expect_box("Powder Pattern Calculator").answer_box(2);
+  EXPECT_EQ(run(), 0);
+  passed();
+  EXPECT_EQ(read_file("quartz.cif"), quartz);
+  EXPECT_TRUE(fs::exists("tpl.cfl"));
+  EXPECT_FALSE(fs::exists("tpl"));
+}
+
 // Save writes without a question only into the job's own file: a .cfl
 // file that Grelland writes back whole, or one it wrote in this run. A job
 // opened from another program's .cfl (rocksalt.cfl's comment, Spin and
@@ -266,8 +288,8 @@ TEST_F(Shell, SaveReplacesNoFileGrellandDidNotWrite) {
   // A name of another kind is refused; a bare name gets .cfl, asking
   // before it replaces a file.
   s.command(40003).answer_file("P21c_cctbx.cif");
-  s.expect_box("Error Message", "The job is not saved: P21c_cctbx.cif is not a .cfl file. The job is saved as a .cfl "
-                                "file, so that no CIF or other file is replaced by it").answer_box(1);
+  s.expect_box("Error Message", "The job is not saved: P21c_cctbx.cif is not a .cfl file. Grelland writes a job only "
+                                "as a .cfl file, so that no CIF or other file is replaced by it").answer_box(1);
   s.command(40003).answer_file("P21c_cctbx");
   s.expect_box("Powder Pattern Calculation", "P21c_cctbx.cfl already exists. Do you want to replace it?").answer_box(2);
   s.command(40003).answer_file("mn");
