@@ -97,9 +97,16 @@ bool Split_File_Path(std::string_view path, runtime::Text_Ref name, runtime::Tex
   return true;
 }
 
+namespace {
+// Whether the last Scan_Control_File met an NPATT line: the job names a data
+// file for each of its patterns.
+bool scanned_npatt = false;
+}  // namespace
+
 void Scan_Control_File() {
   auto& names = tables::Run_File_Names;
   tables::Multi_Pattern_Sequential = false;
+  scanned_npatt = false;
   const std::string pcr = code() + ".pcr";
   if (!open_for_scan(pcr)) {
     run_services::Error_Message_Box("! Error opening the " + pcr + " file !");
@@ -110,6 +117,7 @@ void Scan_Control_File() {
     if (runtime::Read_Record(Scan_Unit, line) != runtime::Io_Ok) continue;
     if (line.find("NPATT") != std::string::npos) {
       tables::Multi_Pattern_Sequential = true;
+      scanned_npatt = true;
       break;
     }
     if (line.find("!Job") == std::string::npos) continue;
@@ -195,6 +203,10 @@ Job_Outcome Job_From_Arguments(std::string_view first, std::optional<std::string
       refuse("The data-file name is longer than 512 characters or its extension longer than 6");
       return Job_Outcome::Refused;
     }
+    // A job of several patterns names a data file for each: the code given
+    // as its data name (the launcher's "CODE CODE lprompt" for a job that
+    // names its own data) reads the files the control file names.
+    if (scanned_npatt && !extension_given && data == code()) return Job_Outcome::Data_Settled;
     names.Data_File_Name[1] = data;
     names.Data_File_Ext[1] = ext;
     named = !data.empty();
@@ -206,9 +218,8 @@ Job_Outcome Job_From_Arguments(std::string_view first, std::optional<std::string
       Missing_Data_File = extension_given ? where + ext : where + " (tried .dat, .uxd, .int, 1.int, .udf, .csv, .xrdml, .xys)";
     }
   }
-  if (tables::Multi_Pattern_Sequential) return Job_Outcome::Data_Settled;
-  if (found) return Job_Outcome::Data_Settled;
-  if (named) return Job_Outcome::Data_Missing;
+  if (named && !found) return Job_Outcome::Data_Missing;
+  if (tables::Multi_Pattern_Sequential || found) return Job_Outcome::Data_Settled;
   if (Search_Data_File()) return Job_Outcome::Data_Settled;
   return Job_Outcome::Data_Needed;
 }

@@ -56,9 +56,12 @@ std::string Missing_Data_Message();
 // extensions of Search_Data_File in their order.
 // A second argument found under none of these names gives Data_Missing
 // (Missing_Data_File names it): the search by the code does not stand in
-// for it. A job of several patterns or of integrated intensities by its
-// control file (Multi_Pattern_Sequential) is settled whatever the second
-// argument names: the control-file reader checks its data files.
+// for it, in a job of one pattern or of several. A job of several patterns
+// (NPATT) given its own code as the second argument, without extension,
+// reads the data files its control file names; any other data file named
+// is read for pattern 1. A job of several patterns or of integrated
+// intensities by its control file (Multi_Pattern_Sequential) and no data
+// file named is settled: the control-file reader checks its data files.
 Job_Outcome Job_From_Arguments(std::string_view first, std::optional<std::string_view> second);
 
 // Scans the first lines of File_Code + ".pcr" (unit 73): "NPATT" sets

@@ -216,6 +216,41 @@ TEST_F(RefinementRun, ConsoleVectorRunsTheRealProgram) {
   passed();
 }
 
+// A job of two patterns names its own data files (its NPATT line): the
+// console vector "CODE CODE lprompt" refines them with the real console
+// program, also with a file CODE.dat beside them, which is no pattern of the
+// job (zq2k read it for pattern 1, or stopped when it was not there).
+TEST_F(RefinementRun, ConsoleVectorRefinesAJobOfTwoPatternsOnItsOwnData) {
+  fs::remove(dir / "q" / "zq2k");
+  fs::copy_file(QV_ZQ2K, dir / "q" / "zq2k");
+  auto& s = ss::Launcher_Settings;
+  s.r_zq2k = true;
+  s.Refinement_Program = "zq2k";
+  s.Prefix.blank();
+  for (const bool code_dat : {false, true}) {
+    SCOPED_TRACE(code_dat ? "two_patterns.dat beside the job" : "the job's files alone");
+    fresh({});
+    fs::copy_file(QV_TWO_PATTERNS, work() / "two_patterns.pcr");
+    for (const char* f : {"two_patterns_1.dat", "two_patterns_2.dat"})
+      fs::copy_file(fs::path(QV_RUTILE) / "rutile.dat", work() / f);
+    if (code_dat) touch({"two_patterns.dat"});
+    job("two_patterns");
+    ASSERT_TRUE(h->load_script(""));
+    ls::Launcher_Command(40104);
+    EXPECT_TRUE(qv::guikit_session::test::transcript_has(
+        "command [\"" + q("zq2k") + "\" \"two_patterns\" \"two_patterns\" \"lprompt\"] dir=\"" + work().string() +
+        "\" wait=yes -> exit 0"))
+        << h->report();
+    for (const char* f : {"two_patterns.out", "two_patterns_1.prf", "two_patterns_2.prf"})
+      EXPECT_TRUE(fs::exists(work() / f)) << f;
+    const std::string out = read(work() / "two_patterns.out");
+    EXPECT_NE(out.find("Rwp"), std::string::npos);
+    EXPECT_EQ(out.find("two_patterns.dat"), std::string::npos);
+    EXPECT_EQ(qv::guikit::status_bar_text(8).find("ended"), std::string::npos);
+  }
+  passed();
+}
+
 // The windowed vector runs the real windowed program, headless, on a copy
 // of the rutile example, waited for, to its final output.
 TEST_F(RefinementRun, WindowedVectorRunsTheRealProgramHeadless) {

@@ -208,6 +208,34 @@ elseif(CASE MATCHES "^named_data_missing_(dat|bare|xys|int|log)$")
   if(kind STREQUAL "int")
     file(SHA256 ${dir}/single_crystal.pcr sc_before)
   endif()
+elseif(CASE MATCHES "^two_patterns_(own_data|own_data_beside_code_dat|named_missing)$")
+  # A job of two patterns (the rutile data twice) run as the launcher runs a
+  # job that names its own data, "CODE CODE lprompt": the files the control
+  # file names are refined, also when a file CODE.dat lies beside them. A
+  # data file named that is not there stops the run before any file of it
+  # is written, as for a job of one pattern.
+  set(kind ${CMAKE_MATCH_1})
+  file(COPY ${JOB}/../../refinement/run/tests/data/two_patterns.pcr DESTINATION ${dir})
+  file(COPY_FILE ${dir}/rutile.dat ${dir}/two_patterns_1.dat)
+  file(COPY_FILE ${dir}/rutile.dat ${dir}/two_patterns_2.dat)
+  if(kind STREQUAL "named_missing")
+    set(args two_patterns nosuch.dat lprompt)
+    set(message "! The data file named on the command line does not exist: ${dir}/nosuch.dat !")
+    set(want_rc 1)
+    set(want_err "${message}")
+    set(absent_out "Reading control file")
+    set(absent_files two_patterns.out two_patterns.sum two_patterns_1.prf two_patterns_2.prf)
+  else()
+    if(kind STREQUAL "own_data_beside_code_dat")
+      # Not a pattern of the job: an empty file would stop the run.
+      file(WRITE ${dir}/two_patterns.dat "")
+    endif()
+    set(args two_patterns two_patterns lprompt)
+    set(want_out "${ran}" " => Reading intensity file of pattern  1  two_patterns_1\\.dat"
+                 " => Reading intensity file of pattern  2  two_patterns_2\\.dat")
+    set(absent_out "two_patterns\\.dat")
+    set(want_files two_patterns.out two_patterns_1.prf two_patterns_2.prf)
+  endif()
 elseif(CASE STREQUAL "letter_in_number")
   corrupt(7 " 1.5x0000 1.500000  0.00000   80.000 10.0000  0.0000  0.0000    0.00    0.0000  0.0000")
   file(SHA256 ${dir}/rutile.pcr pcr_before)

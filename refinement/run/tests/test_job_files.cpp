@@ -211,6 +211,46 @@ TEST_F(JobFiles, ControlFileScanSettlesMultiPatternJobs) {
   EXPECT_TRUE(sink.boxes.empty());
 }
 
+// A job of several patterns names its data files in the control file: its
+// code as the data argument (the launcher's "CODE CODE lprompt") reads
+// them, also when a file CODE.dat lies beside it; another file named is read
+// for pattern 1; a file named that is not there is refused before the run,
+// as for a job of one pattern.
+TEST_F(JobFiles, DataArgumentOfAJobOfSeveralPatterns) {
+  Recording_Sink sink;
+  write("two.pcr", "COMM two patterns\nNPATT 2 1 1\n");
+  write("other.xys");
+  const std::string here = std::string(run::Job_Directory.trimmed());
+  const struct {
+    const char* arg;
+    bool code_dat;  // two.dat lies beside the job
+    run::Job_Outcome outcome;
+    bool from_command_line;
+    const char* data;
+    std::string missing;
+  } cases[] = {
+      {"two", false, run::Job_Outcome::Data_Settled, false, "", ""},
+      {"two", true, run::Job_Outcome::Data_Settled, false, "", ""},
+      {"\"two\"", false, run::Job_Outcome::Data_Settled, false, "", ""},
+      {"two.dat", true, run::Job_Outcome::Data_Settled, true, "two", ""},
+      {"other.xys", false, run::Job_Outcome::Data_Settled, true, "other", ""},
+      {"two.dat", false, run::Job_Outcome::Data_Missing, true, "two", here + "two.dat"},
+      {"nosuch", false, run::Job_Outcome::Data_Missing, true, "nosuch",
+       here + "nosuch (tried .dat, .uxd, .int, 1.int, .udf, .csv, .xrdml, .xys)"},
+  };
+  for (const auto& c : cases) {
+    tables::Reset_Run_File_Names();
+    fs::remove("two.dat");
+    if (c.code_dat) write("two.dat");
+    EXPECT_EQ(run::Job_From_Arguments("two", c.arg), c.outcome) << c.arg;
+    EXPECT_TRUE(tables::Multi_Pattern_Sequential) << c.arg;
+    EXPECT_EQ(tables::Data_File_From_Command_Line, c.from_command_line) << c.arg;
+    EXPECT_EQ(data(), c.data) << c.arg;
+    EXPECT_EQ(run::Missing_Data_File, c.missing) << c.arg;
+  }
+  EXPECT_TRUE(sink.boxes.empty());
+}
+
 TEST_F(JobFiles, ChosenControlFileScan) {
   const std::string head = "! Error reading the job.pcr file: ";
   const struct {
