@@ -26,7 +26,7 @@ struct Message_Sink {
   // before its box, after the line has gone to the text: for a program whose
   // boxes are shown apart from the text (the console's standard error), so
   // that the box comes with its reason.
-  std::function<void(std::string_view line)> stop_reason;
+  std::function<void(std::string_view line)> stop_reason = {};
 };
 
 struct Plot_Sink {
