@@ -109,8 +109,13 @@ void show_job_title() {
                            code.empty() ? std::string(Window_Title) : std::string(Window_Title) + " - " + std::string(code));
 }
 
+// Whether the command line named a job that was refused (its control file
+// or its data file missing, a name too long, a sequential text too long).
+bool command_line_refused = false;
+
 // The command line: a sequential command text, or a job.
 void take_command_line() {
+  command_line_refused = true;
   const int n = runtime::Command_Argument_Count();
   const std::string first = runtime::Command_Argument(1);
   const std::string head = text::Lower_Case(first.substr(0, 3));
@@ -126,6 +131,7 @@ void take_command_line() {
       return;
     }
     tables::Command_Text = command;
+    command_line_refused = false;
     set_mode(1);
     if (command.find("multi_pattern") != std::string::npos) tables::Multi_Pattern_Sequential = true;
     Job_Loaded = true;
@@ -152,6 +158,7 @@ void take_command_line() {
   // A cancelled chooser leaves the data name blank: the run goes on, and the
   // control-file reader takes the code for it.
   if (outcome == run::Job_Outcome::Data_Needed) Find_Data_File();
+  command_line_refused = false;
   set_mode(0);
   Job_Loaded = true;
   show_job_title();
@@ -320,6 +327,7 @@ void start_up() {
 
 int Refinement_Main() {
   start_up();
+  command_line_refused = false;
   if (runtime::Command_Argument_Count() > 0) take_command_line();
   bool done = false;
   while (!done) {
@@ -334,7 +342,10 @@ int Refinement_Main() {
   runtime::Close_Unit(Directory_Unit);
   Directory_File_Open = false;
   guikit::close_main_window();
-  return 0;
+  // A job named on the command line that was refused, and no job loaded
+  // after it: the program did not do what it was asked (without a display
+  // nothing else can be asked of it).
+  return command_line_refused && !Job_Loaded ? 1 : 0;
 }
 
 }  // namespace qv::run_window

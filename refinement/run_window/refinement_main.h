@@ -21,8 +21,9 @@ constexpr int Menu_Id = 30001;
 // The program: the kit must be initialised with the program's resources
 // (menu 30001), the command line handed to the run time and the engine's
 // stages installed (run::Install_Engine_Stages). Returns the exit
-// status when the main window is closed or Exit is chosen (0); a fatal run
-// error ends the process before.
+// status when the main window is closed or Exit is chosen: 0, or 1 when the
+// job of the command line was refused (its box said why) and no job was
+// loaded after it; a fatal run error ends the process before.
 int Refinement_Main();
 
 }  // namespace qv::run_window

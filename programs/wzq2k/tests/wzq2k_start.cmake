@@ -17,12 +17,19 @@ if(CASE STREQUAL "no_display_job")
 elseif(CASE STREQUAL "no_display_missing_data")
   # A data file named on the command line that does not exist: the box names
   # it and no job runs (rutile.dat is not refined in its place). The program
-  # then ends as after any command line it refuses.
+  # then ends as after any command line it refuses, with status 1.
   set(args rutile nosuch.dat)
-  set(want_rc 0)
+  set(want_rc 1)
   set(want_err "! The data file named on the command line does not exist: ${dir}/nosuch.dat !")
   set(absent_files rutile.out rutile.sum rutile.prf)
   file(SHA256 ${dir}/rutile.pcr pcr_before)
+elseif(CASE STREQUAL "no_display_missing_control_file")
+  # A job whose control file is not there: the box names it, nothing runs,
+  # status 1.
+  set(args nosuch)
+  set(want_rc 1)
+  set(want_err "! Error opening the nosuch.pcr file !")
+  set(absent_files nosuch.out rutile.out)
 elseif(CASE STREQUAL "no_display_nothing")
   set(want_rc 2)
   set(want_err "no display: set DISPLAY, or GUIKIT_BACKEND=headless to run without windows")

@@ -441,6 +441,43 @@ TEST_F(Shell, ARefusedLoadAsksNothingMore) {
   EXPECT_FALSE(transcript_has("Select data file")) << h.report();
 }
 
+// The status after a command line whose job is refused: 1 when the window
+// closes with no job loaded after it, 0 when a job was loaded and run.
+TEST_F(Shell, ARefusedCommandLineEndsWithStatusOneUnlessAJobIsLoaded) {
+  fs::create_directories(dir_ / "work" / "sub");
+  write_job(dir_ / "work", "job");
+  write_job(dir_ / "work" / "sub", "other");
+  const std::string missing = "! The data file named on the command line does not exist: " +
+                              (dir_ / "work" / "nosuch.dat").string() + " !";
+  const struct {
+    const char* what;
+    std::vector<std::string> args;
+    const char* box;
+    bool load;
+    int status;
+  } rows[] = {
+      {"a missing data file, closed", {"job", "nosuch.dat"}, nullptr, false, 1},
+      {"a missing data file, then Load", {"job", "nosuch.dat"}, nullptr, true, 0},
+      {"a missing control file, closed", {"nosuch"}, "! Error opening the nosuch.pcr file !", false, 1},
+      {"a missing control file, then Load", {"nosuch"}, "! Error opening the nosuch.pcr file !", true, 0},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    fs::current_path(dir_ / "work");
+    fs::remove(dir_ / "work" / "sub" / "other.out");
+    tables::Reset_Run_File_Names();
+    run::Job_Directory.blank();
+    Harness h(wzq2k_resources());
+    h.script().expect_box("Error Message", r.box != nullptr ? r.box : missing).answer_box(1);
+    if (r.load) h.script().command(40001).answer_file((dir_ / "work" / "sub" / "other.pcr").string());
+    h.script().command(40004);
+    EXPECT_EQ(run_main(r.args), r.status);
+    EXPECT_TRUE(h.passed()) << h.report();
+    EXPECT_FALSE(fs::exists(dir_ / "work" / "job.out"));
+    EXPECT_EQ(fs::exists(dir_ / "work" / "sub" / "other.out"), r.load);
+  }
+}
+
 TEST_F(Shell, ARestartBeginsInTheSavedDirectory) {
   fs::create_directories(dir_ / "saved");
   write(dir_ / "home" / ".quorvane_dir", (dir_ / "saved").string() + "\nold\n");
@@ -461,7 +498,8 @@ TEST_F(Shell, ARestartBeginsInTheSavedDirectory) {
 }
 
 // A missing job named on the command line, in a real process of the shell:
-// reported once, then the window stays open with no job.
+// reported once, then the window stays open with no job; closed without one,
+// the program ends with status 1.
 TEST_F(Shell, AMissingJobOnTheCommandLineIsReportedOnce) {
   const fs::path script = dir_ / "home" / "script.txt", transcript = dir_ / "home" / "transcript.txt";
   write(script,
@@ -474,7 +512,7 @@ TEST_F(Shell, AMissingJobOnTheCommandLineIsReportedOnce) {
                                         "HOME=" + (dir_ / "home").string()};
   const int status =
       child_process::run_with_stderr(QV_SHELL_TEST, {"job1"}, (dir_ / "home" / "stderr.txt").string(), &env);
-  EXPECT_EQ(status, 0);
+  EXPECT_EQ(status, 1);
   EXPECT_FALSE(fs::exists(dir_ / "work" / "job1.out"));
   const std::string t = slurp(transcript);
   EXPECT_NE(t.find("box \"Error Message\" icon=exclamation buttons=ok \"! Error opening the job1.pcr file !\""),
