@@ -12,6 +12,7 @@
 
 #include "editor/editor_model/editor_model.h"
 #include "editor/editor_reader/pattern_block.h"
+#include "library/pcr_rules/line_rules.h"
 #include "library/text/text_basics.h"
 
 namespace editor_reader_test {
@@ -119,6 +120,45 @@ inline void dump_phase_blocks(Dump& d) {
       for (int r = 1; r <= pp.Nsp_Ref(i, n) && idx.exists() && r <= idx.extent(2); ++r)
         for (int item = 1; item <= 4; ++item)
           I(t + "Special" + std::to_string(r) + "." + std::to_string(item), idx(item, r, i, n));
+    }
+    // The symmetry-mode block of a |Jbt| 6 phase: its counts, the
+    // Max_Amplitude lines given, the vectors, and per amplitude (the
+    // magnetic ones after the nuclear ones) its name, selection, value and
+    // codeword.
+    if (std::abs(ph.Jbt(i)) != 6) continue;
+    const std::string u = s + "modes.";
+    for (auto [k, v] : {std::pair{"N_vector_modes", ph.N_vector_modes(i)},
+                        {"N_magnetic_vector_modes", ph.N_magnetic_vector_modes(i)},
+                        {"Mode_Count", ph.Furth(i) - ph.N_Magnetic_Amplitudes(i)},
+                        {"N_Magnetic_Amplitudes", ph.N_Magnetic_Amplitudes(i)},
+                        {"max_given", int(ph.Has_Max_Amplitude(i))},
+                        {"max_magnetic_given", int(ph.Has_Max_Magnetic_Amplitude(i))}})
+      I(u + k, v);
+    if (ph.Has_Max_Amplitude(i)) R(u + "max", ph.Max_Amplitude(i));
+    if (ph.Has_Max_Magnetic_Amplitude(i)) R(u + "max_magnetic", ph.Max_Magnetic_Amplitude(i));
+    for (int magnetic = 0; magnetic < 2; ++magnetic) {
+      const auto& table = magnetic != 0 ? em::Magnetic_Mode_Table : em::Vector_Mode_Table;
+      if (!table.exists() || i > table.extent(2)) continue;
+      const int count = std::min(magnetic != 0 ? ph.N_magnetic_vector_modes(i) : ph.N_vector_modes(i), table.extent(1));
+      for (int j = 1; j <= count; ++j) {
+        const auto& v = table(j, i);
+        const std::string w = u + (magnetic != 0 ? "mvec" : "vec") + std::to_string(j) + ".";
+        I(w + "Nm", v.Nm);
+        T(w + "Atm", v.Atm.view());
+        T(w + "Irrep", v.Irrep.view());
+        R(w + "Coeff", v.Coeff);
+        R(w + "V1", v.Vx);
+        R(w + "V2", v.Vy);
+        R(w + "V3", v.Vz);
+      }
+    }
+    const int nuclear = ph.Furth(i) - ph.N_Magnetic_Amplitudes(i);
+    for (int j = 1; j <= std::min(ph.Furth(i), em::Max_Mode_Amplitudes); ++j) {
+      const auto& a = ph.Mode_Amplitude_Table(j, i);
+      T(u + "name" + std::to_string(j), a.Name.view());
+      if (j <= std::min(nuclear, em::Max_Atoms)) I(u + "sel" + std::to_string(j), ph.Mode_Flags(j, i));
+      R(u + "amp" + std::to_string(j), a.Value);
+      R(u + "code" + std::to_string(j), a.Code);
     }
   }
 }
@@ -314,6 +354,14 @@ inline Dump dump_model() {
     I(s + "group.Number", g.Number);
     I(s + "group.Multiplicity", g.Multiplicity);
     T(s + "group.Hall", g.Hall_Symbol.view());
+    // The magnetic group that the group lines of the phase built.
+    if (ph.Isy(i) != 0 && qv::pcr_rules::Magnetic_Group_Phase(ph.Jbt(i), ph.Isy(i))) {
+      const auto& mg = em::Phase_Magnetic_Group(i);
+      T(s + "magnetic_group.BNS", mg.BNS_Symbol.view());
+      I(s + "magnetic_group.Parent_Number", mg.Parent_Number);
+      I(s + "magnetic_group.Multiplicity", mg.Multiplicity);
+      I(s + "magnetic_group.Anticentrings", mg.Anticentring_Count);
+    }
     for (int k = 1; k <= ph.N_Symmetry_Text_Lines(i); ++k)
       T(s + "group_line" + std::to_string(k), em::Symmetry_Text_Lines.get(k, i).view());
     for (int n = 1; n <= npatt; ++n) {

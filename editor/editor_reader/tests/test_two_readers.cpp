@@ -91,6 +91,8 @@ std::vector<fs::path> control_files() {
     for (const auto& e : fs::recursive_directory_iterator(dir))
       if (e.path().extension() == ".pcr") files.push_back(e.path());
   files.push_back(src / "examples/rutile/rutile.pcr");
+  // A Jbt -6 phase in its magnetic space group, with magnetic modes.
+  files.push_back(src / "examples/mnf2/data/mnf2_modes.pcr");
   std::sort(files.begin(), files.end());
   return files;
 }
@@ -222,7 +224,9 @@ TEST(TwoReaders, WholeFilesAreReadAlike) {
           << "the editor refuses phase " << read + 1 << ": " << e.message;
     }
     // A file the refinement reads whole the editor reads whole too.
-    if (r.ok) EXPECT_TRUE(e.ok) << "the editor refuses: " << e.message;
+    if (r.ok) {
+      EXPECT_TRUE(e.ok) << "the editor refuses: " << e.message;
+    }
     // The editor's own fixtures with phases are read whole by both, alike.
     if (pcr.parent_path().filename() == "phases" && pcr.string().find("editor_reader") != std::string::npos) {
       EXPECT_TRUE(e.ok) << e.message;

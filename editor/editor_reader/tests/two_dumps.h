@@ -71,9 +71,43 @@ inline double layer_cell_length(const std::string& key, const Dump& ed) {
   return c ? *c : 0.0;
 }
 
+// Keys of a phase in a magnetic space group that the two readers hold in
+// forms of their own for one reading:
+// - "group.Hall" and "sym.Nsym" of a phase whose group lines build its
+//   magnetic group (Isy not 0): the editor fills the space group's symbols
+//   with the BNS symbol and keeps no operator count, the refinement program
+//   leaves the Hall symbol blank (it takes the parent's symbol) and counts
+//   the group's reduced operators; the magnetic groups themselves are
+//   compared under "magnetic_group.";
+// - "Magnetic_Group_Lines" of a Jbt -6 phase with Isy 0: the refinement
+//   program keeps the space-group line as the group's line 1 and writes it
+//   back from there, the editor writes the line from its symbol and counts
+//   no stored line; such a phase reads neither a symmetry block nor a
+//   magnetic group, so that its "sym.Cen" and multiplicity factors keep
+//   each model's starting values (0 in the editor, 1 in the refinement's).
+inline bool held_in_other_forms(const std::string& key, const Dump& ed) {
+  int n = 0;
+  char rest[64] = {};
+  if (std::sscanf(key.c_str(), "phase%d.%63s", &n, rest) != 2) return false;
+  const std::string field(rest), p = "phase" + std::to_string(n) + ".";
+  const auto integer = [&](const char* name) {
+    const auto it = ed.find(p + name);
+    const long* v = it == ed.end() ? nullptr : std::get_if<long>(&it->second);
+    return v ? *v : 0L;
+  };
+  const long jbt = integer("Jbt"), isy = integer("Isy");
+  const bool magnetic_group = (std::labs(jbt) == 10 && isy == 2) || jbt == -6;
+  if (field == "group.Hall" || field == "sym.Nsym") return magnetic_group && isy != 0;
+  if (field == "Magnetic_Group_Lines" || field == "sym.Cen" || field == "sym.Multiplicity_Int" ||
+      field == "sym.Multiplicity_Real")
+    return jbt == -6 && isy == 0;
+  return false;
+}
+
 // Whether the two readings of `key` agree; `derived_ulps` the rounding a
 // derived value may differ by.
 inline bool same_value(const std::string& key, const Value& e, const Value& r, const Dump& ed, std::int64_t derived_ulps) {
+  if (held_in_other_forms(key, ed)) return true;
   if (const double* x = std::get_if<double>(&e)) {
     const double* y = std::get_if<double>(&r);
     if (y == nullptr) return false;

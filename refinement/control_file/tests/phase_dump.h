@@ -14,6 +14,7 @@
 #include "library/text/text_basics.h"
 #include "refinement/tables/job_controls.h"
 #include "refinement/tables/mode_tables.h"
+#include "refinement/tables/phase_magnetic_groups.h"
 #include "refinement/tables/phase_symmetry_tables.h"
 #include "refinement/tables/phase_tables.h"
 #include "refinement/tables/restraint_tables.h"
@@ -104,6 +105,13 @@ void dump_phase_tables(Dump& d) {
     I(s + "group.Number", ph.Space_Group.Number);
     I(s + "group.Multiplicity", ph.Space_Group.Multiplicity);
     T(s + "group.Hall", ph.Space_Group.Hall_Symbol.view());
+    // The magnetic group that the group lines of the phase built.
+    if (const auto& mg = Phase_Magnetic_Groups[static_cast<std::size_t>(n)]; mg && ph.Shubnikov_Phase && ph.Isy != 0) {
+      T(s + "magnetic_group.BNS", mg->BNS_Symbol.view());
+      I(s + "magnetic_group.Parent_Number", mg->Parent_Number);
+      I(s + "magnetic_group.Multiplicity", mg->Multiplicity);
+      I(s + "magnetic_group.Anticentrings", mg->Anticentring_Count);
+    }
     for (int i = 1; i <= ph.Magnetic_Group_Lines && i <= static_cast<int>(ph.Magnetic_Group_Text.size()); ++i)
       T(s + "group_line" + std::to_string(i), ph.Magnetic_Group_Text[static_cast<std::size_t>(i - 1)].view());
     for (int p = 1; p <= npatt; ++p) {
