@@ -62,7 +62,7 @@ bool read_vectors(int p, bool magnetic = false) {
     return false;
   }
   if (count < 0) {
-    store_error({format_line("(a,i8,a,i3)", {" Negative number of magnetic vector modes in M_MODES:", count, " of Phase:", p})});
+    store_error({pcr_rules::Negative_Mode_Count_Error("M_MODES", count, p, text::FindFMT_Line_Number)});
     return false;
   }
   auto& table = magnetic ? editor_model::Magnetic_Mode_Table : editor_model::Vector_Mode_Table;
@@ -79,15 +79,13 @@ bool read_vectors(int p, bool magnetic = false) {
                  " Change the order of phases in order to have N_vector_modes(Phase-1) > N_vector_modes(Phase-n) "});
     return false;
   }
-  if (p == 1) {
-    table.release();
-    if (magnetic)
-      editor_model::Create_Magnetic_Mode_Table(count);
-    else
-      editor_model::Create_Vector_Mode_Table(count);
-  }
+  // Phase 1's lines are read before the table is made with their count
+  // for every phase: a count the file does not hold is refused at the line
+  // where the vectors end, before anything is sized by it.
+  std::vector<editor_model::Vector_Mode_Type> first;
   for (int j = 1; j <= count; ++j) {
-    auto& v = table(j, p);
+    editor_model::Vector_Mode_Type read_here{};
+    auto& v = p == 1 ? read_here : table(j, p);
     if (!read_data_line("i6cffff", {v.Nm, v.Atm, v.Irrep, v.Vx, v.Vy, v.Vz, v.Coeff})) {
       add_report_line(format_line(
           "(a,i6)", {magnetic ? " Is the number of given magnetic polarisation vectors correct? Reading mag.vec. # "
@@ -95,6 +93,15 @@ bool read_vectors(int p, bool magnetic = false) {
                      j}));
       return false;
     }
+    if (p == 1) first.push_back(read_here);
+  }
+  if (p == 1) {
+    table.release();
+    if (magnetic)
+      editor_model::Create_Magnetic_Mode_Table(count);
+    else
+      editor_model::Create_Vector_Mode_Table(count);
+    for (int j = 1; j <= count; ++j) table(j, 1) = first[static_cast<std::size_t>(j - 1)];
   }
   return true;
 }
@@ -105,7 +112,7 @@ bool read_selection(int p, int& na) {
   if (!read_mode_keyword_line("A_MODES", p, na)) return false;
   const int line = text::FindFMT_Line_Number;
   if (na < 0) {
-    store_error({format_line("(a,i8,a,i3)", {" Negative number of amplitudes in A_MODES:", na, " of Phase:", p})});
+    store_error({pcr_rules::Negative_Mode_Count_Error("A_MODES", na, p, line)});
     return false;
   }
   // Mode_Flags holds the first Max_Flags amplitudes of a phase.
@@ -244,7 +251,7 @@ void Read_Symmetry_Modes(int p) {
   int nm = 0;
   if (!read_mode_keyword_line("MA_MODES", p, nm)) return;
   if (nm < 0) {
-    store_error({format_line("(a,i8,a,i3)", {" Negative number of magnetic amplitudes in MA_MODES:", nm, " of Phase:", p})});
+    store_error({pcr_rules::Negative_Mode_Count_Error("MA_MODES", nm, p, text::FindFMT_Line_Number)});
     return;
   }
   ph.N_Magnetic_Amplitudes(p) = nm;

@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <utility>
 
+#include "platform/runtime/edit_format.h"
 #include "platform/runtime/fixed_text.h"
 
 namespace qv::pcr_rules {
@@ -291,6 +292,15 @@ std::string Mode_Keyword_Error(int line, std::string_view word, std::string_view
   const std::string_view w = b == std::string_view::npos ? std::string_view{} : word.substr(b, e - b + 1);
   return " Error reading the *.PCR at line " + std::to_string(line) + ": the word '" + std::string(w) +
          "' is not the keyword " + std::string(keyword) + " of the symmetry modes of Phase: " + std::to_string(phase);
+}
+
+std::string Negative_Mode_Count_Error(std::string_view keyword, int count, int phase, int line) {
+  const std::string_view what = keyword == "M_MODES"    ? "magnetic vector modes"
+                                : keyword == "MA_MODES" ? "magnetic amplitudes"
+                                : keyword == "A_MODES"  ? "amplitudes"
+                                                        : "modes";
+  return runtime::Format_Text("(a,a,a,a,a,i8,a,i3,a,i6)", {" Negative number of ", what, " in ", keyword, ":", count,
+                                                          " of Phase:", phase, " at line", line});
 }
 
 void Mark_Fixed_Positions_Name(std::string& name) {

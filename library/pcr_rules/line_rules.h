@@ -79,6 +79,11 @@ inline constexpr int Mode_Keyword_Width = 8;
 inline constexpr std::string_view Mode_Keyword_Type = "8";
 bool Is_Mode_Keyword(std::string_view word, std::string_view keyword);
 std::string Mode_Keyword_Error(int line, std::string_view word, std::string_view keyword, int phase);
+// The counts after M_MODES, A_MODES and MA_MODES may be 0 but not negative
+// (V_MODES below 1 has a refusal of its own): both readers refuse a negative
+// count with this line, naming the kind of count, the keyword, the count,
+// the phase and the line.
+std::string Negative_Mode_Count_Error(std::string_view keyword, int count, int phase, int line);
 
 // |Jbt| 6: "VARY xyz" in a phase name is blanked (its eight columns), then,
 // unless the name holds "FIX xyz", "FIX xyz" is written into columns 32-38

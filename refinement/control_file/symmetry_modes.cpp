@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "library/pcr_rules/line_rules.h"
 #include "library/text/findfmt.h"
@@ -57,13 +58,11 @@ bool read_vectors(int n, bool magnetic) {
     store_error({" Number of vector modes equal to ZERO ! "});
     return false;
   }
-  const int nph = std::clamp(tables::Job_Controls.Nph, n, tables::Max_Phases);
-  if (n == 1) {
-    if (magnetic)
-      Mode_Tables.Allocate_Magnetic_Vectors(count, nph);
-    else
-      Mode_Tables.Allocate_Vectors(count, nph);
-  } else {
+  if (count < 0) {
+    store_error({pcr_rules::Negative_Mode_Count_Error("M_MODES", count, n, text::FindFMT_Line_Number)});
+    return false;
+  }
+  if (n != 1) {
     const auto& before = Mode_Tables(n - 1);
     const int earlier = magnetic ? before.N_magnetic_vector_modes : before.N_vector_modes;
     const int extent = magnetic ? Mode_Tables.magnetic_extent : Mode_Tables.vector_extent;
@@ -75,8 +74,15 @@ bool read_vectors(int n, bool magnetic) {
       return false;
     }
   }
+  // Phase 1's lines are read before the table is made with their count
+  // for every phase: a count the file does not hold is refused at the line
+  // where the vectors end, before anything is sized by it.
+  std::vector<Mode_Vector_Record> first;
   for (int i = 1; i <= count; ++i) {
-    auto& v = magnetic ? Mode_Tables.Magnetic_Polarisation_Vectors(i, n) : Mode_Tables.Polarisation_Vectors(i, n);
+    Mode_Vector_Record read_here;
+    auto& v = n == 1      ? read_here
+              : magnetic ? Mode_Tables.Magnetic_Polarisation_Vectors(i, n)
+                         : Mode_Tables.Polarisation_Vectors(i, n);
     if (!read_vector(v)) {
       add_report_line(format_line("(a,i6)", {magnetic ? " Is the number of given magnetic polarisation vectors correct? "
                                                         "Reading mag.vec. # "
@@ -85,6 +91,17 @@ bool read_vectors(int n, bool magnetic) {
                                              i}));
       return false;
     }
+    if (n == 1) first.push_back(read_here);
+  }
+  if (n == 1) {
+    const int nph = std::clamp(tables::Job_Controls.Nph, n, tables::Max_Phases);
+    if (magnetic)
+      Mode_Tables.Allocate_Magnetic_Vectors(count, nph);
+    else
+      Mode_Tables.Allocate_Vectors(count, nph);
+    for (int i = 1; i <= count; ++i)
+      (magnetic ? Mode_Tables.Magnetic_Polarisation_Vectors(i, 1) : Mode_Tables.Polarisation_Vectors(i, 1)) =
+          first[static_cast<std::size_t>(i - 1)];
   }
   return true;
 }
@@ -138,12 +155,12 @@ bool read_selection(int n, int& n_amp) {
   auto& sel = m.Mode_Selection;
   std::fill(sel.begin(), sel.end(), 0);
   if (!read_mode_keyword_line("A_MODES", n, n_amp)) return false;
+  const int line_number = text::FindFMT_Line_Number;
   if (n_amp < 0) {
-    store_error({format_line("(a,i6,a,i3)", {" Negative number of amplitudes in A_MODES:", n_amp, " of Phase:", n})});
+    store_error({pcr_rules::Negative_Mode_Count_Error("A_MODES", n_amp, n, line_number)});
     return false;
   }
   m.Mode_Count = n_amp;
-  const int line_number = text::FindFMT_Line_Number;
   std::vector<long> given;
   std::size_t bad = 0;
   const std::string line = Current_Line;
@@ -256,8 +273,14 @@ void Read_Symmetry_Modes(int n) {
   if (ph.Jbt != -6) return;
   int mag = 0;
   if (!read_mode_keyword_line("MA_MODES", n, mag)) return;
+  // A negative count would take amplitudes off the nuclear ones (Furth is
+  // their sum).
+  if (mag < 0) {
+    store_error({pcr_rules::Negative_Mode_Count_Error("MA_MODES", mag, n, text::FindFMT_Line_Number)});
+    return;
+  }
   m.N_Magnetic_Amplitudes = mag;
-  ph.Furth = std::max(n_amp, 0) + std::max(mag, 0);
+  ph.Furth = std::max(n_amp, 0) + mag;
   read_max_amplitude(m.max_magnetic_amplitude, m.max_magnetic_amplitude_given);
   for (int j = 1; j <= mag; ++j) {
     const int e = std::max(n_amp, 0) + j;

@@ -268,11 +268,30 @@ TEST(AtomLines, SymmetryModeBlock) {
     ASSERT_EQ(o.lines.size(), 2u);
     EXPECT_EQ(o.lines[0], " Allocation problem: The first phase must have the highest number of modes!");
   }
+  // A Jbt -6 phase: two atoms, then `modes`.
+  const auto magnetic = [](const std::string& modes) {
+    return phase(2, -6, "Mn MMN2 0 0 0.0 0.0 0.0 0.4 1.0 0 0\n 0 0 0 0 0\nF F 0 0 0.3 0.3 0.0 0.6 1.0 0 0\n 0 0 0 0 0\n" +
+                            modes);
+  };
+  const std::string v1 = "V_MODES 1\n 1 F GM1+ 0.7 0.7 0.0 1.0\n", m1 = "M_MODES 1\n 1 Mn mGM2+ 0.0 0.0 1.0 1.0\n";
+  const std::string a1 = "A_MODES 1 1\n A1 0.0 0.0\n";
   const struct {
     const char* what;
     std::string text;
     const char* message;
   } refusals[] = {
+      // The counts of a Jbt -6 phase: M_MODES and MA_MODES not negative, as
+      // the refinement program reads them; a count of vectors the file does
+      // not hold is refused where they end, before a table is sized by it.
+      {"a negative M_MODES", magnetic(v1 + "M_MODES -1\n" + a1 + "MA_MODES 0\n"),
+       "Negative number of magnetic vector modes in M_MODES:      -1 of Phase:  1 at line    10"},
+      {"a negative MA_MODES", magnetic(v1 + m1 + a1 + "MA_MODES -2\n"),
+       "Negative number of magnetic amplitudes in MA_MODES:      -2 of Phase:  1 at line    14"},
+      {"more vectors than the file holds", magnetic("V_MODES 2000000000\n 1 F GM1+ 0.7 0.7 0.0 1.0\n" + m1 + a1),
+       "Reading pol.vec. #      2"},
+      {"more magnetic vectors than the file holds",
+       magnetic(v1 + "M_MODES 2000000000\n 1 Mn mGM2+ 0.0 0.0 1.0 1.0\n" + a1 + "MA_MODES 0\n"),
+       "Reading mag.vec. #      2"},
       {"no vectors", phase(1, 6, "Ti1 TI 0.5 0.5 0.5 0.5 1.0 0 0 0 0\n 0 0 0 0 0\nV_MODES 0\n"),
        "Number of vector modes equal to ZERO !"},
       {"a short vector list", phase(1, 6, "Ti1 TI 0.5 0.5 0.5 0.5 1.0 0 0 0 0\n 0 0 0 0 0\nV_MODES 2\n 1 Ti1 GM4- 0 0 1 1\n"),

@@ -165,7 +165,9 @@ TEST(LineRules, CoefficientGroups) {
     const auto g = pcr_rules::Strain_Groups(s.model, 1);
     EXPECT_EQ(g.n[0] + g.n[1] + g.n[2] + g.n[3], s.quartic) << s.model;
     const auto r = pcr_rules::Strain_Read_Counts(s.model, 1);
-    if (s.model < 13) EXPECT_EQ(r[0] + r[1] + r[2] + r[3], s.quartic) << s.model;
+    if (s.model < 13) {
+      EXPECT_EQ(r[0] + r[1] + r[2] + r[3], s.quartic) << s.model;
+    }
   }
   EXPECT_EQ(pcr_rules::Size_Harmonic_Groups(-15).n, (std::array<int, 4>{6, 3, 0, 0}));
   EXPECT_EQ(pcr_rules::Size_Harmonic_Groups(17).n, (std::array<int, 4>{5, 0, 0, 0}));

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "library/text/findfmt.h"
+#include "platform/runtime/edit_format.h"
 #include "platform/runtime/units.h"
 #include "refinement/control_file/symmetry_modes.h"
 #include "refinement/control_file/tests/pcr_support.h"
@@ -186,6 +187,67 @@ TEST_F(SymmetryModes, Refusals) {
                                          3));
   EXPECT_EQ(ok.code, 0);
   EXPECT_EQ(tables::Vector_Count(3), 8);
+}
+
+// A Jbt -6 phase (in P 1, Isy 0): its magnetic vectors follow the nuclear
+// ones and its magnetic amplitudes the nuclear amplitudes. The counts of
+// M_MODES and MA_MODES may be 0, not negative (a negative MA_MODES took
+// amplitudes off the nuclear ones); a count of vectors the file does not
+// hold is refused where the vectors end, before anything is sized by it
+// (two thousand million vectors were allocated first). The editor refuses
+// the same counts with the same lines.
+std::string magnetic_mode_phase(const std::string& modes) {
+  return "Magnetic modes\n" +
+         phase_lines(2, -6, 0,
+                     "P 1\nMn MMN2 0 0 0.0 0.0 0.0 0.4 1.0 0 0\n 0 0 0 0 0\nF F 0 0 0.3 0.3 0.0 0.6 1.0 0 0\n"
+                     " 0 0 0 0 0\n" + modes);
+}
+
+TEST_F(SymmetryModes, MagneticModeCounts) {
+  const std::string v1 = vectors(1), m1 = "M_MODES 1\n 1 Mn mGM2+ 0.0 0.0 1.0 1.0\n";
+  const std::string a1 = "A_MODES 1 1\n A1 0.0 0.0\n";
+  const struct {
+    const char* what;
+    std::string modes, line;  // `line`: the line a refusal names
+    int code;
+    std::string first;  // the first stored line, trimmed; the last for a FindFMT failure
+    int furth, magnetic_amplitudes, magnetic_vectors;
+  } cases[] = {
+      {"one of each", v1 + m1 + a1 + "MA_MODES 2\n MA1 0.6 21.0\n MA2 0.0 0.0\n", "", 0, "", 3, 2, 1},
+      {"no magnetic vector, no magnetic amplitude", v1 + "M_MODES 0\n" + a1 + "MA_MODES 0\n", "", 0, "", 1, 0, 0},
+      {"a negative M_MODES", v1 + "M_MODES -1\n" + a1 + "MA_MODES 0\n", "M_MODES -1", 100,
+       " Negative number of magnetic vector modes in M_MODES:      -1 of Phase:  1 at line", 0, 0, 0},
+      {"a negative MA_MODES", v1 + m1 + a1 + "MA_MODES -1\n", "MA_MODES -1", 100,
+       " Negative number of magnetic amplitudes in MA_MODES:      -1 of Phase:  1 at line", 0, 0, 0},
+      {"a negative A_MODES", v1 + m1 + "A_MODES -1\nMA_MODES 0\n", "A_MODES -1", 100,
+       " Negative number of amplitudes in A_MODES:      -1 of Phase:  1 at line", 0, 0, 0},
+      {"more vectors than the file holds", "V_MODES 2000000000\n 1 Fe1 GM1+ 0.1 0.0 0.0 1.0\n" + m1 + a1 + "MA_MODES 0\n",
+       "", 7, " Is the number of given polarisation vectors correct? Reading pol.vec. #      2", 0, 0, 0},
+      {"more magnetic vectors than the file holds", v1 + "M_MODES 2000000000\n 1 Mn mGM2+ 0.0 0.0 1.0 1.0\n" + a1 +
+           "MA_MODES 0\n",
+       "", 7, " Is the number of given magnetic polarisation vectors correct? Reading mag.vec. #      2", 0, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string text = phase_job(magnetic_mode_phase(c.modes));
+    const Reading r = read_text(text);
+    EXPECT_EQ(r.code, c.code);
+    if (c.code == 0) {
+      EXPECT_EQ(Phase_Tables(1).Furth, c.furth);
+      EXPECT_EQ(Mode_Tables(1).N_Magnetic_Amplitudes, c.magnetic_amplitudes);
+      EXPECT_EQ(tables::Magnetic_Vector_Count(1), c.magnetic_vectors);
+      continue;
+    }
+    ASSERT_FALSE(r.lines.empty());
+    if (c.code != 100) {
+      EXPECT_EQ(r.lines.back(), c.first);
+      continue;
+    }
+    const std::size_t at = text.find("\n" + c.line + "\n");
+    ASSERT_NE(at, std::string::npos);
+    const long line = std::count(text.begin(), text.begin() + static_cast<long>(at) + 1, '\n') + 1;
+    EXPECT_EQ(r.lines[0], c.first + runtime::Format_Text("(i6)", {static_cast<int>(line)}));
+  }
 }
 
 // Each count of the block follows its keyword, a word of up to eight
