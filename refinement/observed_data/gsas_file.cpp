@@ -65,11 +65,14 @@ Bank_Line read_bank_line(int n, const std::string& line) {
 }
 
 // Reads `count` values of `per_value` items each, a record at a time under
-// `fmt`, which holds `per_record` values; a record that does not read (or
-// the end of the file) ends the data: the file is stepped back over a bad
-// record and the values read so far are kept. Returns the values read.
-int read_records(std::string_view fmt_text, int per_record, int per_value, int count,
-                 const std::function<void(int, std::span<float>, std::span<int>)>& take, bool counts) {
+// `fmt`, which holds `per_record` values; the end of the file, a BANK line,
+// a blank line or a comment ends the data: the file is stepped back over it
+// and the values read so far are kept. Any other record that does not read
+// stops the reader, naming its line and the field of `names` that does not
+// read. Returns the values read.
+int read_records(int n, std::string_view fmt_text, int per_record, int per_value, int count,
+                 const std::function<void(int, std::span<float>, std::span<int>)>& take, bool counts,
+                 std::initializer_list<std::string_view> names) {
   runtime::Edit_Format fmt;
   runtime::Parse_Edit_Format(fmt_text, fmt);
   std::vector<float> v(static_cast<std::size_t>(per_record * per_value));
@@ -88,6 +91,11 @@ int read_records(std::string_view fmt_text, int per_record, int per_value, int c
     }
     if (runtime::Read_Internal(line, fmt, items) != runtime::Io_Ok ||
         !all_finite(std::span<const float>(v.data(), static_cast<std::size_t>(here * per_value)))) {
+      const std::string_view t = trim(line);
+      if (!t.starts_with("BANK") && !t.empty() && t[0] != '#' && t[0] != '!') {
+        stop_at_bad_field(n, state.line, line, {.fmt = fmt_text, .kinds = counts ? "if" : "f", .names = names},
+                          Intensity_Error, items.size());
+      }
       push_back_line();
       break;
     }
@@ -153,15 +161,15 @@ void Read_GSAS_File(int n) {
     p.Step = b.bcoef[1] / f;
     int read = 0;
     if (!tof) {
-      read = read_records("(10(i2,f6.0))", 10, 1, npts, [&](int i, std::span<float> v, std::span<int> c) {
+      read = read_records(n, "(10(i2,f6.0))", 10, 1, npts, [&](int i, std::span<float> v, std::span<int> c) {
         a.Y(i, n) = v[0];
         a.IWW(i, n) = c[0];
-      }, true);
+      }, true, {"count", "intensity"});
     } else {
       for (int i = 1; i <= maxp; ++i) a.IWW(i, n) = 1;
-      read = read_records("(10f8.0)", 10, 1, npts, [&](int i, std::span<float> v, std::span<int>) {
+      read = read_records(n, "(10f8.0)", 10, 1, npts, [&](int i, std::span<float> v, std::span<int>) {
         a.Y(i, n) = v[0];
-      }, false);
+      }, false, {"intensity"});
     }
     short_bank(read);
     npts = read;
@@ -190,10 +198,10 @@ void Read_GSAS_File(int n) {
     d.Constant_Step = 1;
     p.Thmin = b.bcoef[0] / f;
     p.Step = b.bcoef[1] / f;
-    const int read = read_records("(10f8.0)", 5, 2, npts, [&](int i, std::span<float> v, std::span<int>) {
+    const int read = read_records(n, "(10f8.0)", 5, 2, npts, [&](int i, std::span<float> v, std::span<int>) {
       a.Y(i, n) = v[0];
       s[static_cast<std::size_t>(i)] = v[1];
-    }, false);
+    }, false, {"intensity", "standard deviation"});
     short_bank(read);
     npts = read;
     check_points(n, npts);
@@ -219,7 +227,8 @@ void Read_GSAS_File(int n) {
       listing("    Intensities and Standard deviations are trasformed as:");
       listing("          Ycorr(i)=1000*Yread(i)/(TOF(i+1)-TOF(i))");
       listing("          Scorr(i)=1000*Sread(i)/(TOF(i+1)-TOF(i))");
-      const int read = read_records("(4(F8.0,F7.4,F5.4))", 4, 3, npts, take, false);
+      const int read = read_records(n, "(4(F8.0,F7.4,F5.4))", 4, 3, npts, take, false,
+                                    {"abscissa", "intensity", "standard deviation"});
       short_bank(read);
       npts = read;
       for (int i = 1; i <= npts; ++i) a.TXV(i, n) /= 32.0f;
@@ -238,7 +247,8 @@ void Read_GSAS_File(int n) {
       p.Thmax = a.TXV(npts, n);
     } else {
       d.Constant_Step = 1;
-      const int read = read_records("(4(F8.0,F7.4,F5.4))", 4, 3, npts, take, false);
+      const int read = read_records(n, "(4(F8.0,F7.4,F5.4))", 4, 3, npts, take, false,
+                                    {"abscissa", "intensity", "standard deviation"});
       short_bank(read);
       npts = read;
       check_points(n, npts);

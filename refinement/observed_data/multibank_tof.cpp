@@ -125,11 +125,12 @@ void Read_Multibank_TOF(int n) {
     runtime::Fixed_Text<132> fmt;
     std::string l = line;
     text::FindFMT(0, l, "fff", fmt);
-    if (text::FindFMT_Error_Code != 0) profile_read_error();
+    const Record_Layout points{.names = {"time of flight", "intensity", "sigma"}};
+    if (text::FindFMT_Error_Code != 0) profile_read_error(field_message(n, state.line, line, points));
     float t = 0, y = 0, s = 0;
     if (runtime::Read_Internal(l, fmt.trimmed(), {t, y, s}) != runtime::Io_Ok) continue;
     if (!std::isfinite(t) || !std::isfinite(y) || !std::isfinite(s))
-      profile_read_error(Format_Text("(a,a,a,i6)", {" Not a number in ", file, " at line", state.line}));
+      profile_read_error(field_message(n, state.line, l, points));
     if (irf.Tof_Min_i > 1.0f && t < irf.Tof_Min_i) continue;
     if (irf.Tof_Max_i > 1.0f && t > irf.Tof_Max_i) continue;
     if (std::fabs(t) < 1e-5f && y < 1e-5f && s < 1e-5f) continue;

@@ -24,7 +24,7 @@ auto& arrays() { return dimensions::Refinement_Arrays; }
 void read_range(int n) {
   auto& p = tables::Pattern_Tables(n);
   std::array<float, 3> r{};
-  if (!list_read_file(r)) stop_at_line(n, "Thmin, Step, Thmax do not read", Intensity_Error);
+  if (!list_read_file(r)) stop_at_unread_values(n, {.names = {"Thmin", "Step", "Thmax"}}, r.size(), Intensity_Error);
   p.Thmin = r[0];
   p.Step = r[1];
   p.Thmax = r[2];
@@ -49,7 +49,8 @@ void read_pairs(int n, std::string_view fmt, int count, std::vector<int>& cells,
     items.emplace_back(y[i]);
   }
   if (!format_read_items(parsed, items) || !all_finite(y))
-    stop_at_line(n, "(cell count, intensity) pairs do not read", Intensity_Error);
+    stop_at_unread_values(n, {.fmt = fmt, .kinds = "if", .names = {"cell count", "intensity"}}, items.size(),
+                          Intensity_Error);
 }
 
 // Codes 1, 3 and 6: intensities floored at 1.0, cell counts of 0 taken as 1,
@@ -91,13 +92,20 @@ void read_code_2(int n) {
   int io = 0, numor = 0;
   {
     std::string l = text_line(n, "IO and numor line");
-    if (runtime::List_Read_Text(l, {io, numor}) != runtime::Io_Ok) stop_at_line(n, "IO and numor do not read", Intensity_Error);
+    if (runtime::List_Read_Text(l, {io, numor}) != runtime::Io_Ok) {
+      stop_at_bad_field(n, state.line, l, {.kinds = "i", .names = {"IO", "numor"}}, Intensity_Error, 2);
+      stop_at_line(n, "IO and numor do not read", Intensity_Error);
+    }
   }
   const std::string l4 = text_line(n, "fourth line").substr(0, 80);
   const std::string l5 = text_line(n, "fifth line").substr(0, 80);
   need_points(400);
   std::vector<float> v(440);
-  if (!format_read_file("(f7.3,10f6.0)", v)) stop_at_line(n, "the forty records of angle and intensities do not read", Intensity_Error);
+  if (!format_read_file("(f7.3,10f6.0)", v)) {
+    Record_Layout layout{.fmt = "(f7.3,10f6.0)", .names = {"angle"}};
+    layout.names.resize(11, "intensity");
+    stop_at_unread_values(n, layout, v.size(), Intensity_Error);
+  }
   listing("  -> Parameters from *.dat file:");
   listing("=> Date of experiment: " + std::string(trim(date)));
   d.Run_Number = numor;
@@ -130,16 +138,20 @@ void read_code_3(int n) {
   auto& p = tables::Pattern_Tables(n);
   auto& d = Pattern_Data(n);
   int nset = 0;
-  if (runtime::Read_Internal(text_line(n, "Nset line"), "(i5)", {nset}) != runtime::Io_Ok)
+  if (const std::string l = text_line(n, "Nset line"); runtime::Read_Internal(l, "(i5)", {nset}) != runtime::Io_Ok) {
+    stop_at_bad_field(n, state.line, l, {.fmt = "(i5)", .kinds = "i", .names = {"Nset"}}, Intensity_Error);
     stop_at_line(n, "Nset does not read", Intensity_Error);
+  }
   listing("  -> Parameters from *.dat file:");
   put("(a,i5)", {"     Nset:", nset});
   std::string id1, id2, title;
   runtime::Read_Internal(text_line(n, "identification line"), "(1x,a18,a10,a)", {id1, id2, title});
   put("(a18,1x,a10,1x,a72)", {id1, id2, title});
   int i1 = 0, numor = 0;
-  if (runtime::List_Read_Text(text_line(n, "numor line"), {i1, numor}) != runtime::Io_Ok)
+  if (const std::string l = text_line(n, "numor line"); runtime::List_Read_Text(l, {i1, numor}) != runtime::Io_Ok) {
+    stop_at_bad_field(n, state.line, l, {.kinds = "i", .names = {"number", "numor"}}, Intensity_Error, 2);
     stop_at_line(n, "the numor line does not read", Intensity_Error);
+  }
   put("(3i8)", {i1, numor});
   std::array<float, 12> f{};
   {
@@ -147,8 +159,13 @@ void read_code_3(int n) {
     if (runtime::Read_Internal(l, "(f13.0,f9.0,1x,10(f8.3,1x))",
                                {f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7], f[8], f[9], f[10], f[11]}) !=
             runtime::Io_Ok ||
-        !all_finite(f))
+        !all_finite(f)) {
+      stop_at_bad_field(n, state.line, l,
+                        {.fmt = "(f13.0,f9.0,1x,10(f8.3,1x))",
+                         .names = {"monitor", "time", "F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10"}},
+                        Intensity_Error);
       stop_at_line(n, "the monitor and angles record does not read", Intensity_Error);
+    }
     put("(f13.0,f9.0,1x,10(f8.3,1x))", {f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7], f[8], f[9], f[10], f[11]});
   }
   // F1 .. F10 are f[2] .. f[11].
@@ -158,8 +175,11 @@ void read_code_3(int n) {
   d.Run_Number = numor;
   int npts = 0;
   std::string ntext;
-  if (runtime::Read_Internal(text_line(n, "point-count line"), "(i4,a)", {npts, ntext}) != runtime::Io_Ok)
+  if (const std::string l = text_line(n, "point-count line");
+      runtime::Read_Internal(l, "(i4,a)", {npts, ntext}) != runtime::Io_Ok) {
+    stop_at_bad_field(n, state.line, l, {.fmt = "(i4)", .kinds = "i", .names = {"number of points"}}, Intensity_Error);
     stop_at_line(n, "the number of points does not read", Intensity_Error);
+  }
   put("(i4,1x,a)", {npts, ntext});
   const int nrec = static_cast<int>(std::lround(npts / 10.0));
   check_points(n, npts);
@@ -188,8 +208,10 @@ void read_code_4(int n) {
   const int npts = range_points(n, 1.5f);
   check_points(n, npts);
   std::vector<float> y(static_cast<std::size_t>(npts)), s(static_cast<std::size_t>(npts));
-  if (!format_read_file("(10f8.0)", y)) stop_at_line(n, "the intensities do not read", Intensity_Error);
-  if (!format_read_file("(10f8.1)", s)) stop_at_line(n, "the standard deviations do not read", Intensity_Error);
+  if (!format_read_file("(10f8.0)", y))
+    stop_at_unread_values(n, {.fmt = "(10f8.0)", .names = {"intensity"}}, y.size(), Intensity_Error);
+  if (!format_read_file("(10f8.1)", s))
+    stop_at_unread_values(n, {.fmt = "(10f8.1)", .names = {"standard deviation"}}, s.size(), Intensity_Error);
   for (std::size_t i = 1; i < y.size(); ++i) {
     if (y[i] < 1e-5f) y[i] = 1.0f;
     if (s[i] < 1e-5f) s[i] = s[i - 1];
@@ -220,14 +242,21 @@ void read_code_minus_4(int n) {
   text_line(n, "second title line");
   int npts = 0;
   float monitor = 0.0f, time = 0.0f;
-  if (runtime::Read_Internal(text_line(n, "point-count line"), "(i8,f8.0,f10.0)", {npts, monitor, time}) !=
-      runtime::Io_Ok)
+  if (const std::string l = text_line(n, "point-count line");
+      runtime::Read_Internal(l, "(i8,f8.0,f10.0)", {npts, monitor, time}) != runtime::Io_Ok) {
+    stop_at_bad_field(n, state.line, l,
+                      {.fmt = "(i8,f8.0,f10.0)", .kinds = "iff", .names = {"number of points", "monitor", "time"}},
+                      Intensity_Error);
     stop_at_line(n, "the (i8,f8.0,f10.0) line does not read", Intensity_Error);
+  }
   std::array<float, 6> r{};
-  if (runtime::Read_Internal(text_line(n, "range line"), "(6f8.0)", {r[0], r[1], r[2], r[3], r[4], r[5]}) !=
-          runtime::Io_Ok ||
-      !all_finite(r))
+  if (const std::string l = text_line(n, "range line");
+      runtime::Read_Internal(l, "(6f8.0)", {r[0], r[1], r[2], r[3], r[4], r[5]}) != runtime::Io_Ok || !all_finite(r)) {
+    stop_at_bad_field(n, state.line, l,
+                      {.fmt = "(6f8.0)", .names = {"Thmin", "Step", "value 3", "value 4", "value 5", "value 6"}},
+                      Intensity_Error);
     stop_at_line(n, "the (6f8.0) line does not read", Intensity_Error);
+  }
   std::string_view layout;
   if (date == "OCT85" || date == "FEB86") {
     layout = "(24x,f7.0,1x,f7.0)";
@@ -245,8 +274,10 @@ void read_code_minus_4(int n) {
   for (int i = 1; i <= npts; ++i) {
     float y = 0.0f, s = 0.0f;
     const std::string l = text_line(n, "data line");
-    if (runtime::Read_Internal(l, layout, {y, s}) != runtime::Io_Ok || !std::isfinite(y) || !std::isfinite(s))
+    if (runtime::Read_Internal(l, layout, {y, s}) != runtime::Io_Ok || !std::isfinite(y) || !std::isfinite(s)) {
+      stop_at_bad_field(n, state.line, l, {.fmt = layout, .names = {"intensity", "standard deviation"}}, Intensity_Error);
       stop_at_line(n, "the intensity and its standard deviation do not read", Intensity_Error);
+    }
     a.Y(i, n) = y <= 1e-5f ? 1.0f : y;
     a.VAR(i, n) = s * s;
     a.TXV(i, n) = p.Thmin + static_cast<float>(i - 1) * p.Step;
@@ -270,18 +301,23 @@ void read_code_5(int n) {
   int npts = 0, sw = 0;
   float ts = 0, tr = 0, cnorm = 0, mon = 0;
   if (runtime::List_Read_Text(l, {npts, ts, tr, sw, cnorm, mon}) != runtime::Io_Ok || !std::isfinite(ts) ||
-      !std::isfinite(tr) || !std::isfinite(cnorm) || !std::isfinite(mon))
+      !std::isfinite(tr) || !std::isfinite(cnorm) || !std::isfinite(mon)) {
+    stop_at_bad_field(n, state.line, l,
+                      {.kinds = "iffiff",
+                       .names = {"NPTS", "sample temperature", "regulation temperature", "switch", "Cnorm", "monitor"}},
+                      Intensity_Error, 6);
     stop_at_line(n, "NPTS, temperatures, switch and monitors do not read", Intensity_Error);
+  }
   d.Sample_Temperature = ts;
   read_range(n);
   put("(a,i5,a,2f8.2)", {"   -> NPTS: ", npts, " Temperature (Sample & Regul): ", ts, tr});
   put("(a,3f12.5,2f12.1)", {"   -> THMIN,STEP,THMAX,MONITs: ", p.Thmin, p.Step, p.Thmax, cnorm, mon});
   check_points(n, npts);
   std::vector<float> y(static_cast<std::size_t>(npts)), s;
-  if (!list_read_file(y)) stop_at_line(n, "the intensities do not read", Intensity_Error);
+  if (!list_read_file(y)) stop_at_unread_values(n, {.names = {"intensity"}}, y.size(), Intensity_Error);
   if (sw != 0) {
     s.resize(y.size());
-    if (!list_read_file(s)) stop_at_line(n, "the standard deviations do not read", Intensity_Error);
+    if (!list_read_file(s)) stop_at_unread_values(n, {.names = {"standard deviation"}}, s.size(), Intensity_Error);
     listing("   -> Standard deviations of Yi read from file ");
     double sum = 0.0;
     for (int i = 1; i <= npts; ++i) {
@@ -316,15 +352,21 @@ void read_code_6(int n) {
   const std::string title = text_line(n, "title line");
   temperature_after_tsamp(title, n);
   float step = 0.0f, thmin = 0.0f, cnorm = 0.0f, mon = 0.0f;
-  if (runtime::Read_Internal(text_line(n, "step line"), "(16x,f8.3)", {step}) != runtime::Io_Ok ||
-      !std::isfinite(step))
-    stop_at_line(n, "the step does not read", Intensity_Error);
-  if (runtime::Read_Internal(text_line(n, "first-angle line"), "(f8.3)", {thmin}) != runtime::Io_Ok ||
-      !std::isfinite(thmin))
-    stop_at_line(n, "the first angle does not read", Intensity_Error);
-  if (runtime::Read_Internal(text_line(n, "monitor line"), "(2f8.0)", {cnorm, mon}) != runtime::Io_Ok ||
-      !std::isfinite(cnorm) || !std::isfinite(mon))
-    stop_at_line(n, "the monitors do not read", Intensity_Error);
+  const auto line_of = [&](std::string_view what, std::string_view fmt, std::initializer_list<std::string_view> names,
+                           std::initializer_list<float*> values) {
+    const std::string l = text_line(n, what);
+    std::vector<In_Item> items;
+    for (float* v : values) items.emplace_back(*v);
+    bool finite = true;
+    const bool read = runtime::Read_Internal(l, runtime::Parsed_Format(fmt), items) == runtime::Io_Ok;
+    for (float* v : values) finite = finite && std::isfinite(*v);
+    if (read && finite) return;
+    stop_at_bad_field(n, state.line, l, {.fmt = fmt, .names = names}, Intensity_Error);
+    stop_at_line(n, "the " + std::string(what) + " does not read", Intensity_Error);
+  };
+  line_of("step line", "(16x,f8.3)", {"step"}, {&step});
+  line_of("first-angle line", "(f8.3)", {"first angle"}, {&thmin});
+  line_of("monitor line", "(2f8.0)", {"normalisation monitor", "monitor"}, {&cnorm, &mon});
   if (!(step > 0.0f)) stop_at_line(n, "the step is not positive", Intensity_Error);
   p.Step = step;
   p.Thmin = thmin;
@@ -355,8 +397,11 @@ void read_code_6(int n) {
       items.emplace_back(c[static_cast<std::size_t>(k)]);
       items.emplace_back(v[static_cast<std::size_t>(k)]);
     }
-    if (runtime::Read_Internal(l, fmt, items) != runtime::Io_Ok || !all_finite(v))
+    if (runtime::Read_Internal(l, fmt, items) != runtime::Io_Ok || !all_finite(v)) {
+      stop_at_bad_field(n, state.line, l, {.fmt = "(10(i2,f6.0))", .kinds = "if", .names = {"cell count", "intensity"}},
+                        Intensity_Error);
       stop_at_line(n, "a record of (cell count, intensity) pairs does not read", Intensity_Error);
+    }
     if (std::fabs(v[0] + 1000.0f) < 0.001f) break;
     ++nrec;
     // The last full record is not counted.

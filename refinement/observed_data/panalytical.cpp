@@ -25,11 +25,11 @@ constexpr std::string_view Jcp_Eof = " Error reading a profile JCP-DATA file: en
   stop(Interrupted);
 }
 
-// A header value that does not read: the line naming the file, line and
-// key, then the stop.
-[[noreturn]] void bad_value(int n, std::string_view key) {
-  interrupted(" => " + data_file_name(n) + ": line " + std::to_string(state.line) + ": " + std::string(key) +
-              ": the value is not a number");
+// A header value that does not read: the line naming the file, line, key
+// and value, then the stop.
+[[noreturn]] void bad_value(int n, std::string_view key, std::string_view value) {
+  interrupted(" => " + data_file_name(n) + ": line " + std::to_string(state.line) + ": " + std::string(key) + ": '" +
+              std::string(trim(value).substr(0, 40)) + "' is not a number");
 }
 
 bool starts(std::string_view line, std::string_view key) { return line.substr(0, key.size()) == key; }
@@ -74,16 +74,17 @@ void read_csv(int n) {
       if (list_read_text(from_column(l, 25), std::span(v).first(1)))
         put("(a,f10.5)", {" -> Ratio K-Alpha2/K-Alpha1: ", v[0]});
     } else if (starts(l, "Data angle range")) {
-      if (!list_read_text(from_column(l, 18), v)) bad_value(n, "Data angle range");
+      if (!list_read_text(from_column(l, 18), v)) bad_value(n, "Data angle range", from_column(l, 18));
       p.Thmin = v[0];
       p.Thmax = v[1];
       put("(a,2f10.5)", {" -> Data angle range: ", p.Thmin, p.Thmax});
     } else if (starts(l, "Scan step size")) {
-      if (!list_read_text(from_column(l, 16), std::span(v).first(1))) bad_value(n, "Scan step size");
+      if (!list_read_text(from_column(l, 16), std::span(v).first(1))) bad_value(n, "Scan step size", from_column(l, 16));
       p.Step = v[0];
       put("(a,f10.6)", {" -> Scan step size: ", p.Step});
     } else if (starts(l, "No. of points")) {
-      if (runtime::List_Read_Text(from_column(l, 15), {npts}) != runtime::Io_Ok) bad_value(n, "No. of points");
+      if (runtime::List_Read_Text(from_column(l, 15), {npts}) != runtime::Io_Ok)
+        bad_value(n, "No. of points", from_column(l, 15));
       put("(a,i5)", {" -> No. of points: ", npts});
       need_points(npts);
     }
@@ -103,7 +104,14 @@ void read_csv(int n) {
       } else {
         ok = list_read_text(line, v);
       }
-      if (!ok) break;
+      if (!ok) {
+        // A blank line ends the points; any other line that does not read
+        // is refused (it ended the data early, with the points after it lost).
+        if (trim(line).empty()) break;
+        stop_at_bad_field(n, state.line, line, {.names = {"angle", "intensity"}}, Interrupted, 2);
+        interrupted(" => " + data_file_name(n) + ": line " + std::to_string(state.line) +
+                    ": the line holds no angle and intensity");
+      }
       a.TXV(i, n) = v[0];
       a.Y(i, n) = v[1];
       a.VAR(i, n) = v[1] > 1e-5f ? v[1] : 1.0f;
@@ -140,19 +148,20 @@ void read_jcp(int n) {
     } else if (starts(l, "##$INTENSITY RATIO ALPHA2/ALPHA1=")) {
       if (list_read_text(from_column(l, 34), v)) put("(a,f10.5)", {" -> Ratio K-Alpha2/K-Alpha1: ", v[0]});
     } else if (starts(l, "## FIRSTX=")) {
-      if (!list_read_text(from_column(l, 11), v)) bad_value(n, "## FIRSTX=");
+      if (!list_read_text(from_column(l, 11), v)) bad_value(n, "## FIRSTX=", from_column(l, 11));
       p.Thmin = v[0];
       put("(a,f10.5)", {" -> Initial angle: ", p.Thmin});
     } else if (starts(l, "## LASTX= ")) {
-      if (!list_read_text(from_column(l, 11), v)) bad_value(n, "## LASTX=");
+      if (!list_read_text(from_column(l, 11), v)) bad_value(n, "## LASTX=", from_column(l, 11));
       p.Thmax = v[0];
       put("(a,f10.5)", {" -> Final   angle: ", p.Thmax});
     } else if (starts(l, "## DELTAX=")) {
-      if (!list_read_text(from_column(l, 11), v)) bad_value(n, "## DELTAX=");
+      if (!list_read_text(from_column(l, 11), v)) bad_value(n, "## DELTAX=", from_column(l, 11));
       p.Step = v[0];
       put("(a,f10.6)", {" -> Scan step size: ", p.Step});
     } else if (starts(l, "## NPOINTS=")) {
-      if (runtime::List_Read_Text(from_column(l, 12), {npts}) != runtime::Io_Ok) bad_value(n, "## NPOINTS=");
+      if (runtime::List_Read_Text(from_column(l, 12), {npts}) != runtime::Io_Ok)
+        bad_value(n, "## NPOINTS=", from_column(l, 12));
       put("(a,i5)", {" -> No. of points: ", npts});
       need_points(npts);
     } else if (starts(l, "## XYDATA= X++<Y..Y>")) {
@@ -164,8 +173,14 @@ void read_jcp(int n) {
         std::array<float, 5> y{};
         if (runtime::Read_Internal(line, fmt, {x, y[0], y[1], y[2], y[3], y[4]}) != runtime::Io_Ok ||
             !std::isfinite(x) || !all_finite(y)) {
-          run_services::Write_Stop_Reason(" => " + data_file_name(n) + ": line " + std::to_string(state.line) +
-                                          ": the data record does not read");
+          Bad_Field bad;
+          run_services::Write_Stop_Reason(
+              find_bad_field(line,
+                             {.fmt = "(f9.3,1x,5f11.3)",
+                              .names = {"angle", "intensity", "intensity", "intensity", "intensity", "intensity"}},
+                             6, bad)
+                  ? value_message(n, state.line, bad.field, bad.name, bad.text, bad.kind)
+                  : " => " + data_file_name(n) + ": line " + std::to_string(state.line) + ": the data record does not read");
           interrupted(" Error reading a profile JCP-DATA file: bad data record!");
         }
         for (int j = 0; j < 5 && 5 * k + 1 + j <= npts; ++j) {

@@ -41,6 +41,13 @@ using namespace detail;
 
 auto& arrays() { return dimensions::Refinement_Arrays; }
 
+// The items of the lines that the readers of this file name when a value
+// does not read.
+const Record_Layout Range_Layout{.names = {"Thmin", "Step", "Thmax"}};
+const Record_Layout Xys_Layout{.names = {"abscissa", "intensity", "sigma"}};
+const Record_Layout Inter_Layout{
+    .kinds = "ffif", .names = {"X factor", "Y factor", "interpolation switch", "interpolation step"}, .from = 6};
+
 // ---- Code 0 -----------------------------------------------------------------
 
 void read_code_0(int n) {
@@ -55,8 +62,12 @@ void read_code_0(int n) {
     if (line.compare(0, 4, "BANK") == 0) {
       std::array<float, 2> bn{}, ts{};
       if (!list_read_text(std::string_view(line).substr(4, 37), bn) ||
-          !list_read_text(std::string_view(line).substr(46, 44), ts))
-        stop(Intensity_Error);
+          !list_read_text(std::string_view(line).substr(46, 44), ts)) {
+        stop_at_bad_field(n, state.line, line, {.names = {"bank number", "number of points"}, .from = 5, .to = 41},
+                          Intensity_Error, 2);
+        stop_at_bad_field(n, state.line, line, {.names = {"Thmin", "Step"}, .from = 47, .to = 90}, Intensity_Error, 2);
+        stop_at_line(n, "the BANK line's bank number, number of points, Thmin and Step do not read", Intensity_Error);
+      }
       if (std::fabs(bn[0]) > 1e6f || std::fabs(bn[1]) > 1e9f) stop(Intensity_Error);
       state.bank = static_cast<int>(bn[0]);
       const double np = std::trunc(static_cast<double>(bn[1]));
@@ -76,11 +87,12 @@ void read_code_0(int n) {
       npts = range_points(n, 1.5f);
       break;
     }
-    if (++not_range >= 8) stop(Intensity_Error);
+    if (++not_range >= 8)
+      stop_at_line(n, "eight lines that are no comment and hold no Thmin, Step and Thmax", Intensity_Error);
   }
   check_points(n, npts);
   std::vector<float> y(static_cast<std::size_t>(npts));
-  if (!list_read_file(y)) stop(Intensity_Error);
+  if (!list_read_file(y)) stop_at_unread_values(n, {.names = {"intensity"}}, y.size(), Intensity_Error);
   for (int i = 1; i <= npts; ++i) {
     a.Y(i, n) = y[static_cast<std::size_t>(i - 1)];
     a.VAR(i, n) = a.Y(i, n);
@@ -105,14 +117,17 @@ void read_code_8(int n) {
   listing("   -> " + std::string(runtime::Trim_Right(l2)));
   listing("");
   std::array<float, 3> r{};
-  if (!list_read_file(r)) stop(Intensity_Error);
+  if (!list_read_file(r)) stop_at_unread_values(n, Range_Layout, r.size(), Intensity_Error);
   p.Thmin = r[0];
   p.Step = r[1];
   p.Thmax = r[2];
   const int npts = range_points(n, 1.005f);
   check_points(n, npts);
   std::vector<float> y(static_cast<std::size_t>(npts)), s(static_cast<std::size_t>(npts));
-  if (!format_read_file("(10f8.0)", y) || !format_read_file("(10f8.0)", s)) stop(Intensity_Error);
+  if (!format_read_file("(10f8.0)", y))
+    stop_at_unread_values(n, {.fmt = "(10f8.0)", .names = {"intensity"}}, y.size(), Intensity_Error);
+  if (!format_read_file("(10f8.0)", s))
+    stop_at_unread_values(n, {.fmt = "(10f8.0)", .names = {"standard deviation"}}, s.size(), Intensity_Error);
   double sum = 0.0;
   for (int i = 1; i <= npts; ++i) {
     const std::size_t k = static_cast<std::size_t>(i - 1);
@@ -139,12 +154,17 @@ void read_code_7(int n) {
   float temp = 0.0f;
   std::string title;
   if (runtime::Read_Internal(l1, "(i5,1x,f5.0,1x,a72)", {npts, temp, title}) != runtime::Io_Ok ||
-      !std::isfinite(temp))
-    stop(Intensity_Error);
+      !std::isfinite(temp)) {
+    stop_at_bad_field(n, state.line, l1, {.fmt = "(i5,1x,f5.0)", .kinds = "if", .names = {"number of points", "temperature"}},
+                      Intensity_Error);
+    stop_at_line(n, "the number of points and the temperature do not read", Intensity_Error);
+  }
   d.Sample_Temperature = temp;
   check_points(n, npts);
   std::vector<float> v(static_cast<std::size_t>(3 * npts));
-  if (!format_read_file("(5(f7.2,1x,f8.1,1x,f5.1))", v)) stop(Intensity_Error);
+  if (!format_read_file("(5(f7.2,1x,f8.1,1x,f5.1))", v))
+    stop_at_unread_values(n, {.fmt = "(5(f7.2,1x,f8.1,1x,f5.1))", .names = {"2theta", "intensity", "sigma"}}, v.size(),
+                          Intensity_Error);
   double sum = 0.0;
   for (int i = 1; i <= npts; ++i) {
     const std::size_t k = static_cast<std::size_t>(3 * (i - 1));
@@ -177,7 +197,7 @@ void read_code_11(int n) {
     listing("   -> " + std::string(runtime::Trim_Right(l)));
   }
   std::array<float, 3> r{};
-  if (!list_read_file(r)) stop(Intensity_Error);
+  if (!list_read_file(r)) stop_at_unread_values(n, Range_Layout, r.size(), Intensity_Error);
   p.Thmin = r[0];
   p.Step = r[1];
   p.Thmax = r[2];
@@ -185,7 +205,8 @@ void read_code_11(int n) {
   check_points(n, npts);
   listing(Format_Text("(a,3f10.4,i8)", {"   -> THMIN,STEP,THMAX, NPTS: ", p.Thmin, p.Step, p.Thmax, npts}));
   std::vector<float> v(static_cast<std::size_t>(2 * npts));
-  if (!format_read_file("(5(f6.0,f10.0))", v)) stop(Intensity_Error);
+  if (!format_read_file("(5(f6.0,f10.0))", v))
+    stop_at_unread_values(n, {.fmt = "(5(f6.0,f10.0))", .names = {"counting time", "count"}}, v.size(), Intensity_Error);
   double tsum = 0.0;
   for (int i = 1; i <= npts; ++i) {
     const std::size_t k = static_cast<std::size_t>(2 * (i - 1));
@@ -278,13 +299,13 @@ void read_code_10(int n) {
         runtime::Fixed_Text<132> fmt;
         std::string l = line;
         text::FindFMT(0, l, "5ffif", fmt);
-        if (text::FindFMT_Error_Code != 0) profile_read_error();
+        if (text::FindFMT_Error_Code != 0) profile_read_error(field_message(n, state.line, line, Inter_Layout));
         std::string key;
         float xf = 1.0f, yf = 1.0f, st = 0.0f;
         int sw = 0;
         if (runtime::Read_Internal(l, fmt.trimmed(), {key, xf, yf, sw, st}) != runtime::Io_Ok ||
             !std::isfinite(xf) || !std::isfinite(yf) || !std::isfinite(st))
-          profile_read_error(Format_Text("(a,a,a,i6)", {" Unreadable INTER line in ", file, " at line", state.line}));
+          profile_read_error(field_message(n, state.line, l, Inter_Layout));
         xfac = xf > 0.0f ? xf : 1.0f;
         yfac = yf > 0.0f ? yf : 1.0f;
         // The switch is 0 (the points as read), 1 or 2 (onto the step).
@@ -334,11 +355,11 @@ void read_code_10(int n) {
     text::FindFMT(Data_Unit, l, "fff", fmt);
     state.line = text::FindFMT_Line_Number;
     if (text::FindFMT_Error_Code == -1) break;
-    if (text::FindFMT_Error_Code != 0) profile_read_error();
+    if (text::FindFMT_Error_Code != 0) profile_read_error(field_message(n, state.line, l, Xys_Layout));
     float x = 0, y = 0, s = 0;
     if (runtime::Read_Internal(l, fmt.trimmed(), {x, y, s}) != runtime::Io_Ok || !std::isfinite(x) ||
         !std::isfinite(y) || !std::isfinite(s))
-      profile_read_error(Format_Text("(a,a,a,i6)", {" Not a number in ", file, " at line", state.line}));
+      profile_read_error(field_message(n, state.line, l, Xys_Layout));
     if (tmin > 1.0f && x < tmin) continue;
     if (tmax > 1.0f && x > tmax) continue;
     if (std::fabs(x) < 1e-5f && y < 1e-5f && s < 1e-5f) continue;

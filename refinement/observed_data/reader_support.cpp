@@ -36,13 +36,222 @@ using runtime::In_Item;
 
 [[noreturn]] void profile_read_error(std::string_view detail) {
   run_services::Write_Stop_Reason(" Error reading a profile DATA file:");
+  if (!detail.empty()) run_services::Write_Stop_Reason(detail);
   const auto& m = text::FindFMT_Message_Lines;
-  if (!detail.empty()) {
-    run_services::Write_Stop_Reason(detail);
-  } else {
+  if (text::FindFMT_Error_Code != 0)
     for (int i = 1; i <= m.count; ++i) run_services::Write_Stop_Reason(m.line(i).view());
-  }
   stop(Interrupted);
+}
+
+std::string value_message(int n, int line, int field, std::string_view name, std::string_view text, char kind) {
+  const char* what = kind == 'i' ? "is not an integer" : kind == 'n' ? "is not a finite number" : "is not a number";
+  return " => " + data_file_name(n) + ": line " + std::to_string(line) + ": field " + std::to_string(field) + " (" +
+         std::string(name) + "): '" + std::string(text) + "' " + what;
+}
+
+[[noreturn]] void stop_at_value(int n, int line, int field, std::string_view name, std::string_view text,
+                                std::string_view box, char kind) {
+  const std::string m = value_message(n, line, field, name, text, kind);
+  listing(m);
+  run_services::Write_Stop_Reason(m);
+  stop(box);
+}
+
+namespace {
+
+bool separator(char c) { return c == ' ' || c == '\t' || c == ','; }
+
+// The 1-based number of the blank-separated word of `record` that begins at
+// (0-based) `at`.
+int word_number(std::string_view record, std::size_t at) {
+  int words = 0;
+  for (std::size_t i = 0; i < at && i < record.size(); ++i)
+    if (!separator(record[i]) && (i == 0 || separator(record[i - 1]))) ++words;
+  return words + 1;
+}
+
+std::string shown(std::string_view text) {
+  std::string s(trim(text).substr(0, 40));
+  for (char& c : s)
+    if (static_cast<unsigned char>(c) < 32 || static_cast<unsigned char>(c) > 126) c = '?';
+  return s;
+}
+
+// One item of the kind read from `text`: 'n' when it reads as NaN or Inf,
+// 0 when it reads, the kind when it does not.
+char read_item(std::string_view text, char kind) {
+  if (kind == 'i') {
+    int v = 0;
+    return runtime::List_Read_Text(text, {v}) == runtime::Io_Ok ? 0 : 'i';
+  }
+  float v = 0.0f;
+  if (runtime::List_Read_Text(text, {v}) != runtime::Io_Ok) return 'f';
+  return std::isfinite(v) ? 0 : 'n';
+}
+
+bool find_in_list(std::string_view record, const Record_Layout& l, std::size_t items, std::size_t& item, Bad_Field& bad) {
+  const std::size_t from = l.from > 0 ? l.from - 1 : 0;
+  const std::size_t to = std::min(l.to == std::string_view::npos ? record.size() : l.to, record.size());
+  std::size_t i = from;
+  while (i < to && item < items) {
+    if (separator(record[i])) {
+      ++i;
+      continue;
+    }
+    std::size_t j = i;
+    while (j < to && !separator(record[j])) ++j;
+    std::string_view word = record.substr(i, j - i);
+    if (word == "/") return false;
+    // r*v repeats v r times; r* alone is a null item.
+    std::size_t repeat = 1;
+    if (const std::size_t star = word.find('*'); star != std::string_view::npos) {
+      int r = 0;
+      if (parse_integer(word.substr(0, star), r) && r > 0) {
+        repeat = static_cast<std::size_t>(r);
+        word = word.substr(star + 1);
+      }
+    }
+    const char kind = l.kinds.empty() ? 'f' : l.kinds[item % l.kinds.size()];
+    if (!word.empty()) {
+      if (const char why = read_item(word, kind); why != 0) {
+        bad.field = word_number(record, i);
+        bad.name = l.names.empty() ? "value" : std::string(l.names[item % l.names.size()]);
+        bad.text = shown(word);
+        bad.kind = why;
+        return true;
+      }
+    }
+    item += repeat;
+    i = j;
+  }
+  return false;
+}
+
+// The columns [first, last) of each item of a record under `fmt`: those in
+// which the record written with 0 for items 1..k differs from the one whose
+// item k is too wide for its field (asterisks fill it).
+std::vector<std::pair<std::size_t, std::size_t>> item_columns(const runtime::Edit_Format& fmt, std::string_view kinds) {
+  std::vector<std::pair<std::size_t, std::size_t>> cols;
+  std::vector<runtime::Out_Item> items;
+  std::size_t before = 0;
+  for (std::size_t k = 0; k < 400; ++k) {
+    const bool integer = (kinds.empty() ? 'f' : kinds[k % kinds.size()]) == 'i';
+    if (integer)
+      items.emplace_back(0);
+    else
+      items.emplace_back(0.0f);
+    std::vector<std::string> zero, wide;
+    if (runtime::Format_Records(fmt, items, zero) != runtime::Io_Ok || zero.size() != 1) break;
+    items.back() = integer ? runtime::Out_Item(-2147483647) : runtime::Out_Item(-3.0e38f);
+    const bool other = runtime::Format_Records(fmt, items, wide) == runtime::Io_Ok && wide.size() == 1;
+    items.back() = integer ? runtime::Out_Item(0) : runtime::Out_Item(0.0f);
+    std::size_t a = std::string::npos, b = 0;
+    for (std::size_t c = before; other && c < std::max(zero[0].size(), wide[0].size()); ++c) {
+      const char x = c < zero[0].size() ? zero[0][c] : ' ', y = c < wide[0].size() ? wide[0][c] : ' ';
+      if (x == y) continue;
+      a = std::min(a, c);
+      b = c + 1;
+    }
+    if (a == std::string::npos) {
+      a = before;
+      b = zero[0].size();
+    }
+    cols.emplace_back(a, b);
+    before = zero[0].size();
+  }
+  return cols;
+}
+
+bool find_in_fields(std::string_view record, const Record_Layout& l, std::size_t items, Bad_Field& bad) {
+  runtime::Edit_Format fmt;
+  if (runtime::Parse_Edit_Format(l.fmt, fmt) != runtime::Io_Ok) return false;
+  const auto cols = item_columns(fmt, l.kinds);
+  const std::size_t m = std::min(cols.size(), items);
+  std::vector<int> ints(m, 0);
+  std::vector<float> reals(m, 0.0f);
+  for (std::size_t k = 1; k <= m; ++k) {
+    std::vector<runtime::In_Item> in;
+    for (std::size_t j = 0; j < k; ++j) {
+      if ((l.kinds.empty() ? 'f' : l.kinds[j % l.kinds.size()]) == 'i')
+        in.emplace_back(ints[j]);
+      else
+        in.emplace_back(reals[j]);
+    }
+    bool given = false;
+    const runtime::Record_Source one = [&](std::string& r) {
+      if (given) return runtime::Io_End_Of_File;
+      given = true;
+      r.assign(record);
+      return runtime::Io_Ok;
+    };
+    const char kind = l.kinds.empty() ? 'f' : l.kinds[(k - 1) % l.kinds.size()];
+    const int st = runtime::Format_Read(fmt, one, in);
+    char why = 0;
+    if (st == runtime::Io_End_Of_File) return false;
+    if (st != runtime::Io_Ok) why = kind == 'i' ? 'i' : 'f';
+    else if (kind != 'i' && !std::isfinite(reals[k - 1])) why = 'n';
+    if (why == 0) continue;
+    const auto [a, b] = cols[k - 1];
+    bad.field = static_cast<int>(k);
+    bad.name = l.names.empty() ? "value" : std::string(l.names[(k - 1) % l.names.size()]);
+    bad.text = a < record.size() ? shown(record.substr(a, b - a)) : std::string();
+    bad.kind = why;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool find_bad_field(std::string_view record, const Record_Layout& layout, std::size_t items, Bad_Field& bad) {
+  if (layout.fmt.empty()) {
+    std::size_t item = 0;
+    return find_in_list(record, layout, items, item, bad);
+  }
+  return find_in_fields(record, layout, items, bad);
+}
+
+std::string field_message(int n, int line, std::string_view record, const Record_Layout& layout) {
+  Bad_Field bad;
+  if (find_bad_field(record, layout, std::string_view::npos, bad))
+    return value_message(n, line, bad.field, bad.name, bad.text, bad.kind);
+  return " => " + data_file_name(n) + ": line " + std::to_string(line) + ": '" + shown(record) + "' does not read";
+}
+
+void stop_at_bad_field(int n, int line, std::string_view record, const Record_Layout& layout, std::string_view box,
+                       std::size_t items) {
+  Bad_Field bad;
+  if (find_bad_field(record, layout, items, bad)) stop_at_value(n, line, bad.field, bad.name, bad.text, box, bad.kind);
+}
+
+[[noreturn]] void stop_at_unread_values(int n, const Record_Layout& layout, std::size_t wanted, std::string_view box) {
+  std::vector<std::pair<int, std::string>> taken;
+  taken.swap(state.taken);
+  Bad_Field bad;
+  std::size_t item = 0;
+  std::size_t per_record = 0;
+  if (!layout.fmt.empty()) {
+    runtime::Edit_Format fmt;
+    if (runtime::Parse_Edit_Format(layout.fmt, fmt) == runtime::Io_Ok) per_record = item_columns(fmt, layout.kinds).size();
+  }
+  for (const auto& [line, record] : taken) {
+    if (item >= wanted) break;
+    bool found = false;
+    if (layout.fmt.empty()) {
+      found = find_in_list(record, layout, wanted, item, bad);
+    } else {
+      found = find_in_fields(record, layout, wanted - item, bad);
+      item += std::max<std::size_t>(per_record, 1);
+    }
+    if (found) stop_at_value(n, line, bad.field, bad.name, bad.text, box, bad.kind);
+  }
+  std::string names;
+  for (std::size_t k = 0; k < layout.names.size(); ++k) names += (k == 0 ? "" : ", ") + std::string(layout.names[k]);
+  const std::string m = " => " + data_file_name(n) + ": line " + std::to_string(state.line) + ": the file ends before its " +
+                        std::to_string(wanted) + " values (" + names + ") are read";
+  listing(m);
+  run_services::Write_Stop_Reason(m);
+  stop(box);
 }
 
 void listing(std::string_view line) { runtime::Write_Record(Listing_Unit, line); }
@@ -93,16 +302,24 @@ bool all_finite(std::span<const float> v) {
 namespace {
 int file_source(std::string& record) {
   const int st = runtime::Read_Record(Data_Unit, record);
-  if (st == runtime::Io_Ok) ++state.line;
+  if (st == runtime::Io_Ok) {
+    ++state.line;
+    state.taken.emplace_back(state.line, record);
+  }
   return st;
 }
+
+// The records of a read are kept until the next read: its caller may still
+// refuse a value read (a NaN).
+bool kept(bool ok) { return ok; }
 }  // namespace
 
 bool list_read_file(std::span<float> values) {
   std::vector<In_Item> items;
   items.reserve(values.size());
   for (float& v : values) items.emplace_back(v);
-  return runtime::List_Read(file_source, items) == runtime::Io_Ok && all_finite(values);
+  state.taken.clear();
+  return kept(runtime::List_Read(file_source, items) == runtime::Io_Ok && all_finite(values));
 }
 
 bool list_read_text(std::string_view text, std::span<float> values) {
@@ -119,15 +336,17 @@ bool list_read_text(std::string_view text, std::span<float> values) {
 }
 
 bool format_read_file(std::string_view fmt, std::span<float> values) {
+  state.taken.clear();
   runtime::Edit_Format parsed;
   if (runtime::Parse_Edit_Format(fmt, parsed) != runtime::Io_Ok) return false;
   std::vector<In_Item> items;
   for (float& v : values) items.emplace_back(v);
-  return runtime::Format_Read(parsed, file_source, items) == runtime::Io_Ok && all_finite(values);
+  return kept(runtime::Format_Read(parsed, file_source, items) == runtime::Io_Ok && all_finite(values));
 }
 
 bool format_read_items(const runtime::Edit_Format& fmt, std::span<const In_Item> items) {
-  return runtime::Format_Read(fmt, file_source, items) == runtime::Io_Ok;
+  state.taken.clear();
+  return kept(runtime::Format_Read(fmt, file_source, items) == runtime::Io_Ok);
 }
 
 bool parse_number(std::string_view text, float& v) {

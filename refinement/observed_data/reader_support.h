@@ -12,6 +12,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/runtime/edit_format.h"
@@ -51,6 +52,10 @@ struct Reader_State {
   std::string bank_line;
   bool have_bank_line = false;
   bool ralf = false;
+  // The records the running list_read_file, format_read_file or
+  // format_read_items took, with their line numbers: where a read fails,
+  // the value that stopped it is looked for in them.
+  std::vector<std::pair<int, std::string>> taken;
 };
 inline thread_local Reader_State state;
 
@@ -59,8 +64,60 @@ inline thread_local Reader_State state;
 // A line naming the file and the line, through Write_Message, then the stop.
 [[noreturn]] void stop_at_line(int n, std::string_view what, std::string_view box);
 // Free-format reader failures of codes 10 and 14: " Error reading a profile
-// DATA file:", the reader's lines (or `detail`), " Program interrupted".
-[[noreturn]] void profile_read_error(std::string_view detail = {});
+// DATA file:", `detail` (the line naming the file, the line and the field),
+// the free-format reader's lines when it failed, " Program interrupted".
+[[noreturn]] void profile_read_error(std::string_view detail);
+
+// The value that stops a reader: " => FILE: line L: field K (NAME): 'TEXT'
+// is not a number" ("is not an integer" for an integer field, "is not a
+// finite number" for a text that reads as NaN or Inf) in the listing, the
+// message output and on standard error, then the stop with `box`.
+[[noreturn]] void stop_at_value(int n, int line, int field, std::string_view name, std::string_view text,
+                                std::string_view box, char kind = 'f');
+
+// The fields of a record: `fmt` blank for the items of a list-directed read
+// (separated by blanks, tabs or commas), otherwise the fields of that edit
+// format; `kinds` the kind of each item in turn, 'i' (integer) or 'f'
+// (real), cycled; `names` the name of each item of a record in turn,
+// cycled. Only the items of columns `from` to `to` (1-based, inclusive) are
+// looked at; fields are counted over the whole record.
+struct Record_Layout {
+  std::string_view fmt = {};
+  std::string_view kinds = "f";
+  std::vector<std::string_view> names;
+  std::size_t from = 1, to = std::string_view::npos;
+};
+
+// The text of stop_at_value.
+std::string value_message(int n, int line, int field, std::string_view name, std::string_view text, char kind);
+
+// The first item of `record` that does not read under `layout`, among its
+// first `items`: its field number, name, text and kind; false when every
+// item reads.
+struct Bad_Field {
+  int field = 0;
+  std::string name, text;
+  char kind = 'f';
+};
+bool find_bad_field(std::string_view record, const Record_Layout& layout, std::size_t items, Bad_Field& bad);
+
+// The line that names the first item of `record` (line `line` of the data
+// file) that does not read under `layout` (the text of stop_at_value), or,
+// when every item reads, the file and the line.
+std::string field_message(int n, int line, std::string_view record, const Record_Layout& layout);
+
+// The first item of `record` (line `line` of the data file) that does not
+// read under `layout` stops the reader through stop_at_value; returns when
+// every item reads. At most `items` items are looked at.
+void stop_at_bad_field(int n, int line, std::string_view record, const Record_Layout& layout, std::string_view box,
+                       std::size_t items = std::string_view::npos);
+
+// After a list_read_file, format_read_file or format_read_items that
+// failed: the records it took are searched under `layout` for the first item
+// that does not read, among the `wanted` values; when every item read (the
+// file ended first) the line names the end of the file and the values
+// wanted. Then the stop with `box`.
+[[noreturn]] void stop_at_unread_values(int n, const Record_Layout& layout, std::size_t wanted, std::string_view box);
 
 void listing(std::string_view line);
 void put(std::string_view fmt, std::initializer_list<runtime::Out_Item> items);

@@ -44,9 +44,9 @@ void Read_UDF_File(int n) {
   for (const auto& r : rec) listing(r);
   d.Constant_Step = 1;
   const std::string file = data_file_name(n);
-  auto bad = [&](std::string_view key) {
-    fail(" => " + file + ": line " + std::to_string(state.line) + ": " + std::string(key) +
-         " the value is not a number");
+  auto bad = [&](std::string_view key, std::string_view value) {
+    fail(" => " + file + ": line " + std::to_string(state.line) + ": " + std::string(key) + " '" +
+         std::string(trim(value).substr(0, 40)) + "' is not a number");
   };
   bool have_range = false, have_step = false;
   std::string line;
@@ -64,13 +64,13 @@ void Read_UDF_File(int n) {
       if (list_read_text(value_field(l, 14), std::span(v).first(1)))
         put("(A,F10.5)", {" -> Ratio K-Alpha2/K-Alpha1: ", v[0]});
     } else if (starts(l, "DataAngleRange,")) {
-      if (!list_read_text(value_field(l, 16), v)) bad("DataAngleRange,");
+      if (!list_read_text(value_field(l, 16), v)) bad("DataAngleRange,", value_field(l, 16));
       p.Thmin = v[0];
       p.Thmax = v[1];
       have_range = true;
       put("(A,2F10.5)", {" -> Data angle range: ", p.Thmin, p.Thmax});
     } else if (starts(l, "ScanStepSize,")) {
-      if (!list_read_text(value_field(l, 14), std::span(v).first(1))) bad("ScanStepSize,");
+      if (!list_read_text(value_field(l, 14), std::span(v).first(1))) bad("ScanStepSize,", value_field(l, 14));
       p.Step = v[0];
       have_step = true;
       put("(A,F10.6)", {" -> Scan step size: ", p.Step});
@@ -106,8 +106,12 @@ void Read_UDF_File(int n) {
     std::vector<runtime::In_Item> items;
     for (int k = 0; k < here; ++k) items.emplace_back(v[static_cast<std::size_t>(k)]);
     if (runtime::Read_Internal(line, full, items) != runtime::Io_Ok ||
-        !all_finite(std::span<const float>(v.data(), static_cast<std::size_t>(here))))
+        !all_finite(std::span<const float>(v.data(), static_cast<std::size_t>(here)))) {
+      Bad_Field bad;
+      if (find_bad_field(line, {.fmt = "(8(f8.0,1x))", .names = {"intensity"}}, static_cast<std::size_t>(here), bad))
+        run_services::Write_Stop_Reason(value_message(n, state.line, bad.field, bad.name, bad.text, bad.kind));
       short_block();
+    }
     for (int k = 0; k < here; ++k) a.Y(++read, n) = v[static_cast<std::size_t>(k)];
     if (here < want) short_block();
   }

@@ -56,22 +56,35 @@ float position(const std::string& line, std::string_view open, std::string_view 
 bool blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 // Blank-separated counts; `add` receives each in turn and returns false to
-// stop. Returns false when a word is not a finite number.
+// stop. Returns false when a word is not a finite number: `bad` then holds
+// its number among the counts (from 1) and its text.
 template <class F>
-bool for_each_count(std::string_view t, F&& add) {
+bool for_each_count(std::string_view t, F&& add, Bad_Field& bad) {
   const char* p = t.data();
   const char* end = p + t.size();
-  for (;;) {
+  for (int k = 1;; ++k) {
     while (p < end && blank(*p)) ++p;
     if (p >= end) return true;
     const char* w = p;
     while (p < end && !blank(*p)) ++p;
+    const char* start = w;
     if (*w == '+') ++w;
     float v = 0.0f;
     const auto r = std::from_chars(w, p, v);
-    if (r.ec != std::errc{} || r.ptr != p || !std::isfinite(v)) return false;
+    if (r.ec != std::errc{} || r.ptr != p || !std::isfinite(v)) {
+      bad.field = k;
+      bad.text = std::string(start, static_cast<std::size_t>(std::min<std::ptrdiff_t>(p - start, 40)));
+      bad.kind = r.ec == std::errc{} && r.ptr == p ? 'n' : 'f';
+      return false;
+    }
     if (!add(v)) return true;
   }
+}
+
+// A count that does not read: the line and its place among the counts.
+[[noreturn]] void bad_count(int n, const Bad_Field& bad) {
+  run_services::Write_Stop_Reason(std::string(Prefix) + "error reading the intensities");
+  stop_at_value(n, state.line, bad.field, "count", bad.text, Interrupted, bad.kind);
 }
 
 }  // namespace
@@ -102,6 +115,7 @@ void Read_XRDML_File(int n) {
     if (!find_line(line, Counts_Tag)) fail("<intensities unit=\"counts\"> string not found!");
     std::string_view t;
     if (!between(line, Counts_Tag, Counts_End, t)) fail("error reading the intensities");
+    Bad_Field bad;
     if (k == 1) {
       // The first scan fixes the number of points.
       bool ok = for_each_count(t, [&](float v) {
@@ -109,15 +123,17 @@ void Read_XRDML_File(int n) {
         ++npts;
         a.Y(npts, n) = v;
         return true;
-      });
-      if (!ok || npts < 2) fail("error reading the intensities");
+      }, bad);
+      if (!ok) bad_count(n, bad);
+      if (npts < 2) fail("error reading the intensities");
     } else {
       int i = 0;
       const bool ok = for_each_count(t, [&](float v) {
         a.Y(++i, n) += v;
         return i < npts;
-      });
-      if (!ok || i < npts) fail("error reading the intensities");
+      }, bad);
+      if (!ok) bad_count(n, bad);
+      if (i < npts) fail("error reading the intensities");
     }
   }
   check_points(n, npts);

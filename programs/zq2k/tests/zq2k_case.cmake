@@ -256,7 +256,10 @@ elseif(CASE STREQUAL "letter_in_data")
   set(args rutile rutile.dat)
   set(want_rc 1)
   set(want_out " => Please check your input file at line:     10 !")
-  set(want_err " => Error reading a profile DATA file:" " => Please check your input file at line:     10 !\n Program interrupted")
+  # The file, the line and the field, in the message output and on standard error.
+  list(APPEND want_out " => rutile\\.dat: line 10: field 2 \\(intensity\\): '12x4' is not a number")
+  set(want_err " => Error reading a profile DATA file:\n => rutile.dat: line 10: field 2 (intensity): '12x4' is not a number"
+               " => Please check your input file at line:     10 !\n Program interrupted")
   set(absent_files rutile.prf)
 elseif(CASE STREQUAL "truncated_control_file")
   file(READ ${dir}/rutile.pcr body LIMIT 900)

@@ -477,4 +477,97 @@ TEST_F(Formats, FailuresNameTheFileLineAndField) {
   EXPECT_EQ(stop_text([] { observed_data::Read_Pattern_Data(1); }), " Program interrupted");
 }
 
+// A value of a data file that does not read stops the run with a line that
+// names the file, the line and the field with its value, in the message
+// output (and, through the stop reason, on standard error), for every
+// reader; the boxes are those of the readers. Each case is a fixture (or a
+// small file) with one value changed. Before, most of these gave the box
+// alone (" Error on Intensity file, ..."), the free-format readers the line
+// number without the file, and a bad value in a csv or GSAS record ended
+// the pattern there without a word.
+TEST_F(Formats, ABadValueNamesTheFileTheLineAndTheField) {
+  const std::string intensity = " Error on Intensity file, check your instr parameter!";
+  const auto fixture = [](const std::string& name) { return obs_test::slurp(std::string(QV_TEST_DATA_DIR) + "/" + name); };
+  const auto changed = [](std::string text, const std::string& from, const std::string& to) {
+    const std::size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+  };
+  struct Case {
+    const char* what;
+    std::string file, text;
+    int ins;
+    std::string box, message;
+  };
+  const Case cases[] = {
+      // The step-scan and X,Y,sigma formats of the observed-data reader.
+      {"free format, a count", "bad.dat", " 10 0.1 10.3\n 1 2x 3 4\n", 0, intensity,
+       " => bad.dat: line 2: field 2 (intensity): '2x' is not a number"},
+      {"free format, NaN", "bad.dat", " 10 0.1 10.3\n 1 2\n 3 nan\n", 0, intensity,
+       " => bad.dat: line 3: field 2 (intensity): 'nan' is not a finite number"},
+      {"free format, too few counts", "bad.dat", " 10 0.1 10.3\n 1 2\n", 0, intensity,
+       " => bad.dat: line 2: the file ends before its 4 values (intensity) are read"},
+      {"free format, no range line", "bad.dat", "a\nb\nc\nd\ne\nf\ng\nh\n", 0, intensity,
+       " => bad.dat: line 8: eight lines that are no comment and hold no Thmin, Step and Thmax"},
+      {"free format, a BANK line", "bank.dat", "BANK 1 4x\n 1 2 3 4\n", 0, intensity,
+       " => bank.dat: line 1: field 3 (number of points): '4x' is not a number"},
+      {"code 8, an intensity", "code8.dat", changed(fixture("code8_small.dat"), "     400", "    4o0."), 8, intensity,
+       " => code8.dat: line 4: field 2 (intensity): '4o0.' is not a number"},
+      {"code 8, a standard deviation", "code8.dat", changed(fixture("code8_small.dat"), "      30", "     3?0"), 8,
+       intensity, " => code8.dat: line 5: field 3 (standard deviation): '3?0' is not a number"},
+      {"code 7, the point count", "code7.dat", changed(fixture("code7.dat"), "    2   300", "   2x   300"), 7, intensity,
+       " => code7.dat: line 1: field 1 (number of points): '2x' is not an integer"},
+      {"code 7, an intensity", "code7.dat", changed(fixture("code7.dat"), "   200.0", "   2o0.0"), 7, intensity,
+       " => code7.dat: line 2: field 5 (intensity): '2o0.0' is not a number"},
+      {"code 11, a count", "code11.dat", changed(fixture("code11.dat"), "       300", "       3#0"), 11, intensity,
+       " => code11.dat: line 6: field 4 (count): '3#0' is not a number"},
+      {"X,Y,sigma, an intensity", "xy.dat", "XYDATA\nc\nc\nc\nc\nc\n10 1 1\n10.1 1x 1\n", 10,
+       " Program interrupted", " => xy.dat: line 8: field 2 (intensity): '1x' is not a number"},
+      {"X,Y,sigma, an abscissa that reads as Inf", "xy.dat", "XYDATA\nc\nc\nc\nc\nc\n10 1 1\ninf 1 1\n", 10,
+       " Program interrupted", " => xy.dat: line 8: field 1 (abscissa): 'inf' is not a finite number"},
+      {"X,Y,sigma, the INTER line", "xy.dat", "XYDATA\nINTER 1.0 1.0 x 0.1\nc\nc\nc\nc\n10 1 1\n", 10,
+       " Program interrupted", " => xy.dat: line 2: field 4 (interpolation switch): 'x' is not an integer"},
+      {"multi-bank time of flight, an intensity", "tof.dat", "t\nBANK 1\n1000 1x 1\n", 14, " Program interrupted",
+       " => tof.dat: line 3: field 2 (intensity): '1x' is not a number"},
+      // The multi-detector formats.
+      {"code 1, a cell count", "c1.dat", changed(fixture("formats/code1.dat"), " 3   300", " x   300"), 1, intensity,
+       " => c1.dat: line 2: field 5 (cell count): 'x' is not an integer"},
+      {"code 4, an intensity", "c4.dat", changed(fixture("formats/code4_zero.dat"), "     200", "     2o0"), 4,
+       intensity, " => c4.dat: line 3: field 3 (intensity): '2o0' is not a number"},
+      {"code 5, a count", "c5.dat", changed(fixture("formats/code5.dat"), " 10 20 30 40", " 10 20 3o 40"), 5, intensity,
+       " => c5.dat: line 7: field 3 (intensity): '3o' is not a number"},
+      {"code 5, the NPTS line", "c5.dat", changed(fixture("formats/code5.dat"), " 4 1.5 2.0", " 4 1.5 2.o"), 5,
+       intensity, " => c5.dat: line 5: field 3 (regulation temperature): '2.o' is not a number"},
+      {"code -4, an intensity", "cm4.dat", changed(fixture("formats/codem4_oct85.dat"), "     400", "     4o0"), -4,
+       intensity, " => cm4.dat: line 6: field 1 (intensity): '4o0' is not a number"},
+      {"code 6, the step", "c6.dat", changed(fixture("formats/code6.dat"), "   0.100", "   0.1o0"), 6, intensity,
+       " => c6.dat: line 2: field 1 (step): '0.1o0' is not a number"},
+      {"code 3, the monitor", "c3.dat", changed(fixture("formats/code3.dat"), "  100000", "  1OOOOO"), 3, intensity,
+       " => c3.dat: line 4: field 1 (monitor): '1OOOOO' is not a number"},
+      // The files of other programs.
+      {"GSAS, a record inside the bank", "cw.gsa", changed(fixture("formats/cw_std.gsa"), " 1   103", " 1   1o3"), 12,
+       intensity, " => cw.gsa: line 3: field 8 (intensity): '1o3' is not a number"},
+      {"GSAS ESD, a standard deviation", "esd.gsa", changed(fixture("formats/esd.gsa"), "      20       2", "      20       ?"),
+       12, intensity, " => esd.gsa: line 3: field 4 (standard deviation): '?' is not a number"},
+      {"csv, an intensity", "pan.csv", changed(fixture("formats/pan.csv"), "10.04,0", "10.04,x"), 13,
+       " Program interrupted", " => pan.csv: line 12: field 2 (intensity): 'x' is not a number"},
+      {"JCP, an intensity", "pan.jcp", changed(fixture("formats/pan.jcp"), "      3.000", "      3.0x0"), 13,
+       " Program interrupted", " => pan.jcp: line 8: field 4 (intensity): '3.0x0' is not a number"},
+      {"UDF, an intensity", "scan.udf", changed(fixture("formats/scan.udf"), "     619,", "     6x9,"), 13,
+       " Program interrupted", " => scan.udf: line 7: field 3 (intensity): '6x9' is not a number"},
+      {"XRDML, a count", "three.xrdml", changed(fixture("formats/three.xrdml"), "472 312 342", "472 3l2 342"), 13,
+       " Program interrupted", " => three.xrdml: line 14: field 2 (count): '3l2' is not a number"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    observed_data::Reset_Pattern_Reader();
+    messages.clear();
+    write_file(c.file, c.text);
+    use_file(1, c.file, c.ins);
+    EXPECT_EQ(stop_text([] { observed_data::Read_Pattern_Data(1); }), c.box);
+    EXPECT_NE(joined_messages().find(c.message), std::string::npos) << joined_messages();
+  }
+}
+
 }  // namespace
