@@ -98,15 +98,18 @@ bool Split_File_Path(std::string_view path, runtime::Text_Ref name, runtime::Tex
 }
 
 namespace {
-// Whether the last Scan_Control_File met an NPATT line: the job names a data
-// file for each of its patterns.
+// Whether the last Scan_Control_File met an NPATT line (the job names a data
+// file for each of its patterns) or the job line of a pattern calculation
+// (Job 2 or 3, which reads no data file).
 bool scanned_npatt = false;
+bool scanned_calculation = false;
 }  // namespace
 
 void Scan_Control_File() {
   auto& names = tables::Run_File_Names;
   tables::Multi_Pattern_Sequential = false;
   scanned_npatt = false;
+  scanned_calculation = false;
   const std::string pcr = code() + ".pcr";
   if (!open_for_scan(pcr)) {
     run_services::Error_Message_Box("! Error opening the " + pcr + " file !");
@@ -127,6 +130,7 @@ void Scan_Control_File() {
         runtime::List_Read_Text(values, {job}) == runtime::Io_Ok && (std::abs(job) == 2 || std::abs(job) == 3)) {
       names.Data_File_Name[1] = names.File_Code();
       tables::Multi_Pattern_Sequential = true;
+      scanned_calculation = true;
       break;
     }
   }
@@ -213,12 +217,14 @@ Job_Outcome Job_From_Arguments(std::string_view first, std::optional<std::string
     tables::Data_File_From_Command_Line = named;
     if (named) found = runtime::File_Exists(data + ext) || runtime::File_Exists(data + ".int");
     if (named && !found && !extension_given) found = search_named(data);
-    if (named && !found) {
+    if (named && !found && !scanned_calculation) {
       const std::string where = !data.empty() && data[0] == '/' ? data : std::string(Job_Directory.trimmed()) + data;
       Missing_Data_File = extension_given ? where + ext : where + " (tried .dat, .uxd, .int, 1.int, .udf, .csv, .xrdml, .xys)";
     }
   }
-  if (named && !found) return Job_Outcome::Data_Missing;
+  // A pattern calculation reads no data: the name it is given names its
+  // outputs, whether or not such a file exists.
+  if (named && !found && !scanned_calculation) return Job_Outcome::Data_Missing;
   if (tables::Multi_Pattern_Sequential || found) return Job_Outcome::Data_Settled;
   if (Search_Data_File()) return Job_Outcome::Data_Settled;
   return Job_Outcome::Data_Needed;

@@ -211,6 +211,22 @@ TEST_F(JobFiles, ControlFileScanSettlesMultiPatternJobs) {
   EXPECT_TRUE(sink.boxes.empty());
 }
 
+// A pattern calculation (Job 2 or 3) reads no data file: a data name given
+// on the command line names its outputs, and it is no fault that no such
+// file exists (the CIF example calculates calc.pcr as "zq2k calc calc.dat").
+TEST_F(JobFiles, APatternCalculationNeedsNoDataFile) {
+  Recording_Sink sink;
+  for (const char* job : {"   2  7 1\n", "  -3  5 1\n"}) {
+    write("calc.pcr", std::string("COMM a calculation\n!Job Npr Nph\n") + job);
+    for (const char* arg : {"calc.dat", "calc", "other.xys"}) {
+      tables::Reset_Run_File_Names();
+      EXPECT_EQ(run::Job_From_Arguments("calc", arg), run::Job_Outcome::Data_Settled) << job << arg;
+      EXPECT_TRUE(run::Missing_Data_File.empty()) << job << arg;
+    }
+  }
+  EXPECT_TRUE(sink.boxes.empty());
+}
+
 // A job of several patterns names its data files in the control file: its
 // code as the data argument (the launcher's "CODE CODE lprompt") reads
 // them, also when a file CODE.dat lies beside it; another file named is read
