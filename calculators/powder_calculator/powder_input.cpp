@@ -1,7 +1,6 @@
 #include "calculators/powder_calculator/powder_input.h"
 
 #include <fstream>
-#include <map>
 #include <sstream>
 #include <system_error>
 
@@ -22,6 +21,7 @@
 #include "library/structure_files/read_structure.h"
 #include "library/structure_files/structure_files_error.h"
 #include "library/text/text_basics.h"
+#include "library/text/written_back.h"
 #include "platform/guikit/common_dialogs.h"
 #include "platform/guikit/kit_types.h"
 #include "platform/os/files.h"
@@ -174,26 +174,6 @@ std::string Choose_Cfl_File(std::string_view filter, std::string_view title, con
 
 namespace {
 
-// A line's words as Save's lines are compared: upper-cased, a number as
-// its value.
-std::string line_key(std::string_view line) {
-  std::string key, word;
-  std::istringstream in{std::string(line)};
-  while (in >> word) {
-    char* end = nullptr;
-    const double v = std::strtod(word.c_str(), &end);
-    if (end != nullptr && *end == '\0' && end != word.c_str() && std::isfinite(v)) {
-      char buf[40];
-      std::snprintf(buf, sizeof buf, "\x01%.17g", v == 0.0 ? 0.0 : v);
-      key += buf;
-    } else {
-      key += text::Upper_Case(word);
-    }
-    key += ' ';
-  }
-  return key;
-}
-
 // The atom's label for a note.
 std::string label_of(const atoms::Atom_Site_Type& a) {
   const std::string label = trim(a.Label.view());
@@ -315,20 +295,7 @@ bool Holds_Structure_Lines(const std::string& name, const std::string& kind) {
 }
 
 bool Powder_Job_File_Kept(std::string_view text, const std::vector<std::string>& written) {
-  std::map<std::string, int> left;
-  for (const auto& w : written) ++left[line_key(w)];
-  std::size_t from = 0;
-  while (from < text.size()) {
-    std::size_t to = text.find('\n', from);
-    if (to == std::string_view::npos) to = text.size();
-    const std::string key = line_key(text.substr(from, to - from));
-    from = to + 1;
-    if (key.empty()) continue;
-    const auto k = left.find(key);
-    if (k == left.end() || k->second == 0) return false;
-    --k->second;
-  }
-  return true;
+  return text::Written_Back_Whole(text, written);
 }
 
 void Read_Powder_Input() {
