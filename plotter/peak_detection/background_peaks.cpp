@@ -14,6 +14,7 @@
 #include "library/text/text_basics.h"
 #include "platform/runtime/edit_format.h"
 #include "platform/runtime/units.h"
+#include "plotter/peak_detection/counting_noise.h"
 #include "plotter/peak_detection/detection_conditions.h"
 #include "plotter/plot_state/sort_points.h"
 
@@ -1550,36 +1551,6 @@ std::vector<int> half_fwhm_points(const std::vector<float>& xw, const std::vecto
   return h;
 }
 
-// The gain g of a noise of the counting form, the variance g times the
-// level: the second differences d = y(i) - (y(i-1) + y(i+1))/2 of three
-// points (all flagged in `use`, or any when it is empty) have the
-// variance 1.5 g m at their mean level m. g is the square of the median of
-// |d| / sqrt(1.5 m) over its normal value, found again without the values
-// more than 3.5 of its deviations out (the curvature of a peak's top is no
-// noise) until it stays. 0 when fewer than 10 triples tell it.
-float counting_gain(const std::vector<float>& y, const std::vector<char>& use) {
-  const std::size_t N = y.size();
-  std::vector<float> z;
-  for (std::size_t i = 1; i + 1 < N; ++i) {
-    if (!use.empty() && !(use[i - 1] && use[i] && use[i + 1])) continue;
-    const float m = (y[i - 1] + y[i] + y[i + 1]) / 3.0f;
-    if (!(m > 0.0f)) continue;
-    z.push_back(std::fabs(y[i] - 0.5f * (y[i - 1] + y[i + 1])) / std::sqrt(1.5f * m));
-  }
-  if (z.size() < 10) return 0.0f;
-  float s = 1.4826f * median_of(z);
-  std::vector<float> kept;
-  for (int round = 0; round < 20 && s > 0.0f; ++round) {
-    kept.clear();
-    for (float v : z)
-      if (v <= 3.5f * s) kept.push_back(v);
-    const float t = 1.4826f * median_of(kept);
-    if (std::fabs(t - s) <= 1e-4f * s) break;
-    s = t;
-  }
-  return s * s;
-}
-
 // The background points the counts call for, from those found: the first
 // and the last, then one at a time the point that lowers most the weighted
 // sum of squares of the free window points (outside every peak's extent)
@@ -1776,21 +1747,19 @@ void Detect_Background_Peaks(const diffraction_patterns::Diffraction_Pattern_Typ
     vw.assign(pattern.sigma.begin() + first, pattern.sigma.begin() + last);
     for (float& v : vw) v = pattern.sigma_is_variance ? std::max(v, 0.0f) : v * v;
     if (!all_finite(vw)) vw.clear();
-    counting = !vw.empty();
-    for (int i = 0; i < N && counting; ++i)
-      counting = std::fabs(vw[i] - std::fabs(observed[i])) <= 1e-5f * std::fabs(observed[i]);
+    counting = Variances_Are_Counts(observed, vw);
     given = vw;
   }
   // The gain outside 0.5 to 2 rescales the variances; within, the counts
   // are taken as counts.
   auto apply_gain = [&](float g) {
-    if (!(g > 0.0f) || (g >= 0.5f && g <= 2.0f)) {
+    if (!Gain_Rescales(g)) {
       vw = given;
       return;
     }
-    for (int i = 0; i < N; ++i) vw[i] = g * std::max(std::fabs(observed[i]), g);
+    for (int i = 0; i < N; ++i) vw[i] = Counting_Variance(observed[i], g);
   };
-  if (counting) apply_gain(counting_gain(observed, {}));
+  if (counting) apply_gain(Counting_Gain(observed, {}));
   Background_Options options;
   options.variances = vw.empty() ? nullptr : &vw;
 
@@ -1847,7 +1816,7 @@ void Detect_Background_Peaks(const diffraction_patterns::Diffraction_Pattern_Typ
   // pattern the curvature of the many tops raises it.
   if (counting) {
     const std::vector<float> before = vw;
-    apply_gain(counting_gain(observed, Detection_Work.background_use));
+    apply_gain(Counting_Gain(observed, Detection_Work.background_use));
     if (vw != before && background(nullptr) < 2) {
       Detection_Work.clear();
       fail(Too_Low_Message);

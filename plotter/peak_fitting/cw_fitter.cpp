@@ -16,6 +16,7 @@
 #include "platform/runtime/units.h"
 #include "library/peaks/cw_peak_shapes.h"
 #include "plotter/peak_fitting/brent_root.h"
+#include "plotter/peak_fitting/fit_points.h"
 #include "plotter/peak_fitting/fit_state.h"
 #include "plotter/peak_fitting/pik_file.h"
 #include "plotter/plot_engine/plot_graph2d.h"
@@ -504,27 +505,16 @@ void Fit_CW_Peaks(ps::Profile_Info_Type& info, ps::Diffraction_Pattern_Type& pat
     T.No_DL = false;
   }
 
-  auto& FP = Fit_Points;
-  FP = Fit_Points_Type{};
-  const int n = std::min<int>(pattern.npts, static_cast<int>(std::min(pattern.x.size(), pattern.y.size())));
-  const bool has_var = pattern.has_sigma && static_cast<int>(pattern.sigma.size()) >= n;
-  for (int i = 0; i < n; ++i) {
-    const float x = pattern.x[static_cast<std::size_t>(i)], y = pattern.y[static_cast<std::size_t>(i)];
-    if (!(x > T.Fitting_Range.x_lo && x < T.Fitting_Range.x_hi)) continue;
-    float var = has_var ? pattern.sigma[static_cast<std::size_t>(i)] : y;
-    if (has_var && !pattern.sigma_is_variance) var *= var;
-    if (!(var > 0) || !std::isfinite(var) || !std::isfinite(y)) {
-      ++FP.n_zero_variance;
-      continue;
-    }
-    FP.Fit_X.push_back(x);
-    FP.Fit_Y.push_back(y);
-    FP.Fit_Sigma.push_back(std::sqrt(var));
-    FP.w.push_back(1 / var);
+  // The observations, the stretch of each peak (3 FWHM either side at its
+  // start values) kept out of the scatter that measures a gain.
+  std::vector<Peak_Span> spans;
+  for (int k = 1; k <= n_act; ++k) {
+    const int b = CW_Globals + nb + 4 * (k - 1);
+    const float w = CW_Width_Law(val(b + 1), val(4), val(5), val(6), val(7)) + val(b + 3);
+    if (w > 0 && std::isfinite(w)) spans.push_back({val(b + 1) - 3 * w, val(b + 1) + 3 * w});
   }
-  FP.m = static_cast<int>(FP.Fit_X.size());
-  FP.Fit_Ycalc.assign(static_cast<std::size_t>(FP.m), 0.0f);
-  FP.Fit_Background.assign(static_cast<std::size_t>(FP.m), 0.0f);
+  Select_Fit_Points(pattern, T.Fitting_Range.x_lo, T.Fitting_Range.x_hi, spans);
+  auto& FP = Fit_Points;
 
   std::vector<std::string> listing;
   job_lines(listing, pattern, n_act, n_free);
@@ -569,11 +559,15 @@ void Fit_CW_Peaks(ps::Profile_Info_Type& info, ps::Diffraction_Pattern_Type& pat
     ls::LSQ_Parameters_Type& v = model_vector();
     v.np = np;
     std::copy_n(Fit_Vector.values.begin(), np, v.values.begin());
+    for (int i = 1; i <= FP.m; ++i)
+      FP.Fit_Ycalc[static_cast<std::size_t>(i - 1)] = CW_Profile_Kernel(i, FP.Fit_X[static_cast<std::size_t>(i - 1)], v, false);
+    // A pattern in other units: its gain told again by the residuals.
+    const float k = Refine_Fit_Gain();
+    for (int i = 1; i <= np; ++i) sig(i) *= std::sqrt(k);
     double wssr = 0;
     for (int i = 1; i <= FP.m; ++i) {
-      const float yc = CW_Profile_Kernel(i, FP.Fit_X[static_cast<std::size_t>(i - 1)], v, false);
-      FP.Fit_Ycalc[static_cast<std::size_t>(i - 1)] = yc;
-      const double r = (double(FP.Fit_Y[static_cast<std::size_t>(i - 1)]) - yc) / FP.Fit_Sigma[static_cast<std::size_t>(i - 1)];
+      const auto j = static_cast<std::size_t>(i - 1);
+      const double r = (double(FP.Fit_Y[j]) - FP.Fit_Ycalc[j]) / FP.Fit_Sigma[j];
       wssr += r * r;
     }
     Fit_Chi2 = static_cast<float>(wssr / std::max(1, FP.m - n_free));
@@ -610,6 +604,7 @@ void Fit_CW_Peaks(ps::Profile_Info_Type& info, ps::Diffraction_Pattern_Type& pat
   final_report(n_act);
   const std::string chi_line = Format_Text("(a,f15.5)", {" => Final   Chi2:", Fit_Chi2});
   runtime::Write_Record(6, chi_line);
+  Fit_Noise_Lines(listing);
   listing.push_back(chi_line);
   listing.push_back(" => Standard deviations are scaled by SQRT(Chi2), Chi2 = weighted sum of squares / (N - P)");
 

@@ -36,6 +36,11 @@ struct Fit_Points_Type {
   std::vector<float> Fit_Background;  // the background under each observation
   std::vector<float> w;               // 1 / variance
   int n_zero_variance = 0;            // points of the window left out: variance <= 0 or not finite
+  // The gain g of the counting variances g |y| taken for a pattern without
+  // sigmas in other units than counts (Select_Fit_Points); 0 when the
+  // variances are the pattern's own or its counts.
+  float noise_gain = 0;
+  int noise_triples = 0;  // the second differences that measured it
 };
 inline Fit_Points_Type Fit_Points;
 inline float Fit_Chi2 = 0.0f;

@@ -16,6 +16,7 @@
 #include "platform/guikit/common_dialogs.h"
 #include "platform/runtime/edit_format.h"
 #include "platform/runtime/units.h"
+#include "plotter/peak_fitting/fit_points.h"
 #include "plotter/peak_fitting/fit_state.h"
 #include "plotter/peak_fitting/pik_file.h"
 #include "plotter/plot_engine/plot_graph2d.h"
@@ -326,27 +327,24 @@ void Fit_TOF_Peaks(ps::Profile_Info_Type& info, ps::Diffraction_Pattern_Type& pa
     if (cod(i) != 0) ++n_free;
   C.free_params = n_free;
 
-  auto& FP = Fit_Points;
-  FP = Fit_Points_Type{};
-  const int n = std::min<int>(pattern.npts, static_cast<int>(std::min(pattern.x.size(), pattern.y.size())));
-  const bool has_var = pattern.has_sigma && static_cast<int>(pattern.sigma.size()) >= n;
-  for (int i = 0; i < n; ++i) {
-    const float x = pattern.x[static_cast<std::size_t>(i)], y = pattern.y[static_cast<std::size_t>(i)];
-    if (!(x > T.Fitting_Range.x_lo && x < T.Fitting_Range.x_hi)) continue;
-    float var = has_var ? pattern.sigma[static_cast<std::size_t>(i)] : y;
-    if (has_var && !pattern.sigma_is_variance) var *= var;
-    if (!(var > 0) || !std::isfinite(var) || !std::isfinite(y)) {
-      ++FP.n_zero_variance;
-      continue;
+  // The observations, the stretch of each peak (3 of its FWHM and decay
+  // lengths either side at its start values) kept out of the scatter that
+  // measures a gain.
+  std::vector<Peak_Span> spans;
+  {
+    const float d2tof = T.D2tof != 0 ? T.D2tof : 1.0f;
+    for (int k = 1; k <= n_act; ++k) {
+      const int b = TOF_Globals + nb + 6 * (k - 1);
+      const float pos = val(b + 1), d = pos / d2tof, dd = d * d;
+      const float H = 2.35482f * std::sqrt(std::fabs(val(3) * dd * dd + val(4) * dd + val(5) + val(b + 3)));
+      const float a = val(1) + val(b + 4), be = val(2) + val(b + 5);
+      const float left = H + (a > 0 ? 1.3862944f / a : 0.0f), right = H + (be > 0 ? 1.3862944f / be : 0.0f);
+      if (std::isfinite(left) && std::isfinite(right) && left > 0 && right > 0)
+        spans.push_back({pos - 3 * left, pos + 3 * right});
     }
-    FP.Fit_X.push_back(x);
-    FP.Fit_Y.push_back(y);
-    FP.Fit_Sigma.push_back(std::sqrt(var));
-    FP.w.push_back(1 / var);
   }
-  FP.m = static_cast<int>(FP.Fit_X.size());
-  FP.Fit_Ycalc.assign(static_cast<std::size_t>(FP.m), 0.0f);
-  FP.Fit_Background.assign(static_cast<std::size_t>(FP.m), 0.0f);
+  Select_Fit_Points(pattern, T.Fitting_Range.x_lo, T.Fitting_Range.x_hi, spans);
+  auto& FP = Fit_Points;
   std::vector<std::string> listing;
   job_lines(listing, pattern, n_act, n_free);
 
@@ -378,6 +376,19 @@ void Fit_TOF_Peaks(ps::Profile_Info_Type& info, ps::Diffraction_Pattern_Type& pa
     std::copy_n(Fit_Vector.codes.begin(), np, v.codes.begin());
     for (int i = 1; i <= FP.m; ++i)
       FP.Fit_Ycalc[static_cast<std::size_t>(i - 1)] = TOF_Profile_Kernel(i, FP.Fit_X[static_cast<std::size_t>(i - 1)], v, false);
+    // A pattern in other units: its gain told again by the residuals, and
+    // the chi-square and the deviations with it.
+    const float k = Refine_Fit_Gain();
+    if (k != 1.0f) {
+      for (int i = 1; i <= np; ++i) sig(i) *= std::sqrt(k);
+      double wssr = 0;
+      for (int i = 1; i <= FP.m; ++i) {
+        const auto j = static_cast<std::size_t>(i - 1);
+        const double r = (double(FP.Fit_Y[j]) - FP.Fit_Ycalc[j]) / FP.Fit_Sigma[j];
+        wssr += r * r;
+      }
+      Fit_Chi2 = static_cast<float>(wssr / std::max(1, FP.m - n_free));
+    }
   }
   const std::string m(msg.view());
   const std::string head = std::string(runtime::Trim_Right(m.substr(0, 26)));
@@ -389,6 +400,7 @@ void Fit_TOF_Peaks(ps::Profile_Info_Type& info, ps::Diffraction_Pattern_Type& pa
   runtime::Write_Record(6, " => " + tail);
   final_report(n_act);
   runtime::Write_Record(6, chi_line);
+  Fit_Noise_Lines(listing);
   listing.push_back(chi_line);
   int lun = 0;
   text::Get_Free_Unit(lun);
@@ -406,6 +418,7 @@ void Fit_TOF_Peaks(ps::Profile_Info_Type& info, ps::Diffraction_Pattern_Type& pa
   Write_Text_File(code + "_pf.out", listing);
 
   // Profile 1's calculated values, the ticks and the plot.
+  const int n = std::min<int>(pattern.npts, static_cast<int>(std::min(pattern.x.size(), pattern.y.size())));
   pattern.y_calc.assign(pattern.y.begin(), pattern.y.begin() + n);
   pattern.has_y_calc = true;
   for (int i = 0, j = 0; i < n && j < FP.m; ++i)

@@ -58,4 +58,70 @@ TEST_F(Fitting, LabPatternsReachFityksMinimumFromTheSameStart) {
   }
 }
 
+// The same pattern in other units, its counts times 1000 or 0.001: without
+// a sigma column (the readers take the values for the variances) the fit
+// takes the counting variances of the gain the scatter shows, so that it
+// reads the chi-square of the counts (within that gain's deviation) and the
+// listing says so; with its own sigma column, scaled alike, the fit keeps
+// those sigmas and reads the counts' chi-square exactly. The values and
+// their deviations are those of the counts, scaled, either way.
+TEST_F(Fitting, APatternInOtherUnitsFitsAsItsCounts) {
+  auto fit = [&](float scale, bool sigma_column) {
+    load_lab_profile("lab_clean");
+    auto& p = ps::Profile_Pattern(1);
+    for (std::size_t i = 0; i < p.y.size(); ++i) {
+      const float counts = p.y[i];
+      p.y[i] = counts * scale;
+      p.sigma[i] = sigma_column ? counts * scale * scale : std::fabs(p.y[i]);
+    }
+    bool error = false;
+    pf::Read_PIK_File(data_dir + "lab_clean_job.pik", error);
+    EXPECT_FALSE(error) << h.report();
+    auto& T = ps::Peak_Mark_Table;
+    for (int i = 0; i < T.N_Background; ++i) ps::Background_Point_List.point[static_cast<std::size_t>(i)].y *= scale;
+    for (int k = 0; k < T.count; ++k) T.record[static_cast<std::size_t>(k)].Intensity *= scale;
+    pf::Fit_Conditions.cycles = 2000;
+    pf::Fill_CW_Fit_Vector();
+    h.script().answer_box(1);
+    int status = 1;
+    pf::Fit_CW_Peaks(ps::Profile_Info(1), ps::Profile_Pattern(1), status);
+    EXPECT_EQ(status, 0) << h.report();
+  };
+  fit(1.0f, false);
+  const float chi2 = pf::Fit_Chi2;
+  const auto counts = pf::Fit_Vector;
+  const int nb = ps::Peak_Mark_Table.N_Background, n_peaks = ps::Peak_Mark_Table.count;
+  EXPECT_EQ(pf::Fit_Points.noise_gain, 0.0f);
+  const struct { float scale; bool sigma_column; } cases[] = {{1000.0f, false}, {0.001f, false}, {1000.0f, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "x" << c.scale << (c.sigma_column ? " with sigmas" : " without sigmas"));
+    fit(c.scale, c.sigma_column);
+    const std::string listing = read_file("lab_clean_pf.out");
+    if (c.sigma_column) {
+      EXPECT_EQ(pf::Fit_Points.noise_gain, 0.0f);
+      EXPECT_NEAR(pf::Fit_Chi2, chi2, 1e-3f * chi2);
+      EXPECT_EQ(listing.find("No sigma column"), std::string::npos);
+    } else {
+      // The counts' chi-square, to the gain's deviation (about 4.5 % on
+      // 2000 points), not 1000 times it or a thousandth.
+      const auto& FP = pf::Fit_Points;
+      EXPECT_NEAR(pf::Fit_Chi2 / chi2, 1.0f, 0.15f);
+      ASSERT_GT(FP.noise_triples, 1000);
+      const float known = 2.0f / std::sqrt(float(FP.noise_triples));
+      EXPECT_NEAR(FP.noise_gain, c.scale, 3.0f * known * c.scale);
+      EXPECT_NEAR(pf::Fit_Chi2 / chi2, 1.0f, 3.0f * known);
+      EXPECT_NE(listing.find(" => No sigma column, and the points are not counts"), std::string::npos);
+    }
+    for (int k = 0; k < n_peaks; ++k) {
+      const int b = 9 + nb + 4 * k;
+      for (int q = 0; q < 4; ++q) {
+        const float f = q == 1 ? c.scale : 1.0f;  // the area scales, the rest not
+        const auto j = static_cast<std::size_t>(b + q);
+        EXPECT_NEAR(pf::Fit_Vector.values[j] / f, counts.values[j], 0.02f * counts.sigmas[j]) << k << " " << q;
+        EXPECT_NEAR(pf::Fit_Vector.sigmas[j] / f, counts.sigmas[j], 0.02f * counts.sigmas[j]) << k << " " << q;
+      }
+    }
+  }
+}
+
 }  // namespace

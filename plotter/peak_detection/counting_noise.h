@@ -1,0 +1,45 @@
+// The noise of a pattern whose file gives no standard deviations. The
+// pattern readers then take the counts themselves for the variances: right
+// for counts, but a pattern in other units (normalised to a monitor, per
+// second, a ratio) carries the counting noise of its counts scaled, a
+// variance g |y| where g is the size of one count in those units (counts
+// times c: g = c). The gain g is measured from the points' own scatter,
+// their second differences, which a smooth profile hardly moves; outside
+// 0.5 to 2 it rescales the variances, within them the counts are taken as
+// counts. The automatic detection and the peak fitters take the noise of
+// such a pattern from here, so that a pattern in any units is detected and
+// fitted as its counts are, with a chi-square near 1.
+// Uses: nothing beyond the standard library.
+#pragma once
+#include <vector>
+
+namespace qv::peak_detection {
+
+// True when every variance is |y| to a part in 10^5 (what the readers give
+// a file without a sigma column); false for empty or unequal lengths.
+bool Variances_Are_Counts(const std::vector<float>& y, const std::vector<float>& variances);
+
+// The gain g of a noise of the counting form, variance g |y|: the second
+// differences d = y(i) - (y(i-1) + y(i+1))/2 of three points (all flagged
+// in `use`, or any when it is empty) have the variance 1.5 g m at their
+// mean level m. With z = d / sqrt(1.5 m), the values more than 3.5 robust
+// deviations out (from the median of |z|, found again until it stays: the
+// curvature of a peak's top is no noise) are left out, and g is the mean of
+// z^2 over the others, corrected for the tails so cut. 0 when fewer than 10
+// triples tell it. Its relative deviation is about 2.0 / sqrt(triples);
+// `triples` (when given) receives the number that told it. With `values`
+// (as many as y) the differences are those of the values, the levels those
+// of y: the residuals of a fit, whose model has taken out the peaks'
+// curvature, tell the gain at every point.
+float Counting_Gain(const std::vector<float>& y, const std::vector<char>& use, int* triples = nullptr,
+                    const std::vector<float>* values = nullptr);
+
+// Whether a measured gain rescales the variances: it is known (positive)
+// and lies outside 0.5 to 2.
+bool Gain_Rescales(float gain);
+
+// The variance of a point of value y under the gain g: g |y|, and never
+// less than that of one count in those units, g^2.
+float Counting_Variance(float y, float gain);
+
+}  // namespace qv::peak_detection

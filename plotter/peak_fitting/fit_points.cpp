@@ -1,0 +1,96 @@
+#include "plotter/peak_fitting/fit_points.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+#include "platform/runtime/edit_format.h"
+#include "plotter/peak_detection/counting_noise.h"
+#include "plotter/peak_fitting/fit_state.h"
+
+namespace qv::peak_fitting {
+
+void Select_Fit_Points(const diffraction_patterns::Diffraction_Pattern_Type& pattern, float x_lo, float x_hi,
+                       const std::vector<Peak_Span>& peaks) {
+  auto& FP = Fit_Points;
+  FP = Fit_Points_Type{};
+  const int n = std::min<int>(pattern.npts, static_cast<int>(std::min(pattern.x.size(), pattern.y.size())));
+  const bool has_var = pattern.has_sigma && static_cast<int>(pattern.sigma.size()) >= n;
+  // The window's points with finite values and their variances, as given.
+  std::vector<float> x, y, var;
+  for (int i = 0; i < n; ++i) {
+    const auto k = static_cast<std::size_t>(i);
+    if (!(pattern.x[k] > x_lo && pattern.x[k] < x_hi)) continue;
+    float v = has_var ? pattern.sigma[k] : pattern.y[k];
+    if (has_var && !pattern.sigma_is_variance) v *= v;
+    x.push_back(pattern.x[k]);
+    y.push_back(pattern.y[k]);
+    var.push_back(v);
+  }
+  // The variances that are the observed values: the counts' noise, scaled
+  // when the scatter says the points are in other units.
+  if (peak_detection::Variances_Are_Counts(y, var)) {
+    std::vector<char> out_of_peaks(y.size(), 1);
+    std::size_t free = y.size();
+    for (std::size_t j = 0; j < x.size(); ++j)
+      for (const Peak_Span& s : peaks)
+        if (x[j] >= s.lo && x[j] <= s.hi) {
+          out_of_peaks[j] = 0;
+          --free;
+          break;
+        }
+    if (free < 50) out_of_peaks.clear();
+    int triples = 0;
+    const float g = peak_detection::Counting_Gain(y, out_of_peaks, &triples);
+    if (peak_detection::Gain_Rescales(g)) {
+      FP.noise_gain = g;
+      FP.noise_triples = triples;
+      for (std::size_t j = 0; j < y.size(); ++j) var[j] = peak_detection::Counting_Variance(y[j], g);
+    }
+  }
+  for (std::size_t j = 0; j < x.size(); ++j) {
+    if (!(var[j] > 0) || !std::isfinite(var[j]) || !std::isfinite(x[j]) || !std::isfinite(y[j])) {
+      ++FP.n_zero_variance;
+      continue;
+    }
+    FP.Fit_X.push_back(x[j]);
+    FP.Fit_Y.push_back(y[j]);
+    FP.Fit_Sigma.push_back(std::sqrt(var[j]));
+    FP.w.push_back(1 / var[j]);
+  }
+  FP.m = static_cast<int>(FP.Fit_X.size());
+  FP.Fit_Ycalc.assign(static_cast<std::size_t>(FP.m), 0.0f);
+  FP.Fit_Background.assign(static_cast<std::size_t>(FP.m), 0.0f);
+}
+
+float Refine_Fit_Gain() {
+  auto& FP = Fit_Points;
+  if (!(FP.noise_gain > 0) || FP.m < 3) return 1.0f;
+  std::vector<float> r(static_cast<std::size_t>(FP.m));
+  for (std::size_t j = 0; j < r.size(); ++j) r[j] = FP.Fit_Y[j] - FP.Fit_Ycalc[j];
+  int triples = 0;
+  const float g = peak_detection::Counting_Gain(FP.Fit_Y, {}, &triples, &r);
+  // Only a gain that still rescales, told by more differences than before.
+  if (!peak_detection::Gain_Rescales(g) || triples <= FP.noise_triples) return 1.0f;
+  const float k = g / FP.noise_gain;
+  FP.noise_gain = g;
+  FP.noise_triples = triples;
+  for (std::size_t j = 0; j < r.size(); ++j) {
+    const float var = peak_detection::Counting_Variance(FP.Fit_Y[j], g);
+    FP.Fit_Sigma[j] = std::sqrt(var);
+    FP.w[j] = 1 / var;
+  }
+  return k;
+}
+
+void Fit_Noise_Lines(std::vector<std::string>& lines) {
+  const auto& FP = Fit_Points;
+  if (!(FP.noise_gain > 0) || FP.noise_triples < 1) return;
+  const float known = 200.0f / std::sqrt(static_cast<float>(FP.noise_triples));
+  lines.push_back(" => No sigma column, and the points are not counts: the variances are g |y| (at least g^2)");
+  lines.push_back(runtime::Format_Text("(a,1p,e12.5,a,0p,f5.1,a)",
+                                       {" => with the gain g told by the residuals' second differences:", FP.noise_gain,
+                                        ", known to", known, " %"}));
+}
+
+}  // namespace qv::peak_fitting

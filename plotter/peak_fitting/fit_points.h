@@ -1,0 +1,48 @@
+// The observations of a fitting window, shared by both peak fitters: the
+// points strictly inside the window with their variances, the pattern's own
+// or, for a pattern without a sigma column in other units than counts, the
+// counting variances of the gain its scatter shows (the noise model of the
+// automatic detection, plotter/peak_detection/counting_noise.h), so that
+// its fit reads a chi-square near 1 and the deviations of its counts.
+// Uses: the pattern record, the detection's noise model, the fit state.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "library/diffraction_patterns/pattern_record.h"
+
+namespace qv::peak_fitting {
+
+// A stretch of the window that a peak occupies, left out of the scatter
+// that measures the gain (the curvature of a peak's top is no noise).
+struct Peak_Span {
+  float lo = 0, hi = 0;
+};
+
+// Fit_Points from the points with x_lo < x < x_hi (both strict), in pattern
+// order: Fit_X, Fit_Y, Fit_Sigma, w and m; Fit_Ycalc and Fit_Background
+// zeroed. The variances are the pattern's (its sigmas squared when they
+// are deviations), the observed values when it has none; when they are the
+// observed values themselves (a file without a sigma column) and the
+// points' scatter outside the spans gives a gain outside 0.5 to 2 (all the
+// points when fewer than 50 lie outside), they are the counting variances
+// of that gain, kept in Fit_Points.noise_gain (0 otherwise). Points whose
+// variance is not positive, or whose x, y or variance is not finite, are
+// left out and counted in n_zero_variance.
+void Select_Fit_Points(const diffraction_patterns::Diffraction_Pattern_Type& pattern, float x_lo, float x_hi,
+                       const std::vector<Peak_Span>& peaks);
+
+// After a fit with the counting variances of a gain (noise_gain > 0): the
+// gain measured again on the second differences of the residuals Fit_Y -
+// Fit_Ycalc at every point (the model has taken out the peaks' curvature,
+// which the scatter of the counts alone must avoid), and the variances,
+// Fit_Sigma and w made with it. Returns k, by which the variances grew (1
+// when nothing changed): the fit's unscaled deviations grow by sqrt(k) and
+// its chi-square shrinks by k.
+float Refine_Fit_Gain();
+
+// The listing's lines on the variances when Select_Fit_Points took a gain:
+// its value and its relative deviation; none otherwise.
+void Fit_Noise_Lines(std::vector<std::string>& lines);
+
+}  // namespace qv::peak_fitting
