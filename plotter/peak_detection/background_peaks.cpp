@@ -370,6 +370,10 @@ void Select_Background_Points(CView xw, CView yw, int N, CView dy, int n, int& c
   const std::vector<float>* var = options.variances && options.variances->size() >= static_cast<std::size_t>(N)
                                       ? options.variances
                                       : nullptr;
+  const bool with_model = options.peaks_model && options.peaks_model->size() >= static_cast<std::size_t>(N) &&
+                          options.cores && options.cores->size() >= static_cast<std::size_t>(N);
+  const std::vector<float>* model = with_model ? options.peaks_model : nullptr;
+  const std::vector<char>* cores = with_model ? options.cores : nullptr;
   auto free_point = [&](int i) { return ex == nullptr || (*ex)[static_cast<std::size_t>(i - 1)] == 0; };
   auto variance = [&](int i) { return var ? std::max((*var)[static_cast<std::size_t>(i - 1)], 0.0f) : 0.0f; };
 
@@ -422,12 +426,32 @@ void Select_Background_Points(CView xw, CView yw, int N, CView dy, int n, int& c
     pts.clear();
     for (int j = first; j < i; ++j)
       if (free_point(j)) pts.push_back(j);
-    // The first and the last segment bound the fitting window: when every
-    // point of theirs lies inside a peak's extent they take their points
-    // all the same, the clipping below keeping out what stands on a peak.
+    // The first and the last segment bound the fitting window. When every
+    // point of theirs lies inside a peak's extent (the window ends on a
+    // peak's tail), their point is the one nearest the window's end, and its
+    // level that of the counts less the peaks' modelled profiles, over the
+    // segment's points outside every peak's core (the three nearest the end
+    // when none is): the tail of a strong peak stands there several
+    // deviations above the background. Without the model they take their
+    // points all the same, the clipping below keeping out what stands on a
+    // peak.
     const bool end_segment = s == 1 || s == nb;
-    if (pts.empty() && end_segment)
+    const bool on_tail = pts.empty() && end_segment && model && first < i;
+    if (on_tail) {
+      for (int j = first; j < i; ++j)
+        if (!(*cores)[static_cast<std::size_t>(j - 1)]) pts.push_back(j);
+      if (pts.size() < 3) {
+        pts.clear();
+        if (s == 1)
+          for (int j = first; j < std::min(i, first + 3); ++j) pts.push_back(j);
+        else
+          for (int j = std::max(first, i - 3); j < i; ++j) pts.push_back(j);
+      }
+    } else if (pts.empty() && end_segment) {
       for (int j = first; j < i; ++j) pts.push_back(j);
+    }
+    // The counts, less the modelled peaks on a tail.
+    auto level_of = [&](int j) { return on_tail ? yw(j) - (*model)[static_cast<std::size_t>(j - 1)] : yw(j); };
     if (pts.empty() && valleys && first < i) {
       // A dense stretch: the valley, the lowest mean where two peaks' tails meet.
       int best = 0;
@@ -483,9 +507,9 @@ void Select_Background_Points(CView xw, CView yw, int N, CView dy, int n, int& c
     use.assign(static_cast<std::size_t>(np), 0);
     {
       std::vector<float> ys;
-      for (int j : pts) ys.push_back(yw(j));
+      for (int j : pts) ys.push_back(level_of(j));
       const float half = median_of(ys);
-      for (int k = 0; k < np; ++k) use[static_cast<std::size_t>(k)] = yw(pts[k]) <= half;
+      for (int k = 0; k < np; ++k) use[static_cast<std::size_t>(k)] = level_of(pts[k]) <= half;
     }
     const double xm = xw(pts[np / 2]);
     double a = 0, b = 0;  // the line a + b (x - xm)
@@ -493,7 +517,7 @@ void Select_Background_Points(CView xw, CView yw, int N, CView dy, int n, int& c
       double s0 = 0, sx = 0, sy = 0, sxx = 0, sxy = 0;
       for (int k = 0; k < np; ++k) {
         if (!use[static_cast<std::size_t>(k)]) continue;
-        const double u = xw(pts[k]) - xm, y = yw(pts[k]);
+        const double u = xw(pts[k]) - xm, y = level_of(pts[k]);
         s0 += 1;
         sx += u;
         sy += y;
@@ -516,7 +540,7 @@ void Select_Background_Points(CView xw, CView yw, int N, CView dy, int n, int& c
       for (int k = 0; k < np; ++k) {
         const int j = pts[k];
         const double line = a + b * (xw(j) - xm);
-        const char u = yw(j) <= line + 2.5 * deviation(j) ? 1 : 0;
+        const char u = level_of(j) <= line + 2.5 * deviation(j) ? 1 : 0;
         if (u != use[static_cast<std::size_t>(k)]) changed = true;
         use[static_cast<std::size_t>(k)] = u;
       }
@@ -538,7 +562,7 @@ void Select_Background_Points(CView xw, CView yw, int N, CView dy, int n, int& c
     } else if (s == nb) {
       std::reverse(order.begin(), order.end());
     } else {
-      std::stable_sort(order.begin(), order.end(), [&](int p, int q) { return yw(p) < yw(q); });
+      std::stable_sort(order.begin(), order.end(), [&](int p, int q) { return level_of(p) < level_of(q); });
     }
     int m = 0;
     for (int j : order) {
@@ -548,17 +572,19 @@ void Select_Background_Points(CView xw, CView yw, int N, CView dy, int n, int& c
       }
       if (!end_segment) break;
     }
+    // On a tail the derivative is nowhere flat: the point nearest the end.
+    if (on_tail) m = s == 1 ? first : i - 1;
     if (m == 0) continue;
 
     // Its level: the line, when at least six points kept it over a third of
     // the segment at least, never beyond the counts it went through; the
     // mean of the kept points when they are few.
     double sy = 0, svar = 0;
-    float y_min = yw(m), y_max = yw(m);
+    float y_min = level_of(m), y_max = level_of(m);
     for (int j : kept) {
-      sy += yw(j);
-      y_min = std::min(y_min, yw(j));
-      y_max = std::max(y_max, yw(j));
+      sy += level_of(j);
+      y_min = std::min(y_min, level_of(j));
+      y_max = std::max(y_max, level_of(j));
       svar += variance(j);
       T.background_use[static_cast<std::size_t>(j - 1)] = 1;
     }
@@ -1371,7 +1397,7 @@ std::vector<Peak_Reach> Peak_Extents(CView xw, CView yw, int N, int n_peaks) {
     };
     const float reach = w * std::clamp(reach_at(1.0f), 2.5f, 25.0f);
     const float core = w * std::clamp(reach_at(3.0f), 2.25f, 8.0f);
-    out[static_cast<std::size_t>(i)] = {reach, reach, core};
+    out[static_cast<std::size_t>(i)] = {reach, reach, core, h, w, e};
   }
   return out;
 }
@@ -1515,6 +1541,29 @@ struct Background_Tables {
     T.background_window = window;
   }
 };
+
+// The sum of the peaks' modelled profiles at each window point (each
+// pseudo-Voigt of Peak_Extents out to 25 of its FWHM), and the points inside
+// a peak's core.
+void peaks_profile(const std::vector<float>& xw, const std::vector<float>& yw, int n_peaks, std::vector<float>& model,
+                   std::vector<char>& cores) {
+  const int N = static_cast<int>(xw.size());
+  model.assign(xw.size(), 0.0f);
+  cores.assign(xw.size(), 0);
+  const std::vector<Peak_Reach> reach = Peak_Extents(CView(xw), CView(yw), N, n_peaks);
+  for (int i = 0; i < n_peaks; ++i) {
+    const float p = Detection_Work.peak_x[static_cast<std::size_t>(i)];
+    const Peak_Reach& r = reach[static_cast<std::size_t>(i)];
+    if (!(r.fwhm > 0.0f) || !(r.height > 0.0f)) continue;
+    for (auto it = std::lower_bound(xw.begin(), xw.end(), p - 25.0f * r.fwhm);
+         it != xw.end() && *it <= p + 25.0f * r.fwhm; ++it) {
+      const auto j = static_cast<std::size_t>(it - xw.begin());
+      const float u = (*it - p) / r.fwhm;
+      model[j] += r.height * (r.eta / (1.0f + 4.0f * u * u) + (1.0f - r.eta) * std::exp(-2.7725887f * u * u));
+      if (std::fabs(*it - p) <= r.core) cores[j] = 1;
+    }
+  }
+}
 
 // The window points where the extent of a peak on the left and that of one
 // on the right meet, outside the core of every peak (where it stands three
@@ -1775,8 +1824,9 @@ void Detect_Background_Peaks(const diffraction_patterns::Diffraction_Pattern_Typ
     math::Smooth_Profile_Points(View(d2s), n, passes);
     return true;
   };
-  std::vector<char> valleys;
+  std::vector<char> valleys, cores;
   std::vector<int> half_widths;
+  std::vector<float> model;
   auto background = [&](const std::vector<char>* excluded) {
     int count = nb_segments;
     Background_Options o = options;
@@ -1787,8 +1837,11 @@ void Detect_Background_Peaks(const diffraction_patterns::Diffraction_Pattern_Typ
     }
     valleys = peak_valleys(xw, yw, static_cast<int>(Detection_Work.peak_x.size()));
     half_widths = half_fwhm_points(xw, valleys);
+    peaks_profile(xw, yw, static_cast<int>(Detection_Work.peak_x.size()), model, cores);
     o.valleys = &valleys;
     o.half_widths = &half_widths;
+    o.peaks_model = &model;
+    o.cores = &cores;
     Select_Background_Points(CView(xw), CView(yw), N, CView(dy), static_cast<int>(dy.size()), count, o);
     return count;
   };

@@ -107,11 +107,17 @@ bool Window_Derivatives(const std::vector<float>& xw, const std::vector<float>& 
 // marked where the mean of the counts over a local FWHM is lowest, at that
 // mean; `half_widths` (N values) gives the half window of that mean in
 // points. A stretch on the tail of one strong peak has no valley.
+// `peaks_model` (N values, or empty) is the sum of the peaks' modelled
+// profiles at each point and `cores` (N flags) marks the points inside a
+// peak's core: where the window's end lies inside a peak's extent, its
+// level is the counts less the model (below).
 struct Background_Options {
   const std::vector<char>* excluded = nullptr;
   const std::vector<float>* variances = nullptr;
   const std::vector<char>* valleys = nullptr;
   const std::vector<int>* half_widths = nullptr;
+  const std::vector<float>* peaks_model = nullptr;
+  const std::vector<char>* cores = nullptr;
 };
 // `count` holds the number of segments on entry and the points found on
 // return; they go to Detection_Work's background tables. A segment's point
@@ -122,7 +128,11 @@ struct Background_Options {
 // again without those standing more than 2.5 deviations above it until it
 // stays, at that abscissa, and its noise the deviation of those points.
 // The first and the last segment take the kept point nearest the window's
-// end, from all their points when none is free.
+// end; when none of their points is free (the window ends on a peak's
+// tail), the point nearest the end, at the level of the counts less the
+// peaks' model over their points outside every core (the three nearest the
+// end when none is), or, without a model, the kept point nearest the end
+// from all their points.
 void Select_Background_Points(lib::Vector_View<const float> xw, lib::Vector_View<const float> yw, int N,
                               lib::Vector_View<const float> dy, int n, int& count,
                               const Background_Options& options = {});
@@ -190,8 +200,11 @@ void Remove_Kalpha2_Peaks(int& n_peaks);
 // Lorentzian tail of a strong one reaches far.
 // `core` is the distance at which it falls to three deviations, at least
 // 2.25 FWHM and at most 8: no valley point stands closer.
+// `height`, `fwhm` and `eta` are the pseudo-Voigt (mixing of the heights)
+// the reach is measured on.
 struct Peak_Reach {
   float left = 0, right = 0, core = 0;
+  float height = 0, fwhm = 0, eta = 0.5f;
 };
 std::vector<Peak_Reach> Peak_Extents(lib::Vector_View<const float> xw, lib::Vector_View<const float> yw, int N,
                                      int n_peaks);

@@ -12,7 +12,8 @@
 // ("strong_peak.py 3 0.3 66000 1 strong_peak_3.xy", "strong_peak.py 8 0
 // 150000 1 strong_peak_8.xy", "high_background.py 1 0.35
 // high_background_1.xy", "high_background.py 2 0.45 high_background_2.xy",
-// each with its .truth and .model): the background over the whole pattern
+// "high_background.py 4 0.5 high_background_4.xy", each with its .truth
+// and .model): the background over the whole pattern
 // and off every peak. lab_two_phase in other units: the peaks of its counts.
 #include <gtest/gtest.h>
 
@@ -214,20 +215,26 @@ std::vector<Line> shared_lines(const std::string& name) {
 // ended the background at 29 degrees with points on the flank), a high
 // background with peaks 0.35 to 7 times it (every point in one end), a
 // dense neutron-like pattern and one with two tops 1,500 and 600 times
-// theirs. Three points at least, the first and the last within a segment
+// theirs; a high background whose last peak stands 1.7 degrees (2.5 FWHM)
+// before the window's end, where its tail stands three deviations above the
+// background, in counts and times 100 (the last point was 2.25 FWHM from
+// the peak, the tail in it). Three points at least, the first and the last within a segment
 // of the window's ends, none farther than 0.6 of the window from the next,
 // none inside a true peak's extent, each on the true background within
 // three deviations and what the true peaks add there; then every true
 // peak above 5 deviations found.
 TEST(LabDetection, BackgroundOverTheWholePatternAndOffEveryPeak) {
-  const struct { const char* name; bool shared; } cases[] = {
-      {"strong_peak_3", true}, {"strong_peak_8", true}, {"high_background_1", true},
-      {"high_background_2", true}, {"lab_dense", false}, {"lab_strong_narrow", false}};
+  const struct { const char* name; bool shared; float scale; } cases[] = {
+      {"strong_peak_3", true, 1},     {"strong_peak_8", true, 1},  {"high_background_1", true, 1},
+      {"high_background_2", true, 1}, {"lab_dense", false, 1},     {"lab_strong_narrow", false, 1},
+      {"high_background_4", true, 1}, {"high_background_4", true, 100}};
   for (const auto& k : cases) {
-    SCOPED_TRACE(k.name);
+    SCOPED_TRACE(std::string(k.name) + " x" + std::to_string(k.scale));
     pd::Detection_Settings = pd::Detection_Conditions{};
     pd::Detection_Error = false;
     Pattern p = lab_test::read_lab_pattern(k.name, family_dir);
+    if (k.scale != 1)  // other units without sigmas: the values for variances
+      for (int i = 0; i < p.npts; ++i) p.sigma[i] = std::fabs(p.y[i] *= k.scale);
     const auto t = k.shared ? shared_lines(k.name) : family_lines(k.name);
     const float lo = p.x.front(), hi = p.x.back();
     pd::Detection_Result b;
@@ -262,7 +269,7 @@ TEST(LabDetection, BackgroundOverTheWholePatternAndOffEveryPeak) {
         for (double mx, my; model >> mx >> my;)
           if (std::fabs(mx - x) < best) best = std::fabs(mx - x), level = k.shared ? my - peaks : my;
       }
-      EXPECT_LT(std::fabs(b.values[i] - level), 3.0 * std::sqrt(level) + peaks) << "background point " << x;
+      EXPECT_LT(std::fabs(b.values[i] / k.scale - level), 3.0 * std::sqrt(level) + peaks) << "background point " << x;
     }
     pd::Detection_Result r;
     pd::Detect_Background_Peaks(p, lo, hi, " ", r);
