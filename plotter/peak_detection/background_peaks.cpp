@@ -1289,8 +1289,19 @@ void Keep_Peaks_Above_Background(CView xw, CView yw, int N, int& n_peaks) {
     const float floor = nk >= 0 ? 0.03f * raw(nk) : 0.0f;
     // A shoulder's template trades with its neighbours' shapes: it counts
     // only when its amplitude also stands four of its own deviations out.
-    const bool significant = nk < 0 || height > 4.0f * sigma * spread[static_cast<std::size_t>(i)];
-    keep[static_cast<std::size_t>(i)] = height > k_sigma * sigma && height > floor && height > 0.0f && significant;
+    const float own = sigma * spread[static_cast<std::size_t>(i)];  // the amplitude's own deviation
+    const bool significant = nk < 0 || height > 4.0f * own;
+    // A top alone may also stand out as a whole: a broad peak spread over
+    // many points, each a couple of deviations high, has an amplitude many
+    // of its own deviations out (that deviation is a point's over about the
+    // root of the points under the template). At the 5 to 10 points a FWHM
+    // of a laboratory pattern, threshold deviations of a point are about 1.5
+    // to 2 times as many of the amplitude's; 2.5 times as many keep the noise
+    // and the weak peaks of such patterns out and take a peak of 40 points a
+    // FWHM from 2 deviations of a point.
+    const bool as_a_whole = nk < 0 && own > 0.0f && height > 2.5f * k_sigma * own;
+    keep[static_cast<std::size_t>(i)] =
+        (height > k_sigma * sigma || as_a_whole) && height > floor && height > 0.0f && significant;
   }
   for (int i = 0; i < n_peaks; ++i) T.peak_height[i] = heights[static_cast<std::size_t>(i)];
   keep_peaks_where(n_peaks, [&](int i) { return keep[static_cast<std::size_t>(i)] != 0; });

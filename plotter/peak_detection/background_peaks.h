@@ -163,7 +163,9 @@ float Own_Width(float x);
 // their width stands no more than peak_threshold deviations of the
 // background's noise above the background: the height is the amplitude of
 // a pseudo-Voigt (mixing 0.5) of the local FWHM fitted to the window points
-// within 1.5 FWHM of the top, over the background. The kept peaks keep
+// within 2 FWHM of the top, over the background. A top alone is kept too
+// when that amplitude stands 2.5 times peak_threshold of its own
+// deviations out (a broad peak over many points). The kept peaks keep
 // their order.
 void Keep_Peaks_Above_Background(lib::Vector_View<const float> xw, lib::Vector_View<const float> yw, int N,
                                  int& n_peaks);

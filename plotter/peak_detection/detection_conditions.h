@@ -11,7 +11,9 @@ struct Detection_Conditions {
   // measured over the peak's own width, so that the noise of single points
   // does not count). The unit holds whatever the pattern's scale: 3.2 finds
   // every peak more than 5 deviations high, most of those between 3.5 and 5,
-  // and keeps out those below 2.
+  // and keeps out those below 2. A top alone also counts when its measured
+  // height stands 2.5 times as many of its own deviations out: a broad peak
+  // of 40 points a FWHM from 2 deviations of a point.
   float peak_threshold = 3.2f;
   // Multiple of the derivative noise that a shoulder must exceed.
   float shoulder_threshold = 2.0f;

@@ -6,7 +6,8 @@
 // examples/peak_fitting/make_lab_family.py (copied into tests/data by
 // "make_lab_family.py plotter/peak_detection/tests/data lab_two_phase
 // lab_crowded_high", and "... lab_strong_narrow lab_high_background
-// lab_dense lab_shoulder", with their backgrounds): every peak above 5
+// lab_dense lab_shoulder", with their backgrounds, and "... lab_broad_gauss
+// lab_noise_only", their patterns and truth): every peak above 5
 // deviations found, none below
 // 2, nothing where there is no peak. Patterns of ../shared/peak-patterns
 // ("strong_peak.py 3 0.3 66000 1 strong_peak_3.xy", "strong_peak.py 8 0
@@ -121,13 +122,17 @@ TEST(LabDetection, FamilyPeaksAboveFiveDeviationsAndNothingWhereThereIsNoPeak) {
   // peak six times higher pulling the pair's second top 0.57 FWHM off
   // (found within 0.6 FWHM there). lab_shoulder: shoulders 0.6 to 1 FWHM
   // from a peak four times higher, which make no top of their own.
+  // lab_broad_gauss: a Gaussian peak 2.6 deviations high at 25.7585 over
+  // its 39 points a FWHM, ten of its own deviations as a whole, beside two
+  // of 0.7 and 0.8 deviations.
   const struct { const char* name; float lo, hi; std::vector<double> also; double near = 0.5; } cases[] = {
       {"lab_two_phase", 20.0f, 100.0f, {}},
       {"lab_crowded_high", 20.0f, 80.0f, {30.592}},
       {"lab_strong_narrow", 20.0f, 75.0f, {}},
       {"lab_high_background", 10.0f, 100.0f, {}},
       {"lab_dense", 10.0f, 105.0f, {}, 0.6},
-      {"lab_shoulder", 20.0f, 80.0f, {36.453, 54.3489, 64.9871}}};
+      {"lab_shoulder", 20.0f, 80.0f, {36.453, 54.3489, 64.9871}},
+      {"lab_broad_gauss", 20.0f, 80.0f, {25.7585}}};
   for (const auto& k : cases) {
     SCOPED_TRACE(k.name);
     pd::Detection_Settings = pd::Detection_Conditions{};
@@ -154,6 +159,12 @@ TEST(LabDetection, FamilyPeaksAboveFiveDeviationsAndNothingWhereThereIsNoPeak) {
       EXPECT_TRUE(near) << "a peak at " << r.positions[i] << " where there is none";
     }
   }
+  // Background and counting noise only (lab_noise_only): no peak.
+  pd::Detection_Settings = pd::Detection_Conditions{};
+  pd::Detection_Result r;
+  pd::Detect_Background_Peaks(lab_test::read_lab_pattern("lab_noise_only", family_dir), 20.0f, 60.0f, " ", r);
+  EXPECT_TRUE(pd::Detection_Error) << r.count << " peaks in noise";
+  EXPECT_EQ(pd::Detection_Message.trimmed(), " ! No peak detected !");
   pd::Detection_Settings = pd::Detection_Conditions{};
 }
 
