@@ -16,6 +16,7 @@
 #include "plotter/peak_fitting/fit_state.h"
 #include "plotter/peak_fitting/tof_fitter.h"
 #include "plotter/plot_state/point_tables.h"
+#include "plotter/plot_state/profile_list.h"
 #include "plotter/plot_state/sort_points.h"
 
 namespace qv::peak_fitting {
@@ -108,8 +109,37 @@ bool background_line_selected() {
   return c > 2 || (c >= 1 && R.x_hi > R.x_lo);
 }
 
-// The background list from the window and the marks when it has
-// two points or fewer.
+// The lowest level of profile 1 between a and b (a < b): the mean of three
+// points about each point strictly between them, the lowest; false when
+// no point lies between.
+bool valley_between(float a, float b, ps::Background_Point& at) {
+  const auto& p = ps::Profile_Pattern.read(1);
+  const int n = std::min<int>(p.npts, static_cast<int>(std::min(p.x.size(), p.y.size())));
+  bool found = false;
+  for (int i = 0; i < n; ++i) {
+    const float x = p.x[static_cast<std::size_t>(i)];
+    if (!(x > a && x < b)) continue;
+    float sum = 0;
+    int used = 0;
+    for (int j = std::max(0, i - 1); j <= std::min(n - 1, i + 1); ++j) {
+      sum += p.y[static_cast<std::size_t>(j)];
+      ++used;
+    }
+    const float level = sum / static_cast<float>(used);
+    if (!std::isfinite(level)) continue;
+    if (!found || level < at.y) at = {x, level};
+    found = true;
+  }
+  return found;
+}
+
+// The background list from the window and the marks when it has two
+// points or fewer: the window's corners and one point for each two marks,
+// in the valley of profile 1 between marks 2q - 1 and 2q (its lowest
+// level), never under a peak, where a background height refined beside the
+// peak's intensity trades with it. Marks with no point between them give
+// the point midway at the mean of their backgrounds; a valley outside the
+// window gives none.
 void prepare_background() {
   auto& T = ps::Peak_Mark_Table;
   auto& B = ps::Background_Point_List;
@@ -124,15 +154,20 @@ void prepare_background() {
     return;
   }
   const int n_marks = std::clamp(M.count, 0, ps::Max_Table_Points);
-  const int h = n_marks / 2;
-  B.point[0] = {T.Fitting_Range.x_lo, T.Fitting_Range.y_lo};
+  const int h = std::min(n_marks / 2, ps::Max_Table_Points - 2);
+  int k = 0;
+  B.point[static_cast<std::size_t>(k++)] = {T.Fitting_Range.x_lo, T.Fitting_Range.y_lo};
   for (int q = 1; q <= h; ++q) {
-    const int mark = std::min(2 * q - 1, n_marks);
-    const auto& mk = M.peak[static_cast<std::size_t>(mark - 1)];
-    B.point[static_cast<std::size_t>(q)] = {mk.position, mk.background};
+    const auto& m1 = M.peak[static_cast<std::size_t>(2 * q - 2)];
+    const auto& m2 = M.peak[static_cast<std::size_t>(2 * q - 1)];
+    const float a = std::min(m1.position, m2.position), b = std::max(m1.position, m2.position);
+    ps::Background_Point v{0.5f * (a + b), 0.5f * (m1.background + m2.background)};
+    valley_between(a, b, v);
+    const float last = B.point[static_cast<std::size_t>(k - 1)].x;
+    if (v.x > last && v.x < T.Fitting_Range.x_hi) B.point[static_cast<std::size_t>(k++)] = v;
   }
-  B.point[static_cast<std::size_t>(h + 1)] = {T.Fitting_Range.x_hi, T.Fitting_Range.y_hi};
-  T.N_Background = B.count = h + 2;
+  B.point[static_cast<std::size_t>(k++)] = {T.Fitting_Range.x_hi, T.Fitting_Range.y_hi};
+  T.N_Background = B.count = k;
 }
 
 void fill_grids() {

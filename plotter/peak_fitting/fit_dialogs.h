@@ -14,9 +14,12 @@ namespace qv::peak_fitting {
 // (no background point, two points or fewer and no fitting window to
 // rebuild the list from, no peak, or fewer than two background points once
 // the list is built) or an unreadable wavelength, profile or asymmetry
-// field. Cancel (or closing the dialog) leaves the job and the background
-// points as they were before the call. The background points are sorted by
-// abscissa, flags and heights moved along, before the vector is built.
+// field. With two background points or fewer the list is rebuilt: the
+// window's corners and, for each two marks, a point in profile 1's valley
+// between them, at its level there. Cancel (or closing the dialog) leaves
+// the job and the background points as they were before the call. The
+// background points are sorted by abscissa, flags and heights moved along,
+// before the vector is built.
 void Set_CW_Fit_Parameters(bool& failed);
 
 // Fit_Vector from the tables: 9 globals, the N_Background heights, and four

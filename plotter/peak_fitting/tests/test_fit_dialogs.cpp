@@ -1,6 +1,8 @@
 // Dialog 170 played by the headless kit: the background list rebuilt from
 // the window and the marks, the grids, the intensity estimate, the
 // confirmation into the tables and the vector, its refusals, and the names.
+#include <cmath>
+
 #include "plotter/peak_fitting/tests/fit_fixture.h"
 
 namespace {
@@ -15,7 +17,9 @@ void marks(std::vector<std::array<float, 3>> m) {
 }
 
 TEST_F(Fitting, DialogRebuildsBackgroundShowsGridsAndBuildsTheVector) {
-  // Two background points and three marks: window start, mark 1, window end.
+  // Two background points and three marks: window start, one point between
+  // marks 1 and 2 (no profile to take a valley from: midway, at the mean of
+  // their backgrounds), window end.
   set_job({{20, 100, 1}, {35, 130, 1}}, {{24.0f, 100, 0.1f, 0}, {28.0f, 50, 0.1f, 0}, {30.0f, 80, 0.1f, 0}},
           {0, 0, 0.01f, 0, 0.3f, 0});
   ps::Peak_Mark_Table.Fitting_Range.y_lo = 100;
@@ -36,8 +40,8 @@ TEST_F(Fitting, DialogRebuildsBackgroundShowsGridsAndBuildsTheVector) {
   const auto& T = ps::Peak_Mark_Table;
   const auto& B = ps::Background_Point_List;
   ASSERT_EQ(T.N_Background, 3);
-  EXPECT_EQ(B.point[1].x, 24.0f);
-  EXPECT_EQ(B.point[1].y, 111.0f);
+  EXPECT_EQ(B.point[1].x, 26.0f);
+  EXPECT_EQ(B.point[1].y, 113.0f);
   EXPECT_EQ(B.point[2].x, 35.0f);
   // 100 x 0.1 x 1.6064467 is stored as shown.
   EXPECT_NEAR(T.record[0].Intensity, 16.064467f, 1e-4f);
@@ -150,8 +154,48 @@ TEST_F(Fitting, BackgroundWithoutAWindowIsRefusedAndKept) {
   EXPECT_FALSE(transcript_has("dialog 170 shown"));
 }
 
+// The list rebuilt from two background points puts its inner points in the
+// valleys of the pattern between the marks, at the pattern's level there,
+// never under a peak: on two peaks of 1000 counts over 100, four marks give
+// the window's corners and the valleys between marks 1 and 2 and between
+// marks 3 and 4.
+TEST_F(Fitting, RebuiltBackgroundLiesInTheValleysOfThePattern) {
+  auto& p = ps::Profile_Pattern(1);
+  p = qv::diffraction_patterns::Diffraction_Pattern_Type{};
+  for (int i = 0; i <= 750; ++i) {
+    const float x = 20.0f + 0.02f * static_cast<float>(i);
+    float y = 100.0f;
+    for (float c : {24.0f, 28.0f, 30.0f, 33.0f}) y += 1000.0f * std::exp(-2.7725887f * (x - c) * (x - c) / 0.04f);
+    p.x.push_back(x);
+    p.y.push_back(y);
+  }
+  p.npts = static_cast<int>(p.x.size());
+  p.has_x = p.has_y = true;
+  ps::nperfiles = 1;
+  set_job({{20, 100, 1}, {35, 100, 1}}, {{24.0f, 100, 0.1f, 0}, {28.0f, 100, 0.1f, 0}}, {0, 0, 0.01f, 0, 0.3f, 0});
+  ps::Peak_Mark_Table.Fitting_Range.y_lo = ps::Peak_Mark_Table.Fitting_Range.y_hi = 100;
+  marks({{24.0f, 1100, 100}, {28.0f, 1100, 100}, {30.0f, 1100, 100}, {33.0f, 1100, 100}});
+  h.script().expect_shown(pf::Dialog_CW).expect_rows(pf::Dialog_CW, pf::Grid_Background, 4).press(pf::Dialog_CW, 1);
+  bool failed = true;
+  pf::Set_CW_Fit_Parameters(failed);
+  ASSERT_FALSE(failed) << h.report();
+  const auto& B = ps::Background_Point_List;
+  ASSERT_EQ(ps::Peak_Mark_Table.N_Background, 4);
+  EXPECT_EQ(B.point[0].x, 20.0f);
+  EXPECT_EQ(B.point[3].x, 35.0f);
+  const float between[2][2] = {{24.0f, 28.0f}, {30.0f, 33.0f}};
+  for (int q = 0; q < 2; ++q) {
+    SCOPED_TRACE(q);
+    const auto& b = B.point[static_cast<std::size_t>(q + 1)];
+    // Off both peaks (2.5 FWHM of 0.2), at the background itself.
+    EXPECT_GT(b.x, between[q][0] + 0.5f);
+    EXPECT_LT(b.x, between[q][1] - 0.5f);
+    EXPECT_NEAR(b.y, 100.0f, 1e-3f);
+  }
+}
+
 // With a window the list is rebuilt for the dialog (the window's corners and
-// mark 1), but Cancel gives back the user's point and the job as they were,
+// a point between marks 1 and 2), but Cancel gives back the user's point and the job as they were,
 // the starts the dialog made from the marks included.
 TEST_F(Fitting, CancelKeepsTheUserPointAndTheJob) {
   set_job({{20, 100, 1}, {35, 130, 1}}, {{24.0f, 1100, 0, 0}}, {0, 0, 0.01f, 0, 0.3f, 0});
@@ -190,7 +234,7 @@ TEST_F(Fitting, CancelKeepsTheUserPointAndTheJob) {
   ASSERT_EQ(T.N_Background, 3);
   EXPECT_EQ(B.point[0].x, 20.0f);
   EXPECT_EQ(B.point[0].y, 100.0f);
-  EXPECT_EQ(B.point[1].x, 24.0f);
+  EXPECT_EQ(B.point[1].x, 26.0f);
   EXPECT_EQ(B.point[2].x, 35.0f);
   EXPECT_EQ(B.point[2].y, 130.0f);
   EXPECT_EQ(T.Fitting_Range.x_lo, 20.0f);
