@@ -13,14 +13,13 @@ holds:
   within its last 2 %, and holds every true peak;
 - every true peak recovered: a fitted peak within 0.05 degrees of its
   centre whose area is within 10 % of the true one, each fitted peak
-  claiming one true peak; where the fit's own standard deviation of the
-  area (the listing's) is above 4 %, within 3 of those deviations
-  (a weak peak whose width and mixing are free: 21 deviations high on a
-  lab pattern, 17 on the high background, its area is known to 6 to 11 %,
-  and the least-squares minimum itself lies up to 15 % off), reported so;
+  claiming one true peak (the weak peak whose width or mixing the data do
+  not fix has them held at those of the well-determined peaks, which the
+  listing says, and its area known to 3 to 5 %);
 - no fitted area <= 0, and no error box;
 - the chi-square of the fit (weighted sum of squares of LM_fit.xy over
-  N - P, P its refined parameters) at most 3 % above the chi-square of the
+  N - P, P its refined parameters, the flags of the refined job) at most
+  3 % above the chi-square of the
   generating model on the same points with the same sigmas (its sum over
   N); below it is no fault, the fit's P parameters take up some noise;
 - no point of the automatic background (background.xy) inside a true
@@ -94,11 +93,12 @@ def fitted_job(folder):
     lines = open(os.path.join(folder, piks[0])).read().split("\n")
     switch = [l for l in lines[2:] if l.strip() and not l.lstrip().startswith("!")][0].split()
     bg_at = lines.index("!     2Theta        Background   Flag ") + 1
-    background = []
+    background, refined = [], 0
     for l in lines[bg_at:]:
         if l.startswith("!"):
             break
         background.append(float(l.split()[0]))
+        refined += 1 if int(l.split()[2]) != 0 else 0
     pk_at = lines.index("!       2Theta     Intensity    Shift-FWHM     Shift-Eta    Flags ") + 1
     peaks = []
     for l in lines[pk_at:]:
@@ -106,7 +106,8 @@ def fitted_job(folder):
             break
         v = l.split()
         peaks.append((float(v[0]), float(v[1])))
-    return dict(x_lo=float(switch[0]), x_hi=float(switch[1]), background=background, peaks=peaks)
+        refined += sum(1 for f in v[4:8] if int(f) != 0)
+    return dict(x_lo=float(switch[0]), x_hi=float(switch[1]), background=background, peaks=peaks, refined=refined)
 
 
 def check(program, workdir, stem, scale):
@@ -154,23 +155,18 @@ def check(program, workdir, stem, scale):
             hit[i] = k
             claimed.add(k)
     sigmas = area_deviations(folder)
-    notes = []
     for i, (c, w, e, a) in enumerate(truth):
         if i not in hit:
             faults.append("true peak %.3f not recovered within 0.05 degrees" % c)
             continue
         p, fa = job["peaks"][hit[i]]
         off = fa / a - 1.0
-        sd = sigmas.get(hit[i] + 1, 0.0)
-        if abs(off) <= 0.10:
-            continue
-        if sd > 0.04 * abs(fa) and abs(fa - a) <= 3.0 * sd:
-            notes.append("true peak %.3f: area %.5g against %.5g (%+.1f %%), %.1f of the fit's deviations (%.1f %%)" % (
-                c, fa, a, 100.0 * off, abs(fa - a) / sd, 100.0 * sd / abs(fa)))
-            continue
-        faults.append("true peak %.3f: area %.5g against %.5g (%+.1f %%)" % (c, fa, a, 100.0 * off))
+        if abs(off) > 0.10:
+            sd = sigmas.get(hit[i] + 1, 0.0)
+            faults.append("true peak %.3f: area %.5g against %.5g (%+.1f %%, %.1f of the fit's deviations)" % (
+                c, fa, a, 100.0 * off, abs(fa - a) / sd if sd > 0 else float("inf")))
     fit = rows(fit_path)
-    n_free = len(job["background"]) + 4 * len(job["peaks"])
+    n_free = job["refined"]
     wssr = sum(((yo - yc) / s) ** 2 for _, yo, yc, s in fit)
     missing = [x for x, _, _, _ in fit if round(x, 4) not in model]
     if missing:
@@ -198,7 +194,7 @@ def check(program, workdir, stem, scale):
             if abs(b - c) < u * w:
                 faults.append("background point %.3f inside the extent of the true peak %.3f (%.2f FWHM)" % (
                     b, c, u))
-    return tag, result_box, chi2, chi2_model, faults + ["(note) " + n for n in notes]
+    return tag, result_box, chi2, chi2_model, faults
 
 
 def main():
@@ -223,7 +219,7 @@ def main():
             print(line)
             for f in faults:
                 print("    " + f)
-            failed += 1 if any(not f.startswith("(note) ") for f in faults) else 0
+            failed += 1 if faults else 0
     if failed:
         sys.exit("%d of %d runs failed" % (failed, len(stems) * len(scales)))
 

@@ -248,6 +248,136 @@ std::vector<std::string> residual_runs(int n_act) {
   return out;
 }
 
+// A property of the peaks (their FWHM or their mixing) against the
+// position: the weighted straight line through the well-determined peaks
+// (or their weighted mean when fewer than three, or spanning less than a
+// quarter of the window, tell it), and the scatter of those peaks about
+// it. A width is taken on the line beyond their span too (widths grow with
+// the angle), a mixing at the span's end (its trend is slight and noisy).
+struct Peak_Trend {
+  double a = 0, b = 0, p0 = 0, lo = 0, hi = 0, scatter = 0;
+  int used = 0;
+  bool beyond = false;
+  double at(double p) const { return a + b * ((beyond ? p : std::clamp(p, lo, hi)) - p0); }
+};
+Peak_Trend peak_trend(const std::vector<double>& p, const std::vector<double>& v, const std::vector<double>& w,
+                      double window) {
+  Peak_Trend t;
+  t.used = static_cast<int>(p.size());
+  if (p.empty()) return t;
+  double sw = 0, sp = 0, sv = 0;
+  for (std::size_t i = 0; i < p.size(); ++i) sw += w[i], sp += w[i] * p[i], sv += w[i] * v[i];
+  t.p0 = sp / sw;
+  t.a = sv / sw;
+  t.lo = *std::min_element(p.begin(), p.end());
+  t.hi = *std::max_element(p.begin(), p.end());
+  if (p.size() >= 3 && t.hi - t.lo >= 0.25 * window) {
+    double spp = 0, spv = 0;
+    for (std::size_t i = 0; i < p.size(); ++i) {
+      spp += w[i] * (p[i] - t.p0) * (p[i] - t.p0);
+      spv += w[i] * (p[i] - t.p0) * (v[i] - t.a);
+    }
+    if (spp > 0) t.b = spv / spp;
+  }
+  const int dof = static_cast<int>(p.size()) - (t.b != 0 ? 2 : 1);
+  double ss = 0;
+  for (std::size_t i = 0; i < p.size(); ++i) ss += (v[i] - t.at(p[i])) * (v[i] - t.at(p[i]));
+  t.scatter = dof > 0 ? std::sqrt(ss / dof) : 0.0;
+  return t;
+}
+
+// The widths and mixings of the active peaks that the data do not fix, held
+// at the trend of the peaks whose own they fix: a weak peak's shape trades
+// with its area, which a free shape leaves 10 % and more off. A mixing is
+// fixed by the data when its deviation is 0.05 at most and not fixed when
+// above 0.1 and the scatter of the fixed ones about their trend; a FWHM when
+// its deviation is 2.5 % of it at most, not when above 5 % and that
+// scatter. One held only where it lies within four of its deviations of the
+// trend (the data do not contradict it), the others' trend told by two
+// fixed peaks at least and by half the peaks whose shape is refined; none on
+// the peaks flagged in keep_free. The shift entries take the trend (their
+// law's part taken off) and code 0; `which` receives the peaks held, and
+// the result one line for each, none when nothing is.
+std::vector<std::string> hold_undetermined_shapes(int n_act, const std::vector<char>& keep_free,
+                                                  std::vector<int>& which) {
+  const auto& T = ps::Peak_Mark_Table;
+  const int nb = T.N_Background;
+  const double window = T.Fitting_Range.x_hi - T.Fitting_Range.x_lo;
+  struct Shape {
+    double p, h, sh, eta, se;
+    bool h_free, eta_free;
+  };
+  std::vector<Shape> q;
+  for (int k = 1; k <= n_act; ++k) {
+    const int b = CW_Globals + nb + 4 * (k - 1);
+    const float p = val(b + 1);
+    const float law = CW_Width_Law(p, val(4), val(5), val(6), val(7));
+    q.push_back({p, law + val(b + 3), sig(b + 3), val(8) + val(9) * p + val(b + 4), sig(b + 4), cod(b + 3) != 0,
+                 cod(b + 4) != 0});
+  }
+  // The trend of the fixed ones, weighted by their deviations (none below a
+  // floor: no peak follows a law more closely than that).
+  std::vector<double> p, v, w;
+  int n_eta = 0, n_h = 0;  // the peaks whose mixing, or width, is refined
+  for (const Shape& s : q) {
+    n_eta += s.eta_free ? 1 : 0;
+    n_h += s.h_free ? 1 : 0;
+    if (s.eta_free && s.se <= 0.05)
+      p.push_back(s.p), v.push_back(s.eta), w.push_back(1 / std::pow(std::max(s.se, 0.02), 2));
+  }
+  const Peak_Trend mixing = peak_trend(p, v, w, window);
+  p.clear(), v.clear(), w.clear();
+  for (const Shape& s : q)
+    if (s.h_free && s.h > 0 && s.sh <= 0.025 * s.h)
+      p.push_back(s.p), v.push_back(s.h), w.push_back(1 / std::pow(std::max(s.sh, 0.01 * s.h), 2));
+  Peak_Trend width = peak_trend(p, v, w, window);
+  width.beyond = true;
+  // Only the exceptions are held: where most peaks do not fix their shape
+  // (a dense pattern in coarse steps), a trend of the few that do is no
+  // pattern's law.
+  const bool hold_mixing = mixing.used >= 2 && 2 * mixing.used >= n_eta;
+  const bool hold_width = width.used >= 2 && 2 * width.used >= n_h;
+  double rel = 0;  // the widths' scatter relative to them
+  for (std::size_t i = 0; i < p.size(); ++i) rel += std::pow((v[i] - width.at(p[i])) / v[i], 2);
+  const int w_dof = static_cast<int>(p.size()) - (width.b != 0 ? 2 : 1);
+  rel = w_dof > 0 ? std::sqrt(rel / w_dof) : 0.0;
+
+  std::vector<std::string> out;
+  for (int k = 1; k <= n_act; ++k) {
+    if (keep_free[static_cast<std::size_t>(k - 1)]) continue;
+    const Shape& s = q[static_cast<std::size_t>(k - 1)];
+    const int b = CW_Globals + nb + 4 * (k - 1);
+    std::string what;
+    if (s.h_free && hold_width && s.h > 0 && s.sh > std::max(0.05, rel) * s.h) {
+      const double to = width.at(s.p);
+      if (to > 0 && std::fabs(s.h - to) <= 4 * s.sh) {
+        what += Format_Text("(a,f9.5,a)",
+                            {" FWHM held at", static_cast<float>(to), " (its own " + vs_text(s.h, s.sh) + ")"});
+        val(b + 3) = static_cast<float>(to) - CW_Width_Law(s.p, val(4), val(5), val(6), val(7));
+        sig(b + 3) = 0;
+        cod(b + 3) = 0;
+      }
+    }
+    if (s.eta_free && hold_mixing && s.se > std::max(0.1, mixing.scatter)) {
+      const double to = std::clamp(mixing.at(s.p), 0.0, 1.0);
+      if (std::fabs(s.eta - to) <= 4 * s.se) {
+        what += std::string(what.empty() ? "" : ",") +
+                Format_Text("(a,f7.4,a)", {" mixing held at", static_cast<float>(to),
+                                           " (its own " + vs_text(s.eta, s.se) + ")"});
+        val(b + 4) = static_cast<float>(to) - (val(8) + val(9) * s.p);
+        sig(b + 4) = 0;
+        cod(b + 4) = 0;
+      }
+    }
+    if (what.empty()) continue;
+    which.push_back(k);
+    out.push_back(Format_Text("(a,i4,a,f10.4,a)", {" Peak", k, " at", static_cast<float>(s.p),
+                                                    ":" + what + ", not fixed by the data: those of the"
+                                                    " well-determined peaks"}));
+  }
+  return out;
+}
+
 void copy_back() {
   auto& T = ps::Peak_Mark_Table;
   auto& B = ps::Background_Point_List;
@@ -267,6 +397,10 @@ void copy_back() {
     r.Intensity = val(next + 1);
     r.Shift_Width = val(next + 2);
     r.Shift_Eta = val(next + 3);
+    // A width or mixing held by the fit stays held in the job (the dialog
+    // shows it unticked).
+    if (cod(next + 2) == 0) r.Flags[2] = 0;
+    if (cod(next + 3) == 0) r.Flags[3] = 0;
     r.start_is_area = true;
     next += 4;
   }
@@ -463,6 +597,8 @@ void Model_CW_Peaks(int m, int n, lib::Vector_View<const float> x, lib::Vector_V
 }
 
 void Fit_CW_Peaks(ps::Profile_Info_Type& info, ps::Diffraction_Pattern_Type& pattern, int& status) {
+  const bool from_estimates = Shapes_From_Estimates;
+  Shapes_From_Estimates = false;
   status = 0;
   auto& T = ps::Peak_Mark_Table;
   auto& B = ps::Background_Point_List;
@@ -531,31 +667,28 @@ void Fit_CW_Peaks(ps::Profile_Info_Type& info, ps::Diffraction_Pattern_Type& pat
 
   ls::LSQ_Message msg;
   const ls::LSQ_Model_Function model = Model_CW_Peaks;
-  CW_Direct_Start(Fit_Vector);
-  ls::LM_Der(model, FP.m, C, Fit_Vector, Fit_Chi2, true, msg);
-  float previous = 1e8f;
-  while (!C.reached) {
-    if (std::fabs(previous - Fit_Chi2) <= C.tolerance) break;
-    previous = Fit_Chi2;
-    messages::Ask_Yes_No("Convergence not reached!. Do you want continue?");
-    if (guikit::message_box_answer() != 1) break;
+  // The minimisation, asking to go on while it has not converged.
+  auto minimise = [&]() {
+    C.reached = false;
+    CW_Direct_Start(Fit_Vector);
     ls::LM_Der(model, FP.m, C, Fit_Vector, Fit_Chi2, true, msg);
-  }
-  CW_Direct_End(Fit_Vector);
-  bool finite = std::isfinite(Fit_Chi2);
-  for (int i = 1; i <= np && finite; ++i) finite = std::isfinite(val(i)) && std::isfinite(sig(i));
-  if (!finite) {
-    T = saved_table;
-    B = saved_points;
-    Fit_Vector = saved_vector;
-    messages::Show_Error("The fit gave a chi-square or values that are not finite numbers: the job is left as it was");
-    status = 1;
-    return;
-  }
+    float previous = 1e8f;
+    while (!C.reached) {
+      if (std::fabs(previous - Fit_Chi2) <= C.tolerance) break;
+      previous = Fit_Chi2;
+      messages::Ask_Yes_No("Convergence not reached!. Do you want continue?");
+      if (guikit::message_box_answer() != 1) break;
+      ls::LM_Der(model, FP.m, C, Fit_Vector, Fit_Chi2, true, msg);
+    }
+    CW_Direct_End(Fit_Vector);
+    bool finite = std::isfinite(Fit_Chi2);
+    for (int i = 1; i <= np && finite; ++i) finite = std::isfinite(val(i)) && std::isfinite(sig(i));
+    return finite;
+  };
   // The model values of the solution, and the chi-square of exactly these
   // values, summed in double; the standard deviations are scaled by its
   // square root, as the usual least-squares reports give them.
-  {
+  auto settle = [&]() {
     ls::LSQ_Parameters_Type& v = model_vector();
     v.np = np;
     std::copy_n(Fit_Vector.values.begin(), np, v.values.begin());
@@ -571,8 +704,70 @@ void Fit_CW_Peaks(ps::Profile_Info_Type& info, ps::Diffraction_Pattern_Type& pat
       wssr += r * r;
     }
     Fit_Chi2 = static_cast<float>(wssr / std::max(1, FP.m - n_free));
-    const float scale = std::sqrt(Fit_Chi2);
-    for (int i = 1; i <= np; ++i) sig(i) *= scale;
+    for (int i = 1; i <= np; ++i) sig(i) *= std::sqrt(Fit_Chi2);
+  };
+  auto give_up = [&]() {
+    T = saved_table;
+    B = saved_points;
+    Fit_Vector = saved_vector;
+    messages::Show_Error("The fit gave a chi-square or values that are not finite numbers: the job is left as it was");
+    status = 1;
+  };
+  if (!minimise()) {
+    give_up();
+    return;
+  }
+  settle();
+  // A job started from the marks' estimates: the widths and mixings that
+  // the data do not fix held at those of the well-determined peaks, and the
+  // fit made again. A held peak whose area then stands less than four of its
+  // deviations out is no peak the data show (a free shape had hidden that in
+  // its deviation): the fit goes back to the free one and holds the others.
+  std::vector<std::string> held;
+  if (from_estimates) {
+    const ls::LSQ_Parameters_Type free_vector = Fit_Vector;
+    const std::vector<float> free_ycalc = FP.Fit_Ycalc;
+    const float free_chi2 = Fit_Chi2;
+    const int free_n = n_free;
+    const ls::LSQ_Message free_msg = msg;
+    std::vector<char> keep_free(static_cast<std::size_t>(n_act), 0);
+    auto back_to_free = [&]() {
+      Fit_Vector = free_vector;
+      FP.Fit_Ycalc = free_ycalc;
+      Fit_Chi2 = free_chi2;
+      msg = free_msg;
+      n_free = free_n;
+      C.free_params = n_free;
+      held.clear();
+    };
+    for (int round = 0; round < 3; ++round) {
+      std::vector<int> which;
+      held = hold_undetermined_shapes(n_act, keep_free, which);
+      if (held.empty()) break;
+      n_free = 0;
+      for (int i = 1; i <= np; ++i)
+        if (cod(i) != 0) ++n_free;
+      C.free_params = n_free;
+      if (!minimise()) {  // the free fit stands
+        back_to_free();
+        break;
+      }
+      settle();
+      bool shown = true;
+      for (int k : which) {
+        const int b = CW_Globals + nb + 4 * (k - 1);
+        if (!(val(b + 2) > 4 * sig(b + 2))) {
+          keep_free[static_cast<std::size_t>(k - 1)] = 1;
+          shown = false;
+        }
+      }
+      if (shown) break;
+      back_to_free();
+    }
+    if (!held.empty()) {
+      listing.push_back("");
+      for (const auto& h : held) listing.push_back(" =>" + h);
+    }
   }
 
   const std::string m(msg.trimmed());
@@ -582,12 +777,14 @@ void Fit_CW_Peaks(ps::Profile_Info_Type& info, ps::Diffraction_Pattern_Type& pat
   // minimiser's own test said, in the box and in the listing.
   std::vector<std::string> unsound = unsound_values(n_act);
   for (auto& r : residual_runs(n_act)) unsound.push_back(std::move(r));
+  std::string held_text;
+  for (const auto& h : held) held_text += eol + h;
   if (unsound.empty()) {
-    messages::Show_Information(m + eol + Format_Text("(a,f15.5)", {" => Final   Chi2:", Fit_Chi2}));
+    messages::Show_Information(m + held_text + eol + Format_Text("(a,f15.5)", {" => Final   Chi2:", Fit_Chi2}));
   } else {
     std::string text = "The fit ended, but its result is not sound:";
     for (const auto& u : unsound) text += eol + u;
-    text += std::string(eol) + " (the minimiser: " + m + ")" + eol +
+    text += std::string(eol) + " (the minimiser: " + m + ")" + held_text + eol +
             Format_Text("(a,f15.5)", {" => Final   Chi2:", Fit_Chi2});
     messages::Show_Warning(text);
     listing.push_back(" => The fit ended, but its result is not sound:");

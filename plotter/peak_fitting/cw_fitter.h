@@ -23,7 +23,11 @@ namespace qv::peak_fitting {
 // the window holds no usable observation; a fit whose chi-square is not
 // finite ends with an error box, status 1, and the tables and the vector as
 // they were before it. Points whose variance is not positive (or that are
-// not finite) are left out and counted in the listing.
+// not finite) are left out and counted in the listing. A job started from
+// the marks' estimates (Shapes_From_Estimates) has the widths and mixings
+// that the data do not fix held at the trend of the peaks whose own they
+// fix, and is fitted again; the box and the listing name each peak so held,
+// and its flags in the job stay 0.
 void Fit_CW_Peaks(plot_state::Profile_Info_Type& info, plot_state::Diffraction_Pattern_Type& pattern, int& status);
 
 // The model of LM_Der over Fit_Points: iflag 1 residuals (y - yc)/σ, 2 the

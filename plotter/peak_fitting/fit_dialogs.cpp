@@ -83,7 +83,10 @@ void put_asym_grid() {
 // refined, and the area the height above the background line times the
 // FWHM times 1.3176317, the area of a pseudo-Voigt of unit height and FWHM
 // at that mixing ((π/2 + sqrt(π/ln 2)/2)/2).
+bool started_from_marks = false;  // in this opening of dialog 170
+
 void start_from_mark(ps::Fit_Peak_Record& r) {
+  started_from_marks = true;
   const auto& T = ps::Peak_Mark_Table;
   const auto& g = T.Profile_Globals;
   constexpr float eta = 0.5f, area_factor = 1.3176317f;
@@ -390,6 +393,8 @@ void Fill_CW_Fit_Vector() {
 
 void Set_CW_Fit_Parameters(bool& failed) {
   failed = false;
+  Shapes_From_Estimates = false;
+  started_from_marks = false;
   auto& T = ps::Peak_Mark_Table;
   auto& B = ps::Background_Point_List;
   // What Cancel gives back: the job and the points as they were before the
@@ -465,6 +470,7 @@ void Set_CW_Fit_Parameters(bool& failed) {
     messages::Show_Error("ERROR: The background line is not yet selected!");
     failed = true;
   }
+  Shapes_From_Estimates = !failed && started_from_marks;
   guikit::dialog_select(Dialog_CW);
   guikit::dialog_unload();
 }

@@ -116,4 +116,62 @@ TEST_F(LabUse, DetectionStartsTheFitThatReachesFityksMinimum) {
   EXPECT_TRUE(h.passed()) << h.report();
 }
 
+// A weak peak whose mixing the data do not fix (strong_peak.py seed 8, eta
+// 0, H 150,000: the peak at 41.0, 240 counts on 180, its mixing 0.41(13)
+// free and its area then 12.6 % above the truth, 2.5 of its deviations):
+// the automatic path holds it at the mixing of the well-determined peaks,
+// says so in the box and the listing, and every area lands within 10 % of
+// the truth. The job keeps the mixing held: the dialog shows it unticked.
+TEST_F(LabUse, AWeakPeaksShapeThatTheDataDoNotFixIsHeld) {
+  const std::string dir = std::string(QV_SOURCE_DIR) + "/plotter/peak_detection/tests/data/";
+  load("lab_clean", 20, 60);
+  auto& p = ps::Profile_Pattern(1);
+  p = lab_test::read_lab_pattern("strong_peak_8", dir);
+  p.title = "strong_peak_8";
+  p.scat_var = "2theta";
+  ps::Profile_Info(1).profile_file = "strong_peak_8.xy";
+  ps::Plot_Limits.x_min = p.x.front();
+  ps::Plot_Limits.x_max = p.x.back();
+  ps::Background_Point_List.count = ps::Peak_Mark_Table.N_Background = 0;
+  bool error = false;
+  std::string message;
+  h.script().expect_shown(149).press(149, 1);
+  po::Detect_Background_Dialog(error, message);
+  ASSERT_FALSE(error) << message;
+  h.script().expect_shown(148).press(148, 1);
+  po::Prepare_Fit_Peaks();
+  h.script().expect_shown(170).set_int(170, 1612, 500).press(170, 1718).press(170, 1);
+  bool failed = true;
+  pf::Set_CW_Fit_Parameters(failed);
+  ASSERT_FALSE(failed) << h.report();
+  h.script().expect_box("Information Message").answer_box(1);
+  int status = 1;
+  pf::Fit_CW_Peaks(ps::Profile_Info(1), p, status);
+  ASSERT_EQ(status, 0) << h.report();
+  ASSERT_TRUE(h.passed()) << h.report();
+  namespace gt = qv::guikit_session::test;
+  EXPECT_TRUE(gt::transcript_has("mixing held at")) << h.report();
+  std::ifstream truth(dir + "strong_peak_8.truth");
+  std::string comment;
+  std::getline(truth, comment);
+  const auto& T = ps::Peak_Mark_Table;
+  int weak = -1;
+  for (double c, w, e, a; truth >> c >> w >> e >> a;) {
+    int k = -1;
+    for (int q = 0; q < T.count; ++q)
+      if (std::fabs(T.record[q].Position - c) < 0.05 && (k < 0 || std::fabs(T.record[q].Position - c) <
+                                                                   std::fabs(T.record[k].Position - c)))
+        k = q;
+    ASSERT_GE(k, 0) << "the true peak at " << c;
+    EXPECT_NEAR(T.record[k].Intensity / a, 1.0, 0.10) << "the true peak at " << c;
+    if (std::fabs(c - 41.0) < 1e-3) weak = k;
+  }
+  ASSERT_GE(weak, 0);
+  EXPECT_EQ(T.record[weak].Flags[3], 0);
+  EXPECT_NE(fit_test::read_file("strong_peak_8_pf.out").find(" mixing held at"), std::string::npos);
+  h.script().expect_shown(170).check_cell(170, pf::Grid_Peaks, 9, weak + 1, false).press(170, 2);
+  pf::Set_CW_Fit_Parameters(failed);
+  EXPECT_TRUE(h.passed()) << h.report();
+}
+
 }  // namespace
