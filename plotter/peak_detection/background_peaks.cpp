@@ -1338,40 +1338,67 @@ void Merge_Close_Peaks(int& n_peaks) {
 namespace {
 
 // The Lorentzian fraction of a strong top: the amplitudes of a Gaussian
-// and a Lorentzian of the FWHM w at p, with a straight line under them,
-// fitted to the window points within 2.5 FWHM; -1 when they do not tell it
-// (too few points, or no positive amplitude).
-float lorentzian_fraction(CView xw, CView yw, int N, float p, float w) {
+// and a Lorentzian of one FWHM at p, with a straight line under them,
+// fitted to the window points within 2.5 FWHM of the estimate w. The
+// fraction hangs on the FWHM: a Gaussian 10 % too wide takes the tails of a
+// mixing of 0.15 for its own, and the straight line the rest. `at_w` gets
+// the fraction at the FWHM w; the one returned is that of the FWHM, from
+// 0.7 to 1.4 times w, that leaves the least sum of squares. -1 (both) when
+// the points do not tell it (too few points, or no positive amplitude).
+float lorentzian_fraction(CView xw, CView yw, int N, float p, float w, float& at_w) {
+  at_w = -1.0f;
   if (!(w > 0.0f) || N < 1) return -1.0f;
-  double m[4][5] = {};
-  int used = 0;
   const float* first = std::lower_bound(xw.data(), xw.data() + N, p - 2.5f * w);
-  for (const float* q = first; q < xw.data() + N && *q <= p + 2.5f * w; ++q) {
-    const int j = static_cast<int>(q - xw.data()) + 1;
-    const double u = (xw(j) - p) / w;
-    const double f[4] = {std::exp(-2.7725887 * u * u), 1.0 / (1.0 + 4.0 * u * u), 1.0, u};
-    for (int a = 0; a < 4; ++a) {
-      m[a][4] += f[a] * yw(j);
-      for (int c = 0; c < 4; ++c) m[a][c] += f[a] * f[c];
+  const float* last = first;
+  while (last < xw.data() + N && *last <= p + 2.5f * w) ++last;
+  if (last - first < 8) return -1.0f;
+  double best_ssr = 0.0, best = -1.0;
+  bool any = false;
+  for (int k = 0; k <= 35; ++k) {
+    const double width = k == 15 ? w : w * (0.7 + 0.02 * k);
+    double m[4][5] = {}, yy = 0.0;
+    for (const float* q = first; q < last; ++q) {
+      const int j = static_cast<int>(q - xw.data()) + 1;
+      const double u = (xw(j) - p) / width;
+      const double f[4] = {std::exp(-2.7725887 * u * u), 1.0 / (1.0 + 4.0 * u * u), 1.0, (xw(j) - p) / w};
+      for (int a = 0; a < 4; ++a) {
+        m[a][4] += f[a] * yw(j);
+        for (int c = 0; c < 4; ++c) m[a][c] += f[a] * f[c];
+      }
+      yy += static_cast<double>(yw(j)) * yw(j);
     }
-    ++used;
-  }
-  if (used < 8) return -1.0f;
-  for (int c = 0; c < 4; ++c) {
-    int piv = c;
-    for (int a = c + 1; a < 4; ++a)
-      if (std::fabs(m[a][c]) > std::fabs(m[piv][c])) piv = a;
-    if (!(std::fabs(m[piv][c]) > 0.0)) return -1.0f;
-    for (int e = 0; e <= 4; ++e) std::swap(m[c][e], m[piv][e]);
-    for (int a = 0; a < 4; ++a) {
-      if (a == c) continue;
-      const double g = m[a][c] / m[c][c];
-      for (int e = c; e <= 4; ++e) m[a][e] -= g * m[c][e];
+    double b[4];
+    for (int a = 0; a < 4; ++a) b[a] = m[a][4];
+    bool singular = false;
+    for (int c = 0; c < 4 && !singular; ++c) {
+      int piv = c;
+      for (int a = c + 1; a < 4; ++a)
+        if (std::fabs(m[a][c]) > std::fabs(m[piv][c])) piv = a;
+      if (!(std::fabs(m[piv][c]) > 0.0)) {
+        singular = true;
+        break;
+      }
+      for (int e = 0; e <= 4; ++e) std::swap(m[c][e], m[piv][e]);
+      for (int a = 0; a < 4; ++a) {
+        if (a == c) continue;
+        const double g = m[a][c] / m[c][c];
+        for (int e = c; e <= 4; ++e) m[a][e] -= g * m[c][e];
+      }
+    }
+    if (singular) continue;
+    // The least-squares sum left: y.y less the solution's projection.
+    double ssr = yy;
+    for (int a = 0; a < 4; ++a) ssr -= m[a][4] / m[a][a] * b[a];
+    const double g = m[0][4] / m[0][0], l = m[1][4] / m[1][1];
+    if (!(std::max(g, 0.0) + std::max(l, 0.0) > 0.0)) continue;
+    if (k == 15) at_w = static_cast<float>(std::max(l, 0.0) / (std::max(g, 0.0) + std::max(l, 0.0)));
+    if (!any || ssr < best_ssr) {
+      any = true;
+      best_ssr = ssr;
+      best = std::max(l, 0.0) / (std::max(g, 0.0) + std::max(l, 0.0));
     }
   }
-  const double g = std::max(m[0][4] / m[0][0], 0.0), l = std::max(m[1][4] / m[1][1], 0.0);
-  if (!(g + l > 0.0)) return -1.0f;
-  return static_cast<float>(l / (g + l));
+  return any ? static_cast<float>(best) : -1.0f;
 }
 
 }  // namespace
@@ -1380,34 +1407,45 @@ std::vector<Peak_Reach> Peak_Extents(CView xw, CView yw, int N, int n_peaks) {
   const Detection_Tables& T = Detection_Work;
   std::vector<Peak_Reach> out(static_cast<std::size_t>(std::max(n_peaks, 0)));
   if (N < 2 || n_peaks < 1) return out;
-  // The Lorentzian fraction of each top 20 deviations high or more, and the
-  // median of those for the others (0.5 when there is none).
-  std::vector<float> eta(static_cast<std::size_t>(n_peaks), -1.0f), strong;
+  // The Lorentzian fraction of each top 20 deviations high or more, at the
+  // local FWHM and at the FWHM that fits it best, and the medians of those
+  // for the others (0.5 when there is none).
+  std::vector<float> eta(static_cast<std::size_t>(n_peaks), -1.0f), fitted(eta), strong, strong_fitted;
   for (int i = 0; i < n_peaks; ++i) {
     const float s = T.peak_sigma[static_cast<std::size_t>(i)], h = T.peak_height[static_cast<std::size_t>(i)];
     if (!(h > 20.0f * s)) continue;
     const float p = T.peak_x[static_cast<std::size_t>(i)];
-    eta[static_cast<std::size_t>(i)] = lorentzian_fraction(xw, yw, N, p, Local_Width(p));
+    fitted[static_cast<std::size_t>(i)] = lorentzian_fraction(xw, yw, N, p, Local_Width(p), eta[static_cast<std::size_t>(i)]);
     if (eta[static_cast<std::size_t>(i)] >= 0.0f) strong.push_back(eta[static_cast<std::size_t>(i)]);
+    if (fitted[static_cast<std::size_t>(i)] >= 0.0f) strong_fitted.push_back(fitted[static_cast<std::size_t>(i)]);
   }
   const float typical = strong.empty() ? 0.5f : median_of(strong);
+  const float typical_fitted = strong_fitted.empty() ? 0.5f : median_of(strong_fitted);
   for (int i = 0; i < n_peaks; ++i) {
     const float p = T.peak_x[static_cast<std::size_t>(i)], w = Local_Width(p);
     const float s = T.peak_sigma[static_cast<std::size_t>(i)], h = T.peak_height[static_cast<std::size_t>(i)];
     const float e = eta[static_cast<std::size_t>(i)] >= 0.0f ? eta[static_cast<std::size_t>(i)] : typical;
+    // A top a thousand deviations high or more has its core measured with
+    // the mixing of its best FWHM: its tail still stands 3 deviations high
+    // several FWHM out, where the mixing at the local FWHM, a little off,
+    // reads 0.15 as none. The others keep the mixing at the local FWHM.
+    const float ef = !(h >= 1000.0f * s)                    ? e
+                     : fitted[static_cast<std::size_t>(i)] >= 0.0f ? fitted[static_cast<std::size_t>(i)]
+                                                                   : typical_fitted;
     // The distance in FWHM at which a pseudo-Voigt of this height and
     // mixing falls to k deviations of the background's noise: its
     // Lorentzian part h e / (1 + 4 u^2) and its Gaussian part h (1 - e)
     // exp(-4 ln2 u^2) each to half of them, the larger distance.
-    auto reach_at = [&](float k) {
+    auto reach_at = [&](float k, float mixing) {
       if (!(s > 0.0f)) return 25.0f;
-      const float l = 0.5f * std::sqrt(std::max(2.0f * h * e / (k * s) - 1.0f, 0.0f));
+      const float l = 0.5f * std::sqrt(std::max(2.0f * h * mixing / (k * s) - 1.0f, 0.0f));
       const float g =
-          std::sqrt(std::max(std::log(std::max(2.0f * h * (1.0f - e) / (k * s), 1.0f)), 0.0f) / 2.7725887f);
+          std::sqrt(std::max(std::log(std::max(2.0f * h * (1.0f - mixing) / (k * s), 1.0f)), 0.0f) / 2.7725887f);
       return std::max(l, g);
     };
-    const float reach = w * std::clamp(reach_at(1.0f), 2.5f, 25.0f);
-    const float core = w * std::clamp(reach_at(3.0f), 2.25f, 8.0f);
+    // The reach is at least the core.
+    const float core = w * std::clamp(reach_at(3.0f, ef), 2.25f, 8.0f);
+    const float reach = std::max(w * std::clamp(reach_at(1.0f, e), 2.5f, 25.0f), core);
     out[static_cast<std::size_t>(i)] = {reach, reach, core, h, w, e};
   }
   return out;

@@ -201,7 +201,10 @@ void Remove_Kalpha2_Peaks(int& n_peaks);
 // a Gaussian peak ends near 2.5 FWHM however high it stands, the
 // Lorentzian tail of a strong one reaches far.
 // `core` is the distance at which it falls to three deviations, at least
-// 2.25 FWHM and at most 8: no valley point stands closer.
+// 2.25 FWHM and at most 8, for a top a thousand deviations high or more
+// with the mixing of the FWHM that fits it best (the local FWHM a little
+// off, a mixing of 0.15 reads as none): no valley point stands closer, and
+// the reach is at least the core.
 // `height`, `fwhm` and `eta` are the pseudo-Voigt (mixing of the heights)
 // the reach is measured on.
 struct Peak_Reach {
