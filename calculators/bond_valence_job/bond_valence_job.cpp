@@ -8,10 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <system_error>
 
 #include "calculators/bond_valence_job/bond_valence_dialog.h"
 #include "library/messages/message_windows.h"
@@ -58,27 +54,6 @@ bool read_two(std::string_view text, float& a, float& b) {
   return runtime::List_Read_Text(text, {a, b}) == runtime::Io_Ok;
 }
 
-// The absolute path of a file name of the current directory, its folders
-// resolved as far as they exist, so that two spellings of one file compare
-// equal.
-std::string absolute_name(const std::string& name) {
-  std::error_code ec;
-  const std::filesystem::path p = std::filesystem::absolute(name, ec);
-  if (ec) return name;
-  const std::filesystem::path q = std::filesystem::weakly_canonical(p, ec);
-  return (ec ? p.lexically_normal() : q).string();
-}
-
-// The whole text of a file; false when it cannot be read (a missing file).
-bool whole_text(const std::string& name, std::string& text) {
-  std::ifstream in(name, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream s;
-  s << in.rdbuf();
-  text = s.str();
-  return !in.bad();
-}
-
 template <int N>
 void remake(std::vector<Fixed_Text<N>>& table, int n) {
   table.assign(static_cast<std::size_t>(std::max(n, 0)), Fixed_Text<N>());
@@ -118,7 +93,7 @@ void Reset_Bond_Valence_Job() {
 }
 
 void Take_Own_File(const std::string& file, std::string text) {
-  Bond_Valence_Job.Own_File = absolute_name(file);
+  Bond_Valence_Job.Own_File = os::absolute_name(file);
   Bond_Valence_Job.Own_File_Text = std::move(text);
 }
 
@@ -176,8 +151,8 @@ bool Read_Bond_Valence_Cfl() {
   // changed since, or one that the writer gives back whole. A file with
   // lines of other programs has none: Save and Run ask for a name.
   std::string text;
-  const bool readable = whole_text(file, text);
-  if (!(readable && absolute_name(file) == j.Own_File && text == j.Own_File_Text)) {
+  const bool readable = os::read_whole_file(file, text);
+  if (!(readable && os::absolute_name(file) == j.Own_File && text == j.Own_File_Text)) {
     if (read && readable && Bond_Valence_File_Kept(text, Bond_Valence_Cfl_Lines())) {
       Take_Own_File(file, std::move(text));
     } else {
@@ -393,7 +368,7 @@ bool Save_Bond_Valence_Cfl() {
   // own and holds what gvark_nel read or wrote there.
   const std::string file = trim(j.Job_Code.view()) + ".cfl";
   std::string now;
-  const bool in_place = !whole_text(file, now) || (absolute_name(file) == j.Own_File && now == j.Own_File_Text);
+  const bool in_place = !os::read_whole_file(file, now) || (os::absolute_name(file) == j.Own_File && now == j.Own_File_Text);
   return in_place ? Write_Bond_Valence_Cfl() : Save_Bond_Valence_Cfl_As();
 }
 
@@ -406,7 +381,7 @@ bool Save_Bond_Valence_Cfl_As() {
   const char sep = guikit::directory_separator();
   const auto s = chosen.rfind(sep);
   const std::string name = s == std::string::npos ? chosen : chosen.substr(s + 1);
-  if (s != std::string::npos && absolute_name(name) != absolute_name(chosen)) {
+  if (s != std::string::npos && os::absolute_name(name) != os::absolute_name(chosen)) {
     messages::Show_Error("The job is not saved: the folder of " + chosen + " cannot be entered");
     return false;
   }

@@ -1,8 +1,6 @@
 #include "calculators/powder_calculator/powder_input.h"
 
 #include <fstream>
-#include <sstream>
-#include <system_error>
 
 #include <unistd.h>
 
@@ -14,7 +12,6 @@
 #include <cstdio>
 #include <cstring>
 #include <cstdlib>
-#include <filesystem>
 
 #include "library/messages/message_windows.h"
 #include "library/structure/cell_conversions.h"
@@ -92,27 +89,6 @@ std::string trim(std::string_view s) { return std::string(runtime::Trim_Right(s)
 // A number in the edit format, without its leading blanks.
 std::string number(float v, std::string_view format) { return trim(runtime::Adjust_Left(fmt(format, {v}))); }
 
-// The absolute path of a file name of the current directory, its folders
-// resolved as far as they exist, so that two spellings of one file compare
-// equal.
-std::string absolute_name(const std::string& name) {
-  std::error_code ec;
-  std::filesystem::path p = std::filesystem::absolute(name, ec);
-  if (ec) return name;
-  const std::filesystem::path q = std::filesystem::weakly_canonical(p, ec);
-  return (ec ? p.lexically_normal() : q).string();
-}
-
-// The whole text of a file; false when it cannot be read (a missing file).
-bool whole_text(const std::string& name, std::string& text) {
-  std::ifstream in(name, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream s;
-  s << in.rdbuf();
-  text = s.str();
-  return !in.bad();
-}
-
 std::string joined(const std::vector<std::string>& lines) {
   std::string text;
   for (const auto& l : lines) {
@@ -123,7 +99,7 @@ std::string joined(const std::vector<std::string>& lines) {
 }
 
 void take_own_file(const std::string& name, std::string text) {
-  Powder_Job.Own_File = absolute_name(name);
+  Powder_Job.Own_File = os::absolute_name(name);
   Powder_Job.Own_File_Text = std::move(text);
 }
 
@@ -133,7 +109,7 @@ void take_own_file(const std::string& name, std::string text) {
 bool writes_in_place(const std::string& name) {
   const auto& job = Powder_Job;
   std::string now;
-  return !whole_text(name, now) || (absolute_name(name) == job.Own_File && now == job.Own_File_Text);
+  return !os::read_whole_file(name, now) || (os::absolute_name(name) == job.Own_File && now == job.Own_File_Text);
 }
 
 }  // namespace
@@ -145,7 +121,7 @@ std::string Choose_Cfl_File(std::string_view filter, std::string_view title, con
   if (!guikit::choose_file(guikit::Chooser_Mode::Save, guikit::Chooser_Change_Directory, filter, title, offered, path))
     return {};
   std::string name = base_name(path, job.Dir_Separator);
-  if (name.size() < path.size() && absolute_name(name) != absolute_name(path)) {
+  if (name.size() < path.size() && os::absolute_name(name) != os::absolute_name(path)) {
     refuse(std::string(refused) + ": the folder of " + path + " cannot be entered");
     return {};
   }
@@ -364,8 +340,8 @@ void Read_Powder_Input() {
   // changed since, or a .cfl file that Save writes back whole. A CIF, or a
   // .cfl file with lines of other programs, has none: Save asks for a name.
   std::string text;
-  const bool readable = whole_text(name, text);
-  if (readable && absolute_name(name) == job.Own_File && text == job.Own_File_Text) return;
+  const bool readable = os::read_whole_file(name, text);
+  if (readable && os::absolute_name(name) == job.Own_File && text == job.Own_File_Text) return;
   if (readable && kind == "CFL" && Powder_Job_File_Kept(text, Powder_Input_Lines())) {
     take_own_file(name, std::move(text));
   } else {
@@ -442,7 +418,7 @@ bool Save_Powder_Input() {
     // The job's own file when it lies here (the name it was last saved
     // under), else the code's .cfl.
     const std::string own = base_name(job.Own_File, '/');
-    const bool own_here = !own.empty() && absolute_name(own) == job.Own_File;
+    const bool own_here = !own.empty() && os::absolute_name(own) == job.Own_File;
     const std::string target = own_here ? own : trim(job.File_Code.view()) + ".cfl";
     if (writes_in_place(target))
       name = target;

@@ -6,6 +6,10 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <system_error>
 #include <vector>
 
 namespace qv::os {
@@ -153,6 +157,23 @@ std::size_t extension_dot(std::string_view path) {
   if (dot == std::string_view::npos) return dot;
   const std::size_t sep = path.find_last_of("/\\");
   return sep != std::string_view::npos && sep > dot ? std::string_view::npos : dot;
+}
+
+std::string absolute_name(std::string_view name) {
+  std::error_code ec;
+  const std::filesystem::path p = std::filesystem::absolute(std::filesystem::path(name), ec);
+  if (ec) return std::string(name);
+  const std::filesystem::path q = std::filesystem::weakly_canonical(p, ec);
+  return (ec ? p.lexically_normal() : q).string();
+}
+
+bool read_whole_file(std::string_view path, std::string& text) {
+  std::ifstream in{std::filesystem::path(path), std::ios::binary};
+  if (!in) return false;
+  std::ostringstream s;
+  s << in.rdbuf();
+  text = s.str();
+  return !in.bad();
 }
 
 }  // namespace os

@@ -1,4 +1,5 @@
-// Current directory, file copy and file delete.
+// Current directory, file copy and file delete, a file's absolute name and
+// whole text.
 // Uses: POSIX file calls.
 //
 // Names are taken literally: blanks, quotes, ';', '$' and every other byte
@@ -38,5 +39,15 @@ std::size_t extension_dot(std::string_view path);
 // than it, else the whole name. Only that extension comes off: q.cif.v2.cif
 // gives q.cif.v2, q.cifx stays q.cifx, never the stem q of another job.
 std::string_view name_stem(std::string_view name, std::string_view extension);
+
+// The absolute path of a file name of the working directory, its folders
+// resolved as far as they exist, so that two spellings of one file compare
+// equal ("./q.cfl" and "/data/q.cfl"); the name as given when the system
+// cannot tell.
+std::string absolute_name(std::string_view name);
+
+// The whole text of a file, byte for byte; false when it cannot be read (a
+// missing file).
+bool read_whole_file(std::string_view path, std::string& text);
 
 }  // namespace os

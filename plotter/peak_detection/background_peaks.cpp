@@ -749,6 +749,24 @@ void Background_At_Peaks(int n_peaks, int n_background) {
 
 namespace {
 
+// The first n_peaks entries of the peak tables in order of position, peaks
+// of one position keeping their order.
+void sort_peaks_by_position(Detection_Tables& T, int n_peaks) {
+  std::vector<int> order(static_cast<std::size_t>(n_peaks));
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return T.peak_x[a] < T.peak_x[b]; });
+  auto permute = [&](std::vector<float>& vals) {
+    std::vector<float> o(order.size());
+    for (std::size_t k = 0; k < order.size(); ++k) o[k] = vals[static_cast<std::size_t>(order[k])];
+    vals.swap(o);
+  };
+  permute(T.peak_x);
+  permute(T.peak_y);
+  permute(T.peak_background);
+  permute(T.peak_height);
+  permute(T.peak_sigma);
+}
+
 // Where the counts (averaged over three points) around the top nearest to p
 // cross half its height over the background b: left and right found or
 // not, the crossings, the top and its height.
@@ -877,19 +895,7 @@ void Split_Unresolved_Pairs(CView xw, CView yw, int N, int& n_peaks) {
     ++n_peaks;
   }
   if (n_peaks == n0) return;
-  std::vector<int> order(static_cast<std::size_t>(n_peaks));
-  std::iota(order.begin(), order.end(), 0);
-  std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return T.peak_x[a] < T.peak_x[b]; });
-  auto permute = [&](std::vector<float>& v) {
-    std::vector<float> o(order.size());
-    for (std::size_t k = 0; k < order.size(); ++k) o[k] = v[static_cast<std::size_t>(order[k])];
-    v.swap(o);
-  };
-  permute(T.peak_x);
-  permute(T.peak_y);
-  permute(T.peak_background);
-  permute(T.peak_height);
-  permute(T.peak_sigma);
+  sort_peaks_by_position(T, n_peaks);
 }
 
 void Find_Hidden_Shoulders(CView xw, CView yw, int N, int& n_peaks, const std::vector<float>* variances) {
@@ -1000,19 +1006,7 @@ void Find_Hidden_Shoulders(CView xw, CView yw, int N, int& n_peaks, const std::v
     ++n_peaks;
   }
   if (n_peaks == n0) return;
-  std::vector<int> order(static_cast<std::size_t>(n_peaks));
-  std::iota(order.begin(), order.end(), 0);
-  std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return T.peak_x[a] < T.peak_x[b]; });
-  auto permute = [&](std::vector<float>& vals) {
-    std::vector<float> o(order.size());
-    for (std::size_t k = 0; k < order.size(); ++k) o[k] = vals[static_cast<std::size_t>(order[k])];
-    vals.swap(o);
-  };
-  permute(T.peak_x);
-  permute(T.peak_y);
-  permute(T.peak_background);
-  permute(T.peak_height);
-  permute(T.peak_sigma);
+  sort_peaks_by_position(T, n_peaks);
 }
 
 float Own_Width(float x) {
@@ -1649,6 +1643,25 @@ std::vector<int> half_fwhm_points(const std::vector<float>& xw, const std::vecto
   return h;
 }
 
+// The background points b with keep[b] set, in their order; the others
+// dropped from the tables.
+void keep_background_points(Detection_Tables& T, const std::vector<char>& keep) {
+  int k = 0;
+  for (int b = 0; b < T.n_background; ++b) {
+    if (!keep[static_cast<std::size_t>(b)]) continue;
+    T.background_x[k] = T.background_x[b];
+    T.background_y[k] = T.background_y[b];
+    T.background_sigma[k] = T.background_sigma[b];
+    T.background_window[k] = T.background_window[b];
+    ++k;
+  }
+  T.n_background = k;
+  T.background_x.resize(k);
+  T.background_y.resize(k);
+  T.background_sigma.resize(k);
+  T.background_window.resize(k);
+}
+
 // The background points the counts call for, from those found: the first
 // and the last, then one at a time the point that lowers most the weighted
 // sum of squares of the free window points (outside every peak's extent)
@@ -1760,20 +1773,7 @@ void keep_background_points_that_count(const std::vector<float>& xw, const std::
       a = b;
     }
   }
-  int k = 0;
-  for (int b = 0; b < K; ++b) {
-    if (!taken[static_cast<std::size_t>(b)]) continue;
-    T.background_x[k] = T.background_x[b];
-    T.background_y[k] = T.background_y[b];
-    T.background_sigma[k] = T.background_sigma[b];
-    T.background_window[k] = T.background_window[b];
-    ++k;
-  }
-  T.n_background = k;
-  T.background_x.resize(k);
-  T.background_y.resize(k);
-  T.background_sigma.resize(k);
-  T.background_window.resize(k);
+  keep_background_points(T, taken);
 }
 
 }  // namespace
@@ -1976,20 +1976,9 @@ void Detect_Background_Peaks(const diffraction_patterns::Diffraction_Pattern_Typ
     int kept = 0;
     for (int b = 0; b < T.n_background; ++b) kept += inside(b) ? 0 : 1;
     if (kept >= 2 && kept < T.n_background) {
-      int k = 0;
-      for (int b = 0; b < T.n_background; ++b) {
-        if (inside(b)) continue;
-        T.background_x[k] = T.background_x[b];
-        T.background_y[k] = T.background_y[b];
-        T.background_sigma[k] = T.background_sigma[b];
-        T.background_window[k] = T.background_window[b];
-        ++k;
-      }
-      T.n_background = k;
-      T.background_x.resize(k);
-      T.background_y.resize(k);
-      T.background_sigma.resize(k);
-      T.background_window.resize(k);
+      std::vector<char> keep(static_cast<std::size_t>(T.n_background));
+      for (int b = 0; b < T.n_background; ++b) keep[static_cast<std::size_t>(b)] = inside(b) ? 0 : 1;
+      keep_background_points(T, keep);
     }
   }
   // The points the counts call for; then the background under each peak

@@ -671,15 +671,7 @@ void Fit_CW_Peaks(ps::Profile_Info_Type& info, ps::Diffraction_Pattern_Type& pat
   auto minimise = [&]() {
     C.reached = false;
     CW_Direct_Start(Fit_Vector);
-    ls::LM_Der(model, FP.m, C, Fit_Vector, Fit_Chi2, true, msg);
-    float previous = 1e8f;
-    while (!C.reached) {
-      if (std::fabs(previous - Fit_Chi2) <= C.tolerance) break;
-      previous = Fit_Chi2;
-      messages::Ask_Yes_No("Convergence not reached!. Do you want continue?");
-      if (guikit::message_box_answer() != 1) break;
-      ls::LM_Der(model, FP.m, C, Fit_Vector, Fit_Chi2, true, msg);
-    }
+    Minimise_Asking_To_Go_On(model, Fit_Chi2, msg);
     CW_Direct_End(Fit_Vector);
     bool finite = std::isfinite(Fit_Chi2);
     for (int i = 1; i <= np && finite; ++i) finite = std::isfinite(val(i)) && std::isfinite(sig(i));
@@ -697,13 +689,7 @@ void Fit_CW_Peaks(ps::Profile_Info_Type& info, ps::Diffraction_Pattern_Type& pat
     // A pattern in other units: its gain told again by the residuals.
     const float k = Refine_Fit_Gain();
     for (int i = 1; i <= np; ++i) sig(i) *= std::sqrt(k);
-    double wssr = 0;
-    for (int i = 1; i <= FP.m; ++i) {
-      const auto j = static_cast<std::size_t>(i - 1);
-      const double r = (double(FP.Fit_Y[j]) - FP.Fit_Ycalc[j]) / FP.Fit_Sigma[j];
-      wssr += r * r;
-    }
-    Fit_Chi2 = static_cast<float>(wssr / std::max(1, FP.m - n_free));
+    Fit_Chi2 = Window_Chi2(n_free);
     for (int i = 1; i <= np; ++i) sig(i) *= std::sqrt(Fit_Chi2);
   };
   auto give_up = [&]() {

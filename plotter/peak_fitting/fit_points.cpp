@@ -4,6 +4,9 @@
 #include <cmath>
 #include <cstddef>
 
+#include "library/least_squares/lm_fits.h"
+#include "library/messages/message_windows.h"
+#include "platform/guikit/common_dialogs.h"
 #include "platform/runtime/edit_format.h"
 #include "plotter/peak_detection/counting_noise.h"
 #include "plotter/peak_fitting/fit_state.h"
@@ -91,6 +94,31 @@ void Fit_Noise_Lines(std::vector<std::string>& lines) {
   lines.push_back(runtime::Format_Text("(a,1p,e12.5,a,0p,f5.1,a)",
                                        {" => with the gain g told by the residuals' second differences:", FP.noise_gain,
                                         ", known to", known, " %"}));
+}
+
+float Window_Chi2(int n_free) {
+  const Fit_Points_Type& FP = Fit_Points;
+  double wssr = 0;
+  for (int i = 1; i <= FP.m; ++i) {
+    const auto j = static_cast<std::size_t>(i - 1);
+    const double r = (double(FP.Fit_Y[j]) - FP.Fit_Ycalc[j]) / FP.Fit_Sigma[j];
+    wssr += r * r;
+  }
+  return static_cast<float>(wssr / std::max(1, FP.m - n_free));
+}
+
+void Minimise_Asking_To_Go_On(const least_squares::LSQ_Model_Function& model, float& chi2,
+                              least_squares::LSQ_Message& msg) {
+  auto& C = Fit_Conditions;
+  least_squares::LM_Der(model, Fit_Points.m, C, Fit_Vector, chi2, true, msg);
+  float previous = 1e8f;
+  while (!C.reached) {
+    if (std::fabs(previous - chi2) <= C.tolerance) break;
+    previous = chi2;
+    messages::Ask_Yes_No("Convergence not reached!. Do you want continue?");
+    if (guikit::message_box_answer() != 1) break;
+    least_squares::LM_Der(model, Fit_Points.m, C, Fit_Vector, chi2, true, msg);
+  }
 }
 
 }  // namespace qv::peak_fitting

@@ -3,13 +3,16 @@
 // or, for a pattern without a sigma column in other units than counts, the
 // counting variances of the gain its scatter shows (the noise model of the
 // automatic detection, plotter/peak_detection/counting_noise.h), so that
-// its fit reads a chi-square near 1 and the deviations of its counts.
-// Uses: the pattern record, the detection's noise model, the fit state.
+// its fit reads a chi-square near 1 and the deviations of its counts; their
+// chi-square, and the minimisation both fitters run.
+// Uses: the pattern record, the detection's noise model, the fit state, the
+// least-squares fits.
 #pragma once
 #include <string>
 #include <vector>
 
 #include "library/diffraction_patterns/pattern_record.h"
+#include "library/least_squares/lm_fits.h"
 
 namespace qv::peak_fitting {
 
@@ -44,5 +47,17 @@ float Refine_Fit_Gain();
 // The listing's lines on the variances when Select_Fit_Points took a gain:
 // its value and its relative deviation; none otherwise.
 void Fit_Noise_Lines(std::vector<std::string>& lines);
+
+// The chi-square of Fit_Ycalc against the window's points: the weighted
+// sum of squares, summed in double, over the points less n_free (at least
+// 1).
+float Window_Chi2(int n_free);
+
+// Fit_Vector minimised by `model` over the window's points under
+// Fit_Conditions, the chi-square in `chi2`; while it has not converged and
+// the chi-square still moves by more than the tolerance, the user is asked
+// whether to go on.
+void Minimise_Asking_To_Go_On(const least_squares::LSQ_Model_Function& model, float& chi2,
+                              least_squares::LSQ_Message& msg);
 
 }  // namespace qv::peak_fitting

@@ -350,15 +350,7 @@ void Fit_TOF_Peaks(ps::Profile_Info_Type& info, ps::Diffraction_Pattern_Type& pa
 
   ls::LSQ_Message msg;
   const ls::LSQ_Model_Function model = Model_TOF_Peaks;
-  ls::LM_Der(model, FP.m, C, Fit_Vector, Fit_Chi2, true, msg);
-  float previous = 1e8f;
-  while (!C.reached) {
-    if (std::fabs(previous - Fit_Chi2) <= C.tolerance) break;
-    previous = Fit_Chi2;
-    messages::Ask_Yes_No("Convergence not reached!. Do you want continue?");
-    if (guikit::message_box_answer() != 1) break;
-    ls::LM_Der(model, FP.m, C, Fit_Vector, Fit_Chi2, true, msg);
-  }
+  Minimise_Asking_To_Go_On(model, Fit_Chi2, msg);
   bool finite = std::isfinite(Fit_Chi2);
   for (int i = 1; i <= np && finite; ++i) finite = std::isfinite(val(i)) && std::isfinite(sig(i));
   if (!finite) {
@@ -381,13 +373,7 @@ void Fit_TOF_Peaks(ps::Profile_Info_Type& info, ps::Diffraction_Pattern_Type& pa
     const float k = Refine_Fit_Gain();
     if (k != 1.0f) {
       for (int i = 1; i <= np; ++i) sig(i) *= std::sqrt(k);
-      double wssr = 0;
-      for (int i = 1; i <= FP.m; ++i) {
-        const auto j = static_cast<std::size_t>(i - 1);
-        const double r = (double(FP.Fit_Y[j]) - FP.Fit_Ycalc[j]) / FP.Fit_Sigma[j];
-        wssr += r * r;
-      }
-      Fit_Chi2 = static_cast<float>(wssr / std::max(1, FP.m - n_free));
+      Fit_Chi2 = Window_Chi2(n_free);
     }
   }
   const std::string m(msg.view());

@@ -263,3 +263,11 @@ def ended(timeout=30.0):
         return _child.wait(timeout=max(timeout, DEADLINE))
     except subprocess.TimeoutExpired:
         fail(f"the program did not end within {max(timeout, DEADLINE):.0f} s")
+
+
+def ended_cleanly(program, timeout=30.0):
+    """Waits for the program, told to exit, to end; fails naming `program`
+    unless its status is 0."""
+    rc = ended(timeout)
+    if rc != 0:
+        fail(f"Exit ended {program} with status {rc}")

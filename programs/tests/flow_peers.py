@@ -65,9 +65,7 @@ def editor_from_wzq2k(bin_dir, examples, work):
     flow.gone("Editor of PCR Files")
     w = flow.find("Quorvane Program - rutile")
     flow.click(w, *WZQ2K_EXIT)
-    rc = flow.ended()
-    if rc != 0:
-        flow.fail(f"Exit ended wzq2k with status {rc}")
+    flow.ended_cleanly("wzq2k")
 
 
 def console_program_from_the_launcher(bin_dir, examples, work):
@@ -104,9 +102,7 @@ def console_program_from_the_launcher(bin_dir, examples, work):
     w = flow.find("Quorvane Suite ToolBar")
     flow.click(w, *TOOLBAR_FILE)
     flow.keys("e")
-    rc = flow.ended()
-    if rc != 0:
-        flow.fail(f"Exit ended the launcher with status {rc}")
+    flow.ended_cleanly("the launcher")
 
 
 def plotter_from_grelland(bin_dir, cif, work):
@@ -133,9 +129,7 @@ def plotter_from_grelland(bin_dir, cif, work):
     w = flow.find("Powder Pattern Calculator")
     flow.click(w, *GRELLAND_FILE)
     flow.click(w, *GRELLAND_EXIT)
-    rc = flow.ended()
-    if rc != 0:
-        flow.fail(f"Exit ended Grelland with status {rc}")
+    flow.ended_cleanly("Grelland")
 
 
 def main():

@@ -52,9 +52,7 @@ def main():
         flow.fail(f"{len(counts)} counts from {min(counts)} to {max(counts)}: not a pattern over the background")
     flow.click(w, *FILE)
     flow.click(w, *EXIT)
-    rc = flow.ended()
-    if rc != 0:
-        flow.fail(f"Exit ended Grelland with status {rc}")
+    flow.ended_cleanly("Grelland")
     print(f"Grelland: the pattern of {name}.cif computed ({len(counts)} points, up to {max(counts):.0f})")
 
 

@@ -73,9 +73,7 @@ def main():
             flow.fail(name + " was changed by the Save")
     flow.click(w, *FILE)
     flow.click(w, *EXIT)
-    rc = flow.ended()
-    if rc != 0:
-        flow.fail(f"Exit ended Grelland with status {rc}")
+    flow.ended_cleanly("Grelland")
     print(f"Grelland: {name} kept byte for byte; the job saved as nacl.cfl, then in place")
 
 

@@ -133,6 +133,4 @@ def check_peaks(tth, counts, background, peaks, what):
 def exit_program(w):
     flow.click(w, *FILE)
     flow.click(w, *EXIT)
-    rc = flow.ended()
-    if rc != 0:
-        flow.fail(f"Exit ended Grelland with status {rc}")
+    flow.ended_cleanly("Grelland")

@@ -78,9 +78,7 @@ def main():
     if not re.search(r"BNS: 1\.1 .*OG: 1\.1\.1 .*Type:1", listed):
         flow.fail("List Magnetic Groups did not list P1 on one line:\n" + listed)
     flow.click(w, *EXIT)
-    rc = flow.ended()
-    if rc != 0:
-        flow.fail(f"Exit ended Moltheo with status {rc}")
+    flow.ended_cleanly("Moltheo")
     print("Moltheo: the operators of 195.1 (P23) listed on screen and in Tor_Pelu.txt")
 
 

@@ -136,9 +136,7 @@ def main():
     if "!NCY" not in text:
         flow.fail("the saved rutile.pcr has no NCY line")
     flow.click(w, *EXIT)
-    rc = flow.ended()
-    if rc != 0:
-        flow.fail(f"Exit ended ViGOL with status {rc}")
+    flow.ended_cleanly("ViGOL")
     r = subprocess.run([zq2k, "rutile"], cwd=work, capture_output=True, text=True, timeout=240)
     if r.returncode != 0:
         flow.fail(f"zq2k on the saved job ended with {r.returncode}\n{r.stdout}\n{r.stderr}")

@@ -82,9 +82,7 @@ def main():
     flow.xdotool("windowmove", listing, 600, 450)
     w = flow.find(TITLE)
     flow.click(w, *EXIT_MENU)
-    rc = flow.ended()
-    if rc != 0:
-        flow.fail(f"Exit ended gtoluvern with status {rc}")
+    flow.ended_cleanly("gtoluvern")
     print("gtoluvern: the form filled with its k-vector grid, TolUvern run on abc.smb")
 
 

@@ -46,9 +46,7 @@ def main():
     if shown != "4.59400 4.59400 2.95900 90.0000 90.0000 90.0000":
         flow.fail(f"the form's cell reads '{shown}'")
     flow.click(w, *EXIT)
-    rc = flow.ended()
-    if rc != 0:
-        flow.fail(f"Exit ended gvark_nel with status {rc}")
+    flow.ended_cleanly("gvark_nel")
     print(f"gvark_nel: {name}.cif imported into the form and {name}_cfl.cfl")
 
 

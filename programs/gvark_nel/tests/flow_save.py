@@ -69,9 +69,7 @@ def main():
         if f.read() != original:
             flow.fail(name + " was changed by the Save")
     flow.click(w, *EXIT)
-    rc = flow.ended()
-    if rc != 0:
-        flow.fail(f"Exit ended gvark_nel with status {rc}")
+    flow.ended_cleanly("gvark_nel")
     print(f"gvark_nel: {name} kept byte for byte; the job saved as rutile_bv.cfl, then in place")
 
 

@@ -90,9 +90,7 @@ def main():
     flow.find(RESULTS, timeout=60)
     w = flow.find(TITLE)
     flow.click(w, *EXIT)
-    rc = flow.ended()
-    if rc != 0:
-        flow.fail(f"Exit ended tarvo_lemis with status {rc}")
+    flow.ended_cleanly("tarvo_lemis")
     # The form's own close ends the program.
     flow.start([program], os.path.join(work, "closed"))
     w = flow.find(TITLE, settle=1.0)

@@ -149,9 +149,7 @@ def main():
     w = flow.find(TITLE)
     flow.click(w, *FILE)
     flow.keys("x")
-    rc = flow.ended()
-    if rc != 0:
-        flow.fail(f"Exit ended zq_studio with status {rc}")
+    flow.ended_cleanly("zq_studio")
     print("zq_studio: the .cfl opened, a bond added in its dialog and saved")
 
 

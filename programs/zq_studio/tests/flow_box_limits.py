@@ -134,9 +134,7 @@ def main():
     w = flow.find(TITLE)
     flow.click(w, *FILE)
     flow.keys("x")
-    rc = flow.ended()
-    if rc != 0:
-        flow.fail(f"Exit ended zq_studio with status {rc}")
+    flow.ended_cleanly("zq_studio")
     print("zq_studio: typed box limits taken as typed, the arrow steps, Cancel gives back the box")
 
 

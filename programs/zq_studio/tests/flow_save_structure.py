@@ -90,9 +90,7 @@ def main():
     flow.grab(os.path.join(work, "save_them_first.png"))
     flow.keys("alt+y")
     take_offered_name(work, "chooser_on_exit.png")
-    rc = flow.ended()
-    if rc != 0:
-        flow.fail(f"Exit ended zq_studio with status {rc}")
+    flow.ended_cleanly("zq_studio")
     unchanged(cfl, os.path.join(work, "rocksalt.cfl"))
     kvs = os.path.join(work, "rocksalt.kvs")
     if not os.path.exists(kvs) or box_line(kvs) != ["BOX  -0.150   2.000  -0.150   1.150  -0.150   1.150"]:
@@ -117,9 +115,7 @@ def main():
     w = flow.find(TITLE)
     flow.click(w, *FILE)
     flow.keys("x")
-    rc = flow.ended()
-    if rc != 0:
-        flow.fail(f"Exit ended zq_studio with status {rc}")
+    flow.ended_cleanly("zq_studio")
     print("zq_studio: the scene of rocksalt.cfl saved as rocksalt.kvs, the structure file left as it was")
 
 
