@@ -1174,6 +1174,7 @@ void Keep_Peaks_Above_Background(CView xw, CView yw, int N, int& n_peaks) {
   // when the template trades with its neighbours' shapes.
   struct Measure {
     float h = 0, factor = 0;
+    double squares = -1;  // the sum of squares the fit leaves, -1 without a fit
   };
   std::vector<float> spread(static_cast<std::size_t>(n_peaks), 0.0f);
   std::vector<std::pair<float, int>> higher;
@@ -1242,6 +1243,7 @@ void Keep_Peaks_Above_Background(CView xw, CView yw, int N, int& n_peaks) {
       if (!fit.solve(x, 0, &factor)) return r;
       r.h = static_cast<float>(x[0]);
       r.factor = static_cast<float>(factor);
+      r.squares = fit.squares(x);
       return r;
     };
     if (nk < 0) return amplitude(0.0f);
@@ -1251,12 +1253,24 @@ void Keep_Peaks_Above_Background(CView xw, CView yw, int N, int& n_peaks) {
     // to a tenth or so (a near-Lorentzian neighbour a tenth narrower than
     // it leaves a tail the template takes for a shoulder): a shoulder is
     // what stands beside the neighbour whichever of those widths it has,
-    // the least of the three.
+    // the least of the three, among the widths the counts allow. A width
+    // that leaves nine variances of the neighbour's top more in the sum of
+    // squares than the best does not fit the neighbour, and its template
+    // only fills the misfit: beside a peak 13 times higher 1.7 FWHM away, a
+    // width 6 % narrow of its own read a clear shoulder as -540 counts.
     const float wk = Own_Width(T.peak_x[nk]);
-    Measure least = amplitude(wk);
-    for (float f : {0.9f, 1.1f}) {
-      const Measure o = amplitude(f * wk);
-      if (o.h < least.h) least = o;
+    const Measure m[3] = {amplitude(wk), amplitude(0.9f * wk), amplitude(1.1f * wk)};
+    double best = -1;
+    for (const Measure& o : m)
+      if (o.squares >= 0 && (best < 0 || o.squares < best)) best = o.squares;
+    const double top_variance = double(T.peak_sigma[nk]) * T.peak_sigma[nk] *
+                                std::max(1.0, double(T.peak_y[nk]) / std::max(double(T.peak_background[nk]), 1.0e-30));
+    Measure least = m[0];
+    bool any = false;
+    for (const Measure& o : m) {
+      if (best >= 0 && (o.squares < 0 || o.squares > best + 9.0 * top_variance)) continue;
+      if (!any || o.h < least.h) least = o;
+      any = true;
     }
     return least;
   };
@@ -1550,6 +1564,7 @@ int find_peaks(const std::vector<float>& xw, const std::vector<float>& yw, const
   const int nb = Detection_Work.n_background;
   Current_Background.make();
   int n_peaks = 0;
+
   Find_Peaks_And_Shoulders(CView(xg), CView(yg), CView(dy), CView(d2s), n, n_peaks, nb);
   Last_Extents.assign(xw.size(), 0);
   if (n_peaks == 0) return 0;

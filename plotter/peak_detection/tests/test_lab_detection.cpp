@@ -124,7 +124,9 @@ TEST(LabDetection, FamilyPeaksAboveFiveDeviationsAndNothingWhereThereIsNoPeak) {
   // from a peak four times higher, which make no top of their own.
   // lab_broad_gauss: a Gaussian peak 2.6 deviations high at 25.7585 over
   // its 39 points a FWHM, ten of its own deviations as a whole, beside two
-  // of 0.7 and 0.8 deviations.
+  // of 0.7 and 0.8 deviations. far_shoulder (make_far_shoulder.py, seed 3):
+  // a peak 90 deviations high 1.5 FWHM beside one 13 times higher, which a
+  // neighbour's width 10 % narrower than its own read as -540 counts.
   const struct { const char* name; float lo, hi; std::vector<double> also; double near = 0.5; } cases[] = {
       {"lab_two_phase", 20.0f, 100.0f, {}},
       {"lab_crowded_high", 20.0f, 80.0f, {30.592}},
@@ -132,7 +134,8 @@ TEST(LabDetection, FamilyPeaksAboveFiveDeviationsAndNothingWhereThereIsNoPeak) {
       {"lab_high_background", 10.0f, 100.0f, {}},
       {"lab_dense", 10.0f, 105.0f, {}, 0.6},
       {"lab_shoulder", 20.0f, 80.0f, {36.453, 54.3489, 64.9871}},
-      {"lab_broad_gauss", 20.0f, 80.0f, {25.7585}}};
+      {"lab_broad_gauss", 20.0f, 80.0f, {25.7585}},
+      {"far_shoulder", 34.0f, 43.0f, {38.43}}};
   for (const auto& k : cases) {
     SCOPED_TRACE(k.name);
     pd::Detection_Settings = pd::Detection_Conditions{};
