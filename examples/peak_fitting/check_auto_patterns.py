@@ -69,10 +69,7 @@ def run_plotter(program, folder, name):
     env = dict(os.environ, GUIKIT_BACKEND="headless", GUIKIT_SCRIPT="auto_fit.guikit", GUIKIT_TRANSCRIPT="tr.txt",
                HOME=os.path.join(folder, "home"), QUORVANE=os.path.join(folder, "home"))
     p = subprocess.run([program, name], cwd=folder, env=env, capture_output=True, text=True)
-    tr = os.path.join(folder, "tr.txt")
-    text = open(tr).read() if os.path.exists(tr) else ""
-    boxes = re.findall(r'^box "([^"]*)" [^"]*"(.*)" -> ', text, re.M)
-    return p.returncode, boxes[1:]
+    return p.returncode, transcript_boxes(os.path.join(folder, "tr.txt"))[1:]
 
 
 def area_deviations(folder):
@@ -110,19 +107,42 @@ def fitted_job(folder):
     return dict(x_lo=float(switch[0]), x_hi=float(switch[1]), background=background, peaks=peaks, refined=refined)
 
 
-def check(program, workdir, stem, scale):
+def write_pattern(stem, scale, folder):
+    """The pattern of `stem` with its counts times `scale` (no sigma column)
+    written into `folder` as NAME.xy; returns its points, the generating
+    model at each abscissa and the true peaks, in the same units."""
     name = os.path.basename(stem)
-    tag = "%s x%g" % (name, scale)
-    folder = os.path.join(workdir, "%s_x%g" % (name, scale))
-    shutil.rmtree(folder, ignore_errors=True)
-    os.makedirs(folder)
     data = rows(stem + ".xy")
     model = {round(r[0], 4): r[1] * scale for r in rows(stem + ".model")}
     truth = [(c, w, e, a * scale) for c, w, e, a in rows(stem + ".truth")]
     with open(os.path.join(folder, name + ".xy"), "w") as f:
         for x, y in ((r[0], r[1]) for r in data):
             f.write("%.4f %.7g\n" % (x, y * scale))
+    return data, model, truth
+
+
+def transcript_boxes(path):
+    """The message boxes of a transcript (title, text), the preferences
+    box first."""
+    text = open(path).read() if os.path.exists(path) else ""
+    return re.findall(r'^box "([^"]*)" [^"]*"(.*)" -> ', text, re.M)
+
+
+def check(program, workdir, stem, scale):
+    name = os.path.basename(stem)
+    tag = "%s x%g" % (name, scale)
+    folder = os.path.join(workdir, "%s_x%g" % (name, scale))
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+    data, model, truth = write_pattern(stem, scale, folder)
     rc, boxes = run_plotter(program, folder, name + ".xy")
+    return judge(tag, folder, data, model, truth, scale, rc, boxes)
+
+
+def judge(tag, folder, data, model, truth, scale, rc, boxes):
+    """The checks of one run whose files are in `folder`: returns the tag,
+    the result box's kind, the fit's and the model's chi-squares and the
+    faults found."""
     faults = []
     if rc != 0:
         faults.append("the plotter ended with status %d" % rc)

@@ -122,6 +122,15 @@ def find(title, timeout=30.0, settle=0.5):
     fail(f"no window titled '{title}' within {max(timeout, DEADLINE):.0f} s")
 
 
+def visible_windows():
+    """The program's visible windows: its main window, its dialogs and the
+    menus and submenus it has open."""
+    if _child is None:
+        return []
+    rc, out, _ = _run(["xdotool", "search", "--onlyvisible", "--pid", str(_child.pid), "."])
+    return out.split() if rc == 0 else []
+
+
 def gone(title, timeout=30.0):
     """Waits until no visible window has the title `title`."""
     end = _deadline(timeout)

@@ -1,0 +1,114 @@
+#!/usr/bin/python3
+"""The plotter's automatic path used by hand on a pattern of one very strong
+narrow peak (real input events):
+
+    flow_auto_fit.py SERAPONT STEM CHECKER_DIR WORK        (under xvfb-run)
+
+STEM names a pattern of examples/peak_fitting/auto (STEM.xy, .truth and
+.model: strong_peak_3_66000_0.3, six peaks, one 800 times its background,
+where the automatic background once ended at 29 degrees with points on the
+strong peak's flanks); CHECKER_DIR holds check_auto_patterns.py, whose
+checks judge the run. The pattern is given on the command line and the
+first start's preferences box answered by Return; then with the mouse:
+Tools -> Background -> Enable, Auto detection (its conditions dialog taken
+by Return), Disabled; Tools -> Profile fitting -> Enable, Auto detection
+(its dialog taken by Return), Start/Repeat Refinement, whose dialog gets 500
+typed as the number of cycles, "Vary all backg. points" clicked and
+"OK/Start Refinement" clicked; the result box answered by Return; File ->
+Exit. On disk, as the headless check holds them: the fitting window over
+the whole pattern, every true peak recovered (centre within 0.05 degrees,
+area within 10 %), no area of 0 or less, no error box, the chi-square at
+most 3 % above the generating model's, no background point inside a true
+peak; and the result box is "Information".
+"""
+import os
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests"))
+import flow  # noqa: E402
+
+TITLE = "Serapont-2006 Version: 0.50-2012"
+# Client pixels of the main window on a screen without a window manager:
+# the Tools menu, its Background and Profile fitting items, and the column
+# of their submenus (rows 22 pixels apart from the item's own row).
+TOOLS, BACKGROUND, FITTING, SUBMENU_X, ROW = (296, 8), (341, 139), (344, 73), 530, 22
+# Client pixels of the start dialog of the fit: the number of cycles, "Vary
+# all backg. points", "OK/Start Refinement".
+CYCLES, VARY_BACKGROUND, START = (163, 20), (77, 598), (1072, 692)
+START_TITLE = "Starting parameters for CWL data profile fitting procedure"
+
+
+def windows(n, what):
+    """Waits until the program shows n windows (the main one, its menus)."""
+    flow.wait_for(what, lambda: len(flow.visible_windows()) == n)
+
+
+def tool(submenu, row):
+    """Tools -> submenu -> its row-th item (0 the first), each menu waited
+    for before it is clicked."""
+    w = flow.find(TITLE)
+    windows(1, "the main window alone")
+    flow.click(w, *TOOLS)
+    windows(2, "the Tools menu")
+    flow.click(w, *submenu)
+    windows(3, "the submenu")
+    flow.click(w, SUBMENU_X, submenu[1] + ROW * row)
+
+
+def take_dialog(title):
+    """The conditions dialog `title` taken as it stands, by Return."""
+    flow.find(title)
+    flow.keys("Return")
+    flow.gone(title)
+
+
+def main():
+    program, stem, checker_dir, work = sys.argv[1:]
+    sys.path.insert(0, checker_dir)
+    import check_auto_patterns as checker  # noqa: E402
+
+    name = os.path.basename(stem)
+    transcript = os.path.join(work, "transcript.txt")
+    flow.start([program, name + ".xy"], work, env={"QUORVANE": os.path.join(work, "install"),
+                                                   "GUIKIT_TRANSCRIPT": transcript}, dirs=["install"])
+    data, model, truth = checker.write_pattern(stem, 1.0, work)
+    flow.find("Loading preferences file")
+    flow.keys("Return")
+    tool(BACKGROUND, 0)  # Enable
+    tool(BACKGROUND, 2)  # Auto detection
+    take_dialog("Background detect condition")
+    flow.wait_file(os.path.join(work, "background.xy"))
+    tool(BACKGROUND, 1)  # Disabled
+    tool(FITTING, 0)  # Enable
+    tool(FITTING, 2)  # Auto detection
+    take_dialog("Peaks detection condition")
+    tool(FITTING, 6)  # Start/Repeat Refinement
+    d = flow.find(START_TITLE)
+    flow.grab(os.path.join(work, "start_dialog.png"), d)
+    flow.click(d, *CYCLES)
+    flow.keys("ctrl+a")
+    flow.type_text("500")
+    flow.click(d, *VARY_BACKGROUND)
+    flow.click(d, *START)
+    flow.gone(START_TITLE)
+    box = flow.find("(Information Message|Warning Message|Error Message)", timeout=300)
+    flow.grab(os.path.join(work, "result_box.png"), box)
+    flow.keys("Return")
+    flow.wait_for("the result box written down",
+                  lambda: len(checker.transcript_boxes(transcript)) >= 2, timeout=60)
+    flow.find(TITLE)
+    flow.keys("alt+f", "x")
+    flow.ended_cleanly("the plotter")
+    boxes = checker.transcript_boxes(transcript)[1:]
+    tag, kind, chi2, chi2_model, faults = checker.judge(name + " by hand", work, data, model, truth, 1.0, 0, boxes)
+    if chi2 is not None:
+        print(f"{tag}: {kind}, chi-square {chi2:.5g} against the generating model's {chi2_model:.5g}")
+    if kind != "Information":
+        faults.append(f"the result box is '{kind}': " + (boxes[-1][1][:300] if boxes else "none"))
+    if faults:
+        flow.fail("; ".join(faults))
+    print("Serapont-2006: the automatic background and fit by hand over the whole pattern, every peak recovered")
+
+
+if __name__ == "__main__":
+    main()
