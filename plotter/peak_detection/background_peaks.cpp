@@ -1286,13 +1286,17 @@ void Keep_Peaks_Above_Background(CView xw, CView yw, int N, int& n_peaks) {
   for (int i = 0; i < n_peaks; ++i) {
     if (T.peak_background[i] < 0.0f) continue;
     const float sigma = std::max(T.peak_sigma[i], floor_sigma);
-    // A shoulder never more than what it stands over the background: a
-    // template beside a neighbour's can take up that neighbour's flank
-    // where the counts have no top. A top alone keeps its measure: the
+    // A shoulder never more than what it stands over the background and
+    // the tails of the strong tops: a template beside a neighbour's can
+    // take up that neighbour's flank where the counts have no top, and
+    // between two strong peaks their tails' sum with a noise top beside it
+    // made a shoulder of 3.5 deviations where they leave 0.5. A top alone
+    // keeps its measure (taken on the counts less those tails): the
     // smoothed counts at a narrow top stand well below it.
     const int nk = neighbour[static_cast<std::size_t>(i)];
     const float measured = heights[static_cast<std::size_t>(i)];
-    const float height = nk >= 0 ? std::min(measured, raw(i)) : measured;
+    const float over_tails = raw(i) - static_cast<float>(shapes_at(T.peak_x[i], i, -1, -1));
+    const float height = nk >= 0 ? std::min(measured, over_tails) : measured;
     heights[static_cast<std::size_t>(i)] = height;
     const float floor = nk >= 0 ? 0.03f * raw(nk) : 0.0f;
     // A shoulder's template trades with its neighbours' shapes: it counts

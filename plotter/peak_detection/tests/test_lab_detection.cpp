@@ -127,6 +127,9 @@ TEST(LabDetection, FamilyPeaksAboveFiveDeviationsAndNothingWhereThereIsNoPeak) {
   // of 0.7 and 0.8 deviations. far_shoulder (make_far_shoulder.py, seed 3):
   // a peak 90 deviations high 1.5 FWHM beside one 13 times higher, which a
   // neighbour's width 10 % narrower than its own read as -540 counts.
+  // forty_peaks (make_forty_peaks.py): 40 peaks at random over 96 degrees,
+  // 10,001 points, where the tails of two strong peaks 1.4 degrees apart
+  // with a noise top beside them made a shoulder at 88.56.
   const struct { const char* name; float lo, hi; std::vector<double> also; double near = 0.5; } cases[] = {
       {"lab_two_phase", 20.0f, 100.0f, {}},
       {"lab_crowded_high", 20.0f, 80.0f, {30.592}},
@@ -135,7 +138,8 @@ TEST(LabDetection, FamilyPeaksAboveFiveDeviationsAndNothingWhereThereIsNoPeak) {
       {"lab_dense", 10.0f, 105.0f, {}, 0.6},
       {"lab_shoulder", 20.0f, 80.0f, {36.453, 54.3489, 64.9871}},
       {"lab_broad_gauss", 20.0f, 80.0f, {25.7585}},
-      {"far_shoulder", 34.0f, 43.0f, {38.43}}};
+      {"far_shoulder", 34.0f, 43.0f, {38.43}},
+      {"forty_peaks", 10.0f, 110.0f, {}}};
   for (const auto& k : cases) {
     SCOPED_TRACE(k.name);
     pd::Detection_Settings = pd::Detection_Conditions{};
