@@ -37,20 +37,10 @@ import math
 import os
 import re
 import shutil
-import subprocess
 import sys
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-
-
-def rows(path, comments="#!"):
-    out = []
-    with open(path) as f:
-        for line in f:
-            s = line.strip()
-            if s and s[0] not in comments:
-                out.append([float(v) for v in s.replace(",", " ").split()])
-    return out
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from peak_runs import fitted_job, rows, run_plotter, transcript_boxes  # noqa: E402,F401
 
 
 def pv(d, fwhm, eta):
@@ -63,15 +53,6 @@ def pv_height(area, fwhm, eta):
     return area / (fwhm * (eta * math.pi / 2.0 + (1.0 - eta) * math.sqrt(math.pi / (4.0 * math.log(2.0)))))
 
 
-def run_plotter(program, folder, name):
-    os.makedirs(os.path.join(folder, "home"), exist_ok=True)
-    shutil.copy(os.path.join(HERE, "auto_fit.guikit"), folder)
-    env = dict(os.environ, GUIKIT_BACKEND="headless", GUIKIT_SCRIPT="auto_fit.guikit", GUIKIT_TRANSCRIPT="tr.txt",
-               HOME=os.path.join(folder, "home"), QUORVANE=os.path.join(folder, "home"))
-    p = subprocess.run([program, name], cwd=folder, env=env, capture_output=True, text=True)
-    return p.returncode, transcript_boxes(os.path.join(folder, "tr.txt"))[1:]
-
-
 def area_deviations(folder):
     """The standard deviations of the fitted areas, from the listing."""
     out = {}
@@ -80,31 +61,6 @@ def area_deviations(folder):
             for k, v, s in re.findall(r"Intensity_(\d+)\s+\d+\s+(\S+)\s+(\S+)", open(os.path.join(folder, f)).read()):
                 out[int(k)] = float(s)
     return out
-
-
-def fitted_job(folder):
-    """The window, background points and peaks (position, area) of the refined .pik."""
-    piks = sorted(f for f in os.listdir(folder) if f.endswith(".pik"))
-    if not piks:
-        return None
-    lines = open(os.path.join(folder, piks[0])).read().split("\n")
-    switch = [l for l in lines[2:] if l.strip() and not l.lstrip().startswith("!")][0].split()
-    bg_at = lines.index("!     2Theta        Background   Flag ") + 1
-    background, refined = [], 0
-    for l in lines[bg_at:]:
-        if l.startswith("!"):
-            break
-        background.append(float(l.split()[0]))
-        refined += 1 if int(l.split()[2]) != 0 else 0
-    pk_at = lines.index("!       2Theta     Intensity    Shift-FWHM     Shift-Eta    Flags ") + 1
-    peaks = []
-    for l in lines[pk_at:]:
-        if l.startswith("!"):
-            break
-        v = l.split()
-        peaks.append((float(v[0]), float(v[1])))
-        refined += sum(1 for f in v[4:8] if int(f) != 0)
-    return dict(x_lo=float(switch[0]), x_hi=float(switch[1]), background=background, peaks=peaks, refined=refined)
 
 
 def write_pattern(stem, scale, folder):
@@ -119,13 +75,6 @@ def write_pattern(stem, scale, folder):
         for x, y in ((r[0], r[1]) for r in data):
             f.write("%.4f %.7g\n" % (x, y * scale))
     return data, model, truth
-
-
-def transcript_boxes(path):
-    """The message boxes of a transcript (title, text), the preferences
-    box first."""
-    text = open(path).read() if os.path.exists(path) else ""
-    return re.findall(r'^box "([^"]*)" [^"]*"(.*)" -> ', text, re.M)
 
 
 def check(program, workdir, stem, scale):

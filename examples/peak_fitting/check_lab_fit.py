@@ -22,25 +22,8 @@ import math
 import os
 import sys
 
-
-def rows(path, comments="#!"):
-    with open(path) as f:
-        return [[float(v) for v in l.split()] for l in f if l.strip() and l.lstrip()[0] not in comments]
-
-
-def fitted_job(folder):
-    """The window and the peaks (position, area) of the refined .pik."""
-    piks = sorted(f for f in os.listdir(folder) if f.endswith(".pik"))
-    lines = open(os.path.join(folder, piks[0])).read().split("\n")
-    switch = [l for l in lines[2:] if l.strip() and not l.lstrip().startswith("!")][0].split()
-    at = lines.index("!       2Theta     Intensity    Shift-FWHM     Shift-Eta    Flags ") + 1
-    peaks = []
-    for l in lines[at:]:
-        if l.startswith("!"):
-            break
-        v = l.split()
-        peaks.append((float(v[0]), float(v[1])))
-    return float(switch[0]), float(switch[1]), peaks
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from peak_runs import fitted_job, rows  # noqa: E402
 
 
 def extent(c, w, eta, h, s):
@@ -68,7 +51,8 @@ if ours > 1.02 * fityk:
     faults.append("the fit's WSSR %.3f is more than 2 %% above fityk's %.3f" % (ours, fityk))
 if len(sys.argv) > 3:
     truth = rows(sys.argv[3])
-    x_lo, x_hi, peaks = fitted_job(folder)
+    job = fitted_job(folder)
+    x_lo, x_hi, peaks = job["x_lo"], job["x_hi"], job["peaks"]
     for c, w, e, a, h, hs in truth:
         if not x_lo < c < x_hi:
             faults.append("the true peak at %.4f lies outside the fitting window %.4f to %.4f" % (c, x_lo, x_hi))

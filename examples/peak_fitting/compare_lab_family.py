@@ -39,39 +39,7 @@ import tempfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import make_lab_family  # noqa: E402
-
-
-def rows(path, comment):
-    with open(path) as f:
-        return [[float(v) for v in l.replace(",", " ").split()] for l in f
-                if l.strip() and not l.lstrip().startswith(comment)]
-
-
-def run_plotter(program, name, folder):
-    os.makedirs(os.path.join(folder, "home"))
-    shutil.copy(os.path.join(HERE, "auto_fit.guikit"), folder)
-    env = dict(os.environ, GUIKIT_BACKEND="headless", GUIKIT_SCRIPT="auto_fit.guikit", GUIKIT_TRANSCRIPT="tr.txt",
-               HOME=os.path.join(folder, "home"), QUORVANE=os.path.join(folder, "home"))
-    p = subprocess.run([program, name + ".xy"], cwd=folder, env=env, capture_output=True, text=True)
-    text = open(os.path.join(folder, "tr.txt")).read() if os.path.exists(os.path.join(folder, "tr.txt")) else ""
-    boxes = re.findall(r'^box "([^"]*)" [^"]*"(.*)" -> ', text, re.M)
-    return p.returncode, boxes[1:] if boxes else []
-
-
-def pik_background(folder):
-    """The background abscissae and heights of the refined job file."""
-    piks = [f for f in os.listdir(folder) if f.endswith(".pik")]
-    if not piks:
-        return []
-    lines = open(os.path.join(folder, piks[0])).read().split("\n")
-    start = lines.index("!     2Theta        Background   Flag ") + 1
-    out = []
-    for l in lines[start:]:
-        if l.startswith("!"):
-            break
-        x, y, _ = l.split()
-        out.append((float(x), float(y)))
-    return out
+from peak_runs import fitted_job, rows, run_plotter  # noqa: E402
 
 
 def fityk_wssr(fit_rows, knots, truth):
@@ -117,15 +85,15 @@ def compare(program, spec, keep=None):
     name = spec["name"]
     with tempfile.TemporaryDirectory() as tmp:
         x, y, truth = make_lab_family.write(spec, tmp)
-        rc, boxes = run_plotter(program, name, tmp)
-        found = [r[0] for r in rows(os.path.join(tmp, "peak.aps"), "!")] if os.path.exists(
+        rc, boxes = run_plotter(program, tmp, name + ".xy")
+        found = [r[0] for r in rows(os.path.join(tmp, "peak.aps"))] if os.path.exists(
             os.path.join(tmp, "peak.aps")) else []
         hits, spurious = match(truth, found)
         fit_path = os.path.join(tmp, "LM_fit.xy")
         result = dict(name=name, rc=rc, boxes=boxes, truth=truth, hits=hits, spurious=spurious)
         if not os.path.exists(fit_path):
             return result
-        fit = rows(fit_path, "!")
+        fit = rows(fit_path)
         ours = sum(((yo - yc) / s) ** 2 for _, yo, yc, s in fit)
         # The worst mean residual over one degree, in deviations of a point
         # (a background above or below the data for a degree shows here).
@@ -138,7 +106,8 @@ def compare(program, spec, keep=None):
                 j += 1
             if x0 - res[0][0] >= 1.0:
                 worst = max(worst, abs(acc / (i - j + 1)))
-        knots = pik_background(tmp)
+        job = fitted_job(tmp)
+        knots = [(x0, y0) for x0, y0, _ in job["background"]] if job else []
         n_ours = len(knots) + 4 * len(found)
         fk, n_fk = fityk_wssr(fit, knots, truth)
         result.update(points=len(fit), ours=ours, n_ours=n_ours, fityk=fk, n_fityk=n_fk, worst=worst)
