@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "library/text/text_basics.h"
+#include "platform/os/files.h"
 #include "platform/runtime/fixed_text.h"
 #include "refinement/run/job_files.h"
 
@@ -19,13 +20,7 @@ std::string trimmed(std::string_view s) {
   return std::string(runtime::Trim_Right(s.substr(a)));
 }
 
-fs::path absolute_of(const fs::path& p) {
-  std::error_code ec;
-  fs::path a = fs::absolute(p, ec);
-  if (ec) a = p;
-  fs::path c = fs::weakly_canonical(a, ec);
-  return ec ? a.lexically_normal() : c;
-}
+fs::path absolute_of(const fs::path& p) { return fs::path(os::absolute_name(p.string())); }
 
 Console_Command usage(std::string why) {
   Console_Command c;
