@@ -9,8 +9,8 @@
 // in its working folder, with its output in <working folder>/<name>.shuffled.log;
 // up to <jobs> (default 4) run at once. The seed (the same for every
 // program: <seed> when given, else from the clock, 1 to 99999) is printed,
-// and for every program that fails the tail of its log, so that its order can
-// be replayed. Exit status 0 when every program passes.
+// and for every program that fails its failures and the tail of its log, so
+// that its order can be replayed. Exit status 0 when every program passes.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -59,13 +59,23 @@ pid_t start(const Program& p) {
   return rc == 0 ? pid : -1;
 }
 
-// The last lines of the log.
+// The failures gtest reported (each "Failure" line with the 12 lines after
+// it, and the "[  FAILED  ]" lines), then the last lines of the log: a
+// program whose tests print much would otherwise hide which test failed.
 void report(const Program& p, const std::string& why) {
   std::ifstream in(p.log);
   std::vector<std::string> lines;
   for (std::string l; std::getline(in, l);) lines.push_back(l);
   std::printf("FAILED %s (%s), replay: %s --gtest_shuffle --gtest_random_seed=%d\n", base_name(p.path).c_str(),
               why.c_str(), p.path.c_str(), seed);
+  std::size_t shown_to = 0;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const bool failure = lines[i].find(": Failure") != std::string::npos;
+    if (!failure && lines[i].rfind("[  FAILED  ]", 0) != 0) continue;
+    const std::size_t to = std::min(lines.size(), failure ? i + 13 : i + 1);
+    for (std::size_t k = std::max(i, shown_to); k < to; ++k) std::printf("  ! %s\n", lines[k].c_str());
+    shown_to = std::max(shown_to, to);
+  }
   const std::size_t from = lines.size() > 30 ? lines.size() - 30 : 0;
   for (std::size_t i = from; i < lines.size(); ++i) std::printf("  | %s\n", lines[i].c_str());
 }

@@ -4,6 +4,7 @@
 // part-way.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -82,6 +83,33 @@ int open_when_read(const fs::path& path, pid_t pid) {
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   return -1;
+}
+
+// Whether `pid` has ended; the process is left to be waited for.
+bool has_ended(pid_t pid) {
+  siginfo_t info{};
+  return ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
+}
+
+// What `pid` writes into the non-blocking reading end `fd`, read until
+// `until` shows, `pid` has ended and all it wrote is read, or five minutes
+// have passed. A FIFO that no writer has opened yet reads as empty.
+std::string read_until(int fd, pid_t pid, const std::string& until) {
+  std::string seen;
+  char buf[512];
+  const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+  while (seen.find(until) == std::string::npos && std::chrono::steady_clock::now() < end) {
+    pollfd wait_for{fd, POLLIN, 0};
+    ::poll(&wait_for, 1, 100);
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n > 0) {
+      seen.append(buf, static_cast<std::size_t>(n));
+      continue;
+    }
+    if (n < 0 && errno != EAGAIN && errno != EINTR) break;
+    if (has_ended(pid)) break;
+  }
+  return seen;
 }
 }  // namespace
 
@@ -162,40 +190,48 @@ TEST(JobLock, ASecondRunOfTheJobIsRefusedAtOnce) {
 }
 
 // A run killed in its second cycle leaves its listings up to the first: they
-// are written as the run goes, not kept for its end.
+// are written as the run goes, not kept for its end. Its messages are small
+// enough for the pipe, so on a loaded machine the run may end before the
+// kill lands; it is then run again.
 TEST(KilledRun, LeavesItsListingUpToTheLastCycle) {
   const fs::path dir = fs::path(QV_TEST_OUTPUT_DIR) / "killed_run";
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  for (const char* f : {"rutile.pcr", "rutile.dat"}) fs::copy_file(fs::path(QV_SOURCE_DIR) / "examples/rutile" / f, dir / f);
-  int out[2];
-  ASSERT_EQ(::pipe(out), 0);
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_adddup2(&fa, out[1], 1);
-  posix_spawn_file_actions_addclose(&fa, out[0]);
-  std::string program = QV_ZQ2K, job = (dir / "rutile").string();
-  char* argv[] = {program.data(), job.data(), nullptr};
-  pid_t pid = 0;
-  ASSERT_EQ(posix_spawn(&pid, program.c_str(), &fa, nullptr, argv, environ), 0);
-  posix_spawn_file_actions_destroy(&fa);
-  ::close(out[1]);
-  // The messages until the second cycle begins, then the kill.
   std::string seen;
-  char buf[4096];
-  int cycles = 0;
-  while (cycles < 2) {
-    const ssize_t n = ::read(out[0], buf, sizeof buf);
-    if (n <= 0) break;
-    seen.append(buf, static_cast<std::size_t>(n));
+  int cycles = 0, ws = 0;
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    for (const char* f : {"rutile.pcr", "rutile.dat"}) fs::copy_file(fs::path(QV_SOURCE_DIR) / "examples/rutile" / f, dir / f);
+    int out[2];
+    ASSERT_EQ(::pipe(out), 0);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_adddup2(&fa, out[1], 1);
+    posix_spawn_file_actions_addclose(&fa, out[0]);
+    std::string program = QV_ZQ2K, job = (dir / "rutile").string();
+    char* argv[] = {program.data(), job.data(), nullptr};
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, program.c_str(), &fa, nullptr, argv, environ), 0);
+    posix_spawn_file_actions_destroy(&fa);
+    ::close(out[1]);
+    // The messages until the second cycle begins, then the kill (on a loaded
+    // machine one read may bring the third cycle's start too).
+    seen.clear();
+    char buf[4096];
     cycles = 0;
-    for (std::size_t at = seen.find(">>> CYCLE:"); at != std::string::npos; at = seen.find(">>> CYCLE:", at + 1)) ++cycles;
+    while (cycles < 2) {
+      const ssize_t n = ::read(out[0], buf, sizeof buf);
+      if (n <= 0) break;
+      seen.append(buf, static_cast<std::size_t>(n));
+      cycles = 0;
+      for (std::size_t at = seen.find(">>> CYCLE:"); at != std::string::npos; at = seen.find(">>> CYCLE:", at + 1)) ++cycles;
+    }
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &ws, 0);
+    ::close(out[0]);
+    if (cycles < 2 || WIFSIGNALED(ws)) break;
   }
-  ::kill(pid, SIGKILL);
-  int ws = 0;
-  ::waitpid(pid, &ws, 0);
-  ::close(out[0]);
-  ASSERT_EQ(cycles, 2) << seen;
+  ASSERT_GE(cycles, 2) << seen;
+  ASSERT_TRUE(WIFSIGNALED(ws)) << "every run ended before its kill";
   for (const char* f : {"rutile.out", "rutile.sum"}) {
     const std::string listing = slurp(dir / f);
     EXPECT_NE(listing.find("M U L T I -- P A T T E R N"), std::string::npos) << f << " holds:\n" << listing;
@@ -210,7 +246,8 @@ TEST(KilledRun, LeavesItsListingUpToTheLastCycle) {
 // the block of every temperature done: each is written out when its
 // temperature ends. The messages are read through a pipe (or the log, a
 // FIFO) of one page, so the search cannot run far past the temperature the
-// test waits for, and is killed there.
+// test waits for (the rest of its messages fill two pages), and is killed
+// there.
 TEST(KilledSearch, AnnealingKeepsTheTemperaturesDone) {
   for (const bool with_log : {false, true}) {
     SCOPED_TRACE(with_log ? "messages to a log file" : "messages to standard output");
@@ -219,15 +256,26 @@ TEST(KilledSearch, AnnealingKeepsTheTemperaturesDone) {
     fs::create_directories(dir);
     for (const char* f : {"anneal.pcr", "anneal.int"}) fs::copy_file(fs::path(QV_SOURCE_DIR) / "examples/anneal" / f, dir / f);
     const fs::path log = dir / "run.log";
-    if (with_log) {
-      ASSERT_EQ(::mkfifo(log.c_str(), 0644), 0);
-    }
+    // The messages' reading end is one page before the search starts (a
+    // pipe resized once the run has written to it could already hold the
+    // whole search): standard output's pipe, or the log, a FIFO opened here
+    // first, so that the run's open of it finds a reader.
     int out[2];
     ASSERT_EQ(::pipe(out), 0);
+    int messages = out[0];
+    if (with_log) {
+      ASSERT_EQ(::mkfifo(log.c_str(), 0644), 0);
+      messages = ::open(log.c_str(), O_RDONLY | O_NONBLOCK);
+      ASSERT_GE(messages, 0);
+    }
+    ASSERT_GE(::fcntl(messages, F_SETPIPE_SZ, 4096), 4096);
+    ASSERT_LT(::fcntl(messages, F_GETPIPE_SZ), 8192);
+    ::fcntl(messages, F_SETFL, ::fcntl(messages, F_GETFL) | O_NONBLOCK);
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
     posix_spawn_file_actions_adddup2(&fa, out[1], 1);
     posix_spawn_file_actions_addclose(&fa, out[0]);
+    if (with_log) posix_spawn_file_actions_addclose(&fa, messages);
     posix_spawn_file_actions_addopen(&fa, 2, (dir / "err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     std::string program = QV_ZQ2K, job = (dir / "anneal").string(), data = "anneal.int", log_arg = log.string();
     std::vector<char*> argv{program.data(), job.data()};
@@ -237,18 +285,7 @@ TEST(KilledSearch, AnnealingKeepsTheTemperaturesDone) {
     ASSERT_EQ(posix_spawn(&pid, program.c_str(), &fa, nullptr, argv.data(), environ), 0);
     posix_spawn_file_actions_destroy(&fa);
     ::close(out[1]);
-    // The messages: the log's reading end (opened once the run, holding the
-    // job, opens the log), or standard output.
-    const int messages = with_log ? ::open(log.c_str(), O_RDONLY) : out[0];
-    ASSERT_GE(messages, 0);
-    ::fcntl(messages, F_SETPIPE_SZ, 4096);
-    std::string seen;
-    char buf[512];
-    while (seen.find(" => NT:   3 ") == std::string::npos) {
-      const ssize_t n = ::read(messages, buf, sizeof buf);
-      if (n <= 0) break;
-      seen.append(buf, static_cast<std::size_t>(n));
-    }
+    const std::string seen = read_until(messages, pid, " => NT:   3 ");
     ::kill(pid, SIGKILL);
     int ws = 0;
     ::waitpid(pid, &ws, 0);
