@@ -1605,14 +1605,12 @@ struct Background_Tables {
 };
 
 // The sum of the peaks' modelled profiles at each window point (each
-// pseudo-Voigt of Peak_Extents out to 25 of its FWHM), and the points inside
-// a peak's core.
-void peaks_profile(const std::vector<float>& xw, const std::vector<float>& yw, int n_peaks, std::vector<float>& model,
-                   std::vector<char>& cores) {
-  const int N = static_cast<int>(xw.size());
+// pseudo-Voigt of their reach, Peak_Extents, out to 25 of its FWHM), and the
+// points inside a peak's core.
+void peaks_profile(const std::vector<float>& xw, const std::vector<Peak_Reach>& reach, int n_peaks,
+                   std::vector<float>& model, std::vector<char>& cores) {
   model.assign(xw.size(), 0.0f);
   cores.assign(xw.size(), 0);
-  const std::vector<Peak_Reach> reach = Peak_Extents(CView(xw), CView(yw), N, n_peaks);
   for (int i = 0; i < n_peaks; ++i) {
     const float p = Detection_Work.peak_x[static_cast<std::size_t>(i)];
     const Peak_Reach& r = reach[static_cast<std::size_t>(i)];
@@ -1629,12 +1627,11 @@ void peaks_profile(const std::vector<float>& xw, const std::vector<float>& yw, i
 
 // The window points where the extent of a peak on the left and that of one
 // on the right meet, outside the core of every peak (where it stands three
-// deviations of the noise), and the half window in points of a mean over a
-// local FWHM at each point.
-std::vector<char> peak_valleys(const std::vector<float>& xw, const std::vector<float>& yw, int n_peaks) {
+// deviations of the noise), from the peaks' reach (Peak_Extents), and the
+// half window in points of a mean over a local FWHM at each point.
+std::vector<char> peak_valleys(const std::vector<float>& xw, const std::vector<Peak_Reach>& reach, int n_peaks) {
   const int N = static_cast<int>(xw.size());
   std::vector<char> left(xw.size(), 0), right(xw.size(), 0), core(xw.size(), 0), valley(xw.size(), 0);
-  const std::vector<Peak_Reach> reach = Peak_Extents(CView(xw), CView(yw), N, n_peaks);
   for (int i = 0; i < n_peaks; ++i) {
     const float p = Detection_Work.peak_x[static_cast<std::size_t>(i)];
     const Peak_Reach& r = reach[static_cast<std::size_t>(i)];
@@ -1903,9 +1900,12 @@ void Detect_Background_Peaks(const diffraction_patterns::Diffraction_Pattern_Typ
       Select_Background_Points(CView(xw), CView(yw), N, CView(dy), static_cast<int>(dy.size()), count, o);
       return count;
     }
-    valleys = peak_valleys(xw, yw, static_cast<int>(Detection_Work.peak_x.size()));
+    // The peaks' reach, measured once for the valleys and the model.
+    const int n_peaks = static_cast<int>(Detection_Work.peak_x.size());
+    const std::vector<Peak_Reach> reach = Peak_Extents(CView(xw), CView(yw), N, n_peaks);
+    valleys = peak_valleys(xw, reach, n_peaks);
     half_widths = half_fwhm_points(xw, valleys);
-    peaks_profile(xw, yw, static_cast<int>(Detection_Work.peak_x.size()), model, cores);
+    peaks_profile(xw, reach, n_peaks, model, cores);
     o.valleys = &valleys;
     o.half_widths = &half_widths;
     o.peaks_model = &model;
