@@ -1368,40 +1368,16 @@ float lorentzian_fraction(CView xw, CView yw, int N, float p, float w, float& at
   bool any = false;
   for (int k = 0; k <= 35; ++k) {
     const double width = k == 15 ? w : w * (0.7 + 0.02 * k);
-    double m[4][5] = {}, yy = 0.0;
+    Small_Fit fit(4);
     for (const float* q = first; q < last; ++q) {
       const int j = static_cast<int>(q - xw.data()) + 1;
       const double u = (xw(j) - p) / width;
       const double f[4] = {std::exp(-2.7725887 * u * u), 1.0 / (1.0 + 4.0 * u * u), 1.0, (xw(j) - p) / w};
-      for (int a = 0; a < 4; ++a) {
-        m[a][4] += f[a] * yw(j);
-        for (int c = 0; c < 4; ++c) m[a][c] += f[a] * f[c];
-      }
-      yy += static_cast<double>(yw(j)) * yw(j);
+      fit.add(f, yw(j));
     }
-    double b[4];
-    for (int a = 0; a < 4; ++a) b[a] = m[a][4];
-    bool singular = false;
-    for (int c = 0; c < 4 && !singular; ++c) {
-      int piv = c;
-      for (int a = c + 1; a < 4; ++a)
-        if (std::fabs(m[a][c]) > std::fabs(m[piv][c])) piv = a;
-      if (!(std::fabs(m[piv][c]) > 0.0)) {
-        singular = true;
-        break;
-      }
-      for (int e = 0; e <= 4; ++e) std::swap(m[c][e], m[piv][e]);
-      for (int a = 0; a < 4; ++a) {
-        if (a == c) continue;
-        const double g = m[a][c] / m[c][c];
-        for (int e = c; e <= 4; ++e) m[a][e] -= g * m[c][e];
-      }
-    }
-    if (singular) continue;
-    // The least-squares sum left: y.y less the solution's projection.
-    double ssr = yy;
-    for (int a = 0; a < 4; ++a) ssr -= m[a][4] / m[a][a] * b[a];
-    const double g = m[0][4] / m[0][0], l = m[1][4] / m[1][1];
+    double x[4];
+    if (!fit.solve(x)) continue;
+    const double ssr = fit.squares(x), g = x[0], l = x[1];
     if (!(std::max(g, 0.0) + std::max(l, 0.0) > 0.0)) continue;
     if (k == 15) at_w = static_cast<float>(std::max(l, 0.0) / (std::max(g, 0.0) + std::max(l, 0.0)));
     if (!any || ssr < best_ssr) {
