@@ -11,6 +11,7 @@
 #include "library/text/text_basics.h"
 #include "platform/guikit/controls.h"
 #include "platform/guikit/dialogs.h"
+#include "plotter/peak_detection/counting_noise.h"
 #include "plotter/peak_detection/peak_detection.h"
 #include "plotter/plot_state/plot_limits.h"
 #include "plotter/plot_state/point_tables.h"
@@ -180,8 +181,7 @@ void share_isolated_widths(ps::Peak_Mark_Table_Type& t, int count, bool two_thet
       if (alone[static_cast<std::size_t>(k)]) w.push_back(start[static_cast<std::size_t>(k)]);
     }
     if (w.empty()) continue;
-    std::nth_element(w.begin(), w.begin() + static_cast<std::ptrdiff_t>(w.size() / 2), w.end());
-    const float m = w[w.size() / 2];
+    const float m = peak_detection::Upper_Median(w);
     const float own = start[static_cast<std::size_t>(i)];
     const bool across = !alone[static_cast<std::size_t>(i)] && m < own;
     if (across || own < 0.5f * m) {

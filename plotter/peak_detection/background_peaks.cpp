@@ -150,18 +150,11 @@ bool all_finite(const std::vector<float>& v) {
   return std::all_of(v.begin(), v.end(), [](float a) { return std::isfinite(a); });
 }
 
-float median_of(std::vector<float> v) {
-  if (v.empty()) return 0.0f;
-  const auto mid = v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2);
-  std::nth_element(v.begin(), mid, v.end());
-  return *mid;
-}
-
 // The standard deviation of white noise from the second differences
 // y(i) - (y(i-1) + y(i+1))/2 (whose variance is 1.5 times the points'), by
 // their median absolute value, which a few peaks do not move.
 float noise_of_second_differences(const std::vector<float>& d) {
-  return 1.4826f * median_of(d) / std::sqrt(1.5f);
+  return 1.4826f * Upper_Median(d) / std::sqrt(1.5f);
 }
 
 // Unit-height pseudo-Voigt of mixing 0.5 and FWHM w at the offset d: the
@@ -395,13 +388,13 @@ void Select_Background_Points(CView xw, CView yw, int N, CView dy, int n, int& c
   }
   if (changes.empty())
     for (int k = 1; k <= n - 2; ++k) changes.push_back(std::fabs(dy(k) - dy(k + 2)));
-  const float noise_change = median_of(changes);
+  const float noise_change = Upper_Median(changes);
   float median_sd = 0.0f;
   if (var) {
     std::vector<float> sd;
     for (int i = 1; i <= N; ++i)
       if (free_point(i)) sd.push_back(std::sqrt(variance(i)));
-    median_sd = median_of(sd);
+    median_sd = Upper_Median(sd);
   }
   auto limit_at = [&](int i) {
     const float scale = var && median_sd > 0.0f ? std::sqrt(variance(i)) / median_sd : 1.0f;
@@ -508,7 +501,7 @@ void Select_Background_Points(CView xw, CView yw, int N, CView dy, int n, int& c
     {
       std::vector<float> ys;
       for (int j : pts) ys.push_back(level_of(j));
-      const float half = median_of(ys);
+      const float half = Upper_Median(ys);
       for (int k = 0; k < np; ++k) use[static_cast<std::size_t>(k)] = level_of(pts[k]) <= half;
     }
     const double xm = xw(pts[np / 2]);
@@ -614,7 +607,7 @@ void Select_Background_Points(CView xw, CView yw, int N, CView dy, int n, int& c
   std::vector<float> known;
   for (float s : T.background_sigma)
     if (s > 0.0f) known.push_back(s);
-  const float typical = median_of(known);
+  const float typical = Upper_Median(known);
   for (float& s : T.background_sigma)
     if (!(s > 0.0f)) s = typical;
   count = found;
@@ -1029,7 +1022,7 @@ float Local_Width(float x) {
     if (hi >= m || (lo >= 0 && x - T.width_x[lo] <= T.width_x[hi] - x)) w.push_back(T.width_w[lo--]);
     else w.push_back(T.width_w[hi++]);
   }
-  return median_of(w);
+  return Upper_Median(w);
 }
 
 void Keep_Peaks_Above_Background(CView xw, CView yw, int N, int& n_peaks) {
@@ -1407,8 +1400,8 @@ std::vector<Peak_Reach> Peak_Extents(CView xw, CView yw, int N, int n_peaks) {
     if (eta[static_cast<std::size_t>(i)] >= 0.0f) strong.push_back(eta[static_cast<std::size_t>(i)]);
     if (fitted[static_cast<std::size_t>(i)] >= 0.0f) strong_fitted.push_back(fitted[static_cast<std::size_t>(i)]);
   }
-  const float typical = strong.empty() ? 0.5f : median_of(strong);
-  const float typical_fitted = strong_fitted.empty() ? 0.5f : median_of(strong_fitted);
+  const float typical = strong.empty() ? 0.5f : Upper_Median(strong);
+  const float typical_fitted = strong_fitted.empty() ? 0.5f : Upper_Median(strong_fitted);
   for (int i = 0; i < n_peaks; ++i) {
     const float p = T.peak_x[static_cast<std::size_t>(i)], w = Local_Width(p);
     const float s = T.peak_sigma[static_cast<std::size_t>(i)], h = T.peak_height[static_cast<std::size_t>(i)];
@@ -1671,7 +1664,7 @@ void keep_background_points_that_count(const std::vector<float>& xw, const std::
   if (K <= 2 || N < 2) return;
   const bool with_var = variances && variances->size() >= static_cast<std::size_t>(N);
   std::vector<float> sd_known(T.background_sigma.begin(), T.background_sigma.begin() + K);
-  const double typical_var = std::max(double(median_of(sd_known)) * median_of(sd_known), 1e-30);
+  const double typical_var = std::max(double(Upper_Median(sd_known)) * Upper_Median(sd_known), 1e-30);
   // The points the sums run over: those outside every extent, and those of
   // the means that gave the valley points their heights.
   T.background_window.resize(static_cast<std::size_t>(K), 0);

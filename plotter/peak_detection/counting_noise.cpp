@@ -6,16 +6,12 @@
 
 namespace qv::peak_detection {
 
-namespace {
-
-float median_of(std::vector<float> v) {
+float Upper_Median(std::vector<float> v) {
   if (v.empty()) return 0.0f;
   const auto mid = v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2);
   std::nth_element(v.begin(), mid, v.end());
   return *mid;
 }
-
-}  // namespace
 
 bool Variances_Are_Counts(const std::vector<float>& y, const std::vector<float>& variances) {
   if (y.empty() || y.size() != variances.size()) return false;
@@ -42,13 +38,13 @@ float Counting_Gain(const std::vector<float>& y, const std::vector<char>& use, i
   if (z.size() < 10) return 0.0f;
   // The robust deviation of z, from the median of |z| without the values
   // beyond 3.5 of it, until it stays.
-  float s = 1.4826f * median_of(z);
+  float s = 1.4826f * Upper_Median(z);
   std::vector<float> kept;
   for (int round = 0; round < 20 && s > 0.0f; ++round) {
     kept.clear();
     for (float a : z)
       if (a <= 3.5f * s) kept.push_back(a);
-    const float t = 1.4826f * median_of(kept);
+    const float t = 1.4826f * Upper_Median(kept);
     if (std::fabs(t - s) <= 1e-4f * s) break;
     s = t;
   }

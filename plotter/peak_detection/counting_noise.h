@@ -34,6 +34,10 @@ bool Variances_Are_Counts(const std::vector<float>& y, const std::vector<float>&
 float Counting_Gain(const std::vector<float>& y, const std::vector<char>& use, int* triples = nullptr,
                     const std::vector<float>* values = nullptr);
 
+// The middle value of v (the upper of the two middle ones for an even
+// count), 0 when v is empty: a robust level that a few outliers do not move.
+float Upper_Median(std::vector<float> v);
+
 // Whether a measured gain rescales the variances: it is known (positive)
 // and lies outside 0.5 to 2.
 bool Gain_Rescales(float gain);

@@ -15,6 +15,7 @@
 #include "platform/runtime/edit_format.h"
 #include "platform/runtime/units.h"
 #include "library/peaks/cw_peak_shapes.h"
+#include "plotter/peak_detection/counting_noise.h"
 #include "plotter/peak_fitting/brent_root.h"
 #include "plotter/peak_fitting/fit_points.h"
 #include "plotter/peak_fitting/fit_state.h"
@@ -207,8 +208,7 @@ std::vector<std::string> residual_runs(int n_act) {
     if (w > 0 && std::isfinite(w)) widths.push_back(w);
   }
   if (widths.empty()) return out;
-  std::nth_element(widths.begin(), widths.begin() + static_cast<std::ptrdiff_t>(widths.size() / 2), widths.end());
-  const float fwhm = widths[widths.size() / 2];
+  const float fwhm = peak_detection::Upper_Median(widths);
   const float step = (FP.Fit_X.back() - FP.Fit_X.front()) / static_cast<float>(m - 1);
   if (!(step > 0)) return out;
   const int W = std::min(m, std::max(20, static_cast<int>(std::lround(10.0f * fwhm / step))));
