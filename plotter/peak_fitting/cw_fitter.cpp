@@ -43,6 +43,13 @@ float& val(int i) { return Fit_Vector.values[static_cast<std::size_t>(i - 1)]; }
 float& sig(int i) { return Fit_Vector.sigmas[static_cast<std::size_t>(i - 1)]; }
 std::int16_t& cod(int i) { return Fit_Vector.codes[static_cast<std::size_t>(i - 1)]; }
 
+// The FWHM of active peak k (of a job of nb background points) at the
+// vector's values: the width law at its position, and its own shift.
+float peak_fwhm(int k, int nb) {
+  const int b = CW_Globals + nb + 4 * (k - 1);
+  return CW_Width_Law(val(b + 1), val(4), val(5), val(6), val(7)) + val(b + 3);
+}
+
 std::string output_code(const ps::Profile_Info_Type& info) {
   const std::string file(info.profile_file.trimmed());
   const std::string dir(info.profile_dir.trimmed());
@@ -157,7 +164,7 @@ std::vector<std::string> unsound_values(int n_act) {
   for (int k = 1; k <= n_act; ++k) {
     const int b = 9 + nb + 4 * (k - 1);
     const float pos = val(b + 1), area = val(b + 2);
-    const float fwhm = CW_Width_Law(pos, val(4), val(5), val(6), val(7)) + val(b + 3);
+    const float fwhm = peak_fwhm(k, nb);
     std::string why;
     auto add = [&](const std::string& w) { why += (why.empty() ? "" : "; ") + w; };
     if (area < 0.0f) add("negative area " + vs_text(area, sig(b + 2)));
@@ -203,8 +210,7 @@ std::vector<std::string> residual_runs(int n_act) {
   for (double& v : z) v /= scale;
   std::vector<float> widths;
   for (int k = 1; k <= n_act; ++k) {
-    const int b = 9 + nb + 4 * (k - 1);
-    const float w = CW_Width_Law(val(b + 1), val(4), val(5), val(6), val(7)) + val(b + 3);
+    const float w = peak_fwhm(k, nb);
     if (w > 0 && std::isfinite(w)) widths.push_back(w);
   }
   if (widths.empty()) return out;
@@ -311,8 +317,7 @@ std::vector<std::string> hold_undetermined_shapes(int n_act, const std::vector<c
   for (int k = 1; k <= n_act; ++k) {
     const int b = CW_Globals + nb + 4 * (k - 1);
     const float p = val(b + 1);
-    const float law = CW_Width_Law(p, val(4), val(5), val(6), val(7));
-    q.push_back({p, law + val(b + 3), sig(b + 3), val(8) + val(9) * p + val(b + 4), sig(b + 4), cod(b + 3) != 0,
+    q.push_back({p, peak_fwhm(k, nb), sig(b + 3), val(8) + val(9) * p + val(b + 4), sig(b + 4), cod(b + 3) != 0,
                  cod(b + 4) != 0});
   }
   // The trend of the fixed ones, weighted by their deviations (none below a
@@ -645,9 +650,8 @@ void Fit_CW_Peaks(ps::Profile_Info_Type& info, ps::Diffraction_Pattern_Type& pat
   // start values) kept out of the scatter that measures a gain.
   std::vector<Peak_Span> spans;
   for (int k = 1; k <= n_act; ++k) {
-    const int b = CW_Globals + nb + 4 * (k - 1);
-    const float w = CW_Width_Law(val(b + 1), val(4), val(5), val(6), val(7)) + val(b + 3);
-    if (w > 0 && std::isfinite(w)) spans.push_back({val(b + 1) - 3 * w, val(b + 1) + 3 * w});
+    const float p = val(CW_Globals + nb + 4 * (k - 1) + 1), w = peak_fwhm(k, nb);
+    if (w > 0 && std::isfinite(w)) spans.push_back({p - 3 * w, p + 3 * w});
   }
   Select_Fit_Points(pattern, T.Fitting_Range.x_lo, T.Fitting_Range.x_hi, spans);
   auto& FP = Fit_Points;
