@@ -217,14 +217,16 @@ Job_Outcome Job_From_Arguments(std::string_view first, std::optional<std::string
     tables::Data_File_From_Command_Line = named;
     if (named) found = runtime::File_Exists(data + ext) || runtime::File_Exists(data + ".int");
     if (named && !found && !extension_given) found = search_named(data);
+    // A pattern calculation reads no data: the name it is given names its
+    // outputs, whether or not such a file exists.
     if (named && !found && !scanned_calculation) {
       const std::string where = !data.empty() && data[0] == '/' ? data : std::string(Job_Directory.trimmed()) + data;
-      Missing_Data_File = extension_given ? where + ext : where + " (tried .dat, .uxd, .int, 1.int, .udf, .csv, .xrdml, .xys)";
+      std::string tried;
+      for (const char* e : Searched_Extensions) tried += (tried.empty() ? "" : ", ") + std::string(e);
+      Missing_Data_File = extension_given ? where + ext : where + " (tried " + tried + ")";
     }
   }
-  // A pattern calculation reads no data: the name it is given names its
-  // outputs, whether or not such a file exists.
-  if (named && !found && !scanned_calculation) return Job_Outcome::Data_Missing;
+  if (!Missing_Data_File.empty()) return Job_Outcome::Data_Missing;
   if (tables::Multi_Pattern_Sequential || found) return Job_Outcome::Data_Settled;
   if (Search_Data_File()) return Job_Outcome::Data_Settled;
   return Job_Outcome::Data_Needed;
