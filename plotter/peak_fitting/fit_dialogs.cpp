@@ -77,14 +77,15 @@ void put_asym_grid() {
   put_box(Grid_Asym, 4, 1, T.Asym_DL_Flag);
 }
 
+// Whether a peak of this opening of the dialog started from a mark.
+bool started_from_marks = false;
+
 // A mark with its width estimate (the mouse or the detection) becomes the
 // start of its peak, whatever the global law: the whole FWHM is the
 // estimate (the width shift is what the law leaves of it), the mixing 0.5
 // refined, and the area the height above the background line times the
 // FWHM times 1.3176317, the area of a pseudo-Voigt of unit height and FWHM
 // at that mixing ((π/2 + sqrt(π/ln 2)/2)/2).
-bool started_from_marks = false;  // in this opening of dialog 170
-
 void start_from_mark(ps::Fit_Peak_Record& r) {
   started_from_marks = true;
   const auto& T = ps::Peak_Mark_Table;
