@@ -23,6 +23,7 @@ peak; and the result box is "Information".
 """
 import os
 import sys
+import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests"))
 import flow  # noqa: E402
@@ -69,9 +70,11 @@ def main():
 
     name = os.path.basename(stem)
     transcript = os.path.join(work, "transcript.txt")
-    flow.start([program, name + ".xy"], work, env={"QUORVANE": os.path.join(work, "install"),
-                                                   "GUIKIT_TRANSCRIPT": transcript}, dirs=["install"])
-    data, model, truth = checker.write_pattern(stem, 1.0, work)
+    # The pattern is in the work folder before the plotter starts and reads it.
+    with tempfile.TemporaryDirectory() as staging:
+        data, model, truth = checker.write_pattern(stem, 1.0, staging)
+        flow.start([program, name + ".xy"], work, files=[os.path.join(staging, name + ".xy")],
+                   env={"QUORVANE": os.path.join(work, "install"), "GUIKIT_TRANSCRIPT": transcript}, dirs=["install"])
     flow.find("Loading preferences file")
     flow.keys("Return")
     tool(BACKGROUND, 0)  # Enable
