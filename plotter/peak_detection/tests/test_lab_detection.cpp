@@ -236,11 +236,11 @@ std::vector<Line> shared_lines(const std::string& name) {
 // theirs; a high background whose last peak stands 1.7 degrees (2.5 FWHM)
 // before the window's end, where its tail stands three deviations above the
 // background, in counts and times 100 (the last point was 2.25 FWHM from
-// the peak, the tail in it). Three points at least, the first and the last within a segment
-// of the window's ends, none farther than 0.6 of the window from the next,
-// none inside a true peak's extent, each on the true background within
-// three deviations and what the true peaks add there; then every true
-// peak above 5 deviations found.
+// the peak, the tail in it). Three points at least, the first and the last
+// within a segment of the window's ends, none farther than 0.6 of the
+// window from the next, none inside a true peak's extent, each on the true
+// background within three deviations and what the true peaks add there;
+// then every true peak above 5 deviations found.
 TEST(LabDetection, BackgroundOverTheWholePatternAndOffEveryPeak) {
   const struct { const char* name; bool shared; float scale; } cases[] = {
       {"strong_peak_3", true, 1},     {"strong_peak_8", true, 1},  {"high_background_1", true, 1},
