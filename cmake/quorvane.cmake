@@ -227,6 +227,17 @@ endfunction()
 #   `cmake --install` puts it in the bin/ folder of the installation. Where
 #   the target itself lies (programs/<name>/<name>) does not change.
 set(QV_PROGRAM_DIR ${CMAKE_BINARY_DIR}/bin)
+# A table test of a program run as a user runs it: the script
+# tests/<script> of the program's folder (Python's standard library alone,
+# most on programs/tests/console_cases.py) started on the built program,
+# then the further arguments, then its work folder <work> in the build.
+function(qv_program_table target name script label work)
+  add_test(NAME ${name}
+           COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/tests/${script} $<TARGET_FILE:${target}> ${ARGN}
+                   ${CMAKE_CURRENT_BINARY_DIR}/${work})
+  set_tests_properties(${name} PROPERTIES LABELS ${label} TIMEOUT 300)
+endfunction()
+
 function(qv_program target)
   add_custom_command(TARGET ${target} POST_BUILD
                      COMMAND ${CMAKE_COMMAND} -DFROM=$<TARGET_FILE:${target}>

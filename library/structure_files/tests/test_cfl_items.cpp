@@ -17,6 +17,15 @@ namespace {
 
 std::string message() { return std::string(Structure_Files_Error_State.message.trimmed()); }
 
+// The atoms Read_CFL_Atoms stores from every line of `text` in a list of `room`.
+int atoms_stored(const char* text, int room) {
+  const std::vector<std::string> lines = sf_test::lines_of(text);
+  atoms::Atom_Site_List_Type list;
+  atoms::Allocate_Atom_List(room, list);
+  structure_files::Read_CFL_Atoms(lines, 1, static_cast<int>(lines.size()), list);
+  return list.N_Atoms;
+}
+
 std::string padded(std::string s, std::size_t n) {
   s.resize(n, ' ');
   return s;
@@ -166,12 +175,9 @@ TEST(CflAtoms, ReadsEveryAtomWithItsAnisotropicLine) {
 }
 
 TEST(CflAtoms, NeverWritePastTheRoomOfTheList) {
-  const std::vector<std::string> lines =
-      sf_test::lines_of("atom A1 O 0 0 0\natom A2 O 0 0 0\natom A3 O 0 0 0\n");
-  atoms::Atom_Site_List_Type list;
-  atoms::Allocate_Atom_List(2, list);
-  structure_files::Read_CFL_Atoms(lines, 1, 3, list);
-  EXPECT_EQ(list.N_Atoms, 2);
+  const char* three = "atom A1 O 0 0 0\natom A2 O 0 0 0\natom A3 O 0 0 0\n";
+  const std::vector<std::string> lines = sf_test::lines_of(three);
+  EXPECT_EQ(atoms_stored(three, 2), 2);
   EXPECT_EQ(message(), " Too many ATOM lines: the atom list holds 2 at line 3");
 
   atoms::Atom_Site_List_Type none;  // no room at all

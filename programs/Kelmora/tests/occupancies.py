@@ -15,40 +15,29 @@ import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests"))
 import console_cases as cc  # noqa: E402
+import rutile_job  # noqa: E402
 
 program, source, work = sys.argv[1], sys.argv[2], sys.argv[3]
-GR = ("copy", os.path.join(source, "examples", "pdf_nickel", "ni.gr"))
-HEAD = """PATTERN_1
-TITLE  a neutron G(r)
-RADIATION  N
-PDFGETFILE  ni.gr
-PDFFORMAT  xysigma
-PDF_RANGE  1.50 0.01 20.00
-PHASE_1  1.0
-TITLE  rutile
-Cell  4.594 4.594 2.959 90 90 90
-Spgr  P 42/m n m
-"""
 TI = "Atom  Ti  Ti  0.0 0.0 0.0 0.4 %s\n"
 O = "Atom  O   O   0.3048 0.3048 0.0 0.5 %s\n"
 WARNING = " => Warning! Atom "
 
 
 def job(*atoms):
-    return {"ti.cfl": HEAD + "".join(atoms), "ni.gr": GR}
+    return rutile_job.files(source, "".join(atoms))
 
 
 CASES = [
-    cc.Case("a partly filled first atom", files=job(TI % "0.1125", O % "0.25"), args=["ti", "calc"], status=0,
+    cc.Case("a partly filled first atom", files=job(TI % "0.1125", O % "0.25"), args=rutile_job.ARGS, status=0,
             err=WARNING + "O of phase 1 fills 1.111 of its site: occupancies are read relative to the first atom "
                           "(Ti), which is taken as filling its site; put a fully occupied atom first",
             out=[" => The calculated formula is: Ti2.000O4.444", WARNING + "O of phase 1 fills 1.111"],
             not_err=WARNING + "Ti"),
-    cc.Case("the full atom first", files=job(O % "0.25", TI % "0.1125"), args=["ti", "calc"], status=0,
+    cc.Case("the full atom first", files=job(O % "0.25", TI % "0.1125"), args=rutile_job.ARGS, status=0,
             out=" => The calculated formula is: O4.000Ti1.800", not_err=WARNING),
-    cc.Case("both sites full", files=job(TI % "0.125", O % "0.25"), args=["ti", "calc"], status=0,
+    cc.Case("both sites full", files=job(TI % "0.125", O % "0.25"), args=rutile_job.ARGS, status=0,
             out=" => The calculated formula is: Ti2.000O4.000", not_err=WARNING),
-    cc.Case("four decimals off their fraction", files=job(TI % "0.1250", O % "0.2501"), args=["ti", "calc"],
+    cc.Case("four decimals off their fraction", files=job(TI % "0.1250", O % "0.2501"), args=rutile_job.ARGS,
             status=0, not_err=WARNING),
 ]
 
