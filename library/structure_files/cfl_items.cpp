@@ -8,6 +8,7 @@
 #include "library/structure_files/structure_files_error.h"
 #include "library/text/matrix_text.h"
 #include "library/text/text_basics.h"
+#include "library/text/value_sigma.h"
 #include "platform/runtime/edit_format.h"
 
 namespace qv::structure_files {
@@ -56,6 +57,39 @@ float charge_of_species(const runtime::Fixed_Text<5>& word) {
 
 char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// The fields an atom line's numbers give, in their order.
+constexpr const char* atom_fields[] = {"x", "y", "z", "Biso", "Occ", "Moment", "Charge"};
+constexpr int n_atom_fields = static_cast<int>(std::size(atom_fields));
+
+// The words of an atom line's numbers as values_after("atm", rest) reads
+// them: the rest within the 132 columns of "atm " + rest, before "!" (or,
+// without one, "#"), split at blanks.
+std::vector<std::string> number_words(std::string_view rest) {
+  std::string t(runtime::Trim_Right(rest).substr(0, 128));
+  if (const std::size_t bang = t.find('!'); bang != std::string::npos)
+    t.erase(bang);
+  else if (const std::size_t hash = t.find('#'); hash != std::string::npos)
+    t.erase(hash);
+  std::vector<std::string> words;
+  for (std::size_t at = t.find_first_not_of(' '); at != std::string::npos; at = t.find_first_not_of(' ', at)) {
+    const std::size_t end = std::min(t.find(' ', at), t.size());
+    words.push_back(t.substr(at, end - at));
+    at = end;
+  }
+  return words;
+}
+
+// Whether one word reads as one number, with or without its deviation, and
+// the number is finite.
+bool number_word(const std::string& word) {
+  float v[1] = {}, s[1] = {};
+  int n = 0;
+  text::Parse_Values_Sigmas(word, v, s, n);
+  const bool ok = n == 1 && !text::Text_Error_State.flag && std::isfinite(v[0]) && std::isfinite(s[0]);
+  text::Reset_Text_Error();
+  return ok;
+}
 
 // The values (with deviations) after `key` in the one-line text key + " " + rest.
 void values_after(std::string_view key, std::string_view rest, lib::Vector_View<float> values,
@@ -117,6 +151,7 @@ void Read_CFL_Atom_Line(std::string& line, atoms::Atom_Site_Type& atom) {
   float v[10] = {}, s[10] = {};
   int n = 0;
   values_after("atm", line, v, s, n);
+  const bool stopped = text::Text_Error_State.flag;
   if (n <= 0) {
     fail("Error reading parameters of atom:" + label_20(atom));
     return;
@@ -124,6 +159,20 @@ void Read_CFL_Atom_Line(std::string& line, atoms::Atom_Site_Type& atom) {
   if (n < 3) {
     fail("Error reading Coordinates of atom:" + label_20(atom));
     return;
+  }
+  // A number the reader stopped at, or one that is not finite, among the
+  // fields the atom takes ("0.3048 0.3048 0.0 O.5 0.2", a letter O for a
+  // zero) would leave the atom with a default B or occupancy: refused,
+  // naming the field. Words after the seventh number are not used.
+  if (stopped || !std::all_of(v, v + std::min(n, n_atom_fields), [](float x) { return std::isfinite(x); })) {
+    const std::vector<std::string> words = number_words(line);
+    for (int k = 0; k < std::min(static_cast<int>(words.size()), n_atom_fields); ++k) {
+      const std::string& w = words[static_cast<std::size_t>(k)];
+      if (number_word(w)) continue;
+      fail("Error reading atom " + std::string(atom.Label.trimmed()) + ": field " + atom_fields[k] + ": '" +
+           w.substr(0, 20) + "' is not a number");
+      return;
+    }
   }
   for (int k = 0; k < 3; ++k) {
     atom.X[k] = v[k];

@@ -70,6 +70,10 @@ void Read_CFL_Cell_Line(std::string& line, Cell_Values& values);
 //   " Error reading the ATOM keyword"
 //   "Error reading parameters of atom:" + label in 20 columns   (no number)
 //   "Error reading Coordinates of atom:" + label in 20 columns  (one or two)
+//   "Error reading atom O1: field Occ: 'O.5' is not a number"
+//        (three numbers or more, then a word among the first seven that does
+//        not read as a number, or a number that is not finite: the field it
+//        stands in, x y z Biso Occ Moment Charge, is named)
 void Read_CFL_Atom_Line(std::string& line, atoms::Atom_Site_Type& atom);
 
 // The six values 11 22 33 12 13 23 (with deviations) of a U_IJ, B_IJ or

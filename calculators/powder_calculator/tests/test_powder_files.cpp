@@ -418,6 +418,46 @@ TEST_F(Job_File, AFileOfAnotherKindIsNamedAsSuch) {
   EXPECT_TRUE(h.passed()) << h.report();
 }
 
+// A CFL job whose atom line holds a displacement or occupancy that does not
+// read (a letter O for a zero, a decimal comma) took the atom with B 0 or
+// its site's occupancy: it is refused, naming the file, the line and the
+// field, and the job loaded before stays.
+TEST_F(Job_File, AnAtomNumberThatDoesNotReadIsRefusedByItsField) {
+  write_file("P21c.cfl", P21c_Job);
+  pc::Powder_Job.Input_File = "P21c.cfl";
+  pc::Read_Powder_Input();
+  ASSERT_EQ(pc::Powder_Job.Stop_Flag, 0);
+  const std::string good = P21c_Job;
+  const std::string o1 = "Atom  O1   O    0.2310  0.1180  0.3070  0.8500  1.0000";
+  ASSERT_NE(good.find(o1), std::string::npos);
+  const struct {
+    const char* line;
+    const char* message;
+  } cases[] = {
+      {"Atom  O1   O    0.2310  0.1180  0.3070  O.85  1.0000", "field Biso: 'O.85' is not a number"},
+      {"Atom  O1   O    0.2310  0.1180  0.3070  0.8500  1,0", "field Occ: '1,0' is not a number"},
+      {"Atom  O1   O    0.2310  0.1180  0.3070  0.85(2  1.0000", "field Biso: '0.85(2' is not a number"},
+  };
+  qv::guikit_session::test::Harness h;
+  for (const auto& c : cases)
+    h.script()
+        .expect_box("Error Message", std::string("bad.cfl: Error reading atom O1: ") + c.message + " at line 5")
+        .answer_box(1);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::string text = good;
+    text.replace(text.find(o1), o1.size(), c.line);
+    write_file("bad.cfl", text);
+    pc::Powder_Job.Stop_Flag = 0;
+    pc::Powder_Job.Input_File = "bad.cfl";
+    pc::Read_Powder_Input();
+    EXPECT_EQ(pc::Powder_Job.Stop_Flag, 1);
+    EXPECT_EQ(pc::Powder_Job.Atom_List.N_Atoms, 4);
+    EXPECT_FLOAT_EQ(pc::Powder_Job.Atom_List.Atoms[1].Biso, 0.85f);
+  }
+  EXPECT_TRUE(h.passed()) << h.report();
+}
+
 // Anisotropic atoms take one isotropic B, 8 pi^2 U: the U_iso_or_equiv a
 // CIF gives with them, the Biso of a CFL's atom line, or, when the file
 // gives only the U_ij, the equivalent U of cctbx (one third of the trace of

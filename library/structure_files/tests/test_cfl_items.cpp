@@ -119,6 +119,46 @@ TEST(CflAtomLine, FailuresNameTheAtom) {
   }
 }
 
+// A number that does not read after the coordinates gave the atom a default
+// B or occupancy: each is refused by its field, and what reads as before
+// (more than seven numbers, a comment, deviations) still reads.
+TEST(CflAtomLine, RefusesAFieldThatIsNoNumber) {
+  const struct {
+    const char* line;
+    const char* message;  // nullptr: read
+  } cases[] = {
+      {"Atom O O 0.3048 0.3048 0.0 O.5 0.2", "Error reading atom O: field Biso: 'O.5' is not a number"},
+      {"Atom O O 0.3048 0.3048 0.0 0.5 O.2", "Error reading atom O: field Occ: 'O.2' is not a number"},
+      {"Atom O1 O 0.1 0.2 0.3 0.5 1,0", "Error reading atom O1: field Occ: '1,0' is not a number"},
+      {"Atom O1 O 0.1 0.2 0.3(x) 0.5", "Error reading atom O1: field z: '0.3(x)' is not a number"},
+      {"Atom O1 O 0.1 0.2 0.3 0.5(2 1.0", "Error reading atom O1: field Biso: '0.5(2' is not a number"},
+      {"Atom Mn1 Mn 0 0 0 0.3 1.0 4,5 2.0", "Error reading atom Mn1: field Moment: '4,5' is not a number"},
+      {"Atom Mn1 Mn 0 0 0 0.3 1.0 4.5 +2e", "Error reading atom Mn1: field Charge: '+2e' is not a number"},
+      {"Atom O1 O 0.1 0.2 0.3 nan 1.0", "Error reading atom O1: field Biso: 'nan' is not a number"},
+      {"Atom O1 O 0.1 0.2 0.3 0.5 1.0 # Occ 1,0 as written", nullptr},
+      {"Atom O1 O 0.1 0.2 0.3 0.5 1.0 ! O.5", nullptr},
+      {"Atom Fe1 Fe 0 0 0 0.5 1 0 0 1 2 3", nullptr},     // more than seven numbers
+      {"Atom Fe1 Fe 0 0 0 0.5 1 0 0 x", nullptr},         // a word after the seventh
+  };
+  for (const auto& c : cases) {
+    std::string line = c.line;
+    atoms::Atom_Site_Type atom;
+    structure_files::Read_CFL_Atom_Line(line, atom);
+    if (c.message == nullptr) {
+      EXPECT_FALSE(Structure_Files_Error_State.flag) << c.line << ": " << message();
+      EXPECT_FLOAT_EQ(atom.Biso, 0.5f) << c.line;
+      continue;
+    }
+    EXPECT_TRUE(Structure_Files_Error_State.flag) << c.line;
+    EXPECT_EQ(message(), c.message) << c.line;
+  }
+
+  // In a window the atom is refused with its line, and the structure's
+  // readers give the message (the other atoms read).
+  EXPECT_EQ(atoms_stored("title TiO2\natom Ti Ti 0 0 0 0.4 1.0\natom O O 0.3048 0.3048 0.0 O.5 0.2\n", 2), 1);
+  EXPECT_EQ(message(), "Error reading atom O: field Biso: 'O.5' is not a number at line 3");
+}
+
 TEST(CflAnisoLine, StoresSixValuesUnchangedOrFails) {
   atoms::Atom_Site_Type atom;
   atom.Label = "O1";
