@@ -130,13 +130,13 @@ void Write_Pdf_Banner(std::optional<int> unit) {
 
 void Write_Pdf_Banner_Console() { Write_Pdf_Banner(6); }
 
-void Abort_Pdf_Program(std::string_view message) {
+void Abort_Pdf_Program(std::string_view message, std::string_view error) {
   console_fmt("(/,a)", {" => " + trim(message)});
   console(" => Kelmora aborted! ");
   console_fmt("(/,a)", {" => Press <enter> to finish "});
   runtime::Flush_Unit(6);
   wait_enter();
-  runtime::Program_Stop(Status_Stopped);
+  runtime::Program_Stop(Status_Stopped, error);
 }
 
 void Take_File_Code() {
@@ -358,12 +358,9 @@ void Pdf_Refinement_Main() {
   // take, is refused before any output is made.
   if (const std::string why = runtime::Check_Text_File(d.cfl_file); !why.empty())
     prd::Stop_With_Message(why + ": no output file is written");
-  // The listing, created anew.
-  runtime::Open_Options o;
-  o.status = runtime::File_Status::Replace;
-  o.action = runtime::File_Action::Write;
-  if (runtime::Open_Unit(Log_Unit, d.out_code + "_pdf.out", o) != runtime::Io_Ok)
-    prd::Stop_With_Message("Error opening the file: " + d.out_code + "! Check if the file is opened in another process!");
+  // The listing gathers in memory until the job is read: a job refused
+  // leaves the listing of an earlier run as it was.
+  runtime::Connect_Unit_To_Memory(Log_Unit);
   Write_Pdf_Banner(Log_Unit);
   // The keyword.
   if (runtime::Command_Argument_Count() == 2) {
@@ -376,11 +373,24 @@ void Pdf_Refinement_Main() {
   bool ok = false;
   Read_Pdf_Cfl(d.file_code, d.file_kind, ok);
   if (!ok) {
+    std::string why = " => Error reading the CFL file " + d.cfl_file;
     if (structure_files::Structure_Files_Error_State.flag) {
       const std::string m = trim(structure_files::Structure_Files_Error_State.message.view());
       console(m.rfind(" =>", 0) == 0 ? m : " => " + m);
+      why += ": " + trim(m.rfind(" =>", 0) == 0 ? m.substr(3) : m);
     }
-    Abort_Pdf_Program("Error reading the CFL file!");
+    Abort_Pdf_Program("Error reading the CFL file!", why);
+  }
+  // The listing, created anew with what was gathered.
+  {
+    const std::string gathered = runtime::Memory_Unit_Output(Log_Unit);
+    runtime::Open_Options o;
+    o.status = runtime::File_Status::Replace;
+    o.action = runtime::File_Action::Write;
+    if (runtime::Open_Unit(Log_Unit, d.out_code + "_pdf.out", o) != runtime::Io_Ok)
+      prd::Stop_With_Message("Error opening the file: " + d.out_code + "! Check if the file is opened in another process!");
+    for (std::size_t at = 0, end; (end = gathered.find('\n', at)) != std::string::npos; at = end + 1)
+      runtime::Write_Record(Log_Unit, std::string_view(gathered).substr(at, end - at));
   }
   pdf_engine::Set_Pdf_Scattering();
   const bool pure_calc = !d.refinement;

@@ -42,7 +42,10 @@ struct Driver_State {
 inline thread_local Driver_State Driver;
 
 [[noreturn]] void Pdf_Refinement_Main();
-[[noreturn]] void Abort_Pdf_Program(std::string_view message);
+// Ends the run with Status_Stopped after " => message" and " => Kelmora
+// aborted! " on the console; `error`, when given, is named on standard
+// error as well.
+[[noreturn]] void Abort_Pdf_Program(std::string_view message, std::string_view error = {});
 void Write_Pdf_Banner(std::optional<int> unit = std::nullopt);
 void Write_Pdf_Banner_Console();
 
