@@ -90,6 +90,21 @@ bool read_calibration(std::string_view file, const std::string& code, Detector_C
     error = kf.located(kf.last_line(), "ANGLES is missing");
     return false;
   }
+  // The efficiencies of one-cell detectors (a banana's cells, CELLS 1) are
+  // the detector's table cell by cell: given at all, they are given for
+  // every cell. A table that stops short is a file cut short, which would
+  // calibrate part of the detector only. (Detectors of several cells may
+  // list only those whose efficiencies differ from 1.)
+  if (n_cells == 1) {
+    const auto held = static_cast<int>(std::count(given.begin(), given.end(), true));
+    if (held > 0 && held < n_det) {
+      const int missing = static_cast<int>(std::find(given.begin(), given.end(), false) - given.begin()) + 1;
+      error = kf.located(kf.last_line(), "EFFICIENCY: " + std::to_string(held) + " of " + std::to_string(n_det) +
+                                             " cells given, not cell " + std::to_string(missing) +
+                                             ": the file is cut short");
+      return false;
+    }
+  }
   if (code == "Y8R" && (n_det != 128 || n_cells != 128)) {
     error = kf.located(0, "a Y8R calibration has 128 detectors of 128 cells, not " +
                                               std::to_string(n_det) + " of " + std::to_string(n_cells));

@@ -13,8 +13,10 @@
 // Keywords are matched without case; their values follow in free format and
 // continue on the next lines when they do not fit on one. "!" starts a
 // comment, blank lines are skipped. DETECTORS and CELLS come before ANGLES
-// and EFFICIENCY; ANGLES is required; a detector without an EFFICIENCY line
-// keeps efficiency 1.0 in every cell. A negative efficiency marks a cell that
+// and EFFICIENCY; ANGLES is required; a detector of several cells without an
+// EFFICIENCY line keeps efficiency 1.0 in every cell. Detectors of one cell
+// (CELLS 1, a banana's cells) have an EFFICIENCY line each or none at all:
+// a file that gives some and not the others is cut short, and refused. A negative efficiency marks a cell that
 // does not count: its active flag is false. The cells of an even-numbered
 // detector are listed in the order of its electronics, which runs opposite to
 // that of the odd ones; the record stores them reversed, so that cell 1 of

@@ -74,6 +74,58 @@ TEST(CalibrationFile, RefusalsNameTheInstrumentTheFileAndTheLine) {
   }
 }
 
+// The efficiencies of one-cell detectors are the detector's table cell by
+// cell: a file that gives some of them and then ends (cut in a copy) would
+// calibrate part of the detector, and is refused at its last line. Every
+// cell given, none given (angles only), or detectors of several cells of
+// which only some are listed read as before.
+TEST(CalibrationFile, OneCellDetectorsCutShortAreRefused) {
+  const std::filesystem::path dir = std::filesystem::path(QV_TEST_OUTPUT_DIR) / "cut_calibrations";
+  std::filesystem::create_directories(dir);
+  auto file = [](int detectors, int cells, int listed) {
+    std::string t = "QV_CALIBRATION Y5R\nDETECTORS " + std::to_string(detectors) + "\nCELLS " +
+                    std::to_string(cells) + "\nANGLES";
+    for (int d = 0; d < detectors; ++d) t += " " + std::to_string(0.1 * d);
+    t += "\n";
+    for (int d = 1; d <= listed; ++d) {
+      t += "EFFICIENCY " + std::to_string(d);
+      for (int c = 0; c < cells; ++c) t += " 0.95";
+      t += "\n";
+    }
+    return t;
+  };
+  const struct {
+    const char* what;
+    std::string text;
+    const char* want;  // nullptr: read
+  } cases[] = {
+      {"six cells, four given", file(6, 1, 4), "cut.cal: line 8: EFFICIENCY: 4 of 6 cells given, not cell 5: the file is cut short"},
+      {"six cells, one given", file(6, 1, 1), "cut.cal: line 5: EFFICIENCY: 1 of 6 cells given, not cell 2: the file is cut short"},
+      {"six cells, all given", file(6, 1, 6), nullptr},
+      {"six cells, none given", file(6, 1, 0), nullptr},
+      {"six detectors of three cells, two given", file(6, 3, 2), nullptr},
+      {"a gap in the middle", file(6, 1, 6).replace(file(6, 1, 6).find("EFFICIENCY 3 0.95\n"), 18, ""),
+       "cut.cal: line 9: EFFICIENCY: 5 of 6 cells given, not cell 3: the file is cut short"},
+  };
+  for (const auto& c : cases) {
+    const std::string path = (dir / "cut.cal").string();
+    std::ofstream(path) << c.text;
+    Detector_Calibration_Type cal;
+    Read_Calibration_File(path, "Y5R", cal);
+    if (c.want == nullptr) {
+      EXPECT_FALSE(Numor_Error_State.flag) << c.what << ": " << Numor_Error_State.message.trimmed();
+      EXPECT_EQ(cal.n_detectors, 6) << c.what;
+      continue;
+    }
+    EXPECT_TRUE(Numor_Error_State.flag) << c.what;
+    EXPECT_EQ(Numor_Error_State.message.trimmed(),
+              " Problems reading Calibration File for Y5R Instrument: " + std::string(c.want))
+        << c.what;
+    EXPECT_TRUE(cal.efficiency.empty()) << c.what;
+  }
+  std::filesystem::remove_all(dir);
+}
+
 // A file deep in a tree makes the message longer than its 150 characters:
 // the name is shortened (to its last component, then to "..." and the end of
 // that), never the reason.

@@ -1,10 +1,10 @@
 #!/usr/bin/python3
 """Pul_Varo on the inputs users get wrong: a calibration file that cannot
 be read (of the wrong contents, of another instrument, missing, behind a
-long path), and command-line arguments that hold a double quote. Each is
-refused with status 1, its reason on standard error and on the console, and
-no pattern written; the good calibration beside them still gives its
-pattern. The numors are the Y5R rutile pair of examples/numor_retrieval.
+long path, cut short), and command-line arguments that hold a double quote.
+Each is refused with status 1, its reason on standard error and on the
+console, and no pattern written (an earlier one left as it was); the good
+calibration beside them still gives its pattern. The numors are the Y5R rutile pair of examples/numor_retrieval.
 
     refusals.py PUL_VARO SOURCE_DIR WORK
 """
@@ -44,6 +44,26 @@ def reason_whole(reason):
     return check
 
 
+EARLIER = "an earlier pattern that must survive\n"
+
+
+def earlier_kept(name):
+    """The pattern of an earlier run is left as it was, and no other is written."""
+    def check(folder, out, err):
+        with open(os.path.join(folder, name)) as f:
+            faults = [] if f.read() == EARLIER else ["%s was changed" % name]
+        made = [m for m in glob.glob(os.path.join(folder, "*.xys")) + glob.glob(os.path.join(folder, "*.dat"))
+                if os.path.basename(m) != name]
+        return faults + (["a pattern was written: %s" % ", ".join(made)] if made else [])
+    return check
+
+
+def cut(path, lines):
+    """The first `lines` lines of a file, as a transfer cut short leaves it."""
+    with open(path) as f:
+        return "".join(f.readlines()[:lines])
+
+
 def with_store(**files):
     d = dict(STORE)
     d.update(files)
@@ -70,6 +90,13 @@ CASES = [
             files=with_store(**{LONG_CAL: "QV_CALIBRATION Y5R\n" + "1 " * 600000 + "\n"}),
             args=RUN + ["-cal", LONG_CAL], status=1,
             check=reason_whole("_2014_old.cal: line 2 is longer than 1048576 characters")),
+    # The example's calibration of 1400 one-cell detectors ending at line
+    # 800, within its efficiencies: detectors 623 to 1400 would keep 1.0.
+    cc.Case("a calibration cut short", files=with_store(**{"y5r.cal": cut(os.path.join(data, "y5r.cal"), 800),
+                                                           "rutile_0001.xys": EARLIER}),
+            args=RUN + ["-cal", "y5r.cal"], status=1,
+            err=PROBLEM + "y5r.cal: line 800: EFFICIENCY: 622 of 1400 cells given, not cell 623: "
+                          "the file is cut short", check=earlier_kept("rutile_0001.xys")),
     cc.Case("the calibration of the example gives its pattern",
             files=with_store(**{"y5r.cal": ("copy", os.path.join(data, "y5r.cal"))}),
             args=RUN + ["-cal", "y5r.cal"], status=0, out=" => Calibration file: y5r.cal",
