@@ -517,6 +517,32 @@ void Read_Retrieval_Options(std::string_view command, int& error) {
   error = 0;
 }
 
+std::string Misplaced_Quote(std::string_view text) {
+  auto blank_at = [&](std::size_t i) { return i >= text.size() || text[i] == ' ' || text[i] == '\t'; };
+  std::size_t i = 0;
+  while (i < text.size()) {
+    if (blank_at(i)) {
+      ++i;
+      continue;
+    }
+    const std::size_t start = i;
+    if (text[i] == '"') {
+      const std::size_t close = text.find('"', i + 1);
+      if (close == std::string_view::npos) return trim(text.substr(start));
+      if (!blank_at(close + 1)) {
+        const std::size_t end = text.find_first_of(" \t", close);
+        return std::string(text.substr(start, end == std::string_view::npos ? end : end - start));
+      }
+      i = close + 1;
+      continue;
+    }
+    while (!blank_at(i)) ++i;
+    const std::string_view word = text.substr(start, i - start);
+    if (word.find('"') != std::string_view::npos) return std::string(word);
+  }
+  return {};
+}
+
 namespace {
 std::string last_error;
 }  // namespace

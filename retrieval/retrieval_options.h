@@ -102,6 +102,14 @@ void Set_Unpack_Command(std::string_view text = {});
 // not the expected file ...").
 void Read_Retrieval_Options(std::string_view command, int& error);
 
+// The double quotes of a command's text: a quote that opens a word opens a
+// value (a directory or a code holding blanks or "-", "/data/y 83", as the
+// plotter writes them), which the next quote closes at the end of a word.
+// Any other quote, or one left open, would make the options after it part
+// of a value ("-cod \"q -nor 100000" names the files 'q -nor 100000...').
+// Returns the first word or value that breaks this, "" when none does.
+std::string Misplaced_Quote(std::string_view text);
+
 // The help text, one console line each.
 void Write_Retrieval_Help();
 

@@ -746,11 +746,24 @@ void run_command(std::string command) {
     Wait_Enter_Finish(1);
   }
   int processed = 0;
+  int line_number = 0;  // the file's own, for the messages
   std::string command;
   std::string line;
+  // A line's double quotes follow the rule of the command line's arguments:
+  // an open or misplaced one would read the options after it into a value.
+  auto check_quotes = [&](std::string_view part) {
+    const std::string bad = Misplaced_Quote(part);
+    if (bad.empty()) return;
+    error_line(file + ": line " + std::to_string(line_number) + ": " + bad +
+               " holds a double quote that does not enclose one whole value, which the options cannot carry: "
+               "the command is not run");
+    runtime::Close_Unit(Directives_Unit);
+    Wait_Enter_Finish(1);
+  };
   for (;;) {
     const int st = runtime::Read_Record(Directives_Unit, line);
     ++processed;
+    if (st == runtime::Io_Ok) ++line_number;
     bool end = false;
     if (st != runtime::Io_Ok) {
       --processed;
@@ -762,7 +775,7 @@ void run_command(std::string command) {
       command.clear();
       end = true;
     } else if (line.size() > static_cast<std::size_t>(Command_Length)) {
-      error_line(file + ": line " + std::to_string(processed) + ": " + std::to_string(line.size()) +
+      error_line(file + ": line " + std::to_string(line_number) + ": " + std::to_string(line.size()) +
                  " characters; a line holds at most " + std::to_string(Command_Length));
       runtime::Close_Unit(Directives_Unit);
       Wait_Enter_Finish(1);
@@ -774,9 +787,11 @@ void run_command(std::string command) {
         end = true;
       } else if (t.find('&') != std::string::npos) {
         --processed;
+        check_quotes(t.substr(0, t.find('&')));
         command = trim(trim(command) + " " + trim(t.substr(0, t.find('&'))));
         continue;
       } else {
+        check_quotes(t);
         command = trim(trim(command) + " " + t);
       }
     }

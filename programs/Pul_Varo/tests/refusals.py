@@ -1,10 +1,11 @@
 #!/usr/bin/python3
 """Pul_Varo on the inputs users get wrong: a calibration file that cannot
 be read (of the wrong contents, of another instrument, missing, behind a
-long path, cut short), and command-line arguments that hold a double quote.
-Each is refused with status 1, its reason on standard error and on the
-console, and no pattern written (an earlier one left as it was); the good
-calibration beside them still gives its pattern. The numors are the Y5R rutile pair of examples/numor_retrieval.
+long path, cut short), and command-line arguments or directives lines that
+hold a double quote that encloses no whole value. Each is refused with
+status 1, its reason on standard error and on the console, and no pattern
+written (an earlier one left as it was); the good calibration and quoted
+values beside them still give their patterns. The numors are the Y5R rutile pair of examples/numor_retrieval.
 
     refusals.py PUL_VARO SOURCE_DIR WORK
 """
@@ -110,6 +111,33 @@ CASES = [
     cc.Case("a directory holding a double quote and a blank", files=STORE,
             args=["-ins", "y5r", "-num", "801", "-dir", 'store/y5r "x', "-add"], status=1,
             err='The argument store/y5r "x holds a double quote', check=no_pattern),
+    # The same rule in a directives file: an open quote would take the
+    # options after it into the code (a code 'q -nor 100000', an
+    # unnormalised pattern), a quote inside a word is no value's own.
+    cc.Case("a directives line with an open quote",
+            files=with_store(**{"run.inp": "-ins y5r -num 801 802 -dir store/y5r -add &\n"
+                                           "   -cod \"q -nor 100000 &\n   -fmt 1\n",
+                                "rutile_0001.xys": EARLIER}),
+            args=["-fil", "run.inp"], status=1,
+            err='run.inp: line 2: "q -nor 100000 holds a double quote that does not enclose one whole value',
+            check=earlier_kept("rutile_0001.xys")),
+    cc.Case("a directives line with a quote inside a word",
+            files=with_store(**{"run.inp": '-ins y5r -num 801 802 -dir store/y5r -add -cod q"x -nor 100000\n'}),
+            args=["-fil", "run.inp"], status=1, err='run.inp: line 1: q"x holds a double quote', check=no_pattern),
+    cc.Case("a directives line with a quote closed inside a word",
+            files=with_store(**{"run.inp": '-ins y5r -num 801 802 -dir "store/y5r"x -add -nor 100000\n'}),
+            args=["-fil", "run.inp"], status=1, err='run.inp: line 1: "store/y5r"x holds a double quote',
+            check=no_pattern),
+    cc.Case("a directives line too long after a continued one",
+            files=with_store(**{"run.inp": "-ins y5r -num 801 802 &\n-dir store/y5r " + "-add " * 250 + "\n"}),
+            args=["-fil", "run.inp"], status=1, err="run.inp: line 2: 1265 characters; a line holds at most 1024",
+            check=no_pattern),
+    # A quoted directory holding a blank, as the plotter writes its
+    # directives, and a quoted code: read as before.
+    cc.Case("a directives file with quoted values",
+            files={"store/y 5r": ("copy", os.path.join(data, "store", "y5r")),
+                   "run.inp": '-ins y5r -num 801 802 -dir "store/y 5r" -nor 100000 -add -cod "r-1" -fmt 1\n'},
+            args=["-fil", "run.inp"], status=0, present=["r-1_0001.xys"]),
     cc.Case("a quoted code as a directives file writes it", files=STORE,
             args=["-ins", "y5r", "-num", "801", "802", "-dir", "store/y5r", "-add", "-cod", '"r-1"'], status=0,
             present=["r-1_0001.xys"]),
