@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string_view>
@@ -102,6 +103,28 @@ void scan_for_frame(Rigid_Body_Run& run, int k) {
       return;
     }
   }
+}
+
+// The reader's messages when no further MOLE line comes, and when the file
+// ends inside a molecule.
+constexpr std::string_view Molecule_Not_Found = "Molecule not found in file! ";
+constexpr std::string_view Lines_Ran_Out = "Error reading Molecule information! ";
+
+// The first atom of the molecule whose line is one of the file's
+// instructions, 0 when none is: a molecule whose own lines ran out takes the
+// next cell, MOLE or xyz_frame line for its last atoms, and those hold a
+// number where an atom line holds the atom's type ("MOLE 3 Water ...",
+// "xyz_frame 0.2, 0.3 ...", "cell 6.0 7.0 ...").
+int instruction_taken_for_atom(const molecules::Molecule_Record_Type& m) {
+  for (int j = 1; j <= m.N_Atoms && j <= static_cast<int>(m.Atom_Type.size()); ++j) {
+    std::string type = trim(m.Atom_Type[static_cast<std::size_t>(j - 1)].view());
+    if (!type.empty() && type.back() == ',') type.pop_back();
+    if (type.empty()) continue;
+    char* end = nullptr;
+    std::strtod(type.c_str(), &end);
+    if (end == type.c_str() + type.size()) return j;
+  }
+  return 0;
 }
 
 // True when a further MOLE line follows in the input.
@@ -227,12 +250,31 @@ bool Read_Input_File(Rigid_Body_Run& run) {
     return false;
   }
   run.Molecule_Count = 0;
+  run.Input_Refusal.clear();
   for (int k = 1; k <= Max_Molecules; ++k) {
     run.Molecule_Count = k;
+    const molecules::Molecule_Record_Type& m = run.Molecule_List[static_cast<std::size_t>(k - 1)];
     molecules::read_molecule(Input_Unit, run.Molecule_List[static_cast<std::size_t>(k - 1)]);
+    const std::string named = "Molecule " + std::to_string(k) +
+                              (m.Molecule_Name.trimmed().empty() ? "" : " (" + trim(m.Molecule_Name.view()) + ")") +
+                              " of " + name;
     if (molecules::Molecules_Error_State.flag) {
-      if (k == 1)
-        console("  Error in read_molecule: " + std::string(molecules::Molecules_Error_State.message.trimmed()));
+      const std::string why(runtime::Trim_Right(molecules::Molecules_Error_State.message.trimmed()));
+      if (k == 1) console("  Error in read_molecule: " + why);
+      // No further MOLE line ends the molecules; any other failure is a
+      // molecule begun that does not read whole, which is not left out.
+      // The reader's lines ran out: the file ends inside the molecule.
+      if (why == runtime::Trim_Right(Lines_Ran_Out))
+        run.Input_Refusal = named + " is cut short: the file ends inside it";
+      else if (why != runtime::Trim_Right(Molecule_Not_Found))
+        run.Input_Refusal = named + " does not read: " + why;
+      run.Molecule_Count = k - 1;
+      break;
+    }
+    if (const int j = instruction_taken_for_atom(m); j > 0) {
+      const std::string line = trim(m.Atom_Label[static_cast<std::size_t>(j - 1)].view()) + " " +
+                               trim(m.Atom_Type[static_cast<std::size_t>(j - 1)].view()) + " ...";
+      run.Input_Refusal = named + " is cut short: its atom " + std::to_string(j) + " is the line '" + line + "'";
       run.Molecule_Count = k - 1;
       break;
     }
@@ -292,6 +334,14 @@ int Molecule_To_Rigid_Body_Main() {
   auto run = std::make_unique<Rigid_Body_Run>();
   Read_File_Names(*run);
   if (!run->Program_Error_Flag && !Read_Input_File(*run)) return File_Failed_Status;
+  if (!run->Input_Refusal.empty()) {
+    // Converting the others would leave it out of the blocks unsaid.
+    const std::string why = " => " + run->Input_Refusal + ": nothing is converted";
+    console(why);
+    runtime::Write_Record(0, why);
+    runtime::Flush_Unit(0);
+    return Interrupted_Status;
+  }
   if (run->Molecule_Count == 0) {
     console_list(" => No molecule is loaded!... program interrupted!");
     return Interrupted_Status;

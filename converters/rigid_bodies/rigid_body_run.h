@@ -17,7 +17,7 @@
 // to a temporary file beside the .tpcr and is renamed over it only at the
 // normal end: a run that stops early leaves an existing file as it was.
 // Exit statuses: 0 normal end; 1 nothing converted (no usable name, no
-// molecule or no cell); 2 the input could not be opened or the output not
+// molecule, a molecule cut short or no cell); 2 the input could not be opened or the output not
 // written.
 #pragma once
 #include <array>
@@ -82,6 +82,10 @@ struct Rigid_Body_Run {
   // The output's replacing unit is open: the .tpcr takes its text only at
   // the normal end.
   bool Output_Open = false;
+
+  // Why the input is refused ("" when it is not): a molecule begun that does
+  // not read whole. Nothing is converted then.
+  std::string Input_Refusal;
 };
 
 // The program: names, input, checks, header, conversions, end. Returns the
@@ -106,6 +110,13 @@ std::string Complete_Output_Name(const std::string& output, const std::string& i
 
 // Reads the molecules, their frames and the cell of the input file. False
 // (with a console line naming the file) when the input cannot be opened.
+// A molecule begun that does not read whole (its lines run out, one of them
+// does not read, or the line taken for its last atom is the next
+// instruction: a cell, MOLE or xyz_frame line, whose second word is a
+// number where an atom has its type) sets Input_Refusal, naming it:
+//   "Molecule 2 (Water) of mol.cfl is cut short: the file ends inside it"
+//   "Molecule 1 (Chain) of mol.cfl is cut short: its atom 12 is the line 'xyz_frame 0.28 ...'"
+//   "Molecule 1 (Chain) of mol.cfl does not read: " + the molecule reader's message
 bool Read_Input_File(Rigid_Body_Run& run);
 
 // Opens the output, a replacing unit beside Output_File_Name. False (a
