@@ -8,6 +8,7 @@
 #include "platform/os/files.h"
 #include "platform/runtime/arguments.h"
 #include "platform/runtime/edit_format.h"
+#include "platform/runtime/file_replace.h"
 #include "platform/runtime/units.h"
 #include "representations/representation_analysis/analysis_messages.h"
 #include "representations/representation_analysis/irreps_input.h"
@@ -140,6 +141,13 @@ namespace {
 // The console line that says why the run stops, kept for standard error.
 thread_local std::string stop_reason;
 
+// The outputs' units are open (replacing units: code.bsr and code.zq take
+// their new text only when they are closed with it kept), and whether the
+// run's end keeps them: a run that stops on its input or a step leaves the
+// files of an earlier run as they were.
+thread_local bool outputs_open = false;
+thread_local bool keep_outputs = false;
+
 void stop_line(std::string_view text) {
   console(text);
   stop_reason = std::string(runtime::Trim_Right(text));
@@ -187,12 +195,13 @@ int run_program() {
     console("  => No output file is written");
     return Status_Error;
   }
-  const runtime::Open_Options replace{runtime::File_Status::Replace, runtime::File_Action::Write};
   for (const auto& [unit, name] : {std::pair{Listing_Unit, &st.listing_file}, std::pair{Block_Unit, &st.block_file}}) {
-    const int status = runtime::Open_Unit(unit, *name, replace);
+    const int status = runtime::Open_Replacing_Unit(unit, *name);
+    outputs_open = true;
     if (status != runtime::Io_Ok) {
       put_list(Console_Unit, {"  IER: ", status});
-      stop_line(" => Error opening the output file " + *name);
+      stop_line(" => Error opening the output file " + *name +
+                (status == runtime::Io_Read_Only_File ? ": it is read-only, and left as it was" : ""));
       return Status_Error;
     }
   }
@@ -207,6 +216,7 @@ int run_program() {
   if (!Interpret_Irreps_Input(st)) return Status_Error;
   if (!st.kvec_given) {
     console_and_listing(" => Calculation of IRreps omitted ... no KVEC keyword given! ");
+    keep_outputs = true;
     return Status_Done;
   }
   bool sites_skipped = false;
@@ -229,6 +239,8 @@ int run_program() {
   } else {
     console_and_listing(" => Calculation of basis functions omitted ... no ATOM keywords given! ");
   }
+  // The listing names the sites not analysed: it is kept.
+  keep_outputs = true;
   if (sites_skipped) {
     stop_line(" => The program has finished with errors! Sites not analysed are named in file: " + st.listing_file);
     return Status_Error;
@@ -237,12 +249,36 @@ int run_program() {
   return Status_Done;
 }
 
+// Closes the outputs: kept, each replaces its file (a file that could not be
+// written whole is named, and the earlier one kept); else both are dropped.
+// The status of the run afterwards.
+int close_outputs(int status) {
+  if (!outputs_open) return status;
+  outputs_open = false;
+  std::string names;
+  int dropped = 0;
+  for (const int unit : {Listing_Unit, Block_Unit}) {
+    if (!runtime::Unit_Is_Open(unit)) continue;
+    const std::string name = runtime::Unit_File_Name(unit);
+    names += (names.empty() ? "" : " and ") + name;
+    ++dropped;
+    if (runtime::Close_Unit(unit, !keep_outputs) != runtime::Io_Ok && keep_outputs) {
+      stop_line(" => The file " + name + " could not be written whole: an earlier file of that name is kept");
+      status = Status_Error;
+    }
+  }
+  if (!keep_outputs && !names.empty())
+    console("  => No output file is written: " + names + (dropped > 1 ? " are left as they were" : " is left as it was"));
+  return status;
+}
+
 }  // namespace
 
 int TolUvern_Main() {
   stop_reason.clear();
+  outputs_open = keep_outputs = false;
   Reset_Irreps_Error();
-  const int status = run_program();
+  const int status = close_outputs(run_program());
   // A run that stops on an error names it on standard error as well.
   if (status == Status_Error) {
     const std::string& why = stop_reason.empty() ? Failure_Text() : stop_reason;

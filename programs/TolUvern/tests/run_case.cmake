@@ -9,8 +9,8 @@
 # AS is written with TEXT (REPEAT times when given); the code is CODE (or
 # the file's name without its extension; "-" for no argument). GOLDEN is compared byte for byte with code.bsr,
 # GOLDEN_ZQ with code.zq; WANT_OUT must
-# occur on the console, WANT_ERR on standard error; KEEP is a file written before the run that must come
-# out unchanged; ABSENT files that must not be made (a comma between them).
+# occur on the console, WANT_ERR on standard error; KEEP are files written before the run that must come
+# out unchanged (a comma between them); ABSENT files that must not be made (a comma between them).
 cmake_minimum_required(VERSION 3.25)
 set(dir ${WORK}/${CASE})
 file(REMOVE_RECURSE ${dir})
@@ -41,7 +41,10 @@ if(NOT DEFINED WANT_RC)
   set(WANT_RC 0)
 endif()
 if(DEFINED KEEP)
-  file(WRITE ${dir}/${KEEP} "an earlier listing that must survive\n")
+  string(REPLACE "," ";" keep "${KEEP}")
+  foreach(k IN LISTS keep)
+    file(WRITE ${dir}/${k} "an earlier listing that must survive\n")
+  endforeach()
 endif()
 set(stdin_file ${dir}/stdin.txt)
 if(DEFINED STDIN)
@@ -86,9 +89,16 @@ if(DEFINED GOLDEN_ZQ)
   endif()
 endif()
 if(DEFINED KEEP)
-  file(READ ${dir}/${KEEP} kept)
-  if(NOT kept STREQUAL "an earlier listing that must survive\n")
-    message(FATAL_ERROR "${CASE}: ${KEEP} was changed")
+  foreach(k IN LISTS keep)
+    file(READ ${dir}/${k} kept)
+    if(NOT kept STREQUAL "an earlier listing that must survive\n")
+      message(FATAL_ERROR "${CASE}: ${k} was changed")
+    endif()
+  endforeach()
+  # Nothing else is left beside them: no temporary of a dropped output.
+  file(GLOB left ${dir}/*.tmp)
+  if(left)
+    message(FATAL_ERROR "${CASE}: temporary files left: ${left}")
   endif()
 endif()
 if(DEFINED ABSENT)
