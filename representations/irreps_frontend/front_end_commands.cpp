@@ -1,12 +1,15 @@
 // The front end's command line, help path and program run.
 #include "representations/irreps_frontend/front_end_commands.h"
 
+#include <stdlib.h>
+
 #include <cctype>
 #include <filesystem>
 #include <system_error>
 
 #include "platform/guikit/cursor.h"
 #include "platform/guikit/runner.h"
+#include "platform/os/environment.h"
 #include "platform/os/files.h"
 #include "platform/os/peer_programs.h"
 
@@ -17,6 +20,14 @@ namespace {
 std::string trim_right(std::string_view s) {
   const std::size_t b = s.find_last_not_of(' ');
   return b == std::string_view::npos ? std::string() : std::string(s.substr(0, b + 1));
+}
+
+// A new folder of this process's own under TMPDIR (or /tmp); "" when none
+// can be made.
+std::string private_folder() {
+  const std::string tmp = os::environment_text("TMPDIR");
+  std::string name = (tmp.empty() ? std::string("/tmp") : tmp) + "/gtoluvern_run_XXXXXX";
+  return mkdtemp(name.data()) == nullptr ? std::string() : name;
 }
 
 std::string after_separator(const std::string& path, char separator) {
@@ -80,9 +91,27 @@ Run_Outcome_Text Run_Irreps_Program(const Irreps_Dialog_Store& s, const std::str
     out.messages.push_back("The program " + program + " cannot be started: " + os::peer_not_found_reason(program));
     return out;
   }
+  // Its standard error is kept, in a folder of our own, for the reason of a
+  // run that fails: such a run leaves the listing of an earlier run as it
+  // was, so the reason is told here.
+  os::Run_Options o;
+  o.flags = os::Run_Hidden | os::Run_Wait;
+  const std::string folder = private_folder();
+  if (!folder.empty()) o.error_file = folder + "/errors.txt";
   guikit::set_cursor(guikit::Cursor_Shape::Busy);
-  const os::Run_Result r = guikit::run_command({file, code}, os::Run_Hidden | os::Run_Wait);
+  const os::Run_Result r = guikit::run_command({file, code}, o);
   guikit::set_cursor(guikit::Cursor_Shape::Arrow);
+  std::string errors;
+  if (!folder.empty()) {
+    os::read_whole_file(o.error_file, errors);
+    fs::remove_all(folder, ec);
+  }
+  // The last line, without its arrow: " => Input error: abc.smb, line 3 ..."
+  while (!errors.empty() && (errors.back() == '\n' || errors.back() == ' ')) errors.pop_back();
+  std::string last = errors.substr(errors.rfind('\n') + 1);
+  last.erase(0, last.find_first_not_of(' '));
+  if (last.rfind("=>", 0) == 0) last.erase(0, last.find_first_not_of(' ', 2));
+  const std::string reason = last.empty() ? std::string() : ": " + last;
   if (!r.started()) {
     out.messages.push_back("The program " + program + " cannot be started" +
                            (r.reason.empty() ? std::string() : ": " + r.reason));
@@ -91,7 +120,8 @@ Run_Outcome_Text Run_Irreps_Program(const Irreps_Dialog_Store& s, const std::str
   if (r.outcome == os::Run_Outcome::Signalled) {
     out.messages.push_back("The program " + program + " was ended by the signal " + std::to_string(r.signal));
   } else if (r.exit_status != 0) {
-    out.messages.push_back("The program " + program + " ended with the exit status " + std::to_string(r.exit_status));
+    out.messages.push_back("The program " + program + " ended with the exit status " + std::to_string(r.exit_status) +
+                           reason);
   }
   const bool now = fs::exists(listing, ec);
   out.listing_written = now && (!existed || fs::last_write_time(listing, ec) > before);

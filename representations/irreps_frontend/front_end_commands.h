@@ -43,7 +43,9 @@ struct Run_Outcome_Text {
 // program, in QUORVANE, on PATH) with the argument vector {file, code}
 // through the kit's command runner, hidden and waited for, with the busy
 // cursor. A program that is not there (the message names the places looked
-// in), cannot be started, or ends with a non-zero status, gives a message;
+// in), cannot be started, or ends with a non-zero status, gives a message
+// (the last line the program wrote on standard error, its reason, after
+// the status);
 // the listing counts as written only when <code>.bsr was written after the
 // start.
 Run_Outcome_Text Run_Irreps_Program(const Irreps_Dialog_Store& s, const std::string& program = "TolUvern");

@@ -94,6 +94,7 @@ TEST(FrontEndCommands, RunOutcomesOfAFakeProgram) {
     f << "#!/bin/sh\n"
          "printf '%s\\n' \"$#\" \"$1\" \"$(pwd)\" > \"$FAKE_RECORD\"\n"
          "[ -z \"$FAKE_NO_LISTING\" ] && printf 'listing of %s\\n' \"$1\" > \"$1.bsr\"\n"
+         "[ -n \"$FAKE_REASON\" ] && printf '\\n%s\\n' \"$FAKE_REASON\" >&2\n"
          "exit ${FAKE_STATUS:-0}\n";
   }
   fs::permissions(bin / "TolUvern", fs::perms::owner_all);
@@ -118,6 +119,17 @@ TEST(FrontEndCommands, RunOutcomesOfAFakeProgram) {
   EXPECT_FALSE(r.listing_written);
   EXPECT_EQ(r.messages, (std::vector<std::string>{"The program TolUvern ended with the exit status 3",
                                                   "No listing abc.bsr was written by this run"}));
+  // a refused run leaves the earlier listing: its reason, from standard
+  // error, is told with the status
+  ::setenv("FAKE_STATUS", "1", 1);
+  ::setenv("FAKE_REASON", " => Input error: abc.smb, line 3, keyword KVEC: three numbers expected", 1);
+  r = Run_Irreps_Program(s);
+  EXPECT_FALSE(r.listing_written);
+  EXPECT_EQ(r.messages, (std::vector<std::string>{
+                            "The program TolUvern ended with the exit status 1: Input error: abc.smb, line 3, "
+                            "keyword KVEC: three numbers expected",
+                            "No listing abc.bsr was written by this run"}));
+  ::unsetenv("FAKE_REASON");
   // a code with a blank stays one argument
   ::unsetenv("FAKE_NO_LISTING");
   ::unsetenv("FAKE_STATUS");
