@@ -33,6 +33,14 @@ int Open_Replacing_Unit(int unit, std::string_view path);
 // the bytes as they are), replacing `path` on the same terms.
 int Open_Replacing_Stream_Unit(int unit, std::string_view path);
 
+// Appends `bytes` to the end of the file `path` (made when missing) with one
+// write to the file opened for appending: each such entry lands whole at the
+// end of the file, whatever other processes append to it meanwhile (a log
+// two runs write at once). Io_Open_Failed when the file cannot be opened for
+// writing (a folder, no permission); Io_Write_Failed when the write fails or
+// is cut (a full disk), its name and reason then joining Write_Failures.
+int Append_To_File(std::string_view path, std::string_view bytes);
+
 // Files left incomplete. A write or close of a file unit that fails (a full
 // disk, a lost device, a file size limit) makes the unit remember it: its
 // later writes still go on, its close gives Io_Write_Failed, and when it is

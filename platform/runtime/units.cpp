@@ -1175,6 +1175,49 @@ int Open_Replacing_Unit(int unit, std::string_view path) { return open_replacing
 
 int Open_Replacing_Stream_Unit(int unit, std::string_view path) { return open_replacing(unit, path, true); }
 
+int Append_To_File(std::string_view path, std::string_view bytes) {
+  const std::string name(Trim_Right(path));
+  if (!usable_name(name)) return Io_Open_Failed;
+  int fd = -1;
+  do {
+    fd = ::open(name.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return Io_Open_Failed;
+  struct stat fs {};
+  if (::fstat(fd, &fs) != 0 || !S_ISREG(fs.st_mode)) {
+    ::close(fd);
+    return Io_Open_Failed;
+  }
+  // The injected failures of a full disk count the bytes of the file.
+  std::int64_t room = -1;
+  with_registry([&](Registry& reg) {
+    const std::string last = last_component(name);
+    for (const Failing_Name& f : reg.failing)
+      if (f.name == "*" || f.name == last) room = std::max<std::int64_t>(0, f.after - fs.st_size);
+    return Io_Ok;
+  });
+  const std::size_t n =
+      room < 0 ? bytes.size() : std::min(bytes.size(), static_cast<std::size_t>(room));
+  // One write: the kernel places it at the end as one piece. Only a full disk
+  // or a limit cuts it, and then what is left would land after another
+  // process's entry: the entry is reported as cut.
+  ssize_t r = 0;
+  do {
+    r = n == 0 ? 0 : ::write(fd, bytes.data(), n);
+  } while (r < 0 && errno == EINTR);
+  int err = r < 0 ? errno : (static_cast<std::size_t>(r) < bytes.size() ? ENOSPC : 0);
+  if (::close(fd) != 0 && err == 0) err = errno;
+  if (err == 0) return Io_Ok;
+  with_registry([&](Registry& reg) {
+    Unit u;
+    u.name = name;
+    u.write_error = err;
+    record_failure(reg, u);
+    return Io_Ok;
+  });
+  return Io_Write_Failed;
+}
+
 std::vector<std::string> Write_Failures() {
   std::vector<std::string> out;
   with_registry([&](Registry& reg) {

@@ -9,7 +9,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/runtime/file_replace.h"
@@ -704,4 +706,46 @@ TEST_F(Units, StreamReplacementWritesTheBytesAsTheyAre) {
     EXPECT_EQ(slurp(file), full ? std::string("old\n") : bytes) << full;
     EXPECT_EQ(names_in(dir), (std::vector<std::string>{"image.bin"})) << full;
   }
+}
+
+// An appended entry lands whole at the end of the file, made when missing;
+// entries of many writers at once keep theirs (threads here, as two
+// processes do: the file is opened for appending each time); a folder is no
+// file to append to; a full disk that cuts the entry is reported and names
+// the file.
+TEST_F(Units, AppendedEntriesLandWholeAtTheEnd) {
+  const std::string dir = out_path("appends");
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  const std::string file = dir + "/run.log";
+  ASSERT_EQ(Append_To_File(file, ""), Io_Ok);
+  EXPECT_EQ(slurp(file), "");
+  ASSERT_EQ(Append_To_File(file, "first entry\n"), Io_Ok);
+
+  constexpr int writers = 4, entries = 200;
+  std::vector<std::thread> threads;
+  for (int w = 0; w < writers; ++w)
+    threads.emplace_back([&, w] {
+      const std::string entry = std::string(3000, static_cast<char>('a' + w)) + "\n";
+      for (int k = 0; k < entries; ++k) EXPECT_EQ(Append_To_File(file, entry), Io_Ok);
+    });
+  for (std::thread& t : threads) t.join();
+  std::istringstream all(slurp(file));
+  std::string line;
+  std::getline(all, line);
+  EXPECT_EQ(line, "first entry");
+  int counts[writers] = {};
+  while (std::getline(all, line)) {
+    ASSERT_EQ(line.size(), 3000u);
+    ASSERT_EQ(line.find_first_not_of(line[0]), std::string::npos) << "an entry cut into by another";
+    ++counts[line[0] - 'a'];
+  }
+  for (int w = 0; w < writers; ++w) EXPECT_EQ(counts[w], entries) << w;
+
+  EXPECT_EQ(Append_To_File(dir, "x\n"), Io_Open_Failed);
+  const auto size = std::filesystem::file_size(file);
+  Fail_Writes_Of("run.log:" + std::to_string(size + 5));
+  EXPECT_EQ(Append_To_File(file, "a longer entry\n"), Io_Write_Failed);
+  ASSERT_EQ(Write_Failures().size(), 1u);
+  EXPECT_EQ(Write_Failures()[0], file + ": No space left on device");
 }
