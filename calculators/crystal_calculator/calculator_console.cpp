@@ -11,6 +11,7 @@
 #include "library/spacegroups/set_spacegroup.h"
 #include "library/spacegroups/symmetry_error.h"
 #include "platform/runtime/edit_format.h"
+#include "platform/runtime/file_replace.h"
 #include "platform/runtime/fixed_text.h"
 #include "platform/runtime/units.h"
 
@@ -40,6 +41,14 @@ void Log_Write_Failed() {
   Write_Line(" => The log file " + std::string(Log_File_Name) + " cannot be written: results go to the screen only");
 }
 
+void Write_Log_Entry() {
+  if (!Calculator.log_open || Calculator.log_file.empty()) return;
+  const std::string entry = runtime::Memory_Unit_Output(Log_Unit);
+  if (entry.empty()) return;
+  runtime::Connect_Unit_To_Memory(Log_Unit);  // the next entry starts empty
+  if (runtime::Append_To_File(Calculator.log_file, entry) != runtime::Io_Ok) Log_Write_Failed();
+}
+
 void Write_Log_Line(std::string_view text) {
   if (!Calculator.log_open) return;
   if (runtime::Write_Record(Log_Unit, text) != runtime::Io_Ok) Log_Write_Failed();
@@ -58,6 +67,7 @@ void Clear_Screen() {
 }
 
 std::string Ask_Text(std::string_view prompt, int width) {
+  Write_Log_Entry();
   runtime::Write_Bytes(console_out, prompt.data(), prompt.size());
   runtime::Flush_Unit(console_out);
   std::string line;
@@ -76,6 +86,7 @@ namespace {
 // until the values are complete; the end of the input is recorded as at
 // every question.
 bool ask_list(std::string_view prompt, std::span<const runtime::In_Item> items) {
+  Write_Log_Entry();
   for (;;) {
     runtime::Write_Bytes(console_out, prompt.data(), prompt.size());
     runtime::Flush_Unit(console_out);
@@ -121,6 +132,7 @@ bool Ask_Reals(std::string_view prompt, std::span<double> values) { return Ask_V
 namespace {
 
 Keyboard_Answer keyboard_value(std::string_view prompt, const runtime::In_Item& item, const std::function<bool()>& valid) {
+  Write_Log_Entry();
   runtime::Write_Bytes(console_out, prompt.data(), prompt.size());
   runtime::Flush_Unit(console_out);
   if (Calculator.input_ended) return Keyboard_Answer::Ended;
@@ -152,7 +164,10 @@ Keyboard_Answer Ask_Keyboard_Real(std::string_view prompt, double& value) {
   return a;
 }
 
-void Pause() { instruments::Console_Pause_Read(" => Press <enter> to continue ..."); }
+void Pause() {
+  Write_Log_Entry();
+  instruments::Console_Pause_Read(" => Press <enter> to continue ...");
+}
 
 Group_Answer Ask_Space_Group(symmetry::SpaceGroup_Type& group, std::string_view prompt, std::string* symbol,
                              int width) {

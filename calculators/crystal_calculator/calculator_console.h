@@ -24,7 +24,17 @@ namespace qv::crystal_calculator {
 // One console line, as given.
 void Write_Line(std::string_view text);
 // One line of the log file, as given (nothing when the log is not open).
+// The log's lines (these and what other modules write on Log_Unit, a memory
+// unit) go to the file as entries: the lines written since the last wait
+// for the console.
 void Write_Log_Line(std::string_view text);
+
+// The log's lines since the last entry, appended to Calculator.log_file with
+// one write (runtime::Append_To_File), so that each entry lands whole when
+// two runs write one log at once. Every question and pause calls it before
+// it waits, and the end of the session. A write that fails is
+// Log_Write_Failed.
+void Write_Log_Entry();
 // The line on the console, then in the log.
 void Write_Line_And_Log(std::string_view text);
 // A free-format line: one blank, then the items as given.

@@ -32,7 +32,10 @@ struct Generator_Answers {
 };
 
 struct Calculator_State {
-  bool log_open = false;  // the log file is open on Log_Unit
+  bool log_open = false;  // the log is open on Log_Unit
+  // The file the log's entries are appended to (Write_Log_Entry); "" when
+  // Log_Unit is a memory unit whose text stays there (tests, fuzz runs).
+  std::string log_file;
   // The screen-clearing command of the calculator's record: "clear", set to
   // "cls" at start. It names no program here: the screen is cleared with the
   // terminal's clear sequence (instruments::Clear_Console_Screen), never by a

@@ -12,6 +12,7 @@
 #include "calculators/crystal_calculator/space_group_menu.h"
 #include "library/instruments/console_messages.h"
 #include "library/math/system_utilities.h"
+#include "platform/runtime/file_replace.h"
 #include "platform/runtime/fixed_text.h"
 #include "platform/runtime/units.h"
 
@@ -40,16 +41,16 @@ constexpr std::array<Menu_Entry, 5> menu_entries = {{
 }};
 
 void open_log() {
-  runtime::Open_Options options;
-  options.status = runtime::File_Status::Unknown;
-  options.action = runtime::File_Action::Write;
-  options.position = runtime::File_Position::Append;
-  if (runtime::Open_Unit(Log_Unit, Log_File_Name, options) != runtime::Io_Ok) {
+  // The file is made when missing and appended to entry by entry; the lines
+  // of an entry gather on a memory unit.
+  if (runtime::Append_To_File(Log_File_Name, {}) != runtime::Io_Ok) {
     Write_Line(" => The log file " + std::string(Log_File_Name) + " cannot be opened: results go to the screen only");
     Pause();
     return;
   }
+  runtime::Connect_Unit_To_Memory(Log_Unit);
   Calculator.log_open = true;
+  Calculator.log_file = Log_File_Name;
   Write_Log_Line(" LOG-file of the program: LumiKarCon");
   Write_Log_Line(" ===================================");
   // The suite's stamp "#   Date: dd/mm/yyyy  Time: hh:mm:ss.sss", with the
@@ -74,6 +75,7 @@ int Crystal_Calculator_Main() {
 int Run_Calculator_Session() {
   Run_Menu(menu_head, menu_entries, Calculator.principal_answer);
   if (Calculator.log_open) {
+    Write_Log_Entry();
     runtime::Close_Unit(Log_Unit);
     Calculator.log_open = false;
   }

@@ -13,7 +13,8 @@ namespace qv::crystal_calculator {
 std::span<const Menu_Entry> Principal_Menu_Entries();
 
 // The program: opens "LumiKarCon.log" for appending (created when missing)
-// and writes its four-line header; runs the principal menu until a blank
+// and writes its four-line header, the log's first entry (each entry is
+// appended whole, Write_Log_Entry, so two runs in one folder keep theirs); runs the principal menu until a blank
 // answer or "0"; closes the log, pauses with " => Press <enter> to close the
 // program ..." and clears the screen. A log file that cannot be opened is
 // said on the console (then the pause), and the run goes on without it.
