@@ -377,11 +377,17 @@ void Parse_CIF_HM(text::Line_Array lines, int& position, int last, std::string& 
 void Read_CIF_Structure(text::Line_Array lines, int n_lines, cell::Cell_Type& cell, symmetry::SpaceGroup_Type& group,
                         atoms::Atom_Site_List_Type& atoms, std::optional<std::string_view> frame,
                         std::optional<int> block) {
+  std::vector<cif::Problem> problems;
+  const cif::Document doc = cif::Parse_CIF(lines, 1, std::clamp(n_lines, 0, lines.size()), &problems);
+  Read_CIF_Structure(doc, problems, cell, group, atoms, frame, block);
+}
+
+void Read_CIF_Structure(const cif::Document& doc, const std::vector<cif::Problem>& problems, cell::Cell_Type& cell,
+                        symmetry::SpaceGroup_Type& group, atoms::Atom_Site_List_Type& atoms,
+                        std::optional<std::string_view> frame, std::optional<int> block) {
   atoms = atoms::Atom_Site_List_Type{};
   group = symmetry::SpaceGroup_Type{};
-  const int n = std::clamp(n_lines, 0, lines.size());
-  std::vector<cif::Problem> problems;
-  const cif::Document doc = cif::Parse_CIF(lines, 1, n, &problems);
+  const int n = doc.store ? std::max(doc.store->last, 0) : 0;
   if (refuse_broken_text(problems)) return;
   const std::vector<const cif::Block*> blocks = cif::data_blocks(doc);
   Block_Start_Table.fill(n);
@@ -510,7 +516,10 @@ bool group_of(const std::string& text, std::optional<std::string_view> mode, sym
 }  // namespace
 
 std::vector<std::string> CIF_Group_Symbols(text::Line_Array lines, int n_lines, std::optional<int> block) {
-  const cif::Document doc = cif::Parse_CIF(lines, 1, std::clamp(n_lines, 0, lines.size()));
+  return CIF_Group_Symbols(cif::Parse_CIF(lines, 1, std::clamp(n_lines, 0, lines.size())), block);
+}
+
+std::vector<std::string> CIF_Group_Symbols(const cif::Document& doc, std::optional<int> block) {
   const cif::Block* data = cif::data_block(doc, block.value_or(1));
   if (!data) return {};
   const detail::CIF_Group_Names names = detail::read_cif_group_names({nullptr, data});
@@ -521,8 +530,11 @@ std::vector<std::string> CIF_Group_Symbols(text::Line_Array lines, int n_lines, 
 }
 
 std::vector<std::string> CIF_Unused_Items(text::Line_Array lines, int n_lines, std::optional<int> block) {
+  return CIF_Unused_Items(cif::Parse_CIF(lines, 1, std::clamp(n_lines, 0, lines.size())), block);
+}
+
+std::vector<std::string> CIF_Unused_Items(const cif::Document& doc, std::optional<int> block) {
   std::vector<std::pair<int, std::string>> items;
-  const cif::Document doc = cif::Parse_CIF(lines, 1, std::clamp(n_lines, 0, lines.size()));
   const cif::Block* data = cif::data_block(doc, block.value_or(1));
   if (!data) return {};
   const auto line_text = [](int line) { return "line " + number(line) + ": "; };

@@ -75,6 +75,12 @@ void Read_CIF_Structure(text::Line_Array lines, int n_lines, cell::Cell_Type& ce
                         atoms::Atom_Site_List_Type& atoms, std::optional<std::string_view> frame = std::nullopt,
                         std::optional<int> block = std::nullopt);
 
+// The same on a text parsed once (cif::Parse_CIF over lines 1..n_lines with
+// its `problems`), so that the readers of one import share one parse.
+void Read_CIF_Structure(const cif::Document& doc, const std::vector<cif::Problem>& problems, cell::Cell_Type& cell,
+                        symmetry::SpaceGroup_Type& group, atoms::Atom_Site_List_Type& atoms,
+                        std::optional<std::string_view> frame = std::nullopt, std::optional<int> block = std::nullopt);
+
 // The atom sites of the first data block of the window (position..last) that
 // has an _atom_site_fract_x column, as a loop or as single items: label, type
 // symbol (species, and the chemical symbol from its first letters, else from
@@ -122,11 +128,13 @@ void List_CIF_Blocks(std::string_view file, int& n_blocks, text::Text_Array name
 //     operators of line 12, which are taken"
 // Empty for a block number that names no block.
 std::vector<std::string> CIF_Unused_Items(text::Line_Array lines, int n_lines, std::optional<int> block = std::nullopt);
+std::vector<std::string> CIF_Unused_Items(const cif::Document& doc, std::optional<int> block = std::nullopt);
 
 // The Hermann-Mauguin symbol (after hm_suffix) and the Hall symbol that data
 // block `block` (1 when absent) gives, those present, in that order: the
 // texts a converter may write for a group its operators built.
 std::vector<std::string> CIF_Group_Symbols(text::Line_Array lines, int n_lines, std::optional<int> block = std::nullopt);
+std::vector<std::string> CIF_Group_Symbols(const cif::Document& doc, std::optional<int> block = std::nullopt);
 
 namespace detail {
 // The symbol with its setting suffix rewritten, as Parse_CIF_HM does.
