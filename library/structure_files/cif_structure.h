@@ -6,10 +6,10 @@
 //   _cell_length_a 4.9134(2) ...
 //   _symmetry_space_group_name_H-M 'P 32 2 1'
 //   loop_ _atom_site_label _atom_site_fract_x _atom_site_fract_y ...
-// Uses: the CIF syntax layer and item readers, Set_SpaceGroup and
-// Count_Position_Multiplicity, Set_Cell_Params, the atom lists and the
-// displacement conversions, the text module's file reading, this module's
-// error state.
+// Uses: the CIF syntax layer and item readers, the operator texts,
+// Set_SpaceGroup and Count_Position_Multiplicity, Set_Cell_Params, the atom
+// lists and the displacement conversions, the text module's file reading,
+// this module's error state.
 #pragma once
 #include <array>
 #include <optional>
@@ -61,8 +61,10 @@ inline thread_local std::array<int, Max_CIF_Blocks + 1> Block_Start_Table{};
 //     the cell <the six values as written> (a b c alpha beta gamma) spans
 //     no volume";
 //   the atoms (Read_CIF_Atoms, with its messages);
-//   the group (detail::build_cif_group) from the operators when the block
-//     lists them, else the Hermann-Mauguin symbol (Parse_CIF_HM), else the
+//   the group (detail::build_cif_group) from the Hermann-Mauguin symbol
+//     (Parse_CIF_HM) or the Hall symbol when the block also lists the
+//     operators and the symbol's group is theirs, else from the operators
+//     when the block lists them, else the Hermann-Mauguin symbol, else the
 //     Hall symbol, else the IT number: " => No Space Group/No Symmetry
 //     information in this file " without any (the atoms are kept); what
 //     builds no group gives " => No space group from <what, line>: <why>",
@@ -151,8 +153,12 @@ struct CIF_Group_Names {
 };
 CIF_Group_Names read_cif_group_names(const CIF_Scope& scope);
 
-// The group of a block: from its operators when it lists them, else from
-// its Hermann-Mauguin symbol, else its Hall symbol, else its IT number.
+// The group of a block: from its Hermann-Mauguin symbol, else its Hall
+// symbol, where the block lists operators and the symbol's group holds the
+// same ones; else from its operators when it lists them (in the order
+// given, else with the proper rotations first, then -x,-y,-z and the other
+// improper ones); else from its Hermann-Mauguin symbol, else its Hall
+// symbol, else its IT number.
 // Otherwise Structure_Files_Error_State is set and the group reset:
 // No_Information when the block names none, Failed when what it names
 // builds no group (or is not a number from 1 to 230, or lists more than

@@ -8,11 +8,14 @@
 #include <cmath>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "library/spacegroups/set_spacegroup.h"
 #include "library/spacegroups/symmetry_error.h"
+#include "library/spacegroups/symop_text.h"
+#include "library/structure_files/control_phase.h"
 #include "library/structure_files/read_structure.h"
 #include "library/structure_files/structure_files_error.h"
 #include "library/structure_files/tests/cfl_test_support.h"
@@ -478,6 +481,60 @@ TEST(CifStructure, GroupFromOperatorsThenSymbolThenNumber) {
     EXPECT_EQ(message(), c.message);
     EXPECT_EQ(r.atoms.N_Atoms, 0);
   }
+}
+
+// Cubic CIFs of the m-3m groups whose operators put an improper one before
+// -x,-y,-z (tests/data/gen_cubic_orders.py: gemmi's operators of the
+// setting, cctbx's numbers and site multiplicities), read with their
+// Hermann-Mauguin symbol and without it: the group holds the very operators
+// listed and the sites their multiplicities. The generator reduction
+// refused every one without the symbol, and with it, as the operators were
+// taken before the symbol ("Dimension of Table exceeded (I)" or "(II)").
+TEST(CifStructure, CubicGroupsFromOperatorsInAnyOrder) {
+  std::ifstream reference(std::string(QV_TEST_DATA_DIR) + "/cubic_orders_reference.txt");
+  int files = 0;
+  for (std::string row; std::getline(reference, row);) {
+    if (row.empty() || row[0] == '#') continue;
+    std::istringstream in(row);
+    std::string file;
+    int number = 0, order = 0;
+    in >> file >> number >> order;
+    std::map<std::string, int> multiplicity;
+    for (std::string m; in >> m;) multiplicity[m.substr(0, m.find(':'))] = std::stoi(m.substr(m.find(':') + 1));
+    std::ifstream f(std::string(QV_TEST_DATA_DIR) + "/cubic_orders/" + file);
+    std::string text, symbol_line;
+    std::vector<symmetry::Symmetry_Operator_Type> listed;
+    for (std::string line; std::getline(f, line);) {
+      if (line.starts_with("_symmetry_space_group_name_H-M")) symbol_line = line + "\n";
+      if (line.starts_with("'")) {
+        symmetry::Symmetry_Operator_Type op;
+        symmetry::Read_SymOp_String(line.substr(1, line.size() - 2), 1, op.Rotation, &op.Translation);
+        listed.push_back(op);
+      }
+      text += line + "\n";
+    }
+    ASSERT_EQ(static_cast<int>(listed.size()), order) << file;
+    for (const bool with_symbol : {true, false}) {
+      SCOPED_TRACE(file + (with_symbol ? " with its symbol" : " without a symbol"));
+      std::string t = text;
+      if (!with_symbol) t.erase(t.find(symbol_line), symbol_line.size());
+      const Read r = read(t);
+      ASSERT_FALSE(Structure_Files_Error_State.flag) << message();
+      EXPECT_EQ(r.group.Number, number);
+      ASSERT_EQ(r.group.Multiplicity, order);
+      for (const auto& op : listed)
+        EXPECT_TRUE(std::any_of(r.group.Ops.begin(), r.group.Ops.begin() + order,
+                                [&](const auto& g) { return Same_Operator(op, g); }));
+      ASSERT_EQ(r.atoms.N_Atoms, static_cast<int>(multiplicity.size()));
+      for (const auto& a : r.atoms.Atoms) {
+        const int m = multiplicity.at(std::string(a.Label.trimmed()));
+        EXPECT_EQ(a.Mult, m) << a.Label.trimmed();
+        EXPECT_FLOAT_EQ(a.Occ, static_cast<float>(m) / static_cast<float>(order)) << a.Label.trimmed();
+      }
+    }
+    ++files;
+  }
+  EXPECT_EQ(files, 10);
 }
 
 // Both spellings of one name: the same value is read; different values are
