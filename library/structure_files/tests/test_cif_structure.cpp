@@ -537,6 +537,26 @@ TEST(CifStructure, CubicGroupsFromOperatorsInAnyOrder) {
   EXPECT_EQ(files, 10);
 }
 
+// A CIF whose only block is data_global, as other programs write it and
+// other libraries read it: the whole file is the block, with the items
+// before it and those of a second global block.
+TEST(CifStructure, GlobalOnlyFilesAreOneBlock) {
+  const std::string atoms =
+      "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\nC1 0.1 0.2 0.3\n";
+  for (const std::string& text : {"data_global\n" + p21c + atoms, "_journal_year 2001\ndata_global\n" + p21c + atoms,
+                                  "data_global\n" + p21c + "data_global_2\n" + atoms}) {
+    SCOPED_TRACE(text);
+    const Read r = read(text);
+    ASSERT_FALSE(Structure_Files_Error_State.flag) << message();
+    ASSERT_EQ(r.atoms.N_Atoms, 1);
+    EXPECT_EQ(r.atoms.Atoms[0].Label.trimmed(), "C1");
+    EXPECT_EQ(r.group.Multiplicity, 4);
+    EXPECT_FLOAT_EQ(r.cell.Lengths[2], 7.0f);
+    EXPECT_FLOAT_EQ(r.cell.Angles[1], 100.0f);
+    EXPECT_EQ(Block_Start_Table[0], 1);
+  }
+}
+
 // Both spellings of one name: the same value is read; different values are
 // refused with both lines.
 TEST(CifStructure, TwoSpellingsOfOneName) {
