@@ -132,6 +132,7 @@ void Import_Phase_Structure(int i, std::string_view file, std::string_view label
       report->Unused = structure_files::CIF_Unused_Items(doc);
       for (const structure_files::cif::Problem& p : problems)
         if (!p.fatal) report->Syntax.push_back(p.text());
+      report->Taken = structure_files::CIF_Structure_Notes;
     }
   }
 }

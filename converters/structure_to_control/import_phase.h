@@ -34,6 +34,10 @@ struct Phase_Report {
   // (cif::Check_CIF, "line 8, column 32: ..."); a fatal one fails the import.
   std::vector<std::string> Syntax;
   std::optional<structure_files::CIF_Radiation> Radiation;  // a CIF's
+  // What was taken for what a CIF leaves unknown (structure_files::
+  // CIF_Structure_Notes: "Line 5: _cell_angle_alpha is '?' (unknown): 90
+  // degrees taken").
+  std::vector<std::string> Taken;
 };
 
 // Reads `file` by its extension (the three characters after the last ".",

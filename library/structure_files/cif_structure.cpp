@@ -500,6 +500,7 @@ void Read_CIF_Structure(const cif::Document& doc, const std::vector<cif::Problem
                         std::optional<std::string_view> frame, std::optional<int> block) {
   atoms = atoms::Atom_Site_List_Type{};
   group = symmetry::SpaceGroup_Type{};
+  CIF_Structure_Notes.clear();
   const int n = doc.store ? std::max(doc.store->last, 0) : 0;
   if (refuse_broken_text(problems)) return;
   const std::vector<const cif::Block*> blocks = cif::data_blocks(doc);
@@ -525,7 +526,7 @@ void Read_CIF_Structure(const cif::Document& doc, const std::vector<cif::Problem
   // never built on the defaults.
   float c[6] = {1, 1, 1, 90, 90, 90}, s[6] = {};
   std::string why;
-  if (!detail::read_cif_cell_checked(scope, c, s, why)) {
+  if (!detail::read_cif_cell_checked(scope, c, s, why, &CIF_Structure_Notes)) {
     fail(" => " + why);
     return;
   }

@@ -6,10 +6,10 @@
 //   _cell_length_a 4.9134(2) ...
 //   _symmetry_space_group_name_H-M 'P 32 2 1'
 //   loop_ _atom_site_label _atom_site_fract_x _atom_site_fract_y ...
-// Uses: the CIF syntax layer and item readers, the operator texts,
-// Set_SpaceGroup and Count_Position_Multiplicity, Set_Cell_Params, the atom
-// lists and the displacement conversions, the text module's file reading,
-// this module's error state.
+// Uses: the CIF syntax layer and item readers, Set_SpaceGroup and
+// Count_Position_Multiplicity, Set_Cell_Params, the atom lists and the
+// displacement conversions, the text module's file reading, this module's
+// error state.
 #pragma once
 #include <array>
 #include <optional>
@@ -34,6 +34,13 @@ constexpr int Max_CIF_Operators = 192;
 // each) is refused rather than held at 60 times its size.
 constexpr int Max_CIF_Atoms = 100000;
 
+// What the last Read_CIF_Structure took in place of what the file left
+// unknown, one text per item naming its line (a caller says it where its
+// user reads it):
+//   "Line 5: _cell_angle_alpha is '?' (unknown): 90 degrees taken"
+// Cleared by every Read_CIF_Structure.
+inline thread_local std::vector<std::string> CIF_Structure_Notes;
+
 // Entry k (1-based: Block_Start_Table[k - 1]) is the data_ line of block k;
 // entries after the last block hold the number of lines (entry 1 is 1 for
 // a text without blocks). Rebuilt by every Read_CIF_Structure.
@@ -41,7 +48,7 @@ inline thread_local std::array<int, Max_CIF_Blocks + 1> Block_Start_Table{};
 
 // Data block `block` (1 when absent) of lines 1..n_lines. Blocks open at a
 // data_ token in any case outside text fields; data_global blocks are not
-// counted; a text without data_ is block 1. Every data name is found under
+// counted; a text without data_ blocks but global ones is block 1, whole. Every data name is found under
 // its underscore and its dotted spellings (cif::Name_Aliases). Steps, each
 // failure leaving its message in Structure_Files_Error_State (which is not
 // cleared here):
@@ -54,8 +61,10 @@ inline thread_local std::array<int, Max_CIF_Blocks + 1> Block_Start_Table{};
 //   two spellings of one name with different values (cif::Alias_Clashes):
 //     " => <tag> (line l) and <tag> (line m) give different values";
 //   the cell, refused as detail::read_cif_cell_checked says (a length
-//     missing, unknown or not a number above 0, an angle not above 0 and
-//     below 180; an angle not given is 90): " => <why>", with the cell
+//     missing, unknown or not a number above 0, an angle not from 1e-5 to
+//     below 180, a cell item given a loop of values; an angle not given is
+//     90, and one given as '?' or '.' too, with a note in
+//     CIF_Structure_Notes): " => <why>", with the cell
 //     argument left as it was; then built with Set_Cell_Params, `frame`
 //     ("A" when absent) and the deviations, or refused: " => Line <l>:
 //     the cell <the six values as written> (a b c alpha beta gamma) spans

@@ -318,8 +318,13 @@ TEST(CifStructure, Failures) {
       {"data_a\n" + atoms, " => No _cell_length_a in the data block: the cell is missing", 0},
       {"data_a\n_cell.length_a nan\n" + atoms,
        " => Line 2: _cell.length_a: 'nan' is not a cell length (a number of angstroms above 0)", 0},
-      {"data_a\n" + cell + "_cell.angle_beta ?\n" + atoms,
-       " => Line 5: _cell.angle_beta is '?' (unknown): the cell is missing", 0},
+      // an angle without a value, one that the cell would take for 90, a
+      // cell item given a loop of values
+      {"data_a\n" + cell + "_cell.angle_beta\n" + atoms, " => Line 5: _cell.angle_beta has no value: the cell is missing", 0},
+      {"data_a\n" + cell + "_cell_angle_gamma 1e-6\n" + atoms,
+       " => Line 5: _cell_angle_gamma: '1e-6' is not a cell angle: below 1e-5 degrees it would be read as 90", 0},
+      {"data_a\nloop_\n_cell_length_a\n4\n5\n_cell_length_b 4\n_cell_length_c 4\n" + atoms,
+       " => Line 3: _cell_length_a is given 2 values (a loop): a cell parameter takes one", 0},
   };
   for (const auto& c : cases) {
     const Read r = read(c.text);
@@ -555,6 +560,41 @@ TEST(CifStructure, GlobalOnlyFilesAreOneBlock) {
     EXPECT_FLOAT_EQ(r.cell.Angles[1], 100.0f);
     EXPECT_EQ(Block_Start_Table[0], 1);
   }
+}
+
+// A cell angle given as '?' (unknown) or '.' (not applicable) is the
+// dictionary's 90 degrees, each named in a note with its line; the notes
+// are those of the last read. An unknown length or an angle without a
+// value stays refused (Failures).
+TEST(CifStructure, UnknownAnglesAre90WithANote) {
+  const std::string atoms =
+      "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\nC1 0.1 0.2 0.3\n";
+  const struct {
+    std::string text;
+    std::vector<std::string> notes;
+    float beta;
+  } cases[] = {
+      {"data_a\n" + p21c + "_cell_angle_alpha ?\n_cell_angle_gamma .\n" + atoms,
+       {"Line 7: _cell_angle_alpha is '?' (unknown): 90 degrees taken",
+        "Line 8: _cell_angle_gamma is '.' (not applicable): 90 degrees taken"},
+       100},
+      {"data_global\n_cell_length_a 5\n_cell_length_b 6\n_cell_length_c 7\n_cell_angle_beta ?\n"
+       "_symmetry_space_group_name_H-M 'P 21/c'\n" + atoms,
+       {"Line 5: _cell_angle_beta is '?' (unknown): 90 degrees taken"}, 90},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const Read r = read(c.text);
+    ASSERT_FALSE(Structure_Files_Error_State.flag) << message();
+    ASSERT_EQ(r.atoms.N_Atoms, 1);
+    EXPECT_EQ(r.group.Multiplicity, 4);
+    EXPECT_FLOAT_EQ(r.cell.Angles[0], 90.0f);
+    EXPECT_FLOAT_EQ(r.cell.Angles[1], c.beta);
+    EXPECT_FLOAT_EQ(r.cell.Angles[2], 90.0f);
+    EXPECT_EQ(CIF_Structure_Notes, c.notes);
+  }
+  read("data_a\n" + p21c + atoms);
+  EXPECT_TRUE(CIF_Structure_Notes.empty());
 }
 
 // Both spellings of one name: the same value is read; different values are
