@@ -12,6 +12,8 @@
 #include "library/structure_files/structure_files_error.h"
 #include "library/text/text_basics.h"
 #include "platform/os/files.h"
+#include "platform/runtime/edit_format.h"
+#include "platform/runtime/units.h"
 
 namespace qv::structure_to_control {
 
@@ -51,6 +53,11 @@ void Import_Phase_Structure(int i, std::string_view file, std::string_view label
     // Any other extension: the file is not read and the phase is a failure
     // like a name without extension (never the cell of an earlier phase).
     fail("Impossible to detect the type of atoms data");
+    return;
+  }
+  // A file that is not there is said to be missing, not empty.
+  if (!runtime::File_Exists(std::string(runtime::Trim_Right(file)))) {
+    fail("The file " + std::string(runtime::Trim_Right(file)) + " does not exist");
     return;
   }
   symmetry::SpaceGroup_Type group;

@@ -52,7 +52,8 @@ struct Phase_Report {
 // with their six betas (Biso 0), the others N_t 0 with their Biso (1.0 for
 // one below 0.005). A CIF's radiation is read too (Read_CIF_Radiation).
 // On failure Import_Error_State holds why and the model is untouched: no
-// extension of the five ("Impossible to detect the type of atoms data"),
+// extension of the five ("Impossible to detect the type of atoms data"), a
+// file that is not there ("The file <name> does not exist"),
 // the reader's message, a wavelength refused, a group no symbol names, a
 // phase number outside 1 to 16, or atoms that would take the model past its
 // 830. `report`, when given, receives what was read.

@@ -544,6 +544,51 @@ TEST_F(Brisanto, CellsThatDoNotReadAreRefused) {
   }
 }
 
+// Valid files that other programs write and gemmi and cctbx read: cubic
+// CIFs whose operators put an improper one before -x,-y,-z (the library's
+// tests/data/gen_cubic_orders.py, with and without their symbol), a CIF
+// whose only block is data_global, a missing file named as missing. Each
+// was refused before ("Dimension of Table exceeded", "No _cell_length_a in
+// the data block", "contains nothing").
+TEST_F(Brisanto, FilesOtherProgramsWriteAreConverted) {
+  const fs::path cubic = fs::path(QV_SOURCE_DIR) / "library/structure_files/tests/data/cubic_orders";
+  const auto without_symbol = [](std::string t) {
+    const std::size_t at = t.find("_symmetry_space_group_name_H-M");
+    return t.erase(at, t.find('\n', at) + 1 - at);
+  };
+  std::string global = slurp(data_dir / "quartz.cif");
+  global.replace(0, global.find('\n'), "data_global");
+  const struct {
+    std::string name, text, symbol;
+    int nat;
+    float occ;  // of the first atom
+  } cases[] = {
+      {"caf2.cif", slurp(cubic / "caf2_shuffled.cif"), "F m -3 m", 2, 4.0f / 192},
+      {"cscl.cif", without_symbol(slurp(cubic / "cscl_improper.cif")), "P m -3 m", 2, 1.0f / 48},
+      {"grossular.cif", slurp(cubic / "grossular_improper.cif"), "I a -3 d", 3, 24.0f / 96},
+      {"silicon.cif", without_symbol(slurp(cubic / "si_origin1_shuffled.cif")), "F d -3 m:1", 1, 8.0f / 192},
+      {"global.cif", global, "P 32 2 1", 2, 3.0f / 6},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    put(c.name, c.text);
+    const Run_Result r = run({c.name});
+    ASSERT_EQ(r.status, 0) << r.console << r.errors;
+    EXPECT_EQ(r.errors, "");
+    const fs::path pcr = fs::path(c.name).replace_extension(".pcr");
+    ASSERT_TRUE(read_with_editor(pcr));
+    EXPECT_EQ(std::string(em::Phase_Tables.Spg_Symbol(1).trimmed()), c.symbol);
+    EXPECT_EQ(em::Phase_Tables.Nat(1), c.nat);
+    EXPECT_NEAR(em::Atom_Tables.Atom_Param_Value(5, 1), c.occ, 1e-6);
+    EXPECT_EQ(read_with_refinement(pcr), "");
+  }
+  const Run_Result missing = run({"nosuch.cif"});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_NE(missing.errors.find(" => ERROR: The file nosuch.cif does not exist\n"), std::string::npos) << missing.errors;
+  EXPECT_EQ(missing.console.find("contains nothing"), std::string::npos) << missing.console;
+  EXPECT_FALSE(fs::exists("nosuch.pcr"));
+}
+
 // A CIF whose values may be lost or taken for others is refused with its
 // line (gemmi refuses both quartz files: "19:1: Wrong number of values in
 // the loop" and "41:1: unterminated text field"): a loop row cut short, a
