@@ -6,10 +6,10 @@
 //   _cell_length_a 4.9134(2) ...
 //   _symmetry_space_group_name_H-M 'P 32 2 1'
 //   loop_ _atom_site_label _atom_site_fract_x _atom_site_fract_y ...
-// Uses: the CIF syntax layer and item readers, Set_SpaceGroup and
-// Count_Position_Multiplicity, Set_Cell_Params, the atom lists and the
-// displacement conversions, the text module's file reading, this module's
-// error state.
+// Uses: the CIF syntax layer and item readers, the operator texts,
+// Set_SpaceGroup and Count_Position_Multiplicity, Set_Cell_Params, the atom
+// lists and the displacement conversions, the text module's file reading,
+// this module's error state.
 #pragma once
 #include <array>
 #include <optional>
