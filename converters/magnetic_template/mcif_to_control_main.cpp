@@ -1,6 +1,7 @@
 // Tarmelo's command line and per-file conversion.
 #include "converters/magnetic_template/mcif_to_control_main.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string_view>
 
@@ -58,6 +59,19 @@ void count_bad() {
   Tarmelo_State.Bad_List.push_back(Tarmelo_State.Input_Name);
 }
 
+// A file that is not converted: why, on the console and on standard error,
+// where a failure is looked for, and the file counted as bad.
+void refuse_file(const std::string& why) {
+  const auto& s = Tarmelo_State;
+  console(" => Error found in treating the input mCIF file: " + s.Input_Name);
+  console(" => " + why);
+  runtime::Write_Record(0, " => " + s.Input_Name + ": " + why.substr(std::min(why.find_first_not_of(' '), why.size())));
+  runtime::Flush_Unit(0);
+  console(" => Warning! Input mCIF file: " + s.Input_Name + " has not been treated properly!");
+  console("    No PCR file has been generated!");
+  count_bad();
+}
+
 // The template through a replacing unit: written under a name of its own
 // beside the target, which it replaces only when whole. "" on success, else
 // why not; standard error then names the file.
@@ -93,22 +107,35 @@ bool Convert_Mcif_File() {
   console(" => Reading Input mCIF file: " + s.Input_Name);
   magnetic_structures::Load_Magnetic_CIF(s.Input_Name, s.Cell, s.Group, s.Atoms);
   if (magnetic::Magnetic_Error_State.flag) {
-    console(" => Error found in treating the input mCIF file: " + s.Input_Name);
-    console(" => " + rtrim(magnetic::Magnetic_Error_State.message));
-    console(" => Warning! Input mCIF file: " + s.Input_Name + " has not been treated properly!");
-    console("    No PCR file has been generated!");
-    count_bad();
+    refuse_file(rtrim(magnetic::Magnetic_Error_State.message));
     return false;
   }
   // A phase of the refinement program holds at most Max_Atoms atoms.
   if (s.Atoms.N_Atoms > editor_model::Max_Atoms) {
-    console(" => Error found in treating the input mCIF file: " + s.Input_Name);
-    console(" => The file holds " + std::to_string(s.Atoms.N_Atoms) + " atoms: a phase of the refinement program holds " +
-            std::to_string(editor_model::Max_Atoms) + " at most");
-    console(" => Warning! Input mCIF file: " + s.Input_Name + " has not been treated properly!");
-    console("    No PCR file has been generated!");
-    count_bad();
+    refuse_file("The file holds " + std::to_string(s.Atoms.N_Atoms) + " atoms: a phase of the refinement program holds " +
+                std::to_string(editor_model::Max_Atoms) + " at most");
     return false;
+  }
+  // A moment row the atoms do not take as written: one whose label names no
+  // atom would be lost, and of two rows for one atom that differ the reader
+  // keeps the second; neither is a template of the file's structure. A row
+  // repeated with the same components is only said.
+  for (const auto& note : magnetic_structures::Magnetic_CIF_Moment_Notes) {
+    const std::string at = "Line " + std::to_string(note.line) + ": ";
+    if (note.earlier == 0) {
+      refuse_file(at + "the moment of " + note.label + " names no atom of the atom-site loop: it would be lost");
+      return false;
+    }
+    if (!note.same) {
+      refuse_file(at + "a second moment for " + note.label + " (the first on line " + std::to_string(note.earlier) +
+                  ") gives other components: which one is meant cannot be told");
+      return false;
+    }
+    const std::string said = " => Warning: " + at + "the moment of " + note.label + " repeats that of line " +
+                             std::to_string(note.earlier);
+    console(said);
+    runtime::Write_Record(0, " => " + s.Input_Name + ": " + said.substr(4));
+    runtime::Flush_Unit(0);
   }
   console(" => Input mCIF file: " + s.Input_Name + " treated correctly!");
   magnetic::Print_Magnetic_SpaceGroup_Info(s.Group, Console_Out, true);

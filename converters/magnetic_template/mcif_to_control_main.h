@@ -14,7 +14,12 @@
 //
 // A file is converted only when it reads: before each file the cell, the
 // group and the atom list are reset, and a file that cannot be read
-// writes no template (an existing control file of that name is kept).
+// writes no template (an existing control file of that name is kept); why
+// is said on the console and on standard error. A file is not read either
+// when a moment row names no atom ("Line 57: the moment of Mn9 names no
+// atom of the atom-site loop: it would be lost") or when two rows for one
+// atom give different components (the reader keeps the second); a row
+// repeated with the same components is only said, on both.
 // Each template is written through a temporary file that replaces
 // stem + ".pcr" only when complete; replacing a file says so, and a
 // template that cannot be written is named on standard error. A template

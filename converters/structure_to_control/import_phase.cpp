@@ -12,6 +12,8 @@
 #include "library/structure_files/structure_files_error.h"
 #include "library/text/text_basics.h"
 #include "platform/os/files.h"
+#include "platform/runtime/edit_format.h"
+#include "platform/runtime/units.h"
 
 namespace qv::structure_to_control {
 
@@ -53,15 +55,25 @@ void Import_Phase_Structure(int i, std::string_view file, std::string_view label
     fail("Impossible to detect the type of atoms data");
     return;
   }
+  // A file that is not there is said to be missing, not empty.
+  if (!runtime::File_Exists(std::string(runtime::Trim_Right(file)))) {
+    fail("The file " + std::string(runtime::Trim_Right(file)) + " does not exist");
+    return;
+  }
   symmetry::SpaceGroup_Type group;
   atoms::Atom_Site_List_Type atoms;
-  // A CIF is read once, its lines whole and held as views into its bytes,
-  // by the structure, radiation, group-symbol and unused-item readers.
+  // A CIF is read from disk once, its lines whole and held as views into its
+  // bytes, and parsed once for the structure, radiation, group-symbol and
+  // unused-item readers and the list of its departures from the syntax.
   structure_files::Whole_Text_Lines cif_lines;
+  structure_files::cif::Document doc;
+  std::vector<structure_files::cif::Problem> problems;
   if (lower == "cif") {
     structure_files::Load_Whole_Text_Lines(file, cif_lines);
-    if (!structure_files::Structure_Files_Error_State.flag)
-      structure_files::Read_CIF_Structure(cif_lines, cif_lines.size(), Import_Cell, group, atoms);
+    if (!structure_files::Structure_Files_Error_State.flag) {
+      doc = structure_files::cif::Parse_CIF(cif_lines, 1, cif_lines.size(), &problems);
+      structure_files::Read_CIF_Structure(doc, problems, Import_Cell, group, atoms);
+    }
   } else {
     structure_files::Read_Structure_File(file, Import_Cell, group, atoms, std::string_view(mode));
   }
@@ -69,17 +81,16 @@ void Import_Phase_Structure(int i, std::string_view file, std::string_view label
     fail(structure_files::Structure_Files_Error_State.message.trimmed());
     return;
   }
-  const int n_lines = cif_lines.size();
   std::vector<std::string> symbols;
   std::optional<structure_files::CIF_Radiation> radiation;
   if (lower == "cif") {
     structure_files::CIF_Radiation r;
-    if (!structure_files::Read_CIF_Radiation(cif_lines, n_lines, r)) {
+    if (!structure_files::Read_CIF_Radiation(doc, r)) {
       fail(structure_files::Structure_Files_Error_State.message.trimmed());
       return;
     }
     radiation = r;
-    symbols = structure_files::CIF_Group_Symbols(cif_lines, n_lines);
+    symbols = structure_files::CIF_Group_Symbols(doc);
   }
   structure_files::Control_Phase phase;
   std::string why;
@@ -125,9 +136,10 @@ void Import_Phase_Structure(int i, std::string_view file, std::string_view label
     report->N_Isotropic = phase.N_Isotropic;
     report->Radiation = radiation;
     if (lower == "cif") {
-      report->Unused = structure_files::CIF_Unused_Items(cif_lines, n_lines);
-      for (const structure_files::cif::Problem& p : structure_files::cif::Check_CIF(cif_lines, n_lines))
+      report->Unused = structure_files::CIF_Unused_Items(doc);
+      for (const structure_files::cif::Problem& p : problems)
         if (!p.fatal) report->Syntax.push_back(p.text());
+      report->Taken = structure_files::CIF_Structure_Notes;
     }
   }
 }

@@ -34,6 +34,10 @@ struct Phase_Report {
   // (cif::Check_CIF, "line 8, column 32: ..."); a fatal one fails the import.
   std::vector<std::string> Syntax;
   std::optional<structure_files::CIF_Radiation> Radiation;  // a CIF's
+  // What was taken for what a CIF leaves unknown (structure_files::
+  // CIF_Structure_Notes: "Line 5: _cell_angle_alpha is '?' (unknown): 90
+  // degrees taken").
+  std::vector<std::string> Taken;
 };
 
 // Reads `file` by its extension (the three characters after the last ".",
@@ -48,7 +52,8 @@ struct Phase_Report {
 // with their six betas (Biso 0), the others N_t 0 with their Biso (1.0 for
 // one below 0.005). A CIF's radiation is read too (Read_CIF_Radiation).
 // On failure Import_Error_State holds why and the model is untouched: no
-// extension of the five ("Impossible to detect the type of atoms data"),
+// extension of the five ("Impossible to detect the type of atoms data"), a
+// file that is not there ("The file <name> does not exist"),
 // the reader's message, a wavelength refused, a group no symbol names, a
 // phase number outside 1 to 16, or atoms that would take the model past its
 // 830. `report`, when given, receives what was read.

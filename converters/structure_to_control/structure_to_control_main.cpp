@@ -124,6 +124,9 @@ void report_phases(const std::vector<std::pair<std::string, Phase_Report>>& read
             ", " + std::to_string(r.N_Anisotropic + r.N_Isotropic) + " atoms (" + std::to_string(r.N_Anisotropic) +
             " anisotropic, " + std::to_string(r.N_Isotropic) + " isotropic)");
     for (const std::string& note : r.Notes) console("    " + note);
+    // A value the file leaves unknown and the converter fills in: on
+    // standard error as well, where a user looks for what was not read.
+    for (const std::string& taken : r.Taken) error_line(" => " + name + ": " + taken);
     if (!r.Syntax.empty()) {
       console(" => " + name + " departs from the CIF syntax in " + std::to_string(r.Syntax.size()) +
               (r.Syntax.size() == 1 ? " place" : " places") + ", read all the same:");

@@ -6,7 +6,9 @@
 // word and matrix texts of the text module.
 #pragma once
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "library/atoms/atom_records.h"
 #include "library/magnetic/magnetic.h"
@@ -14,6 +16,20 @@
 #include "library/structure_files/file_lines.h"
 
 namespace qv::magnetic_structures {
+
+// The moment rows of the last Load_Magnetic_CIF that the atoms do not take as
+// the file wrote them, in the order of the rows: a row whose label names no
+// atom site (its moment is on no atom; `earlier` 0), and a second row for
+// atoms an earlier row gave a moment (the later one is kept; `earlier` the
+// line of that row, `same` whether the two give the same components, as
+// written). Lines count from 1. Cleared by every Load_Magnetic_CIF.
+struct Moment_Row_Note {
+  int line = 0;
+  std::string label;
+  int earlier = 0;
+  bool same = false;
+};
+inline thread_local std::vector<Moment_Row_Note> Magnetic_CIF_Moment_Notes;
 
 // Reads the magnetic CIF file `file` (once, into memory; nothing is written)
 // into `cell`, `group` and `atoms`. The keys of the three generations of the
@@ -47,6 +63,8 @@ namespace qv::magnetic_structures {
 //   " Error reading the number of the parent space group"
 //   " Error reading the magnetic unit cell parameter 'a' -> <message>" (b, c,
 //     alpha, beta, gamma)
+//   " Error reading the magnetic unit cell parameter 'gamma' in line <n> ->
+//     '<value>' is below 1e-5 degrees, which the cell would take for 90"
 //   " Error reading _space_group_magn_transforms in loop"
 //   " Error reading the propagation vector loop"
 //   " Error reading the _atom_type_symbol in loop"

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "library/magnetic/magnetic_model.h"
+#include "library/magnetic_structures/magnetic_cif.h"
 #include "library/magnetic_structures/magnetic_cif_rows.h"
 #include "library/math/array_utilities.h"
 #include "library/math/math_core.h"
@@ -514,7 +515,12 @@ void Read_Magnetic_CIF_Atoms(const Atom_Rows& rows, const magnetic::Magnetic_Spa
   const Label_Table by_label(list);
   auto atoms_named = [&](const runtime::Fixed_Text<10>& label) { return by_label.find(label.trimmed()); };
 
-  // Moments along the crystal axes, Fourier coefficient 1.
+  // Moments along the crystal axes, Fourier coefficient 1. The row that
+  // gave each atom its moment, for the rows the atoms do not take as
+  // written (a label that names no atom, a second row for an atom).
+  constexpr std::size_t no_row = static_cast<std::size_t>(-1);
+  std::vector<std::size_t> moment_row(list.Atoms.size(), no_row);
+  std::vector<std::string_view> earlier;
   for (std::size_t r = 0; r < rows.moments.size(); ++r) {
     const Row& row = rows.moments[r];
     split_words(row.text, w);
@@ -526,8 +532,20 @@ void Read_Magnetic_CIF_Atoms(const Atom_Rows& rows, const magnetic::Magnetic_Spa
       return;
     }
     const runtime::Fixed_Text<10> label(w[0]);
+    bool named = false, repeated = false;
     for (const std::size_t ia : atoms_named(label)) {
       auto& a = list.Atoms[ia];
+      named = true;
+      if (moment_row[ia] != no_row && !repeated) {
+        // The components of the earlier row against this one's, as written.
+        const Row& first = rows.moments[moment_row[ia]];
+        split_words(first.text, earlier);
+        bool same = earlier.size() >= 4;
+        for (std::size_t c = 1; same && c < 4; ++c) same = earlier[c] == w[c];
+        Magnetic_CIF_Moment_Notes.push_back({row.line, std::string(w[0]), first.line, same});
+        repeated = true;
+      }
+      moment_row[ia] = r;
       static constexpr std::string_view names[3] = {"mx component of the moment", "my component of the moment",
                                                     "mz component of the moment"};
       for (int c = 0; c < 3; ++c) {
@@ -542,6 +560,7 @@ void Read_Magnetic_CIF_Atoms(const Atom_Rows& rows, const magnetic::Magnetic_Spa
       }
       a.Moment = 99.0f;
     }
+    if (!named) Magnetic_CIF_Moment_Notes.push_back({row.line, std::string(w[0]), 0, false});
   }
 
   // Moment constraints, applied to every Fourier coefficient.

@@ -321,7 +321,7 @@ bool read_loop(Pass& p, magnetic::Magnetic_Space_Group_Type& g, std::size_t& i) 
 
 // The single-valued keys. Returns false on an error.
 bool read_key(Pass& p, magnetic::Magnetic_Space_Group_Type& g, const std::string& line, const std::string& lower,
-              const std::string& key, std::size_t j) {
+              const std::string& key, std::size_t j, std::size_t i) {
   auto is = [&](std::initializer_list<std::string_view> spellings) {
     for (std::string_view s : spellings)
       if (same_name(key, s)) return true;
@@ -366,6 +366,11 @@ bool read_key(Pass& p, magnetic::Magnetic_Space_Group_Type& g, const std::string
       if (!read_sigma(rest, p.values[k], p.sigmas[k]))
         return fail(std::string(" Error reading the magnetic unit cell parameter '") + std::string(names[k]) +
                     "' -> " + std::string(text::Text_Error_State.message.trimmed()));
+      // The cell takes an angle below 1e-5 degrees for one not given, 90.
+      if (k >= 3 && p.values[k] < 1.0e-5f)
+        return fail(std::string(" Error reading the magnetic unit cell parameter '") + std::string(names[k]) +
+                    "' in line " + std::to_string(i + 1) + " -> '" + left_adjusted(rest) +
+                    "' is below 1e-5 degrees, which the cell would take for 90");
       if (k == 0) g.Magnetic_Cell = true;
     }
   }
@@ -435,7 +440,7 @@ bool first_pass(Pass& p, magnetic::Magnetic_Space_Group_Type& g) {
           return item_value(std::string_view(other).substr(std::min(other.find(' '), other.size()))) == value;
         }))
       return false;
-    if (!read_key(p, g, line, lower, key, j)) return false;
+    if (!read_key(p, g, line, lower, key, j, i)) return false;
   }
   return true;
 }
@@ -683,6 +688,7 @@ void read_copied_lines(Pass& p, std::string_view file, cell::Cell_Type& cell, ma
   g = magnetic::Magnetic_Space_Group_Type{};
   magnetic::Reset_Magnetic_Error();
   magnetic::Reset_Magnetic_Space_Group(g);
+  Magnetic_CIF_Moment_Notes.clear();
 
   if (!first_pass(p, g)) return;
 
@@ -725,6 +731,7 @@ void Load_Magnetic_CIF_Lines(const structure_files::File_Lines_Type& lines, std:
 void Load_Magnetic_CIF(std::string_view file, cell::Cell_Type& cell, magnetic::Magnetic_Space_Group_Type& group,
                        atoms::Magnetic_Atom_List_Type& atoms) {
   Pass p;
+  Magnetic_CIF_Moment_Notes.clear();
   {
     structure_files::File_Lines_Type lines;
     structure_files::Load_File_Lines(file, lines);

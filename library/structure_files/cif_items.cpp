@@ -48,7 +48,8 @@ int read_cif_cell(const CIF_Scope& scope, float cell[6], float sigmas[6]) {
   return line;
 }
 
-bool read_cif_cell_checked(const CIF_Scope& scope, float cell[6], float sigmas[6], std::string& why) {
+bool read_cif_cell_checked(const CIF_Scope& scope, float cell[6], float sigmas[6], std::string& why,
+                           std::vector<std::string>* notes) {
   static constexpr const char* tags[6] = {"_cell_length_a",    "_cell_length_b",   "_cell_length_c",
                                           "_cell_angle_alpha", "_cell_angle_beta", "_cell_angle_gamma"};
   for (int k = 0; k < 6; ++k) {
@@ -61,18 +62,37 @@ bool read_cif_cell_checked(const CIF_Scope& scope, float cell[6], float sigmas[6
     }
     const cif::Value& v = c[0];
     const std::string at = "Line " + std::to_string(v.line) + ": " + std::string(c.tag());
+    // A loop of values: which one is the cell's cannot be told.
+    if (c.size() > 1) {
+      why = "Line " + std::to_string(c.line) + ": " + std::string(c.tag()) + " is given " + std::to_string(c.size()) +
+            " values (a loop): a cell parameter takes one";
+      return false;
+    }
     if (v.is_null()) {
+      // An angle the file leaves unknown keeps the dictionary's 90 degrees;
+      // an unknown length leaves no cell.
+      if (!length && !v.missing) {
+        if (notes)
+          notes->push_back(at + " is '" + std::string(v.text) + (v.text == "?" ? "' (unknown)" : "' (not applicable)") +
+                           ": 90 degrees taken");
+        continue;
+      }
       why = at + (v.missing ? std::string(" has no value") : " is '" + std::string(v.text) + "'") +
             (v.missing ? "" : v.text == "?" ? " (unknown)" : " (not applicable)") + ": the cell is missing";
       return false;
     }
     float x = 0, s = 0;
     const bool number = one_value(v, x, s) && std::isfinite(x);
+    const std::string shown(v.text.substr(0, std::min<std::size_t>(v.text.find('\n'), 30)));
     if (!number || !(x > 0.0f) || (!length && !(x < 180.0f))) {
-      std::string shown(v.text.substr(0, std::min<std::size_t>(v.text.find('\n'), 30)));
       why = at + ": '" + shown + "' is not " +
             (length ? "a cell length (a number of angstroms above 0)"
                     : "a cell angle (a number of degrees above 0 and below 180)");
+      return false;
+    }
+    // The cell takes an angle below 1e-5 degrees for one not given, 90.
+    if (!length && x < Least_Cell_Angle) {
+      why = at + ": '" + shown + "' is not a cell angle: below 1e-5 degrees it would be read as 90";
       return false;
     }
     cell[k] = x;

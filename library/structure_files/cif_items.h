@@ -88,19 +88,31 @@ bool one_value(const cif::Value& v, float& value, float& sigma);
 // (0 when none). A value that is not a single number leaves its default.
 int read_cif_cell(const CIF_Scope& scope, float cell[6], float sigmas[6]);
 
+// The least cell angle a cell is built with: Set_Cell_Params takes one below
+// it for an angle not given, 90 degrees.
+constexpr float Least_Cell_Angle = 1.0e-5f;
+
 // The same six values for a reader that builds a structure on them: every
-// length must be given as a number above 0, and an angle given as a number
-// above 0 and below 180 degrees (an angle not given is 90, as the core
-// dictionary has it). Otherwise false, with `why` one of
+// length must be given as one number above 0, and an angle given as one
+// number from 1e-5 up to below 180 degrees (an angle not given, or given as
+// '?' or '.', is 90, as the core dictionary has it; `notes`, when given,
+// then receives "Line 5: _cell_angle_alpha is '?' (unknown): 90 degrees
+// taken"). Otherwise false, with `why` one of
 //   "Line 2: _cell_length_a: 'nan' is not a cell length (a number of
 //     angstroms above 0)"
 //   "Line 7: _cell_angle_gamma: '200' is not a cell angle (a number of
 //     degrees above 0 and below 180)"
+//   "Line 7: _cell_angle_gamma: '1e-6' is not a cell angle: below 1e-5
+//     degrees it would be read as 90"
 //   "Line 2: _cell_length_a is '?' (unknown): the cell is missing"
-//     ('.', not applicable, and a tag without a value alike)
+//     ('.', not applicable, and a tag without a value alike; an angle
+//     without a value too)
+//   "Line 9: _cell_length_a is given 2 values (a loop): a cell parameter
+//     takes one"
 //   "No _cell_length_b in the data block: the cell is missing"
 // `cell` and `sigmas` then hold what was read so far.
-bool read_cif_cell_checked(const CIF_Scope& scope, float cell[6], float sigmas[6], std::string& why);
+bool read_cif_cell_checked(const CIF_Scope& scope, float cell[6], float sigmas[6], std::string& why,
+                           std::vector<std::string>* notes = nullptr);
 std::string read_cif_hall(const CIF_Scope& scope, int* line = nullptr);
 // The operator column (empty when neither tag is present) and its texts.
 cif::Column read_cif_symops(const CIF_Scope& scope, std::vector<std::string>& ops, int max_ops);

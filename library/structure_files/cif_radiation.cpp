@@ -79,9 +79,11 @@ const char* probe_name(CIF_Probe p) {
 }  // namespace
 
 bool Read_CIF_Radiation(text::Line_Array lines, int n_lines, CIF_Radiation& r, std::optional<int> block) {
+  return Read_CIF_Radiation(cif::Parse_CIF(lines, 1, std::clamp(n_lines, 0, lines.size())), r, block);
+}
+
+bool Read_CIF_Radiation(const cif::Document& doc, CIF_Radiation& r, std::optional<int> block) {
   r = CIF_Radiation{};
-  const int n = std::clamp(n_lines, 0, lines.size());
-  const cif::Document doc = cif::Parse_CIF(lines, 1, n);
   const cif::Block* data = cif::data_block(doc, block.value_or(1));
   if (!data) return fail(" Error reading atoms");
   if (const auto clashes = cif::Alias_Clashes(*data); !clashes.empty()) return fail(" => " + clashes.front().text());

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "library/structure_files/cif_syntax.h"
 #include "library/text/key_search.h"
 
 namespace qv::structure_files {
@@ -53,5 +54,8 @@ struct CIF_Radiation {
 // different radiations: the probe is taken, with a note.
 bool Read_CIF_Radiation(text::Line_Array lines, int n_lines, CIF_Radiation& radiation,
                         std::optional<int> block = std::nullopt);
+// The same on a text parsed once (cif::Parse_CIF), for a caller whose
+// readers share one parse.
+bool Read_CIF_Radiation(const cif::Document& doc, CIF_Radiation& radiation, std::optional<int> block = std::nullopt);
 
 }  // namespace qv::structure_files

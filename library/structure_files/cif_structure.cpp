@@ -7,6 +7,7 @@
 #include "library/spacegroups/orbits.h"
 #include "library/spacegroups/set_spacegroup.h"
 #include "library/spacegroups/symmetry_error.h"
+#include "library/spacegroups/symop_text.h"
 #include "library/structure/cell_conversions.h"
 #include "library/structure_files/cfl_items.h"
 #include "library/structure_files/control_phase.h"
@@ -235,6 +236,109 @@ void list_cif_blocks(text::Line_Array lines, std::string_view file, int& n_block
          std::string(runtime::Trim_Right(file)));
 }
 
+// The operator texts as operators; empty when one of them does not read
+// (Set_SpaceGroup then names it).
+std::vector<symmetry::Symmetry_Operator_Type> read_operators(const std::vector<std::string>& texts) {
+  std::vector<symmetry::Symmetry_Operator_Type> ops(texts.size());
+  for (std::size_t k = 0; k < texts.size(); ++k) {
+    symmetry::Read_SymOp_String(texts[k], 1, ops[k].Rotation, &ops[k].Translation);
+    if (symmetry::Symmetry_Error_State.flag) {
+      lib::Clear_Error(symmetry::Symmetry_Error_State);
+      return {};
+    }
+  }
+  return ops;
+}
+
+// Set_SpaceGroup from `texts` taken as generators (mode GEN); false with its
+// message in Symmetry_Error_State.
+bool group_from_texts(const std::vector<const std::string*>& texts, symmetry::SpaceGroup_Type& group) {
+  std::size_t width = 1;
+  for (const std::string* op : texts) width = std::max(width, op->size());
+  std::vector<char> buffer(width * texts.size(), ' ');
+  for (std::size_t k = 0; k < texts.size(); ++k)
+    std::copy(texts[k]->begin(), texts[k]->end(), buffer.begin() + static_cast<std::ptrdiff_t>(k * width));
+  symmetry::Set_SpaceGroup("  ", group,
+                           text::Const_Text_Array(buffer.data(), static_cast<int>(texts.size()), static_cast<int>(width)),
+                           static_cast<int>(texts.size()), "GEN");
+  return !symmetry::Symmetry_Error_State.flag && group.Multiplicity >= 1;
+}
+
+// The group of the operators listed, in the order given; when that fails
+// (the generator reduction takes an improper operator met before -x,-y,-z
+// for a generator of its own, and the 48 rotations of m-3m overflow its
+// table), with the proper rotations first, then -x,-y,-z and the other
+// improper ones, each part in the order given. False with the first
+// failure's message in Symmetry_Error_State.
+bool group_from_operators(const std::vector<std::string>& texts,
+                          const std::vector<symmetry::Symmetry_Operator_Type>& ops, symmetry::SpaceGroup_Type& group) {
+  std::vector<const std::string*> order;
+  for (const std::string& t : texts) order.push_back(&t);
+  if (group_from_texts(order, group)) return true;
+  if (ops.size() != texts.size()) return false;
+  const lib::Module_Error_State first = symmetry::Symmetry_Error_State;
+  order.clear();
+  const auto kind = [&](std::size_t k) {
+    const math3d::Matrix3<int>& r = ops[k].Rotation;
+    if (math3d::Determinant_3x3_Int(r) > 0) return 0;
+    math3d::Matrix3<int> minus_one;
+    for (int i = 0; i < 3; ++i) minus_one.e[i][i] = -1;
+    return r == minus_one ? 1 : 2;
+  };
+  for (int part = 0; part < 3; ++part)
+    for (std::size_t k = 0; k < texts.size(); ++k)
+      if (kind(k) == part) order.push_back(&texts[k]);
+  symmetry::SpaceGroup_Type reordered;
+  if (group_from_texts(order, reordered)) {
+    group = std::move(reordered);
+    return true;
+  }
+  symmetry::Symmetry_Error_State = first;
+  return false;
+}
+
+// Whether `group` holds exactly the operators `ops` (modulo whole cell
+// translations; an operator listed twice counts once).
+bool holds_exactly(const symmetry::SpaceGroup_Type& group, const std::vector<symmetry::Symmetry_Operator_Type>& ops) {
+  const int n = group.Multiplicity;
+  if (n < 1 || static_cast<int>(group.Ops.size()) < n || ops.empty()) return false;
+  std::vector<bool> met(static_cast<std::size_t>(n), false);
+  for (const symmetry::Symmetry_Operator_Type& op : ops) {
+    bool found = false;
+    for (int j = 0; j < n && !found; ++j)
+      if (Same_Operator(op, group.Ops[static_cast<std::size_t>(j)])) found = met[static_cast<std::size_t>(j)] = true;
+    if (!found) return false;
+  }
+  return std::all_of(met.begin(), met.end(), [](bool m) { return m; });
+}
+
+// The group of the block's Hermann-Mauguin symbol, else of its Hall symbol,
+// when it is the group of the operators: the same operators as `listed`
+// (the group the operators built, when they built one), else exactly the
+// operators `ops`.
+bool symbol_group(const detail::CIF_Group_Names& names, const std::vector<symmetry::Symmetry_Operator_Type>& ops,
+                  const symmetry::SpaceGroup_Type* listed, symmetry::SpaceGroup_Type& named) {
+  const struct {
+    const std::string& text;
+    std::optional<std::string_view> mode;
+  } symbols[] = {{names.hm, std::nullopt}, {names.hall, std::string_view("HAL")}};
+  const lib::Module_Error_State kept = symmetry::Symmetry_Error_State;
+  for (const auto& s : symbols) {
+    if (s.text.empty()) continue;
+    symmetry::SpaceGroup_Type g;
+    lib::Clear_Error(symmetry::Symmetry_Error_State);
+    symmetry::Set_SpaceGroup(s.text, g, std::nullopt, std::nullopt, s.mode);
+    const bool ok = !symmetry::Symmetry_Error_State.flag && g.Multiplicity >= 1 &&
+                    (listed ? Same_Operators(g, *listed) : holds_exactly(g, ops));
+    if (ok) {
+      named = std::move(g);
+      return true;
+    }
+  }
+  symmetry::Symmetry_Error_State = kept;
+  return false;
+}
+
 }  // namespace
 
 namespace detail {
@@ -305,17 +409,26 @@ Group_Built build_cif_group(const CIF_Scope& scope, symmetry::SpaceGroup_Type& g
   }
   std::string what;
   if (!names.operators.empty()) {
-    std::size_t width = 1;
-    for (const std::string& op : names.operators) width = std::max(width, op.size());
-    std::vector<char> buffer(width * names.operators.size(), ' ');
-    for (std::size_t k = 0; k < names.operators.size(); ++k)
-      std::copy(names.operators[k].begin(), names.operators[k].end(),
-                buffer.begin() + static_cast<std::ptrdiff_t>(k * width));
-    symmetry::Set_SpaceGroup("  ", group,
-                             text::Const_Text_Array(buffer.data(), static_cast<int>(names.operators.size()),
-                                                    static_cast<int>(width)),
-                             static_cast<int>(names.operators.size()), "GEN");
     what = "the operators of line " + number(names.operators_line);
+    const std::vector<symmetry::Symmetry_Operator_Type> given = read_operators(names.operators);
+    const bool built = group_from_operators(names.operators, given, group);
+    // The group as the block's symbol builds it, where that symbol names
+    // the very operators listed (a symbol of another setting is not taken:
+    // it would move the atoms).
+    const symmetry::SpaceGroup_Type* listed = built ? &group : nullptr;
+    symmetry::SpaceGroup_Type named;
+    if (symbol_group(names, given, listed, named)) {
+      group = std::move(named);
+      lib::Clear_Error(symmetry::Symmetry_Error_State);
+      return Group_Built::Yes;
+    }
+    if (!built) {
+      const std::string why(symmetry::Symmetry_Error_State.message.trimmed());
+      fail(" => No space group from " + what + (why.empty() ? std::string() : ":" + why));
+      group = symmetry::SpaceGroup_Type{};
+      return Group_Built::Failed;
+    }
+    return Group_Built::Yes;
   } else if (!names.hm.empty()) {
     symmetry::Set_SpaceGroup(names.hm, group);
     what = "the symbol '" + names.hm + "' of line " + number(names.hm_line);
@@ -377,11 +490,18 @@ void Parse_CIF_HM(text::Line_Array lines, int& position, int last, std::string& 
 void Read_CIF_Structure(text::Line_Array lines, int n_lines, cell::Cell_Type& cell, symmetry::SpaceGroup_Type& group,
                         atoms::Atom_Site_List_Type& atoms, std::optional<std::string_view> frame,
                         std::optional<int> block) {
+  std::vector<cif::Problem> problems;
+  const cif::Document doc = cif::Parse_CIF(lines, 1, std::clamp(n_lines, 0, lines.size()), &problems);
+  Read_CIF_Structure(doc, problems, cell, group, atoms, frame, block);
+}
+
+void Read_CIF_Structure(const cif::Document& doc, const std::vector<cif::Problem>& problems, cell::Cell_Type& cell,
+                        symmetry::SpaceGroup_Type& group, atoms::Atom_Site_List_Type& atoms,
+                        std::optional<std::string_view> frame, std::optional<int> block) {
   atoms = atoms::Atom_Site_List_Type{};
   group = symmetry::SpaceGroup_Type{};
-  const int n = std::clamp(n_lines, 0, lines.size());
-  std::vector<cif::Problem> problems;
-  const cif::Document doc = cif::Parse_CIF(lines, 1, n, &problems);
+  CIF_Structure_Notes.clear();
+  const int n = doc.store ? std::max(doc.store->last, 0) : 0;
   if (refuse_broken_text(problems)) return;
   const std::vector<const cif::Block*> blocks = cif::data_blocks(doc);
   Block_Start_Table.fill(n);
@@ -406,7 +526,7 @@ void Read_CIF_Structure(text::Line_Array lines, int n_lines, cell::Cell_Type& ce
   // never built on the defaults.
   float c[6] = {1, 1, 1, 90, 90, 90}, s[6] = {};
   std::string why;
-  if (!detail::read_cif_cell_checked(scope, c, s, why)) {
+  if (!detail::read_cif_cell_checked(scope, c, s, why, &CIF_Structure_Notes)) {
     fail(" => " + why);
     return;
   }
@@ -510,7 +630,10 @@ bool group_of(const std::string& text, std::optional<std::string_view> mode, sym
 }  // namespace
 
 std::vector<std::string> CIF_Group_Symbols(text::Line_Array lines, int n_lines, std::optional<int> block) {
-  const cif::Document doc = cif::Parse_CIF(lines, 1, std::clamp(n_lines, 0, lines.size()));
+  return CIF_Group_Symbols(cif::Parse_CIF(lines, 1, std::clamp(n_lines, 0, lines.size())), block);
+}
+
+std::vector<std::string> CIF_Group_Symbols(const cif::Document& doc, std::optional<int> block) {
   const cif::Block* data = cif::data_block(doc, block.value_or(1));
   if (!data) return {};
   const detail::CIF_Group_Names names = detail::read_cif_group_names({nullptr, data});
@@ -521,8 +644,11 @@ std::vector<std::string> CIF_Group_Symbols(text::Line_Array lines, int n_lines, 
 }
 
 std::vector<std::string> CIF_Unused_Items(text::Line_Array lines, int n_lines, std::optional<int> block) {
+  return CIF_Unused_Items(cif::Parse_CIF(lines, 1, std::clamp(n_lines, 0, lines.size())), block);
+}
+
+std::vector<std::string> CIF_Unused_Items(const cif::Document& doc, std::optional<int> block) {
   std::vector<std::pair<int, std::string>> items;
-  const cif::Document doc = cif::Parse_CIF(lines, 1, std::clamp(n_lines, 0, lines.size()));
   const cif::Block* data = cif::data_block(doc, block.value_or(1));
   if (!data) return {};
   const auto line_text = [](int line) { return "line " + number(line) + ": "; };

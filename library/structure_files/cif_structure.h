@@ -6,10 +6,10 @@
 //   _cell_length_a 4.9134(2) ...
 //   _symmetry_space_group_name_H-M 'P 32 2 1'
 //   loop_ _atom_site_label _atom_site_fract_x _atom_site_fract_y ...
-// Uses: the CIF syntax layer and item readers, Set_SpaceGroup and
-// Count_Position_Multiplicity, Set_Cell_Params, the atom lists and the
-// displacement conversions, the text module's file reading, this module's
-// error state.
+// Uses: the CIF syntax layer and item readers, the operator texts,
+// Set_SpaceGroup and Count_Position_Multiplicity, Set_Cell_Params, the atom
+// lists and the displacement conversions, the text module's file reading,
+// this module's error state.
 #pragma once
 #include <array>
 #include <optional>
@@ -34,6 +34,13 @@ constexpr int Max_CIF_Operators = 192;
 // each) is refused rather than held at 60 times its size.
 constexpr int Max_CIF_Atoms = 100000;
 
+// What the last Read_CIF_Structure took in place of what the file left
+// unknown, one text per item naming its line (a caller says it where its
+// user reads it):
+//   "Line 5: _cell_angle_alpha is '?' (unknown): 90 degrees taken"
+// Cleared by every Read_CIF_Structure.
+inline thread_local std::vector<std::string> CIF_Structure_Notes;
+
 // Entry k (1-based: Block_Start_Table[k - 1]) is the data_ line of block k;
 // entries after the last block hold the number of lines (entry 1 is 1 for
 // a text without blocks). Rebuilt by every Read_CIF_Structure.
@@ -41,7 +48,7 @@ inline thread_local std::array<int, Max_CIF_Blocks + 1> Block_Start_Table{};
 
 // Data block `block` (1 when absent) of lines 1..n_lines. Blocks open at a
 // data_ token in any case outside text fields; data_global blocks are not
-// counted; a text without data_ is block 1. Every data name is found under
+// counted; a text without data_ blocks but global ones is block 1, whole. Every data name is found under
 // its underscore and its dotted spellings (cif::Name_Aliases). Steps, each
 // failure leaving its message in Structure_Files_Error_State (which is not
 // cleared here):
@@ -54,15 +61,19 @@ inline thread_local std::array<int, Max_CIF_Blocks + 1> Block_Start_Table{};
 //   two spellings of one name with different values (cif::Alias_Clashes):
 //     " => <tag> (line l) and <tag> (line m) give different values";
 //   the cell, refused as detail::read_cif_cell_checked says (a length
-//     missing, unknown or not a number above 0, an angle not above 0 and
-//     below 180; an angle not given is 90): " => <why>", with the cell
+//     missing, unknown or not a number above 0, an angle not from 1e-5 to
+//     below 180, a cell item given a loop of values; an angle not given is
+//     90, and one given as '?' or '.' too, with a note in
+//     CIF_Structure_Notes): " => <why>", with the cell
 //     argument left as it was; then built with Set_Cell_Params, `frame`
 //     ("A" when absent) and the deviations, or refused: " => Line <l>:
 //     the cell <the six values as written> (a b c alpha beta gamma) spans
 //     no volume";
 //   the atoms (Read_CIF_Atoms, with its messages);
-//   the group (detail::build_cif_group) from the operators when the block
-//     lists them, else the Hermann-Mauguin symbol (Parse_CIF_HM), else the
+//   the group (detail::build_cif_group) from the Hermann-Mauguin symbol
+//     (Parse_CIF_HM) or the Hall symbol when the block also lists the
+//     operators and the symbol's group is theirs, else from the operators
+//     when the block lists them, else the Hermann-Mauguin symbol, else the
 //     Hall symbol, else the IT number: " => No Space Group/No Symmetry
 //     information in this file " without any (the atoms are kept); what
 //     builds no group gives " => No space group from <what, line>: <why>",
@@ -74,6 +85,12 @@ inline thread_local std::array<int, Max_CIF_Blocks + 1> Block_Start_Table{};
 void Read_CIF_Structure(text::Line_Array lines, int n_lines, cell::Cell_Type& cell, symmetry::SpaceGroup_Type& group,
                         atoms::Atom_Site_List_Type& atoms, std::optional<std::string_view> frame = std::nullopt,
                         std::optional<int> block = std::nullopt);
+
+// The same on a text parsed once (cif::Parse_CIF over lines 1..n_lines with
+// its `problems`), so that the readers of one import share one parse.
+void Read_CIF_Structure(const cif::Document& doc, const std::vector<cif::Problem>& problems, cell::Cell_Type& cell,
+                        symmetry::SpaceGroup_Type& group, atoms::Atom_Site_List_Type& atoms,
+                        std::optional<std::string_view> frame = std::nullopt, std::optional<int> block = std::nullopt);
 
 // The atom sites of the first data block of the window (position..last) that
 // has an _atom_site_fract_x column, as a loop or as single items: label, type
@@ -122,11 +139,13 @@ void List_CIF_Blocks(std::string_view file, int& n_blocks, text::Text_Array name
 //     operators of line 12, which are taken"
 // Empty for a block number that names no block.
 std::vector<std::string> CIF_Unused_Items(text::Line_Array lines, int n_lines, std::optional<int> block = std::nullopt);
+std::vector<std::string> CIF_Unused_Items(const cif::Document& doc, std::optional<int> block = std::nullopt);
 
 // The Hermann-Mauguin symbol (after hm_suffix) and the Hall symbol that data
 // block `block` (1 when absent) gives, those present, in that order: the
 // texts a converter may write for a group its operators built.
 std::vector<std::string> CIF_Group_Symbols(text::Line_Array lines, int n_lines, std::optional<int> block = std::nullopt);
+std::vector<std::string> CIF_Group_Symbols(const cif::Document& doc, std::optional<int> block = std::nullopt);
 
 namespace detail {
 // The symbol with its setting suffix rewritten, as Parse_CIF_HM does.
@@ -143,8 +162,12 @@ struct CIF_Group_Names {
 };
 CIF_Group_Names read_cif_group_names(const CIF_Scope& scope);
 
-// The group of a block: from its operators when it lists them, else from
-// its Hermann-Mauguin symbol, else its Hall symbol, else its IT number.
+// The group of a block: from its Hermann-Mauguin symbol, else its Hall
+// symbol, where the block lists operators and the symbol's group holds the
+// same ones; else from its operators when it lists them (in the order
+// given, else with the proper rotations first, then -x,-y,-z and the other
+// improper ones); else from its Hermann-Mauguin symbol, else its Hall
+// symbol, else its IT number.
 // Otherwise Structure_Files_Error_State is set and the group reset:
 // No_Information when the block names none, Failed when what it names
 // builds no group (or is not a number from 1 to 230, or lists more than

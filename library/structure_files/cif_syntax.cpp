@@ -422,6 +422,18 @@ class Parser {
       doc.blocks[b].last_line =
           std::max(doc.blocks[b].line, b + 1 < doc.blocks.size() ? doc.blocks[b + 1].line - 1 : last);
     doc.preamble.last_line = doc.blocks.empty() ? last : doc.blocks.front().line - 1;
+    // A text whose blocks are all global ones (data_global written by
+    // programs that keep one structure a file): the whole text is its data,
+    // read as one block with the items before them, in the order of the lines.
+    if (!doc.blocks.empty() && std::all_of(doc.blocks.begin(), doc.blocks.end(), [](const Block& b) { return b.global; })) {
+      for (Block& b : doc.blocks) {
+        std::move(b.pairs.begin(), b.pairs.end(), std::back_inserter(doc.preamble.pairs));
+        std::move(b.loops.begin(), b.loops.end(), std::back_inserter(doc.preamble.loops));
+        b.pairs.clear();
+        b.loops.clear();
+      }
+      doc.preamble.last_line = last;
+    }
   }
 
  private:

@@ -115,7 +115,10 @@ struct Block {
 };
 
 struct Document {
-  Block preamble;              // items before the first data_ (not legal CIF)
+  // The items before the first data_ (not legal CIF); in a text whose
+  // blocks are all global (data_global alone), the items of those blocks
+  // too, in the order of the lines: the whole text is then one block.
+  Block preamble;
   std::vector<Block> blocks;   // every data_ and global_ block, in order
   std::unique_ptr<detail::Text_Store> store;  // what the values are views into
 };
@@ -214,8 +217,9 @@ Column find_first(const Document& doc, std::string_view tag, bool with_global = 
 // The data blocks a reader counts: every block but the global ones, in order.
 std::vector<const Block*> data_blocks(const Document& doc);
 
-// Data block `b` (from 1) of the document, the preamble when the document has
-// no block and `b` is 1; nullptr when it names none.
+// Data block `b` (from 1) of the document, the preamble (the whole text)
+// when the document has no block but global ones and `b` is 1; nullptr when
+// it names none.
 const Block* data_block(const Document& doc, int b);
 
 }  // namespace qv::structure_files::cif

@@ -16,13 +16,6 @@ constexpr std::size_t Symbol_Width = 20;
 
 bool whole(float d) { return std::fabs(d - std::nearbyint(d)) <= 1.0e-4f; }
 
-bool same_operator(const symmetry::Symmetry_Operator_Type& a, const symmetry::Symmetry_Operator_Type& b) {
-  if (!(a.Rotation == b.Rotation)) return false;
-  for (std::size_t k = 0; k < 3; ++k)
-    if (!whole(a.Translation[k] - b.Translation[k])) return false;
-  return true;
-}
-
 // The group `symbol` builds (mode HAL for a Hall symbol), when it holds the
 // operators of `group`.
 bool rebuilds(const std::string& symbol, bool hall, const symmetry::SpaceGroup_Type& group) {
@@ -39,6 +32,13 @@ bool rebuilds(const std::string& symbol, bool hall, const symmetry::SpaceGroup_T
 
 }  // namespace
 
+bool Same_Operator(const symmetry::Symmetry_Operator_Type& a, const symmetry::Symmetry_Operator_Type& b) {
+  if (!(a.Rotation == b.Rotation)) return false;
+  for (std::size_t k = 0; k < 3; ++k)
+    if (!whole(a.Translation[k] - b.Translation[k])) return false;
+  return true;
+}
+
 bool Same_Operators(const symmetry::SpaceGroup_Type& a, const symmetry::SpaceGroup_Type& b) {
   const int n = a.Multiplicity;
   if (n < 1 || n != b.Multiplicity || static_cast<int>(a.Ops.size()) < n || static_cast<int>(b.Ops.size()) < n)
@@ -46,7 +46,7 @@ bool Same_Operators(const symmetry::SpaceGroup_Type& a, const symmetry::SpaceGro
   for (int i = 0; i < n; ++i) {
     bool found = false;
     for (int j = 0; j < n && !found; ++j)
-      found = same_operator(a.Ops[static_cast<std::size_t>(i)], b.Ops[static_cast<std::size_t>(j)]);
+      found = Same_Operator(a.Ops[static_cast<std::size_t>(i)], b.Ops[static_cast<std::size_t>(j)]);
     if (!found) return false;
   }
   return true;

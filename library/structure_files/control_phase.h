@@ -48,6 +48,9 @@ bool Make_Control_Phase(const cell::Cell_Type& cell, const symmetry::SpaceGroup_
                         const atoms::Atom_Site_List_Type& atoms, std::string_view label_mode, Control_Phase& phase,
                         std::string& why, const std::vector<std::string>& extra = {});
 
+// Whether two operators are one modulo whole cell translations.
+bool Same_Operator(const symmetry::Symmetry_Operator_Type& a, const symmetry::Symmetry_Operator_Type& b);
+
 // Whether two groups hold the same operators modulo lattice translations.
 bool Same_Operators(const symmetry::SpaceGroup_Type& a, const symmetry::SpaceGroup_Type& b);
 

@@ -54,6 +54,7 @@ std::vector<std::string> lines_of(const std::string& text) {
 struct Run_Result {
   int status = -1;
   std::string console;
+  std::string errors;  // standard error
 };
 
 Run_Result run(std::vector<std::string> args) {
@@ -63,8 +64,11 @@ Run_Result run(std::vector<std::string> args) {
   runtime::Set_Command_Arguments(static_cast<int>(argv.size()), argv.data());
   Run_Result r;
   testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
   r.status = mt::Magnetic_Cif_To_Control_Main();
   runtime::Flush_Unit(6);
+  runtime::Flush_Unit(0);
+  r.errors = testing::internal::GetCapturedStderr();
   r.console = testing::internal::GetCapturedStdout();
   return r;
 }
@@ -463,10 +467,8 @@ TEST_F(Tarmelo, WriteFailureKeepsTheOldFile) {
     fs::remove("pnma_448.pcr");
     if (c.earlier) put("pnma_448.pcr", "old contents\n");
     runtime::Fail_Writes_Of(c.failing);
-    testing::internal::CaptureStderr();
     const Run_Result r = run({"pnma_448"});
-    runtime::Flush_Unit(0);
-    const std::string errors = testing::internal::GetCapturedStderr();
+    const std::string& errors = r.errors;
     runtime::Fail_Writes_Of("");
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(errors.find(" => Error writing file pnma_448.pcr: it could not be written whole"), std::string::npos)
@@ -503,10 +505,8 @@ TEST_F(Tarmelo, ATemplateOverAFileItReadsIsRefused) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.arg);
     const std::string before = slurp(c.output);
-    testing::internal::CaptureStderr();
     const Run_Result r = run({c.arg});
-    runtime::Flush_Unit(0);
-    const std::string errors = testing::internal::GetCapturedStderr();
+    const std::string& errors = r.errors;
     const std::string said = std::string(" => ERROR: the control file ") + c.output + " is " + c.what +
                              ", which this run reads: it is not written over it";
     EXPECT_EQ(r.status, c.status);
@@ -571,6 +571,49 @@ TEST_F(Tarmelo, RepeatedOperatorsAndTooManyAtomsAreRefused) {
   put("full.mcif", p1_mcif(1, 830));
   EXPECT_EQ(run({"full"}).status, 0);
   EXPECT_EQ(read_with_refinement("full.pcr"), "");
+}
+
+// Moment rows the atoms do not take as written, and a cell angle the cell
+// would take for 90: a moment whose label names no atom (it was dropped) and
+// two rows for one atom that differ (the second was kept) are refused by
+// their lines, an angle below 1e-5 degrees by its value; a row repeated
+// with the same components is said and read. Each was converted without a
+// word, status 0. The reader's refusals are on standard error too.
+TEST_F(Tarmelo, MomentsNotTakenAsWrittenAreRefused) {
+  const std::string moments = "loop_\n_atom_site_moment_label\n_atom_site_moment_crystalaxis_x\n"
+                              "_atom_site_moment_crystalaxis_y\n_atom_site_moment_crystalaxis_z\n";
+  std::string tiny = p1_mcif(1, 2) + moments + "O1 1 0 0\n";
+  tiny.replace(tiny.find("_cell_angle_gamma 90"), 20, "_cell_angle_gamma 1e-6");
+  const struct {
+    std::string text;
+    int status;
+    std::string errors;
+  } cases[] = {
+      {p1_mcif(1, 2) + moments + "O1 1 0 0\nO9 0 1 0\n", 1,
+       " => mom.mcif: Line 28: the moment of O9 names no atom of the atom-site loop: it would be lost\n"},
+      {p1_mcif(1, 2) + moments + "O1 1 0 0\nO2 0 1 0\nO1 0 0 1\n", 1,
+       " => mom.mcif: Line 29: a second moment for O1 (the first on line 27) gives other components: which one is "
+       "meant cannot be told\n"},
+      {p1_mcif(1, 2) + moments + "O1 1 0 0\nO1 1 0 0\n", 0,
+       " => mom.mcif: Warning: Line 28: the moment of O1 repeats that of line 27\n"},
+      {p1_mcif(1, 2) + moments + "O1 1 0 0\nO2 0 1 0\n", 0, ""},
+      {tiny, 1,
+       " => mom.mcif: Error reading the magnetic unit cell parameter 'gamma' in line 7 -> '1e-6' is below 1e-5 "
+       "degrees, which the cell would take for 90\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    put("mom.mcif", c.text);
+    fs::remove("mom.pcr");
+    const Run_Result r = run({"mom"});
+    EXPECT_EQ(r.status, c.status) << r.console;
+    EXPECT_EQ(r.errors, c.errors);
+    EXPECT_EQ(fs::exists("mom.pcr"), c.status == 0);
+    if (c.status == 0) EXPECT_EQ(read_with_refinement("mom.pcr"), "");
+    if (c.status != 0) EXPECT_TRUE(has_line(r.console, "    No PCR file has been generated!")) << r.console;
+  }
+  const Run_Result missing = run({"missing"});
+  EXPECT_EQ(missing.errors, " => missing.mcif: The file missing.mcif contains nothing\n");
 }
 
 // An occupancy m/M keeps the figures its field holds.

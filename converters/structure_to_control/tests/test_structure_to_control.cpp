@@ -463,11 +463,12 @@ std::string quartz_with(int line, const char* text) {
   return out;
 }
 
-// A cell item that does not read as a length above 0 (an angle above 0 and
-// below 180 degrees), "?" or "." (unknown), or a length not given at all is
-// refused with its line, on the console and on standard error: no control
-// file is built on a default cell. An uncertainty and an angle left out
-// (the dictionary's 90) still read.
+// A cell item that does not read as a length above 0 (an angle from 1e-5
+// to below 180 degrees), a length "?" or "." (unknown), a length not given
+// at all or a cell item given a loop of values is refused with its line, on
+// the console and on standard error: no control file is built on a default
+// cell. An uncertainty and an angle left out (the dictionary's 90) still
+// read, and an angle "?" or "." is 90, said on standard error.
 TEST_F(Brisanto, CellsThatDoNotReadAreRefused) {
   const std::string length = "' is not a cell length (a number of angstroms above 0)";
   const std::string angle = "' is not a cell angle (a number of degrees above 0 and below 180)";
@@ -493,7 +494,15 @@ TEST_F(Brisanto, CellsThatDoNotReadAreRefused) {
       {7, "_cell_angle_gamma 180", "Line 7: _cell_angle_gamma: '180" + angle},
       {7, "_cell_angle_gamma 0", "Line 7: _cell_angle_gamma: '0" + angle},
       {7, "_cell_angle_gamma nan", "Line 7: _cell_angle_gamma: 'nan" + angle},
-      {5, "_cell_angle_alpha ?", "Line 5: _cell_angle_alpha is '?' (unknown): the cell is missing"},
+      {5, "_cell_angle_alpha", "Line 5: _cell_angle_alpha has no value: the cell is missing"},
+      // an angle the cell would take for 90 degrees, a cell item given a
+      // loop of values (which one is the cell's cannot be told)
+      {7, "_cell_angle_gamma 1e-6",
+       "Line 7: _cell_angle_gamma: '1e-6' is not a cell angle: below 1e-5 degrees it would be read as 90"},
+      {7, "_cell_angle_gamma 0.000001",
+       "Line 7: _cell_angle_gamma: '0.000001' is not a cell angle: below 1e-5 degrees it would be read as 90"},
+      {2, "loop_\n_cell_length_a\n4.9134\n4.9135", "Line 3: _cell_length_a is given 2 values (a loop): a cell "
+                                                    "parameter takes one"},
       // alpha + beta + gamma above 360 degrees
       {5, "_cell_angle_alpha 170", "Line 2: the cell 4.9134 4.9134 5.4052 170 90 120 (a b c alpha beta gamma) "
                                    "spans no volume"},
@@ -513,18 +522,71 @@ TEST_F(Brisanto, CellsThatDoNotReadAreRefused) {
     int line;
     const char* text;
     float a, alpha;
-  } good[] = {{2, "_cell_length_a 4.9134(2)", 4.9134f, 90}, {5, nullptr, 4.9134f, 90}, {2, "_cell_length_a '4.9134'", 4.9134f, 90}};
+    std::string said;  // on standard error
+  } good[] = {{2, "_cell_length_a 4.9134(2)", 4.9134f, 90, ""},
+              {5, nullptr, 4.9134f, 90, ""},
+              {2, "_cell_length_a '4.9134'", 4.9134f, 90, ""},
+              {5, "_cell_angle_alpha ?", 4.9134f, 90,
+               " => q.cif: Line 5: _cell_angle_alpha is '?' (unknown): 90 degrees taken\n"},
+              {5, "_cell_angle_alpha .", 4.9134f, 90,
+               " => q.cif: Line 5: _cell_angle_alpha is '.' (not applicable): 90 degrees taken\n"}};
   for (const auto& g : good) {
     SCOPED_TRACE(g.text ? g.text : "no alpha");
     put("q.cif", quartz_with(g.line, g.text));
     const Run_Result r = run({"q.cif"});
     ASSERT_EQ(r.status, 0) << r.console << r.errors;
-    EXPECT_EQ(r.errors, "");
+    EXPECT_EQ(r.errors, g.said);
+    if (!g.said.empty()) EXPECT_NE(r.console.find(g.said), std::string::npos) << r.console;
     ASSERT_TRUE(read_with_editor("q.pcr"));
     EXPECT_FLOAT_EQ(em::Phase_Pattern_Tables.Cell_Params(1, 1, 1), g.a);
     EXPECT_FLOAT_EQ(em::Phase_Pattern_Tables.Cell_Params(1, 4, 1), g.alpha);
     EXPECT_FLOAT_EQ(em::Phase_Pattern_Tables.Cell_Params(1, 6, 1), 120.0f);
   }
+}
+
+// Valid files that other programs write and gemmi and cctbx read: cubic
+// CIFs whose operators put an improper one before -x,-y,-z (the library's
+// tests/data/gen_cubic_orders.py, with and without their symbol), a CIF
+// whose only block is data_global, a missing file named as missing. Each
+// was refused before ("Dimension of Table exceeded", "No _cell_length_a in
+// the data block", "contains nothing").
+TEST_F(Brisanto, FilesOtherProgramsWriteAreConverted) {
+  const fs::path cubic = fs::path(QV_SOURCE_DIR) / "library/structure_files/tests/data/cubic_orders";
+  const auto without_symbol = [](std::string t) {
+    const std::size_t at = t.find("_symmetry_space_group_name_H-M");
+    return t.erase(at, t.find('\n', at) + 1 - at);
+  };
+  std::string global = slurp(data_dir / "quartz.cif");
+  global.replace(0, global.find('\n'), "data_global");
+  const struct {
+    std::string name, text, symbol;
+    int nat;
+    float occ;  // of the first atom
+  } cases[] = {
+      {"caf2.cif", slurp(cubic / "caf2_shuffled.cif"), "F m -3 m", 2, 4.0f / 192},
+      {"cscl.cif", without_symbol(slurp(cubic / "cscl_improper.cif")), "P m -3 m", 2, 1.0f / 48},
+      {"grossular.cif", slurp(cubic / "grossular_improper.cif"), "I a -3 d", 3, 24.0f / 96},
+      {"silicon.cif", without_symbol(slurp(cubic / "si_origin1_shuffled.cif")), "F d -3 m:1", 1, 8.0f / 192},
+      {"global.cif", global, "P 32 2 1", 2, 3.0f / 6},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    put(c.name, c.text);
+    const Run_Result r = run({c.name});
+    ASSERT_EQ(r.status, 0) << r.console << r.errors;
+    EXPECT_EQ(r.errors, "");
+    const fs::path pcr = fs::path(c.name).replace_extension(".pcr");
+    ASSERT_TRUE(read_with_editor(pcr));
+    EXPECT_EQ(std::string(em::Phase_Tables.Spg_Symbol(1).trimmed()), c.symbol);
+    EXPECT_EQ(em::Phase_Tables.Nat(1), c.nat);
+    EXPECT_NEAR(em::Atom_Tables.Atom_Param_Value(5, 1), c.occ, 1e-6);
+    EXPECT_EQ(read_with_refinement(pcr), "");
+  }
+  const Run_Result missing = run({"nosuch.cif"});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_NE(missing.errors.find(" => ERROR: The file nosuch.cif does not exist\n"), std::string::npos) << missing.errors;
+  EXPECT_EQ(missing.console.find("contains nothing"), std::string::npos) << missing.console;
+  EXPECT_FALSE(fs::exists("nosuch.pcr"));
 }
 
 // A CIF whose values may be lost or taken for others is refused with its

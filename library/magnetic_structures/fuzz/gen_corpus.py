@@ -58,6 +58,16 @@ def main():
           'loop_\n_space_group_symop_magn_operation.id\n_space_group_symop_magn_operation.xyz\n1 x,y,z,+1\n\n'
           'loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n'
           '_atom_site_symmetry_multiplicity\nFe1 0.1 0.2 0.3 48\n')
+    # moment rows that name no atom and name one atom twice, a cell angle
+    # below 1e-5 degrees
+    moments = ('_cell_length_a 5\n_cell_length_b 5\n_cell_length_c 5\n_cell_angle_gamma %s\n'
+               'loop_\n_space_group_symop_magn_operation.id\n_space_group_symop_magn_operation.xyz\n1 x,y,z,+1\n\n'
+               'loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n'
+               'Mn1 0.1 0.2 0.3\nMn2 0.4 0.5 0.6\n\nloop_\n_atom_site_moment_label\n_atom_site_moment_crystalaxis_x\n'
+               '_atom_site_moment_crystalaxis_y\n_atom_site_moment_crystalaxis_z\n')
+    write('magnetic_cif', 'moment_of_no_atom', moments % '90' + 'Mn1 1 0 0\nMn9 0 1 0\n')
+    write('magnetic_cif', 'moment_twice', moments % '90' + 'Mn1 1 0 0\nMn2 0 1 0\nMn1 0 0 1\nMn2 0 1 0\n')
+    write('magnetic_cif', 'angle_below_1e-5', moments % '1e-6' + 'Mn1 1 0 0\n')
     huge = ['loop_', '_space_group_symop_magn_operation.id', '_space_group_symop_magn_operation.xyz']
     huge += ['%d x+%d/2,y,z,+1' % (i + 1, i) for i in range(3000)]
     write('magnetic_cif', 'huge_loop', '\n'.join(huge) + '\n')

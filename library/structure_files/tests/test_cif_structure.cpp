@@ -8,11 +8,14 @@
 #include <cmath>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "library/spacegroups/set_spacegroup.h"
 #include "library/spacegroups/symmetry_error.h"
+#include "library/spacegroups/symop_text.h"
+#include "library/structure_files/control_phase.h"
 #include "library/structure_files/read_structure.h"
 #include "library/structure_files/structure_files_error.h"
 #include "library/structure_files/tests/cfl_test_support.h"
@@ -315,8 +318,13 @@ TEST(CifStructure, Failures) {
       {"data_a\n" + atoms, " => No _cell_length_a in the data block: the cell is missing", 0},
       {"data_a\n_cell.length_a nan\n" + atoms,
        " => Line 2: _cell.length_a: 'nan' is not a cell length (a number of angstroms above 0)", 0},
-      {"data_a\n" + cell + "_cell.angle_beta ?\n" + atoms,
-       " => Line 5: _cell.angle_beta is '?' (unknown): the cell is missing", 0},
+      // an angle without a value, one that the cell would take for 90, a
+      // cell item given a loop of values
+      {"data_a\n" + cell + "_cell.angle_beta\n" + atoms, " => Line 5: _cell.angle_beta has no value: the cell is missing", 0},
+      {"data_a\n" + cell + "_cell_angle_gamma 1e-6\n" + atoms,
+       " => Line 5: _cell_angle_gamma: '1e-6' is not a cell angle: below 1e-5 degrees it would be read as 90", 0},
+      {"data_a\nloop_\n_cell_length_a\n4\n5\n_cell_length_b 4\n_cell_length_c 4\n" + atoms,
+       " => Line 3: _cell_length_a is given 2 values (a loop): a cell parameter takes one", 0},
   };
   for (const auto& c : cases) {
     const Read r = read(c.text);
@@ -478,6 +486,115 @@ TEST(CifStructure, GroupFromOperatorsThenSymbolThenNumber) {
     EXPECT_EQ(message(), c.message);
     EXPECT_EQ(r.atoms.N_Atoms, 0);
   }
+}
+
+// Cubic CIFs of the m-3m groups whose operators put an improper one before
+// -x,-y,-z (tests/data/gen_cubic_orders.py: gemmi's operators of the
+// setting, cctbx's numbers and site multiplicities), read with their
+// Hermann-Mauguin symbol and without it: the group holds the very operators
+// listed and the sites their multiplicities. The generator reduction
+// refused every one without the symbol, and with it, as the operators were
+// taken before the symbol ("Dimension of Table exceeded (I)" or "(II)").
+TEST(CifStructure, CubicGroupsFromOperatorsInAnyOrder) {
+  std::ifstream reference(std::string(QV_TEST_DATA_DIR) + "/cubic_orders_reference.txt");
+  int files = 0;
+  for (std::string row; std::getline(reference, row);) {
+    if (row.empty() || row[0] == '#') continue;
+    std::istringstream in(row);
+    std::string file;
+    int number = 0, order = 0;
+    in >> file >> number >> order;
+    std::map<std::string, int> multiplicity;
+    for (std::string m; in >> m;) multiplicity[m.substr(0, m.find(':'))] = std::stoi(m.substr(m.find(':') + 1));
+    std::ifstream f(std::string(QV_TEST_DATA_DIR) + "/cubic_orders/" + file);
+    std::string text, symbol_line;
+    std::vector<symmetry::Symmetry_Operator_Type> listed;
+    for (std::string line; std::getline(f, line);) {
+      if (line.starts_with("_symmetry_space_group_name_H-M")) symbol_line = line + "\n";
+      if (line.starts_with("'")) {
+        symmetry::Symmetry_Operator_Type op;
+        symmetry::Read_SymOp_String(line.substr(1, line.size() - 2), 1, op.Rotation, &op.Translation);
+        listed.push_back(op);
+      }
+      text += line + "\n";
+    }
+    ASSERT_EQ(static_cast<int>(listed.size()), order) << file;
+    for (const bool with_symbol : {true, false}) {
+      SCOPED_TRACE(file + (with_symbol ? " with its symbol" : " without a symbol"));
+      std::string t = text;
+      if (!with_symbol) t.erase(t.find(symbol_line), symbol_line.size());
+      const Read r = read(t);
+      ASSERT_FALSE(Structure_Files_Error_State.flag) << message();
+      EXPECT_EQ(r.group.Number, number);
+      ASSERT_EQ(r.group.Multiplicity, order);
+      for (const auto& op : listed)
+        EXPECT_TRUE(std::any_of(r.group.Ops.begin(), r.group.Ops.begin() + order,
+                                [&](const auto& g) { return Same_Operator(op, g); }));
+      ASSERT_EQ(r.atoms.N_Atoms, static_cast<int>(multiplicity.size()));
+      for (const auto& a : r.atoms.Atoms) {
+        const int m = multiplicity.at(std::string(a.Label.trimmed()));
+        EXPECT_EQ(a.Mult, m) << a.Label.trimmed();
+        EXPECT_FLOAT_EQ(a.Occ, static_cast<float>(m) / static_cast<float>(order)) << a.Label.trimmed();
+      }
+    }
+    ++files;
+  }
+  EXPECT_EQ(files, 10);
+}
+
+// A CIF whose only block is data_global, as other programs write it and
+// other libraries read it: the whole file is the block, with the items
+// before it and those of a second global block.
+TEST(CifStructure, GlobalOnlyFilesAreOneBlock) {
+  const std::string atoms =
+      "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\nC1 0.1 0.2 0.3\n";
+  for (const std::string& text : {"data_global\n" + p21c + atoms, "_journal_year 2001\ndata_global\n" + p21c + atoms,
+                                  "data_global\n" + p21c + "data_global_2\n" + atoms}) {
+    SCOPED_TRACE(text);
+    const Read r = read(text);
+    ASSERT_FALSE(Structure_Files_Error_State.flag) << message();
+    ASSERT_EQ(r.atoms.N_Atoms, 1);
+    EXPECT_EQ(r.atoms.Atoms[0].Label.trimmed(), "C1");
+    EXPECT_EQ(r.group.Multiplicity, 4);
+    EXPECT_FLOAT_EQ(r.cell.Lengths[2], 7.0f);
+    EXPECT_FLOAT_EQ(r.cell.Angles[1], 100.0f);
+    EXPECT_EQ(Block_Start_Table[0], 1);
+  }
+}
+
+// A cell angle given as '?' (unknown) or '.' (not applicable) is the
+// dictionary's 90 degrees, each named in a note with its line; the notes
+// are those of the last read. An unknown length or an angle without a
+// value stays refused (Failures).
+TEST(CifStructure, UnknownAnglesAre90WithANote) {
+  const std::string atoms =
+      "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\nC1 0.1 0.2 0.3\n";
+  const struct {
+    std::string text;
+    std::vector<std::string> notes;
+    float beta;
+  } cases[] = {
+      {"data_a\n" + p21c + "_cell_angle_alpha ?\n_cell_angle_gamma .\n" + atoms,
+       {"Line 7: _cell_angle_alpha is '?' (unknown): 90 degrees taken",
+        "Line 8: _cell_angle_gamma is '.' (not applicable): 90 degrees taken"},
+       100},
+      {"data_global\n_cell_length_a 5\n_cell_length_b 6\n_cell_length_c 7\n_cell_angle_beta ?\n"
+       "_symmetry_space_group_name_H-M 'P 21/c'\n" + atoms,
+       {"Line 5: _cell_angle_beta is '?' (unknown): 90 degrees taken"}, 90},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const Read r = read(c.text);
+    ASSERT_FALSE(Structure_Files_Error_State.flag) << message();
+    ASSERT_EQ(r.atoms.N_Atoms, 1);
+    EXPECT_EQ(r.group.Multiplicity, 4);
+    EXPECT_FLOAT_EQ(r.cell.Angles[0], 90.0f);
+    EXPECT_FLOAT_EQ(r.cell.Angles[1], c.beta);
+    EXPECT_FLOAT_EQ(r.cell.Angles[2], 90.0f);
+    EXPECT_EQ(CIF_Structure_Notes, c.notes);
+  }
+  read("data_a\n" + p21c + atoms);
+  EXPECT_TRUE(CIF_Structure_Notes.empty());
 }
 
 // Both spellings of one name: the same value is read; different values are
