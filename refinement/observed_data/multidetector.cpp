@@ -48,7 +48,7 @@ void read_pairs(int n, std::string_view fmt, int count, std::vector<int>& cells,
     items.emplace_back(cells[i]);
     items.emplace_back(y[i]);
   }
-  if (!format_read_items(parsed, items) || !all_finite(y))
+  if (!format_read_items(parsed, items) || !note_finite(y, 2, 1))
     stop_at_unread_values(n, {.fmt = fmt, .kinds = "if", .names = {"cell count", "intensity"}}, items.size(),
                           Intensity_Error);
 }

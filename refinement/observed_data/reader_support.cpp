@@ -224,26 +224,106 @@ void stop_at_bad_field(int n, int line, std::string_view record, const Record_La
   if (find_bad_field(record, layout, items, bad)) stop_at_value(n, line, bad.field, bad.name, bad.text, box, bad.kind);
 }
 
-[[noreturn]] void stop_at_unread_values(int n, const Record_Layout& layout, std::size_t wanted, std::string_view box) {
-  std::vector<std::pair<int, std::string>> taken;
-  taken.swap(state.taken);
-  Bad_Field bad;
-  std::size_t item = 0;
-  std::size_t per_record = 0;
-  if (!layout.fmt.empty()) {
-    runtime::Edit_Format fmt;
-    if (runtime::Parse_Edit_Format(layout.fmt, fmt) == runtime::Io_Ok) per_record = item_columns(fmt, layout.kinds).size();
-  }
-  for (const auto& [line, record] : taken) {
-    if (item >= wanted) break;
-    bool found = false;
-    if (layout.fmt.empty()) {
-      found = find_in_list(record, layout, wanted, item, bad);
-    } else {
-      found = find_in_fields(record, layout, wanted - item, bad);
-      item += std::max<std::size_t>(per_record, 1);
+namespace {
+
+// The items a list-directed read takes from `record` (blank, tab or comma
+// separated words, r*v counting r), within the layout's columns; a "/" ends
+// the list (`ended`).
+std::size_t list_items(std::string_view record, const Record_Layout& l, bool& ended) {
+  const std::size_t from = l.from > 0 ? l.from - 1 : 0;
+  const std::size_t to = std::min(l.to == std::string_view::npos ? record.size() : l.to, record.size());
+  std::size_t count = 0;
+  ended = false;
+  for (std::size_t i = from; i < to;) {
+    if (separator(record[i])) {
+      ++i;
+      continue;
     }
-    if (found) stop_at_value(n, line, bad.field, bad.name, bad.text, box, bad.kind);
+    std::size_t j = i;
+    while (j < to && !separator(record[j])) ++j;
+    const std::string_view word = record.substr(i, j - i);
+    if (word == "/") {
+      ended = true;
+      return count;
+    }
+    std::size_t repeat = 1;
+    if (const std::size_t star = word.find('*'); star != std::string_view::npos) {
+      int r = 0;
+      if (parse_integer(word.substr(0, star), r) && r > 0) repeat = static_cast<std::size_t>(r);
+    }
+    count += repeat;
+    i = j;
+  }
+  return count;
+}
+
+// The data file read again from its start: the records of the running read,
+// from its first one to line `to_line`, handed in turn to `each` with their
+// line numbers until it returns true. False when the file cannot be read
+// again so far, or `each` never returns true.
+template <class F>
+bool read_again(int to_line, F&& each) {
+  if (runtime::Rewind_Unit(Data_Unit) != runtime::Io_Ok) return false;
+  std::string record;
+  for (int l = 1; l <= state.read_start; ++l)
+    if (runtime::Read_Record(Data_Unit, record) != runtime::Io_Ok) return false;
+  for (int l = state.read_start + 1; l <= to_line; ++l) {
+    if (runtime::Read_Record(Data_Unit, record) != runtime::Io_Ok) return false;
+    if (each(l, std::string_view(record))) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+[[noreturn]] void stop_at_unread_values(int n, const Record_Layout& layout, std::size_t wanted, std::string_view box) {
+  Bad_Field bad;
+  const std::size_t nonfinite = state.nonfinite_item;
+  state.nonfinite_item = std::string::npos;
+  if (!layout.fmt.empty()) {
+    // Every record of a formatted read takes one pass of the format.
+    runtime::Edit_Format fmt;
+    std::size_t per_record = 1;
+    if (runtime::Parse_Edit_Format(layout.fmt, fmt) == runtime::Io_Ok)
+      per_record = std::max<std::size_t>(item_columns(fmt, layout.kinds).size(), 1);
+    const auto look = [&](int line, std::string_view record) {
+      const std::size_t before = static_cast<std::size_t>(line - state.read_start - 1) * per_record;
+      if (before < wanted && find_in_fields(record, layout, wanted - before, bad))
+        stop_at_value(n, line, bad.field, bad.name, bad.text, box, bad.kind);
+    };
+    if (nonfinite == std::string::npos) {
+      if (state.last_line > state.read_start) look(state.last_line, state.last_record);
+    } else {
+      const int line = state.read_start + 1 + static_cast<int>(nonfinite / per_record);
+      read_again(line, [&](int l, std::string_view record) {
+        if (l == line) look(l, record);
+        return l == line;
+      });
+    }
+  } else if (nonfinite == std::string::npos) {
+    // The value that stopped the read is on its last record; the items
+    // before it count only to name it.
+    std::size_t item = 0;
+    if (layout.names.size() > 1 && state.last_line > state.read_start + 1) {
+      read_again(state.last_line - 1, [&](int, std::string_view record) {
+        bool ended = false;
+        item += list_items(record, layout, ended);
+        return false;
+      });
+    }
+    if (state.last_line > state.read_start && find_in_list(state.last_record, layout, wanted, item, bad))
+      stop_at_value(n, state.last_line, bad.field, bad.name, bad.text, box, bad.kind);
+  } else {
+    // The record that holds item `nonfinite`.
+    std::size_t item = 0;
+    read_again(state.last_line, [&](int line, std::string_view record) {
+      bool ended = false;
+      const std::size_t here = list_items(record, layout, ended);
+      if (nonfinite < item + here && find_in_list(record, layout, wanted, item, bad))
+        stop_at_value(n, line, bad.field, bad.name, bad.text, box, bad.kind);
+      item += here;
+      return ended || item > nonfinite;
+    });
   }
   std::string names;
   for (std::size_t k = 0; k < layout.names.size(); ++k) names += (k == 0 ? "" : ", ") + std::string(layout.names[k]);
@@ -252,6 +332,16 @@ void stop_at_bad_field(int n, int line, std::string_view record, const Record_La
   listing(m);
   run_services::Write_Stop_Reason(m);
   stop(box);
+}
+
+bool note_finite(std::span<const float> values, std::size_t stride, std::size_t offset) {
+  for (std::size_t k = 0; k < values.size(); ++k) {
+    if (!std::isfinite(values[k])) {
+      state.nonfinite_item = offset + k * stride;
+      return false;
+    }
+  }
+  return true;
 }
 
 void listing(std::string_view line) { runtime::Write_Record(Listing_Unit, line); }
@@ -304,22 +394,27 @@ int file_source(std::string& record) {
   const int st = runtime::Read_Record(Data_Unit, record);
   if (st == runtime::Io_Ok) {
     ++state.line;
-    state.taken.emplace_back(state.line, record);
+    state.last_record.assign(record);
+    state.last_line = state.line;
   }
   return st;
 }
 
-// The records of a read are kept until the next read: its caller may still
-// refuse a value read (a NaN).
-bool kept(bool ok) { return ok; }
+// A read of the data file begins after the line last read.
+void begin_read() {
+  state.read_start = state.line;
+  state.last_line = state.line;
+  state.last_record.clear();
+  state.nonfinite_item = std::string::npos;
+}
 }  // namespace
 
 bool list_read_file(std::span<float> values) {
   std::vector<In_Item> items;
   items.reserve(values.size());
   for (float& v : values) items.emplace_back(v);
-  state.taken.clear();
-  return kept(runtime::List_Read(file_source, items) == runtime::Io_Ok && all_finite(values));
+  begin_read();
+  return runtime::List_Read(file_source, items) == runtime::Io_Ok && note_finite(values);
 }
 
 bool list_read_text(std::string_view text, std::span<float> values) {
@@ -336,17 +431,17 @@ bool list_read_text(std::string_view text, std::span<float> values) {
 }
 
 bool format_read_file(std::string_view fmt, std::span<float> values) {
-  state.taken.clear();
+  begin_read();
   runtime::Edit_Format parsed;
   if (runtime::Parse_Edit_Format(fmt, parsed) != runtime::Io_Ok) return false;
   std::vector<In_Item> items;
   for (float& v : values) items.emplace_back(v);
-  return kept(runtime::Format_Read(parsed, file_source, items) == runtime::Io_Ok && all_finite(values));
+  return runtime::Format_Read(parsed, file_source, items) == runtime::Io_Ok && note_finite(values);
 }
 
 bool format_read_items(const runtime::Edit_Format& fmt, std::span<const In_Item> items) {
-  state.taken.clear();
-  return kept(runtime::Format_Read(fmt, file_source, items) == runtime::Io_Ok);
+  begin_read();
+  return runtime::Format_Read(fmt, file_source, items) == runtime::Io_Ok;
 }
 
 bool parse_number(std::string_view text, float& v) {

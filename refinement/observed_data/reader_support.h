@@ -52,10 +52,16 @@ struct Reader_State {
   std::string bank_line;
   bool have_bank_line = false;
   bool ralf = false;
-  // The records the running list_read_file, format_read_file or
-  // format_read_items took, with their line numbers: where a read fails,
-  // the value that stopped it is looked for in them.
-  std::vector<std::pair<int, std::string>> taken;
+  // The running list_read_file, format_read_file or format_read_items: the
+  // line before its first record, its last record with that record's line,
+  // and the first value it read that is not finite (npos for none). Where a
+  // read fails, the value that stopped it is in the last record, or is
+  // looked for by reading the file again from the read's first record: no
+  // record of the read is held.
+  int read_start = 0;
+  std::string last_record;
+  int last_line = 0;
+  std::size_t nonfinite_item = std::string::npos;
 };
 inline thread_local Reader_State state;
 
@@ -113,11 +119,17 @@ void stop_at_bad_field(int n, int line, std::string_view record, const Record_La
                        std::size_t items = std::string_view::npos);
 
 // After a list_read_file, format_read_file or format_read_items that
-// failed: the records it took are searched under `layout` for the first item
-// that does not read, among the `wanted` values; when every item read (the
-// file ended first) the line names the end of the file and the values
+// failed: the first item that does not read under `layout`, among the
+// `wanted` values, is named with its line (the failing record, or the one
+// that holds the first value that is not finite); when every item read
+// (the file ended first) the line names the end of the file and the values
 // wanted. Then the stop with `box`.
 [[noreturn]] void stop_at_unread_values(int n, const Record_Layout& layout, std::size_t wanted, std::string_view box);
+
+// The first value of `values` that is not finite, noted for
+// stop_at_unread_values as item offset + k * stride of the running read;
+// true when every value is finite.
+bool note_finite(std::span<const float> values, std::size_t stride = 1, std::size_t offset = 0);
 
 void listing(std::string_view line);
 void put(std::string_view fmt, std::initializer_list<runtime::Out_Item> items);
