@@ -92,7 +92,10 @@ void read_csv(int n) {
   int read = 0;
   if (next_line(line)) {  // the column titles
     for (int i = 1; i <= npts; ++i) {
-      if (!next_line(line)) break;
+      if (!next_line(line)) {
+        short_data_warning(n, state.line, "No. of points", npts, read);
+        break;
+      }
       std::array<float, 2> v{};
       const std::size_t k = line.find(',');
       bool ok;
@@ -105,9 +108,13 @@ void read_csv(int n) {
         ok = list_read_text(line, v);
       }
       if (!ok) {
-        // A blank line ends the points; any other line that does not read
-        // is refused (it ended the data early, with the points after it lost).
-        if (trim(line).empty()) break;
+        // A blank line or the next section ("[End]") ends the points; any
+        // other line that does not read is refused (it ended the data early,
+        // with the points after it lost).
+        if (trim(line).empty() || trim(line).starts_with('[')) {
+          short_data_warning(n, state.line, "No. of points", npts, read);
+          break;
+        }
         stop_at_bad_field(n, state.line, line, {.names = {"angle", "intensity"}}, Interrupted, 2);
         interrupted(" => " + data_file_name(n) + ": line " + std::to_string(state.line) +
                     ": the line holds no angle and intensity");

@@ -203,6 +203,32 @@ bool find_in_fields(std::string_view record, const Record_Layout& l, std::size_t
 
 }  // namespace
 
+Field_Columns field_columns(const Record_Layout& layout) {
+  runtime::Edit_Format fmt;
+  if (runtime::Parse_Edit_Format(layout.fmt, fmt) != runtime::Io_Ok) return {};
+  return item_columns(fmt, layout.kinds);
+}
+
+int missing_field(std::string_view record, const Field_Columns& columns, std::string_view kinds, std::size_t needed) {
+  for (std::size_t k = 0; k < std::min(needed, columns.size()); ++k) {
+    if ((kinds.empty() ? 'f' : kinds[k % kinds.size()]) == 'i') continue;
+    const auto [a, b] = columns[k];
+    if (a >= record.size() || trim(record.substr(a, b - a)).empty()) return static_cast<int>(k + 1);
+  }
+  return 0;
+}
+
+[[noreturn]] void stop_at_missing_field(int n, int line, int field, const Record_Layout& layout, std::string_view box) {
+  const std::string name =
+      layout.names.empty() ? "value" : std::string(layout.names[static_cast<std::size_t>(field - 1) % layout.names.size()]);
+  const std::string m = " => " + data_file_name(n) + ": line " + std::to_string(line) + ": field " +
+                        std::to_string(field) + " (" + name + ") is missing: the line holds fewer values than its format " +
+                        std::string(layout.fmt) + " reads";
+  listing(m);
+  run_services::Write_Stop_Reason(m);
+  stop(box);
+}
+
 bool find_bad_field(std::string_view record, const Record_Layout& layout, std::size_t items, Bad_Field& bad) {
   if (layout.fmt.empty()) {
     std::size_t item = 0;
@@ -342,6 +368,14 @@ bool note_finite(std::span<const float> values, std::size_t stride, std::size_t 
     }
   }
   return true;
+}
+
+void short_data_warning(int n, int line, std::string_view count, long long given, long long read) {
+  const std::string m = " => " + data_file_name(n) + ": line " + std::to_string(line) + ": the data end after " +
+                        std::to_string(read) + " of the " + std::to_string(given) + " points that " +
+                        std::string(count) + " gives";
+  listing(m);
+  run_services::Write_Message(m);
 }
 
 void listing(std::string_view line) { runtime::Write_Record(Listing_Unit, line); }

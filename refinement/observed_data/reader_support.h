@@ -94,6 +94,22 @@ struct Record_Layout {
   std::size_t from = 1, to = std::string_view::npos;
 };
 
+// The columns [first, last) of each item of one record under the layout's
+// format, in order.
+using Field_Columns = std::vector<std::pair<std::size_t, std::size_t>>;
+Field_Columns field_columns(const Record_Layout& layout);
+
+// The number (from 1) of the first of the first `needed` items of `record`
+// whose columns are blank: a line cut short of its format. A real is never
+// written as blanks; an integer field ('i', a count of detector cells) may
+// be. 0 when every needed value stands in the record.
+int missing_field(std::string_view record, const Field_Columns& columns, std::string_view kinds, std::size_t needed);
+
+// The stop for field `field` of line `line` that is missing: " => FILE: line
+// L: field K (NAME) is missing: the line holds fewer values than its format
+// (FMT) reads", then the stop with `box`.
+[[noreturn]] void stop_at_missing_field(int n, int line, int field, const Record_Layout& layout, std::string_view box);
+
 // The text of stop_at_value.
 std::string value_message(int n, int line, int field, std::string_view name, std::string_view text, char kind);
 
@@ -130,6 +146,12 @@ void stop_at_bad_field(int n, int line, std::string_view record, const Record_La
 // stop_at_unread_values as item offset + k * stride of the running read;
 // true when every value is finite.
 bool note_finite(std::span<const float> values, std::size_t stride = 1, std::size_t offset = 0);
+
+// Data that end before the count their header gives: the points that are
+// there are read, and the listing and the message output say so, " => FILE:
+// line L: the data end after READ of the GIVEN points that COUNT gives", L
+// the line that ends them (the last line at the end of the file).
+void short_data_warning(int n, int line, std::string_view count, long long given, long long read);
 
 void listing(std::string_view line);
 void put(std::string_view fmt, std::initializer_list<runtime::Out_Item> items);

@@ -477,6 +477,73 @@ TEST_F(Formats, FailuresNameTheFileLineAndField) {
   EXPECT_EQ(stop_text([] { observed_data::Read_Pattern_Data(1); }), " Program interrupted");
 }
 
+// Data that end before the count their header gives are read as far as
+// they go, with a line naming the file, the count and the points read: a
+// csv file whose "No. of points" exceeds its lines and that ends with
+// "[End]", GSAS banks whose NCHAN exceeds their records and that end with
+// "END", at the next BANK line or at the end of the file. Before, the csv
+// file and the END line were refused (" '[End]' is not a number"); a value
+// that does not read inside the data is still refused.
+TEST_F(Formats, DataThatEndBeforeTheirCountAreReadAndSaidSo) {
+  const std::string csv_head =
+      "Title 1,Short scan\nData angle range,10.0000,10.1000\nScan step size,0.020\nNo. of points,6\n[Scan points]\n"
+      "Angle,Intensity\n10.00,153\n10.02,160\n10.04,170\n10.06,250\n";
+  struct Case {
+    const char* what;
+    std::string file, text;
+    int ins, points;
+    float last;           // the intensity of the last point read
+    std::string message;  // "" when the data hold every point
+  };
+  const Case cases[] = {
+      {"csv ending with [End]", "short.csv", csv_head + "[End]\n", 13, 4, 250.0f,
+       " => short.csv: line 11: the data end after 4 of the 6 points that No. of points gives"},
+      {"csv ending with the file", "short.csv", csv_head, 13, 4, 250.0f,
+       " => short.csv: line 10: the data end after 4 of the 6 points that No. of points gives"},
+      {"csv of every point", "whole.csv", csv_head + "10.08,7\n10.10,9\n[End]\n", 13, 6, 9.0f, ""},
+      {"GSAS STD bank ending with END", "short.gsa",
+       "GSAS CW\nBANK 1 25 3 CONST 1000 5 0 0 STD\n"
+       " 1   100 1   101 1   102 1   103 1   104 1   105 1   106 1   107 1   108 1   109\n"
+       " 1   110 1   111\nEND\n",
+       12, 12, 111.0f, " => short.gsa: line 5: the data end after 12 of the 25 points that the BANK line (NCHAN) gives"},
+      {"GSAS ESD bank ending with the file", "short.gsa",
+       "GSAS ESD\nBANK 1 12 3 CONST 1500 1000 0 0 ESD\n"
+       "      10       2      20       2      30       2      40       3      50       2\n"
+       "      60       2      70       2\n",
+       12, 7, 70.0f, " => short.gsa: line 4: the data end after 7 of the 12 points that the BANK line (NCHAN) gives"},
+      {"GSAS STD bank ending at the next BANK line", "short.gsa",
+       "GSAS CW\nBANK 1 15 2 CONST 1000 5 0 0 STD\n"
+       " 1   100 1   101 1   102 1   103 1   104 1   105 1   106 1   107 1   108 1   109\n"
+       "BANK 2 10 1 CONST 1000 5 0 0 STD\n",
+       12, 10, 109.0f, " => short.gsa: line 4: the data end after 10 of the 15 points that the BANK line (NCHAN) gives"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    observed_data::Reset_Pattern_Reader();
+    messages.clear();
+    runtime::Connect_Unit_To_Memory(7, "");
+    write_file(c.file, c.text);
+    use_file(1, c.file, c.ins);
+    EXPECT_EQ(stop_text([] { observed_data::Read_Pattern_Data(1); }), "") << joined_messages();
+    EXPECT_EQ(npts(), c.points);
+    EXPECT_FLOAT_EQ(y(c.points), c.last);
+    if (c.message.empty()) {
+      EXPECT_EQ(joined_messages().find("the data end"), std::string::npos) << joined_messages();
+    } else {
+      EXPECT_NE(joined_messages().find(c.message), std::string::npos) << joined_messages();
+      EXPECT_TRUE(has_line(listing(), c.message));
+    }
+  }
+  // A value that does not read inside the data is refused as before.
+  observed_data::Reset_Pattern_Reader();
+  messages.clear();
+  write_file("bad.csv", csv_head.substr(0, csv_head.size() - 10) + "10.06,2x0\n[End]\n");
+  use_file(1, "bad.csv", 13);
+  EXPECT_EQ(stop_text([] { observed_data::Read_Pattern_Data(1); }), " Program interrupted");
+  EXPECT_NE(joined_messages().find(" => bad.csv: line 10: field 2 (intensity): '2x0' is not a number"), std::string::npos)
+      << joined_messages();
+}
+
 // A value of a data file that does not read stops the run with a line that
 // names the file, the line and the field with its value, in the message
 // output (and, through the stop reason, on standard error), for every
