@@ -112,6 +112,8 @@ void Read_Multibank_TOF(int n) {
   int np = 0;
   double sumvar = 0.0;
   std::string line;
+  Line_Values values;
+  const Record_Layout points{.names = {"time of flight", "intensity", "sigma"}};
   for (;;) {
     if (!next_record(line)) break;
     if (line.compare(0, 4, "BANK") == 0) {
@@ -125,15 +127,15 @@ void Read_Multibank_TOF(int n) {
     runtime::Fixed_Text<132> fmt;
     std::string l = line;
     text::FindFMT(0, l, "fff", fmt);
-    const Record_Layout points{.names = {"time of flight", "intensity", "sigma"}};
     if (text::FindFMT_Error_Code != 0) profile_read_error(field_message(n, state.line, line, points));
     float t = 0, y = 0, s = 0;
     if (runtime::Read_Internal(l, fmt.trimmed(), {t, y, s}) != runtime::Io_Ok) continue;
     if (!std::isfinite(t) || !std::isfinite(y) || !std::isfinite(s))
       profile_read_error(field_message(n, state.line, l, points));
+    if (std::fabs(t) < 1e-5f && y < 1e-5f && s < 1e-5f) continue;
+    values.check(n, l, points, "a line of Ins 14 holds a time of flight, an intensity and its sigma");
     if (irf.Tof_Min_i > 1.0f && t < irf.Tof_Min_i) continue;
     if (irf.Tof_Max_i > 1.0f && t > irf.Tof_Max_i) continue;
-    if (std::fabs(t) < 1e-5f && y < 1e-5f && s < 1e-5f) continue;
     // A RALF bank keeps one point fewer than it reads.
     need_points(static_cast<long long>(np) + (ralf ? 0 : 1));
     y *= fy;

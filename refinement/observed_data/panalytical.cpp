@@ -141,6 +141,9 @@ void read_jcp(int n) {
   int npts = 0, filled = 0;
   runtime::Edit_Format fmt;
   runtime::Parse_Edit_Format("(f9.3,1x,5f11.3)", fmt);
+  const Record_Layout record{.fmt = "(f9.3,1x,5f11.3)",
+                             .names = {"angle", "intensity", "intensity", "intensity", "intensity", "intensity"}};
+  const Field_Columns columns = field_columns(record);
   std::string line;
   for (;;) {
     if (!next_line(line)) interrupted(Jcp_Eof);
@@ -182,14 +185,15 @@ void read_jcp(int n) {
             !std::isfinite(x) || !all_finite(y)) {
           Bad_Field bad;
           run_services::Write_Stop_Reason(
-              find_bad_field(line,
-                             {.fmt = "(f9.3,1x,5f11.3)",
-                              .names = {"angle", "intensity", "intensity", "intensity", "intensity", "intensity"}},
-                             6, bad)
+              find_bad_field(line, record, 6, bad)
                   ? value_message(n, state.line, bad.field, bad.name, bad.text, bad.kind)
                   : " => " + data_file_name(n) + ": line " + std::to_string(state.line) + ": the data record does not read");
           interrupted(" Error reading a profile JCP-DATA file: bad data record!");
         }
+        // The abscissa and the intensities of the points within NPTS.
+        const std::size_t needed = 1 + static_cast<std::size_t>(std::min(5, npts - 5 * k));
+        if (const int m = missing_field(line, columns, record.kinds, needed); m > 0)
+          stop_at_missing_field(n, state.line, m, record, Interrupted);
         for (int j = 0; j < 5 && 5 * k + 1 + j <= npts; ++j) {
           const int i = 5 * k + 1 + j;
           a.TXV(i, n) = x + static_cast<float>(j) * p.Step;

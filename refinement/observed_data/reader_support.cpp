@@ -162,6 +162,14 @@ std::vector<std::pair<std::size_t, std::size_t>> item_columns(const runtime::Edi
   return cols;
 }
 
+// The check of each record of the running formatted read, or none.
+struct Field_Check {
+  Field_Columns columns;
+  std::string_view kinds;
+  std::size_t needed = 0;
+};
+const Field_Check* record_check = nullptr;
+
 bool find_in_fields(std::string_view record, const Record_Layout& l, std::size_t items, Bad_Field& bad) {
   runtime::Edit_Format fmt;
   if (runtime::Parse_Edit_Format(l.fmt, fmt) != runtime::Io_Ok) return false;
@@ -227,6 +235,44 @@ int missing_field(std::string_view record, const Field_Columns& columns, std::st
   listing(m);
   run_services::Write_Stop_Reason(m);
   stop(box);
+}
+
+int leading_numbers(std::string_view line, int most) {
+  int count = 0;
+  for (std::size_t i = 0; i < line.size() && count < most;) {
+    if (separator(line[i]) || line[i] == '\r') {
+      ++i;
+      continue;
+    }
+    std::size_t j = i;
+    while (j < line.size() && !separator(line[j]) && line[j] != '\r') ++j;
+    float v = 0.0f;
+    if (!parse_number(line.substr(i, j - i), v) && read_item(line.substr(i, j - i), 'f') != 'n') break;
+    ++count;
+    i = j;
+  }
+  return count;
+}
+
+std::string missing_value_message(int n, int line, const Record_Layout& layout, int held, std::string_view where) {
+  const std::size_t k = static_cast<std::size_t>(held);
+  const std::string name = k < layout.names.size() ? std::string(layout.names[k]) : std::string("value");
+  return " => " + data_file_name(n) + ": line " + std::to_string(line) + ": field " + std::to_string(held + 1) + " (" +
+         name + ") is missing: the line holds " + std::to_string(held) + (held == 1 ? " value" : " values") +
+         " where " + std::string(where);
+}
+
+void Line_Values::check(int n, std::string_view line, const Record_Layout& layout, std::string_view format) {
+  const int held = leading_numbers(line, 3);
+  if (held < 2) profile_read_error(missing_value_message(n, state.line, layout, held, format));
+  if (first == 0) {
+    first = held;
+    first_line = state.line;
+  } else if (held < first) {
+    profile_read_error(missing_value_message(n, state.line, layout, held,
+                                             "the first data line, line " + std::to_string(first_line) + ", holds " +
+                                                 std::to_string(first)));
+  }
 }
 
 bool find_bad_field(std::string_view record, const Record_Layout& layout, std::size_t items, Bad_Field& bad) {
@@ -303,6 +349,11 @@ bool read_again(int to_line, F&& each) {
 }  // namespace
 
 [[noreturn]] void stop_at_unread_values(int n, const Record_Layout& layout, std::size_t wanted, std::string_view box) {
+  if (state.missing_field > 0) {
+    const int line = state.missing_line, field = state.missing_field;
+    state.missing_field = 0;
+    stop_at_missing_field(n, line, field, layout, box);
+  }
   Bad_Field bad;
   const std::size_t nonfinite = state.nonfinite_item;
   state.nonfinite_item = std::string::npos;
@@ -426,10 +477,21 @@ bool all_finite(std::span<const float> v) {
 namespace {
 int file_source(std::string& record) {
   const int st = runtime::Read_Record(Data_Unit, record);
-  if (st == runtime::Io_Ok) {
-    ++state.line;
-    state.last_record.assign(record);
-    state.last_line = state.line;
+  if (st != runtime::Io_Ok) return st;
+  ++state.line;
+  state.last_record.assign(record);
+  state.last_line = state.line;
+  if (const Field_Check* c = record_check; c != nullptr) {
+    // The values this record must hold: a full record, or what is left.
+    const std::size_t per = std::max<std::size_t>(c->columns.size(), 1);
+    const std::size_t before = static_cast<std::size_t>(state.line - state.read_start - 1) * per;
+    if (before < c->needed) {
+      if (const int k = missing_field(record, c->columns, c->kinds, c->needed - before); k > 0) {
+        state.missing_line = state.line;
+        state.missing_field = k;
+        return runtime::Io_Bad_Real;
+      }
+    }
   }
   return st;
 }
@@ -440,6 +502,20 @@ void begin_read() {
   state.last_line = state.line;
   state.last_record.clear();
   state.nonfinite_item = std::string::npos;
+  state.missing_field = 0;
+}
+
+// A formatted read of `items` under the layout, each record checked for the
+// values it must hold.
+int checked_read(const Record_Layout& layout, std::span<const In_Item> items, std::size_t needed) {
+  begin_read();
+  runtime::Edit_Format parsed;
+  if (runtime::Parse_Edit_Format(layout.fmt, parsed) != runtime::Io_Ok) return runtime::Io_Bad_Format;
+  const Field_Check check{field_columns(layout), layout.kinds, std::min(needed, items.size())};
+  record_check = &check;
+  const int st = runtime::Format_Read(parsed, file_source, items);
+  record_check = nullptr;
+  return st;
 }
 }  // namespace
 
@@ -464,18 +540,15 @@ bool list_read_text(std::string_view text, std::span<float> values) {
   return runtime::List_Read(source, items) == runtime::Io_Ok && all_finite(values);
 }
 
-bool format_read_file(std::string_view fmt, std::span<float> values) {
-  begin_read();
-  runtime::Edit_Format parsed;
-  if (runtime::Parse_Edit_Format(fmt, parsed) != runtime::Io_Ok) return false;
+bool format_read_file(const Record_Layout& layout, std::span<float> values, std::size_t needed) {
   std::vector<In_Item> items;
+  items.reserve(values.size());
   for (float& v : values) items.emplace_back(v);
-  return runtime::Format_Read(parsed, file_source, items) == runtime::Io_Ok && note_finite(values);
+  return checked_read(layout, items, needed) == runtime::Io_Ok && note_finite(values);
 }
 
-bool format_read_items(const runtime::Edit_Format& fmt, std::span<const In_Item> items) {
-  begin_read();
-  return runtime::Format_Read(fmt, file_source, items) == runtime::Io_Ok;
+bool format_read_items(const Record_Layout& layout, std::span<const In_Item> items, std::size_t needed) {
+  return checked_read(layout, items, needed) == runtime::Io_Ok;
 }
 
 bool parse_number(std::string_view text, float& v) {

@@ -62,6 +62,9 @@ struct Reader_State {
   std::string last_record;
   int last_line = 0;
   std::size_t nonfinite_item = std::string::npos;
+  // A record of a formatted read that lacks a value the read needs: its
+  // line and the number of the field left blank (0 for none).
+  int missing_line = 0, missing_field = 0;
 };
 inline thread_local Reader_State state;
 
@@ -109,6 +112,24 @@ int missing_field(std::string_view record, const Field_Columns& columns, std::st
 // L: field K (NAME) is missing: the line holds fewer values than its format
 // (FMT) reads", then the stop with `box`.
 [[noreturn]] void stop_at_missing_field(int n, int line, int field, const Record_Layout& layout, std::string_view box);
+
+// The numbers a free-format line begins with, at most `most`: the values a
+// FindFMT read of it takes before those it leaves at 0.
+int leading_numbers(std::string_view line, int most);
+
+// The line naming a value that a free-format data line lacks: " => FILE:
+// line L: field K (NAME) is missing: the line holds H value(s) where " and
+// `where`, the line of the format or the first data line that holds more.
+std::string missing_value_message(int n, int line, const Record_Layout& layout, int held, std::string_view where);
+
+// The data lines of a free-format block (abscissa, intensity, sigma): the
+// first one fixes whether the lines give a sigma; a line without its
+// intensity, or without the sigma that the first data line gives, stops the
+// reader through profile_read_error, `format` saying what a line holds.
+struct Line_Values {
+  int first = 0, first_line = 0;
+  void check(int n, std::string_view line, const Record_Layout& layout, std::string_view format);
+};
 
 // The text of stop_at_value.
 std::string value_message(int n, int line, int field, std::string_view name, std::string_view text, char kind);
@@ -169,9 +190,14 @@ void push_back_line();
 bool all_finite(std::span<const float> v);
 bool list_read_file(std::span<float> values);
 bool list_read_text(std::string_view text, std::span<float> values);
-bool format_read_file(std::string_view fmt, std::span<float> values);
-// A formatted read of any items over the data file's records.
-bool format_read_items(const runtime::Edit_Format& fmt, std::span<const runtime::In_Item> items);
+// Formatted reads over the data file's records under the layout's format;
+// a record that lacks one of the first `needed` values (missing_field) ends
+// the read as a failure, for stop_at_unread_values to name.
+bool format_read_file(const Record_Layout& layout, std::span<float> values,
+                      std::size_t needed = std::string_view::npos);
+// The same for any items.
+bool format_read_items(const Record_Layout& layout, std::span<const runtime::In_Item> items,
+                       std::size_t needed = std::string_view::npos);
 // One number from the whole of `text` (blanks around it allowed), finite;
 // Fortran's D exponent is taken.
 bool parse_number(std::string_view text, float& v);

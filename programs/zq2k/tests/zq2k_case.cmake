@@ -261,6 +261,23 @@ elseif(CASE STREQUAL "letter_in_data")
   set(want_err " => Error reading a profile DATA file:\n => rutile.dat: line 10: field 2 (intensity): '12x4' is not a number"
                " => Please check your input file at line:     10 !\n Program interrupted")
   set(absent_files rutile.prf)
+elseif(CASE STREQUAL "data_line_cut_to_its_angle")
+  # A data line that holds its angle alone: refused, naming the file, the
+  # line and the value it lacks, before the job writes anything; it was read
+  # as a point of zero counts, the refinement went on with it and the control
+  # file was rewritten from that fit.
+  file(STRINGS ${dir}/rutile.dat lines)
+  list(GET lines 9 line10)
+  string(REGEX REPLACE "^( +[0-9.]+) .*$" "\\1" bad "${line10}")
+  list(REMOVE_AT lines 9)
+  list(INSERT lines 9 "${bad}")
+  list(JOIN lines "\n" body)
+  file(WRITE ${dir}/rutile.dat "${body}\n")
+  set(args rutile rutile.dat)
+  set(want_rc 1)
+  set(want_err " => Error reading a profile DATA file:\n => rutile.dat: line 10: field 2 (intensity) is missing: the line "
+               "holds 1 value where a line of Ins 10 holds an abscissa, an intensity and its sigma\n Program interrupted")
+  set(absent_files rutile.prf)
 elseif(CASE STREQUAL "truncated_control_file")
   file(READ ${dir}/rutile.pcr body LIMIT 900)
   file(WRITE ${dir}/rutile.pcr "${body}")

@@ -544,6 +544,101 @@ TEST_F(Formats, DataThatEndBeforeTheirCountAreReadAndSaidSo) {
       << joined_messages();
 }
 
+// A data line that lacks a value its format needs is refused, naming the
+// file, the line and the field, in every reader: a free-format line without
+// its intensity, or without the sigma the first data line gives, and a
+// fixed-column record cut short inside the data. Before, the missing values
+// read as 0 and each such line became points of zero counts (a line of
+// rutile's X,Y,sigma file cut to its angle gave chi-square 189), or, in a
+// UXD block with an angle column, shifted every later point by a step.
+TEST_F(Formats, AShortDataLineIsRefusedNamingItsField) {
+  const std::string intensity = " Error on Intensity file, check your instr parameter!";
+  const std::string interrupted = " Program interrupted";
+  const auto cut = [](const std::string& name, const std::string& from, const std::string& to) {
+    std::string text = obs_test::slurp(std::string(QV_TEST_DATA_DIR) + "/" + name);
+    const std::size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << name << ": " << from;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+  };
+  const std::string missing = ") is missing: the line holds fewer values than its format ";
+  struct Case {
+    const char* what;
+    std::string file, text;
+    int ins;
+    std::string box, message;
+  };
+  const Case cases[] = {
+      {"X,Y,sigma, a line cut to its angle", "xy.dat", "XYDATA\nc\nc\nc\nc\nc\n10.00 212 14.6\n10.05\n10.10 221 14.9\n", 10,
+       interrupted,
+       " => xy.dat: line 8: field 2 (intensity) is missing: the line holds 1 value where a line of Ins 10 holds an "
+       "abscissa, an intensity and its sigma"},
+      {"X,Y,sigma, a line without its sigma", "xy.dat", "XYDATA\nc\nc\nc\nc\nc\n10.00 212 14.6\n10.05 240\n", 10,
+       interrupted,
+       " => xy.dat: line 8: field 3 (sigma) is missing: the line holds 2 values where the first data line, line 7, holds 3"},
+      {"multi-bank time of flight, a line cut to its time", "tof.dat", "t\nBANK 1\n1000 1.5 0.1\n1010\n1020 1.5 0.1\n", 14,
+       interrupted,
+       " => tof.dat: line 4: field 2 (intensity) is missing: the line holds 1 value where a line of Ins 14 holds a time "
+       "of flight, an intensity and its sigma"},
+      {"code 8, a standard deviation", "c8.dat", cut("code8_small.dat", "      10      20      30", "      10      20"), 8,
+       intensity, " => c8.dat: line 5: field 3 (standard deviation" + missing + "(10f8.0) reads"},
+      {"code 7, a sigma", "c7.dat", cut("code7.dat", "    200.0   2.0", "    200.0"), 7, intensity,
+       " => c7.dat: line 2: field 6 (sigma" + missing + "(5(f7.2,1x,f8.1,1x,f5.1)) reads"},
+      {"code 11, a count", "c11.dat", cut("code11.dat", "     1       100\n", "     1\n"), 11, intensity,
+       " => c11.dat: line 6: field 6 (count" + missing + "(5(f6.0,f10.0)) reads"},
+      {"code 1, an intensity", "c1.dat", cut("formats/code1.dat", " 1    50", " 1"), 1, intensity,
+       " => c1.dat: line 2: field 8 (intensity" + missing + "(10(i2,f6.0)) reads"},
+      {"code 3, an intensity", "c3.dat", cut("formats/code3.dat", " 1     118 2     119", ""), 3, intensity,
+       " => c3.dat: line 7: field 18 (intensity" + missing + "(10(i2,f8.0)) reads"},
+      {"code 4, a standard deviation", "c4.dat", cut("formats/code4_zero.dat", "     0.0    17.3", "     0.0"), 4,
+       intensity, " => c4.dat: line 4: field 4 (standard deviation" + missing + "(10f8.1) reads"},
+      {"code -4, a standard deviation", "cm4.dat", cut("formats/codem4_oct85.dat", "400      20", "400"), -4, intensity,
+       " => cm4.dat: line 6: field 2 (standard deviation" + missing + "(24x,f7.0,1x,f7.0) reads"},
+      {"code 6, a record inside the scan", "c6.dat", cut("formats/code6.dat", " 1    18 1    19", ""), 6,
+       intensity, " => c6.dat: line 6: field 18 (intensity" + missing + "(10(i2,f6.0)) reads"},
+      {"GSAS, a record inside the bank", "cw.gsa", cut("formats/cw_std.gsa", " 1   105 1   106 1   107 1   108 1   109", ""),
+       12, intensity, " => cw.gsa: line 3: field 12 (intensity" + missing + "(10(i2,f6.0)) reads"},
+      {"JCP, a record inside the data", "pan.jcp", cut("formats/pan.jcp", "      8.000      9.000     10.000", ""), 13,
+       interrupted, " => pan.jcp: line 9: field 4 (intensity" + missing + "(f9.3,1x,5f11.3) reads"},
+      {"UXD, an angle without its count", "u.uxd", "_START=10.0\n_STEPSIZE=0.02\n_2THETACOUNTS\n10.00 100\n10.02\n10.04 120\n",
+       9, " Error on Socabim UXD Intensity file, check your instr parameter!",
+       " => u.uxd: line 5: field 2 (count) is missing: the line holds the angle alone"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    observed_data::Reset_Pattern_Reader();
+    messages.clear();
+    write_file(c.file, c.text);
+    use_file(1, c.file, c.ins);
+    EXPECT_EQ(stop_text([] { observed_data::Read_Pattern_Data(1); }), c.box);
+    EXPECT_NE(joined_messages().find(c.message), std::string::npos) << joined_messages();
+  }
+  // Read as before: a file of x and y lines (its variances the intensities),
+  // the last record of code 6 (not counted) and the last, partial, record of
+  // a GSAS bank.
+  struct Kept {
+    const char* what;
+    std::string file, text;
+    int ins, points;
+    float last_variance;
+  };
+  const Kept kept[] = {
+      {"X,Y without sigmas", "xy.dat", "XYDATA\nc\nc\nc\nc\nc\n10.00 212\n10.05 240\n10.10 221\n", 10, 3, 221.0f},
+      {"code 6 with its last record cut", "c6.dat", cut("formats/code6.dat", " 1    20 1    21 1    22", " 1    20"), 6, 20,
+       19.0f},
+      {"GSAS with its last record partial", "cw.gsa", cut("formats/cw_std.gsa", "", ""), 12, 12, 111.0f},
+  };
+  for (const Kept& k : kept) {
+    SCOPED_TRACE(k.what);
+    observed_data::Reset_Pattern_Reader();
+    write_file(k.file, k.text);
+    use_file(1, k.file, k.ins);
+    EXPECT_EQ(stop_text([] { observed_data::Read_Pattern_Data(1); }), "") << joined_messages();
+    EXPECT_EQ(npts(), k.points);
+    EXPECT_FLOAT_EQ(var(k.points), k.last_variance);
+  }
+}
+
 // A value of a data file that does not read stops the run with a line that
 // names the file, the line and the field with its value, in the message
 // output (and, through the stop reason, on standard error), for every

@@ -222,7 +222,7 @@ TEST_F(PatternData, FailuresStopWithThePartTexts) {
       {"a\nb\nc\nd\ne\nf\ng\nh\n", 0, " Error on Intensity file, check your instr parameter!"},
       {" 10 0.1 10.3\n 1 nan 3\n", 0, " Error on Intensity file, check your instr parameter!"},
       {" 10 0.1 10.3\n 1 2\n", 0, " Error on Intensity file, check your instr parameter!"},
-      {"h1\nh2\nh3\nh4\n 10 0.1 10.2\n     1       100     0       300\n", 11, " Zero time in *.DAT"},
+      {"h1\nh2\nh3\nh4\n 10 0.1 10.2\n     1       100     0       300     1       100\n", 11, " Zero time in *.DAT"},
       {"c\nc\nc\nc\nc\nc\n10 1 1\n10 2 1\n", 10, " => Abscissae do not increase in pattern#  1 at point     2 of file bad.dat"},
       {"c\nc\nc\nc\nc\nc\n10 1 1\n11 inf 1\n", 10, " Program interrupted"},
       {" 10 0.1 10.3\n", 3, " Error on Intensity file, check your instr parameter!"},
