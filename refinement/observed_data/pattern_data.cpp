@@ -85,6 +85,15 @@ void read_code_0(int n) {
       p.Thmax = r[2];
       temperature_after_tsamp(line, n);
       npts = range_points(n, 1.5f);
+      // The first line of a file of x, y, sigma points read as a range.
+      if (npts < Fewest_Points)
+        stop_at_line(n,
+                     Format_Text("(a,3(f0.5,a),i0,a,i0,a)",
+                                 {"the range line of Ins 0 (Thmin, Step, Thmax: ", p.Thmin, ", ", p.Step, ", ", p.Thmax,
+                                  ") gives ", npts, " point(s), where a refinement needs at least ", Fewest_Points,
+                                  ": a file of lines of x, y and sigma is read as Ins 10"}),
+                     npts < 1 ? " No points in the data file " + data_file_name(n) + " of pattern " + std::to_string(n) + " "
+                              : std::string(Intensity_Error));
       break;
     }
     if (++not_range >= 8)
@@ -353,8 +362,8 @@ void read_code_10(int n) {
     runtime::Fixed_Text<132> fmt;
     std::string l;
     text::FindFMT(Data_Unit, l, "fff", fmt);
-    state.line = text::FindFMT_Line_Number;
     if (text::FindFMT_Error_Code == -1) break;
+    state.line = text::FindFMT_Line_Number;
     if (text::FindFMT_Error_Code != 0) profile_read_error(field_message(n, state.line, l, Xys_Layout));
     float x = 0, y = 0, s = 0;
     if (runtime::Read_Internal(l, fmt.trimmed(), {x, y, s}) != runtime::Io_Ok || !std::isfinite(x) ||

@@ -613,6 +613,11 @@ void check_points(int n, int npts) {
   if (npts > Point_Limit()) too_many_points(npts);
   if (npts < 1)
     stop(" No points in the data file " + data_file_name(n) + " of pattern " + std::to_string(n) + " ");
+  if (npts < Fewest_Points)
+    stop_at_line(n, "the file read as Ins " + std::to_string(tables::Pattern_Tables(n).Ins) + " gives " +
+                        std::to_string(npts) + " point, where a refinement needs at least " +
+                        std::to_string(Fewest_Points),
+                 Intensity_Error);
 }
 
 void datt_line(int n) {

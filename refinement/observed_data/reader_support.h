@@ -212,7 +212,10 @@ void need_points(long long count);
 [[noreturn]] void too_many_points(long long npts);
 // NPTS from a header range: truncation of (Thmax - Thmin)/Step + add.
 int range_points(int n, float add);
-// NPTS within 1..limit, else the report or " No points ..." and the stop.
+// The fewest points a pattern can be refined with.
+constexpr int Fewest_Points = 2;
+// NPTS within Fewest_Points..limit, else the report, " No points ..." or
+// the line naming the file, its format and the points, and the stop.
 void check_points(int n, int npts);
 void datt_line(int n);
 

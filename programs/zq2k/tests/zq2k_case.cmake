@@ -278,6 +278,19 @@ elseif(CASE STREQUAL "data_line_cut_to_its_angle")
   set(want_err " => Error reading a profile DATA file:\n => rutile.dat: line 10: field 2 (intensity) is missing: the line "
                "holds 1 value where a line of Ins 10 holds an abscissa, an intensity and its sigma\n Program interrupted")
   set(absent_files rutile.prf)
+elseif(CASE STREQUAL "xys_file_read_as_ins0")
+  # A control file of Ins 0 (a template's default) on a file of x, y, sigma
+  # lines: its first data line read as the range gives one point; refused,
+  # naming the file, the format and the line, where the run went on with one
+  # point to a singular matrix.
+  corrupt(5 "   0   0   1   0   1   0   0   0   0   3   0   0   0   0   0   0   0")
+  file(SHA256 ${dir}/rutile.pcr pcr_before)
+  set(args rutile rutile.dat)
+  set(want_rc 1)
+  set(want_err " => rutile.dat: line 7: the range line of Ins 0 (Thmin, Step, Thmax: 10.00000, 212.00000, 14.56000) "
+               "gives 1 point(s), where a refinement needs at least 2: a file of lines of x, y and sigma is read as Ins 10")
+  set(absent_out "Singular")
+  set(absent_files rutile.prf)
 elseif(CASE STREQUAL "truncated_control_file")
   file(READ ${dir}/rutile.pcr body LIMIT 900)
   file(WRITE ${dir}/rutile.pcr "${body}")
