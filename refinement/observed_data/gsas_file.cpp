@@ -261,7 +261,8 @@ void Read_GSAS_File(int n) {
       for (int i = 1; i < npts; ++i) {
         const float w = a.TXV(i + 1, n) - a.TXV(i, n);
         if (!(w > 0.0f))
-          stop(Format_Text("(a,i6,a,a)", {" => GSAS RALF abscissae do not increase at point", i + 1, " of ", file}));
+          stop(Format_Text("(a," + int_field(6, i + 1) + ",a,a)",
+                           {" => GSAS RALF abscissae do not increase at point", i + 1, " of ", file}));
         a.Y(i, n) = 1000.0f * a.Y(i, n) / w;
         a.VAR(i, n) = variance(1000.0f * s[static_cast<std::size_t>(i)] / w);
       }
@@ -291,7 +292,8 @@ void Read_GSAS_File(int n) {
   }
   p.Count_Normalisation = static_cast<float>(ratio / npts);
   if (zero_sigma > 0)
-    put("(a,i6,a)", {" => Zero or negative standard deviation at", zero_sigma, " points: variance set to 1.0"});
+    put("(a," + int_field(6, zero_sigma) + ",a)",
+        {" => Zero or negative standard deviation at", zero_sigma, " points: variance set to 1.0"});
 
   // The range window of the resolution file.
   if (irf.Tof_Min_i > 1.0f && irf.Tof_Max_i > 1.0f) {

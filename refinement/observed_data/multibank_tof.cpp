@@ -158,7 +158,7 @@ void Read_Multibank_TOF(int n) {
     for (int k = 1; k < np; ++k) {
       const float w = a.TXV(k + 1, n) - a.TXV(k, n);
       if (!(w > 0.0f)) {
-        stop(Format_Text("(a,i3,a,i6,a,a)", {" => Abscissae do not increase in pattern#", n, " at point", k + 1,
+        stop(Format_Text("(a,i3,a," + int_field(6, k + 1) + ",a,a)", {" => Abscissae do not increase in pattern#", n, " at point", k + 1,
                                             " of file ", file}));
       }
       a.Y(k, n) /= w;

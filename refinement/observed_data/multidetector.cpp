@@ -61,7 +61,7 @@ void store_cells(int n, const std::vector<int>& cells, const std::vector<float>&
   for (int i = 1; i <= npts; ++i) {
     const std::size_t k = static_cast<std::size_t>(i - 1);
     if (cells[k] < 0) {
-      stop(Format_Text("(a,i6,a,a)", {" => Negative cell count at point", i, " of ", data_file_name(n)}));
+      stop(Format_Text("(a," + int_field(6, i) + ",a,a)", {" => Negative cell count at point", i, " of ", data_file_name(n)}));
     }
     a.IWW(i, n) = cells[k] == 0 ? 1 : cells[k];
     a.Y(i, n) = y[k] <= 1e-5f ? 1.0f : y[k];

@@ -85,7 +85,7 @@ void read_csv(int n) {
     } else if (starts(l, "No. of points")) {
       if (runtime::List_Read_Text(from_column(l, 15), {npts}) != runtime::Io_Ok)
         bad_value(n, "No. of points", from_column(l, 15));
-      put("(a,i5)", {" -> No. of points: ", npts});
+      put("(a," + int_field(5, npts) + ")", {" -> No. of points: ", npts});
       need_points(npts);
     }
   }
@@ -172,7 +172,7 @@ void read_jcp(int n) {
     } else if (starts(l, "## NPOINTS=")) {
       if (runtime::List_Read_Text(from_column(l, 12), {npts}) != runtime::Io_Ok)
         bad_value(n, "## NPOINTS=", from_column(l, 12));
-      put("(a,i5)", {" -> No. of points: ", npts});
+      put("(a," + int_field(5, npts) + ")", {" -> No. of points: ", npts});
       need_points(npts);
     } else if (starts(l, "## XYDATA= X++<Y..Y>")) {
       // Record k holds the points 5k + 1 .. 5k + 5; only those within NPTS

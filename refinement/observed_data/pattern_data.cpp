@@ -247,7 +247,8 @@ void read_code_11(int n) {
   listing(detail);
   run_services::Write_Stop_Reason(detail);
   const std::string box = Format_Text(
-      "(a,i3,a,i6,a,a)", {" => Abscissae do not increase in pattern#", n, " at point", point, " of file ", data_file_name(n)});
+      "(a,i3,a," + int_field(6, point) + ",a,a)",
+      {" => Abscissae do not increase in pattern#", n, " at point", point, " of file ", data_file_name(n)});
   listing(box);
   stop(box);
 }
@@ -458,7 +459,7 @@ void check_increasing(int n) {
   for (int i = 2; i <= npts; ++i) {
     if (!(a.TXV(i, n) > a.TXV(i - 1, n))) {
       const std::string line = Format_Text(
-          "(a,i3,a,i6,a,a)",
+          "(a,i3,a," + int_field(6, i) + ",a,a)",
           {" => Abscissae do not increase in pattern#", n, " at point", i, " of file ", data_file_name(n)});
       listing(line);
       run_services::Write_Message(line);

@@ -429,6 +429,10 @@ void short_data_warning(int n, int line, std::string_view count, long long given
   run_services::Write_Message(m);
 }
 
+std::string int_field(int w, long long v) {
+  return std::to_string(v).size() > static_cast<std::size_t>(w) ? "i0" : "i" + std::to_string(w);
+}
+
 void listing(std::string_view line) { runtime::Write_Record(Listing_Unit, line); }
 
 void put(std::string_view fmt, std::initializer_list<runtime::Out_Item> items) {
@@ -633,7 +637,7 @@ void finish_points(int n) {
   int floored = 0;
   for (int i = 1; i <= npts; ++i) {
     if (!std::isfinite(a.TXV(i, n)) || !std::isfinite(a.Y(i, n)) || !std::isfinite(a.VAR(i, n))) {
-      run_services::Write_Stop_Reason(Format_Text("(a,a,a,i6,a)", {" => ", data_file_name(n), ": point", i,
+      run_services::Write_Stop_Reason(Format_Text("(a,a,a," + int_field(6, i) + ",a)", {" => ", data_file_name(n), ": point", i,
                                                                   " is not a finite number"}));
       stop(Intensity_Error);
     }
@@ -643,7 +647,7 @@ void finish_points(int n) {
     }
   }
   if (floored > 0)
-    put("(a,i6,a)", {" => Variance zero or negative at", floored, " points: set to 1.0"});
+    put("(a," + int_field(6, floored) + ",a)", {" => Variance zero or negative at", floored, " points: set to 1.0"});
 }
 
 }  // namespace qv::observed_data::detail

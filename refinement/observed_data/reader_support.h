@@ -174,6 +174,10 @@ bool note_finite(std::span<const float> values, std::size_t stride = 1, std::siz
 // the line that ends them (the last line at the end of the file).
 void short_data_warning(int n, int line, std::string_view count, long long given, long long read);
 
+// The edit descriptor "iW" for `v`, or "i0" when v does not fit W columns:
+// counts and points of a million and more are written whole.
+std::string int_field(int w, long long v);
+
 void listing(std::string_view line);
 void put(std::string_view fmt, std::initializer_list<runtime::Out_Item> items);
 
