@@ -218,10 +218,14 @@ Field_Columns field_columns(const Record_Layout& layout) {
 }
 
 int missing_field(std::string_view record, const Field_Columns& columns, std::string_view kinds, std::size_t needed) {
+  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
   for (std::size_t k = 0; k < std::min(needed, columns.size()); ++k) {
-    if ((kinds.empty() ? 'f' : kinds[k % kinds.size()]) == 'i') continue;
+    if (!kinds.empty() && kinds[k % kinds.size()] == 'i') continue;
+    // From the field's right end, where a number written in it ends.
     const auto [a, b] = columns[k];
-    if (a >= record.size() || trim(record.substr(a, b - a)).empty()) return static_cast<int>(k + 1);
+    std::size_t c = std::min(b, record.size());
+    while (c > a && blank(record[c - 1])) --c;
+    if (c <= a) return static_cast<int>(k + 1);
   }
   return 0;
 }
@@ -368,10 +372,11 @@ bool read_again(int to_line, F&& each) {
       if (before < wanted && find_in_fields(record, layout, wanted - before, bad))
         stop_at_value(n, line, bad.field, bad.name, bad.text, box, bad.kind);
     };
-    if (nonfinite == std::string::npos) {
-      if (state.last_line > state.read_start) look(state.last_line, state.last_record);
-    } else {
-      const int line = state.read_start + 1 + static_cast<int>(nonfinite / per_record);
+    // The failing record is the read's last one; a value that is not
+    // finite lies in the record of its item.
+    const int line = nonfinite == std::string::npos ? state.last_line
+                                                    : state.read_start + 1 + static_cast<int>(nonfinite / per_record);
+    if (line > state.read_start) {
       read_again(line, [&](int l, std::string_view record) {
         if (l == line) look(l, record);
         return l == line;
@@ -381,15 +386,18 @@ bool read_again(int to_line, F&& each) {
     // The value that stopped the read is on its last record; the items
     // before it count only to name it.
     std::size_t item = 0;
-    if (layout.names.size() > 1 && state.last_line > state.read_start + 1) {
-      read_again(state.last_line - 1, [&](int, std::string_view record) {
+    if (state.last_line > state.read_start) {
+      read_again(state.last_line, [&](int line, std::string_view record) {
+        if (line == state.last_line) {
+          if (find_in_list(record, layout, wanted, item, bad))
+            stop_at_value(n, line, bad.field, bad.name, bad.text, box, bad.kind);
+          return true;
+        }
         bool ended = false;
         item += list_items(record, layout, ended);
         return false;
       });
     }
-    if (state.last_line > state.read_start && find_in_list(state.last_record, layout, wanted, item, bad))
-      stop_at_value(n, state.last_line, bad.field, bad.name, bad.text, box, bad.kind);
   } else {
     // The record that holds item `nonfinite`.
     std::size_t item = 0;
@@ -483,7 +491,6 @@ int file_source(std::string& record) {
   const int st = runtime::Read_Record(Data_Unit, record);
   if (st != runtime::Io_Ok) return st;
   ++state.line;
-  state.last_record.assign(record);
   state.last_line = state.line;
   if (const Field_Check* c = record_check; c != nullptr) {
     // The values this record must hold: a full record, or what is left.
@@ -504,7 +511,6 @@ int file_source(std::string& record) {
 void begin_read() {
   state.read_start = state.line;
   state.last_line = state.line;
-  state.last_record.clear();
   state.nonfinite_item = std::string::npos;
   state.missing_field = 0;
 }

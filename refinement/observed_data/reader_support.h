@@ -53,13 +53,11 @@ struct Reader_State {
   bool have_bank_line = false;
   bool ralf = false;
   // The running list_read_file, format_read_file or format_read_items: the
-  // line before its first record, its last record with that record's line,
-  // and the first value it read that is not finite (npos for none). Where a
-  // read fails, the value that stopped it is in the last record, or is
-  // looked for by reading the file again from the read's first record: no
-  // record of the read is held.
+  // line before its first record, the line of its last record, and the
+  // first value it read that is not finite (npos for none). Where a read
+  // fails, the value that stopped it is looked for by reading the file
+  // again from the read's first record: no record of the read is held.
   int read_start = 0;
-  std::string last_record;
   int last_line = 0;
   std::size_t nonfinite_item = std::string::npos;
   // A record of a formatted read that lacks a value the read needs: its
