@@ -3,6 +3,7 @@
 // reading of the formats it knows, the point limit and the failures.
 #include <cmath>
 #include <fstream>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,24 @@ class Formats : public Obs_Fixture {
     std::string s;
     for (const auto& m : messages) s += m + "\n";
     return s;
+  }
+  // A data file that stops the reader: its box and a line of its messages.
+  struct Refusal {
+    const char* what;
+    std::string file, text;
+    int ins;
+    std::string box, message;
+  };
+  void expect_refusals(std::span<const Refusal> cases) {
+    for (const Refusal& c : cases) {
+      SCOPED_TRACE(c.what);
+      observed_data::Reset_Pattern_Reader();
+      messages.clear();
+      write_file(c.file, c.text);
+      use_file(1, c.file, c.ins);
+      EXPECT_EQ(stop_text([] { observed_data::Read_Pattern_Data(1); }), c.box);
+      EXPECT_NE(joined_messages().find(c.message), std::string::npos) << joined_messages();
+    }
   }
 };
 
@@ -562,13 +581,7 @@ TEST_F(Formats, AShortDataLineIsRefusedNamingItsField) {
     return text;
   };
   const std::string missing = ") is missing: the line holds fewer values than its format ";
-  struct Case {
-    const char* what;
-    std::string file, text;
-    int ins;
-    std::string box, message;
-  };
-  const Case cases[] = {
+  const Refusal cases[] = {
       {"X,Y,sigma, a line cut to its angle", "xy.dat", "XYDATA\nc\nc\nc\nc\nc\n10.00 212 14.6\n10.05\n10.10 221 14.9\n", 10,
        interrupted,
        " => xy.dat: line 8: field 2 (intensity) is missing: the line holds 1 value where a line of Ins 10 holds an "
@@ -604,15 +617,7 @@ TEST_F(Formats, AShortDataLineIsRefusedNamingItsField) {
        9, " Error on Socabim UXD Intensity file, check your instr parameter!",
        " => u.uxd: line 5: field 2 (count) is missing: the line holds the angle alone"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    observed_data::Reset_Pattern_Reader();
-    messages.clear();
-    write_file(c.file, c.text);
-    use_file(1, c.file, c.ins);
-    EXPECT_EQ(stop_text([] { observed_data::Read_Pattern_Data(1); }), c.box);
-    EXPECT_NE(joined_messages().find(c.message), std::string::npos) << joined_messages();
-  }
+  expect_refusals(cases);
   // Read as before: a file of x and y lines (its variances the intensities),
   // the last record of code 6 (not counted) and the last, partial, record of
   // a GSAS bank.
@@ -656,13 +661,7 @@ TEST_F(Formats, ABadValueNamesTheFileTheLineAndTheField) {
     if (at != std::string::npos) text.replace(at, from.size(), to);
     return text;
   };
-  struct Case {
-    const char* what;
-    std::string file, text;
-    int ins;
-    std::string box, message;
-  };
-  const Case cases[] = {
+  const Refusal cases[] = {
       // The step-scan and X,Y,sigma formats of the observed-data reader.
       {"free format, a count", "bad.dat", " 10 0.1 10.3\n 1 2x 3 4\n", 0, intensity,
        " => bad.dat: line 2: field 2 (intensity): '2x' is not a number"},
@@ -721,15 +720,7 @@ TEST_F(Formats, ABadValueNamesTheFileTheLineAndTheField) {
       {"XRDML, a count", "three.xrdml", changed(fixture("formats/three.xrdml"), "472 312 342", "472 3l2 342"), 13,
        " Program interrupted", " => three.xrdml: line 14: field 2 (count): '3l2' is not a number"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    observed_data::Reset_Pattern_Reader();
-    messages.clear();
-    write_file(c.file, c.text);
-    use_file(1, c.file, c.ins);
-    EXPECT_EQ(stop_text([] { observed_data::Read_Pattern_Data(1); }), c.box);
-    EXPECT_NE(joined_messages().find(c.message), std::string::npos) << joined_messages();
-  }
+  expect_refusals(cases);
 }
 
 }  // namespace
