@@ -66,7 +66,12 @@ void read_header(int n) {
       return;
     }
     float v = 0.0f;
-    if (number_after(line, "fac_y", v) && v != 0.0f) state.fac_y = v;
+    if (number_after(line, "fac_y", v) && v != 0.0f) {
+      // A negative factor would turn every count below zero, and each would
+      // be read as a point of no counts.
+      if (v < 0.0f) stop_at_line(n, "the factor fac_y " + Format_Text("(f0.3)", {v}) + " is negative", Intensity_Error);
+      state.fac_y = v;
+    }
     if (const std::size_t c = line.find("Instrument:"); c != std::string::npos)
       state.instrument = std::string(trim(std::string_view(line).substr(c + 11)));
     if (line.find("Run number :") != std::string::npos && !state.instrument.empty()) {

@@ -494,6 +494,15 @@ TEST_F(Formats, FailuresNameTheFileLineAndField) {
   write_file("nan.dat", "t\nBANK 1\n1000 nan 1\n");
   use_file(1, "nan.dat", 14);
   EXPECT_EQ(stop_text([] { observed_data::Read_Pattern_Data(1); }), " Program interrupted");
+  // A negative fac_y, which turned every count of the bank into a point of
+  // no counts.
+  observed_data::Reset_Pattern_Reader();
+  messages.clear();
+  write_file("neg.dat", "t\nfac_y -1000\nBANK 1\n1000 1.5 0.1\n1010 1.5 0.1\n");
+  use_file(1, "neg.dat", 14);
+  EXPECT_EQ(stop_text([] { observed_data::Read_Pattern_Data(1); }), " Error on Intensity file, check your instr parameter!");
+  EXPECT_NE(joined_messages().find(" => neg.dat: line 2: the factor fac_y -1000.000 is negative"), std::string::npos)
+      << joined_messages();
 }
 
 // Data that end before the count their header gives are read as far as
