@@ -75,9 +75,10 @@ void add_report_line(std::string_view s) {
   r.line(r.count).assign(s);
 }
 
+// A line number of seven digits and more is written whole.
 void add_line_number_message() {
   add_report_line(" => Please check your input file at line: " +
-                  runtime::Format_Text("(i6)", {FindFMT_Line_Number}) + " !");
+                  runtime::Format_Text(FindFMT_Line_Number > 999999 ? "(i0)" : "(i6)", {FindFMT_Line_Number}) + " !");
 }
 
 // A failure of FindFMT with its report.

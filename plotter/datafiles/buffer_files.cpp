@@ -148,9 +148,10 @@ void Read_Buffer_File(std::string_view given) {
       break;  // the profiles read before it stay
     }
     // The tests of the pattern opener: an empty or inverted pattern would
-    // break every later search of its points.
+    // break every later search of its points, a point that is not finite or
+    // a negative variance every plot and fit.
     std::string why;
-    if (!Pattern_Is_Usable(p, why)) {
+    if (!Pattern_Is_Usable(p, why) || !(why = Point_Fault(p, path, Format_Code)).empty()) {
       messages::Show_Error("ERROR Opening file: " + trim(file) + CR + why);
       ps::nperfiles = n - 1;
       continue;

@@ -39,15 +39,18 @@ std::string module_message() { return trim(dp::Pattern_Error_State.message.view(
 
 enum class Admitted { Yes, Refused_By_Check, Failed_Test };
 
-// A profile that passed the reader: its tests, the info record and the
-// x-space check; a profile that is not admitted is dropped from the list.
 // The line of the file that holds point k of a column file: the k-th line
-// that starts with two numbers; 0 when there is none.
-int point_line(const std::string& path, int k) {
+// that starts with two numbers (after the bank-th line that begins "BANK"
+// in an ISIS file); 0 when there is none.
+int point_line(const std::string& path, int k, int bank = 0) {
   std::ifstream in(path);
-  int line_no = 0, points = 0;
+  int line_no = 0, points = 0, banks = 0;
   for (std::string line; std::getline(in, line);) {
     ++line_no;
+    if (bank > 0) {
+      if (line.compare(0, 4, "BANK") == 0 && ++banks > bank) return 0;
+      if (banks < bank) continue;
+    }
     std::istringstream words(line);
     std::string a, b;
     if (!(words >> a >> b)) continue;
@@ -61,15 +64,40 @@ int point_line(const std::string& path, int k) {
   return 0;
 }
 
-// "at point k", with its line when the file is a column file.
-std::string where(const std::string& full, int code, int k) {
+// "at point k", with its line when the file is a column file or a bank of
+// an ISIS file.
+std::string where(const std::string& full, int code, int k, int bank = 0) {
   std::string w = " at point " + std::to_string(k);
-  const int line = code == Format_XYSIGMA ? point_line(full, k) : 0;
+  const int line = code == Format_XYSIGMA                ? point_line(full, k)
+                   : code == Format_ISIS && bank > 0 ? point_line(full, k, bank)
+                                                     : 0;
   if (line > 0) w += " (line " + std::to_string(line) + ")";
   return w;
 }
 
-Admitted admit(int n, const std::string& name, const std::string& dir, const std::string& full, int code, bool bank) {
+}  // namespace
+
+std::string Point_Fault(const ps::Diffraction_Pattern_Type& p, const std::string& path, int code, int bank) {
+  const int npts = std::min<int>(p.npts, static_cast<int>(std::min(p.x.size(), p.y.size())));
+  for (int i = 0; i < npts; ++i)
+    if (!std::isfinite(p.x[static_cast<std::size_t>(i)]) || !std::isfinite(p.y[static_cast<std::size_t>(i)]))
+      return "a value that is not a number" + where(path, code, i + 1, bank);
+  if (!p.has_sigma) return "";
+  const std::string what = p.sigma_is_variance ? "a variance" : "a standard deviation";
+  for (int i = 0; i < std::min<int>(npts, static_cast<int>(p.sigma.size())); ++i) {
+    const float s = p.sigma[static_cast<std::size_t>(i)];
+    if (!std::isfinite(s)) return what + " that is not a number" + where(path, code, i + 1, bank);
+    if (s < 0.0f) return what + " that is negative" + where(path, code, i + 1, bank);
+  }
+  return "";
+}
+
+namespace {
+
+// A profile that passed the reader: its tests, the info record and the
+// x-space check; a profile that is not admitted is dropped from the list.
+// `bank` is its bank in an ISIS file (from 1), 0 for a file of one pattern.
+Admitted admit(int n, const std::string& name, const std::string& dir, const std::string& full, int code, int bank) {
   auto& p = ps::Profile_Pattern(n);
   std::string why;
   // A single point, and abscissae that do not increase, make no pattern to
@@ -78,16 +106,14 @@ Admitted admit(int n, const std::string& name, const std::string& dir, const std
   if (npts == 1) why = "one point only" + where(full, code, 1);
   if (why.empty() && !Pattern_Is_Usable(p, why)) {
     const bool none = why == "npts<1";
-    messages::Show_Error(std::string(bank && none ? "ERROR in file: " : "ERROR Opening file: ") + name + CR + why);
+    messages::Show_Error(std::string(bank > 0 && none ? "ERROR in file: " : "ERROR Opening file: ") + name + CR + why);
     ps::nperfiles = n - 1;
     return Admitted::Failed_Test;
   }
   for (int i = 1; i < npts && why.empty(); ++i)
     if (!(p.x[static_cast<std::size_t>(i)] > p.x[static_cast<std::size_t>(i - 1)]))
       why = "the abscissa does not increase" + where(full, code, i + 1);
-  for (int i = 0; i < npts && why.empty(); ++i)
-    if (!std::isfinite(p.x[static_cast<std::size_t>(i)]) || !std::isfinite(p.y[static_cast<std::size_t>(i)]))
-      why = "a value that is not a number" + where(full, code, i + 1);
+  if (why.empty()) why = Point_Fault(p, full, code, bank);
   if (!why.empty()) {
     messages::Show_Error("ERROR Opening file: " + name + CR + why);
     ps::nperfiles = n - 1;
@@ -96,7 +122,7 @@ Admitted admit(int n, const std::string& name, const std::string& dir, const std
   if (p.npts != static_cast<int>(p.x.size())) ps::Trim_Profile_Arrays(p);
   const std::string keyword(Format_Keywords[static_cast<std::size_t>(code - 1)]);
   bool rietv = false;
-  if (!bank && n <= 20 && p.has_y_calc) {
+  if (bank == 0 && n <= 20 && p.has_y_calc) {
     // y_calc(2..10), only the points that exist.
     float sum = 0.0f;
     for (int i = 2; i <= std::min({10, p.npts, static_cast<int>(p.y_calc.size())}); ++i)
@@ -292,7 +318,7 @@ void Open_Pattern_Files(std::string_view name) {
       }
       // A failed test ends the opening; a refusal of the check drops the
       // profile alone.
-      if (admit(n, file, dir, full, Format_Code, false) == Admitted::Failed_Test) return;
+      if (admit(n, file, dir, full, Format_Code, 0) == Admitted::Failed_Test) return;
       continue;
     }
     // Banks of an ISIS file: each bank tests the capacity.
@@ -313,7 +339,7 @@ void Open_Pattern_Files(std::string_view name) {
       const int n = ++ps::nperfiles;
       ps::Profile_Pattern(n) = std::move(banks[static_cast<std::size_t>(i)]);
       ps::Profile_Pattern(n).file_name = file;
-      admit(n, file, dir, full, Format_Code, true);
+      admit(n, file, dir, full, Format_Code, i + 1);
     }
     if (full_list) break;
   }

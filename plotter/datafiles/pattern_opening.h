@@ -70,9 +70,18 @@ int Format_From_Contents(std::string_view path);
 // "npts<1", "x(1)>=x(npts)").
 bool Pattern_Is_Usable(const plot_state::Diffraction_Pattern_Type& p, std::string& why);
 
+// The first point of the profile whose abscissa or intensity is not
+// finite, or whose variance (sigma) is negative or not finite: the reason
+// with the point and, in a column file (Format_XYSIGMA) and in bank `bank`
+// (from 1) of an ISIS file, its line ("a variance that is negative at point
+// 1 (line 3)"); "" when every point is sound. `path` is the file read,
+// `code` its format.
+std::string Point_Fault(const plot_state::Diffraction_Pattern_Type& p, const std::string& path, int code, int bank = 0);
+
 // A profile of one point, or whose abscissae do not increase, or with a
-// value that is not a number, is refused as a failed test naming the point
-// (and its line in a column file).
+// value that is not a number or a negative variance (Point_Fault), is
+// refused as a failed test naming the point (and its line in a column or
+// ISIS file).
 //
 // A blank name shows the chooser of several files. The names are read from
 // the last to the first; a reader error or a failed test of a single

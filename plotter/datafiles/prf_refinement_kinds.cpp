@@ -210,13 +210,14 @@ bool Read_Tab_Separated(Reading& r) {
     return status == runtime::Io_Ok && std::isfinite(l1) && std::isfinite(l2) && std::isfinite(g1) &&
            std::isfinite(g8) && std::isfinite(g9);
   };
+  // The values are read by their words: the writer keeps them apart, its
+  // (I3,I7,5F12.5,I5) widened for a point count of a million and more.
   if (words == 7) {
-    if (!header_ok(runtime::Read_Internal(r.line2, format("(I3,I7,5F12.5)"), {nph, npts, l1, l2, g1, g8, g9})))
+    if (!header_ok(runtime::List_Read_Text(r.line2, {nph, npts, l1, l2, g1, g8, g9})))
       return r.fail_at("Error reading (col=7): nphases,npts,lambda1,lambda2, glb1, ...", 2);
     tof = g8 > 10.0f;
   } else if (words == 8) {
-    if (!header_ok(
-            runtime::Read_Internal(r.line2, format("(I3,I7,5F12.5,I5)"), {nph, npts, l1, l2, g1, g8, g9, kind})))
+    if (!header_ok(runtime::List_Read_Text(r.line2, {nph, npts, l1, l2, g1, g8, g9, kind})))
       return r.fail_at("Error reading (col=8): nphases,npts,lambda1,lambda2, glb1, ...", 2);
     tof = kind == 1;
   } else {

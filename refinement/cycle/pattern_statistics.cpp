@@ -250,8 +250,10 @@ void Calc_Conventional_R(int n, int listing_switch, int summary_switch, int cycl
       put(Sum, "(/,a,i3,/)", {header, n});
       if (!bragg) put(Sum, "(a,i3,a,i3)", {"  => Cycle:", cycle, " => MaxCycle:", J.NCY});
     }
-    if (lst) put(Out, "(a,i5)", {" => N-P+C: ", N - p});
-    if (sum) put(Sum, "(a,i5)", {" => N-P+C: ", N - p});
+    // A count of a hundred thousand and more is written whole.
+    const char* npc = N - p > 99999 ? "(a,i0)" : "(a,i5)";
+    if (lst) put(Out, npc, {" => N-P+C: ", N - p});
+    if (sum) put(Sum, npc, {" => N-P+C: ", N - p});
     if (lst) {
       put(Out, "(/,a)", {" =>    SumYdif       SumYobs      SumYcal      SumwYobsSQ     Residual    Condition"});
       put(Out, "(a,6g14.4,/)", {" ", s.SumYdif, s.SumYobs, s.SumYcal, s.SumwYobsSQ, s.Residual, J.Cond_Number});

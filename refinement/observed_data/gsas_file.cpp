@@ -64,45 +64,72 @@ Bank_Line read_bank_line(int n, const std::string& line) {
   return b;
 }
 
+// The line that ended the last read_records short of its count.
+int data_end_line = 0;
+
 // Reads `count` values of `per_value` items each, a record at a time under
 // `fmt`, which holds `per_record` values; the end of the file, a BANK line,
-// a blank line or a comment ends the data: the file is stepped back over it
-// and the values read so far are kept. Any other record that does not read
-// stops the reader, naming its line and the field of `names` that does not
-// read. Returns the values read.
+// an END line, a blank line or a comment ends the data: the file is stepped
+// back over it and the values read so far are kept. A record cut short of
+// its values ends the data when such a line follows it (its values are
+// kept); inside the data it stops the reader, naming the value it lacks, as
+// does any other record that does not read, naming its line and the field
+// of `names` that does not read. Returns the values read.
 int read_records(int n, std::string_view fmt_text, int per_record, int per_value, int count,
                  const std::function<void(int, std::span<float>, std::span<int>)>& take, bool counts,
                  std::initializer_list<std::string_view> names) {
   runtime::Edit_Format fmt;
   runtime::Parse_Edit_Format(fmt_text, fmt);
+  const Record_Layout layout{.fmt = fmt_text, .kinds = counts ? "if" : "f", .names = names};
+  const Field_Columns columns = field_columns(layout);
+  const int items_per_value = per_value + (counts ? 1 : 0);
+  const auto ends_data = [](std::string_view record) {
+    const std::string_view t = trim(record);
+    return t.empty() || t.starts_with("BANK") || t == "END" || t[0] == '#' || t[0] == '!';
+  };
   std::vector<float> v(static_cast<std::size_t>(per_record * per_value));
   std::vector<int> c(static_cast<std::size_t>(per_record));
   std::vector<In_Item> items;
   int done = 0;
-  std::string line;
+  std::string line, next;
+  const auto take_record = [&](int values) {
+    for (int k = 0; k < values; ++k)
+      take(done + k + 1, std::span<float>(v.data() + k * per_value, static_cast<std::size_t>(per_value)),
+           std::span<int>(c.data() + k, 1));
+    done += values;
+  };
   while (done < count) {
     int st = 0;
-    if (!next_record(line, &st)) break;
+    if (!next_record(line, &st)) {
+      data_end_line = state.line;
+      break;
+    }
     const int here = std::min(per_record, count - done);
     items.clear();
     for (int k = 0; k < here; ++k) {
       if (counts) items.emplace_back(c[static_cast<std::size_t>(k)]);
       for (int j = 0; j < per_value; ++j) items.emplace_back(v[static_cast<std::size_t>(k * per_value + j)]);
     }
+    const int k = missing_field(line, columns, layout.kinds, items.size());
     if (runtime::Read_Internal(line, fmt, items) != runtime::Io_Ok ||
-        !all_finite(std::span<const float>(v.data(), static_cast<std::size_t>(here * per_value)))) {
-      const std::string_view t = trim(line);
-      if (!t.starts_with("BANK") && !t.empty() && t[0] != '#' && t[0] != '!') {
-        stop_at_bad_field(n, state.line, line, {.fmt = fmt_text, .kinds = counts ? "if" : "f", .names = names},
-                          Intensity_Error, items.size());
-      }
+        !all_finite(std::span<const float>(v.data(), static_cast<std::size_t>(here * per_value))) ||
+        (k > 0 && ends_data(line))) {
+      if (!ends_data(line)) stop_at_bad_field(n, state.line, line, layout, Intensity_Error, items.size());
+      data_end_line = state.line;
       push_back_line();
       break;
     }
-    for (int k = 0; k < here; ++k)
-      take(done + k + 1, std::span<float>(v.data() + k * per_value, static_cast<std::size_t>(per_value)),
-           std::span<int>(c.data() + k, 1));
-    done += here;
+    if (k > 0) {
+      // The last record of the data, or a line cut short inside them.
+      const int cut = state.line;
+      const bool more = next_record(next);
+      if (more) push_back_line();
+      if (more && !ends_data(next)) stop_at_missing_field(n, cut, k, layout, Intensity_Error);
+      take_record((k - 1) / items_per_value);
+      data_end_line = more ? cut + 1 : cut;
+      break;
+    }
+    take_record(here);
   }
   return done;
 }
@@ -150,8 +177,7 @@ void Read_GSAS_File(int n) {
   std::vector<float> s(static_cast<std::size_t>(npts) + 1);
   const std::string file = data_file_name(n);
   auto short_bank = [&](int read) {
-    if (read < npts)
-      put("(a,i6,a,i6,a,a)", {" => Bank data end after", read, " of", npts, " points in ", file});
+    if (read < npts) short_data_warning(n, data_end_line, "the BANK line (NCHAN)", npts, read);
   };
 
   if (b.dattyp == "STD") {
@@ -235,7 +261,8 @@ void Read_GSAS_File(int n) {
       for (int i = 1; i < npts; ++i) {
         const float w = a.TXV(i + 1, n) - a.TXV(i, n);
         if (!(w > 0.0f))
-          stop(Format_Text("(a,i6,a,a)", {" => GSAS RALF abscissae do not increase at point", i + 1, " of ", file}));
+          stop(Format_Text("(a," + int_field(6, i + 1) + ",a,a)",
+                           {" => GSAS RALF abscissae do not increase at point", i + 1, " of ", file}));
         a.Y(i, n) = 1000.0f * a.Y(i, n) / w;
         a.VAR(i, n) = variance(1000.0f * s[static_cast<std::size_t>(i)] / w);
       }
@@ -265,7 +292,8 @@ void Read_GSAS_File(int n) {
   }
   p.Count_Normalisation = static_cast<float>(ratio / npts);
   if (zero_sigma > 0)
-    put("(a,i6,a)", {" => Zero or negative standard deviation at", zero_sigma, " points: variance set to 1.0"});
+    put("(a," + int_field(6, zero_sigma) + ",a)",
+        {" => Zero or negative standard deviation at", zero_sigma, " points: variance set to 1.0"});
 
   // The range window of the resolution file.
   if (irf.Tof_Min_i > 1.0f && irf.Tof_Max_i > 1.0f) {

@@ -66,7 +66,12 @@ void read_header(int n) {
       return;
     }
     float v = 0.0f;
-    if (number_after(line, "fac_y", v) && v != 0.0f) state.fac_y = v;
+    if (number_after(line, "fac_y", v) && v != 0.0f) {
+      // A negative factor would turn every count below zero, and each would
+      // be read as a point of no counts.
+      if (v < 0.0f) stop_at_line(n, "the factor fac_y " + Format_Text("(f0.3)", {v}) + " is negative", Intensity_Error);
+      state.fac_y = v;
+    }
     if (const std::size_t c = line.find("Instrument:"); c != std::string::npos)
       state.instrument = std::string(trim(std::string_view(line).substr(c + 11)));
     if (line.find("Run number :") != std::string::npos && !state.instrument.empty()) {
@@ -112,6 +117,8 @@ void Read_Multibank_TOF(int n) {
   int np = 0;
   double sumvar = 0.0;
   std::string line;
+  Line_Values values;
+  const Record_Layout points{.names = {"time of flight", "intensity", "sigma"}};
   for (;;) {
     if (!next_record(line)) break;
     if (line.compare(0, 4, "BANK") == 0) {
@@ -125,15 +132,15 @@ void Read_Multibank_TOF(int n) {
     runtime::Fixed_Text<132> fmt;
     std::string l = line;
     text::FindFMT(0, l, "fff", fmt);
-    const Record_Layout points{.names = {"time of flight", "intensity", "sigma"}};
     if (text::FindFMT_Error_Code != 0) profile_read_error(field_message(n, state.line, line, points));
     float t = 0, y = 0, s = 0;
     if (runtime::Read_Internal(l, fmt.trimmed(), {t, y, s}) != runtime::Io_Ok) continue;
     if (!std::isfinite(t) || !std::isfinite(y) || !std::isfinite(s))
       profile_read_error(field_message(n, state.line, l, points));
+    if (std::fabs(t) < 1e-5f && y < 1e-5f && s < 1e-5f) continue;
+    values.check(n, l, points, "a line of Ins 14 holds a time of flight, an intensity and its sigma");
     if (irf.Tof_Min_i > 1.0f && t < irf.Tof_Min_i) continue;
     if (irf.Tof_Max_i > 1.0f && t > irf.Tof_Max_i) continue;
-    if (std::fabs(t) < 1e-5f && y < 1e-5f && s < 1e-5f) continue;
     // A RALF bank keeps one point fewer than it reads.
     need_points(static_cast<long long>(np) + (ralf ? 0 : 1));
     y *= fy;
@@ -156,7 +163,7 @@ void Read_Multibank_TOF(int n) {
     for (int k = 1; k < np; ++k) {
       const float w = a.TXV(k + 1, n) - a.TXV(k, n);
       if (!(w > 0.0f)) {
-        stop(Format_Text("(a,i3,a,i6,a,a)", {" => Abscissae do not increase in pattern#", n, " at point", k + 1,
+        stop(Format_Text("(a,i3,a," + int_field(6, k + 1) + ",a,a)", {" => Abscissae do not increase in pattern#", n, " at point", k + 1,
                                             " of file ", file}));
       }
       a.Y(k, n) /= w;

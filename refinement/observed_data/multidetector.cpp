@@ -36,10 +36,9 @@ std::string text_line(int n, std::string_view what) {
   return l;
 }
 
-// `count` pairs (cell count, intensity) under `fmt`, e.g. (10(i2,f6.0)).
-void read_pairs(int n, std::string_view fmt, int count, std::vector<int>& cells, std::vector<float>& y) {
-  runtime::Edit_Format parsed;
-  runtime::Parse_Edit_Format(fmt, parsed);
+// `count` pairs (cell count, intensity) under `fmt`, e.g. (10(i2,f6.0)), of
+// which the first `needed` must stand in the file.
+void read_pairs(int n, std::string_view fmt, int count, int needed, std::vector<int>& cells, std::vector<float>& y) {
   cells.assign(static_cast<std::size_t>(count), 0);
   y.assign(static_cast<std::size_t>(count), 0.0f);
   std::vector<In_Item> items;
@@ -48,9 +47,9 @@ void read_pairs(int n, std::string_view fmt, int count, std::vector<int>& cells,
     items.emplace_back(cells[i]);
     items.emplace_back(y[i]);
   }
-  if (!format_read_items(parsed, items) || !all_finite(y))
-    stop_at_unread_values(n, {.fmt = fmt, .kinds = "if", .names = {"cell count", "intensity"}}, items.size(),
-                          Intensity_Error);
+  const Record_Layout pairs{.fmt = fmt, .kinds = "if", .names = {"cell count", "intensity"}};
+  if (!format_read_items(pairs, items, 2 * static_cast<std::size_t>(needed)) || !note_finite(y, 2, 1))
+    stop_at_unread_values(n, pairs, items.size(), Intensity_Error);
 }
 
 // Codes 1, 3 and 6: intensities floored at 1.0, cell counts of 0 taken as 1,
@@ -62,7 +61,7 @@ void store_cells(int n, const std::vector<int>& cells, const std::vector<float>&
   for (int i = 1; i <= npts; ++i) {
     const std::size_t k = static_cast<std::size_t>(i - 1);
     if (cells[k] < 0) {
-      stop(Format_Text("(a,i6,a,a)", {" => Negative cell count at point", i, " of ", data_file_name(n)}));
+      stop(Format_Text("(a," + int_field(6, i) + ",a,a)", {" => Negative cell count at point", i, " of ", data_file_name(n)}));
     }
     a.IWW(i, n) = cells[k] == 0 ? 1 : cells[k];
     a.Y(i, n) = y[k] <= 1e-5f ? 1.0f : y[k];
@@ -78,7 +77,7 @@ void read_code_1(int n) {
   check_points(n, npts);
   std::vector<int> cells;
   std::vector<float> y;
-  read_pairs(n, "(10(i2,f6.0))", npts, cells, y);
+  read_pairs(n, "(10(i2,f6.0))", npts, npts, cells, y);
   store_cells(n, cells, y, npts, 1.0f);
   datt_line(n);
 }
@@ -101,11 +100,9 @@ void read_code_2(int n) {
   const std::string l5 = text_line(n, "fifth line").substr(0, 80);
   need_points(400);
   std::vector<float> v(440);
-  if (!format_read_file("(f7.3,10f6.0)", v)) {
-    Record_Layout layout{.fmt = "(f7.3,10f6.0)", .names = {"angle"}};
-    layout.names.resize(11, "intensity");
-    stop_at_unread_values(n, layout, v.size(), Intensity_Error);
-  }
+  Record_Layout records{.fmt = "(f7.3,10f6.0)", .names = {"angle"}};
+  records.names.resize(11, "intensity");
+  if (!format_read_file(records, v)) stop_at_unread_values(n, records, v.size(), Intensity_Error);
   listing("  -> Parameters from *.dat file:");
   listing("=> Date of experiment: " + std::string(trim(date)));
   d.Run_Number = numor;
@@ -193,7 +190,7 @@ void read_code_3(int n) {
   const int kept = std::min(npts, 10 * nrec);
   std::vector<int> cells;
   std::vector<float> y;
-  read_pairs(n, "(10(i2,f8.0))", 10 * nrec, cells, y);
+  read_pairs(n, "(10(i2,f8.0))", 10 * nrec, kept, cells, y);
   std::string last;
   next_line(last);  // the (i10) line after the records, not used
   p.Thmax = p.Thmin + static_cast<float>(kept - 1) * p.Step;
@@ -208,10 +205,10 @@ void read_code_4(int n) {
   const int npts = range_points(n, 1.5f);
   check_points(n, npts);
   std::vector<float> y(static_cast<std::size_t>(npts)), s(static_cast<std::size_t>(npts));
-  if (!format_read_file("(10f8.0)", y))
-    stop_at_unread_values(n, {.fmt = "(10f8.0)", .names = {"intensity"}}, y.size(), Intensity_Error);
-  if (!format_read_file("(10f8.1)", s))
-    stop_at_unread_values(n, {.fmt = "(10f8.1)", .names = {"standard deviation"}}, s.size(), Intensity_Error);
+  const Record_Layout intensities{.fmt = "(10f8.0)", .names = {"intensity"}};
+  const Record_Layout deviations{.fmt = "(10f8.1)", .names = {"standard deviation"}};
+  if (!format_read_file(intensities, y)) stop_at_unread_values(n, intensities, y.size(), Intensity_Error);
+  if (!format_read_file(deviations, s)) stop_at_unread_values(n, deviations, s.size(), Intensity_Error);
   for (std::size_t i = 1; i < y.size(); ++i) {
     if (y[i] < 1e-5f) y[i] = 1.0f;
     if (s[i] < 1e-5f) s[i] = s[i - 1];
@@ -271,13 +268,17 @@ void read_code_minus_4(int n) {
   p.Step = r[1];
   if (!(p.Step > 0.0f)) stop_at_line(n, "the step is not positive", Intensity_Error);
   p.Thmax = p.Thmin + static_cast<float>(npts - 1) * p.Step;
+  const Record_Layout point{.fmt = layout, .names = {"intensity", "standard deviation"}};
+  const Field_Columns columns = field_columns(point);
   for (int i = 1; i <= npts; ++i) {
     float y = 0.0f, s = 0.0f;
     const std::string l = text_line(n, "data line");
     if (runtime::Read_Internal(l, layout, {y, s}) != runtime::Io_Ok || !std::isfinite(y) || !std::isfinite(s)) {
-      stop_at_bad_field(n, state.line, l, {.fmt = layout, .names = {"intensity", "standard deviation"}}, Intensity_Error);
+      stop_at_bad_field(n, state.line, l, point, Intensity_Error);
       stop_at_line(n, "the intensity and its standard deviation do not read", Intensity_Error);
     }
+    if (const int k = missing_field(l, columns, point.kinds, 2); k > 0)
+      stop_at_missing_field(n, state.line, k, point, Intensity_Error);
     a.Y(i, n) = y <= 1e-5f ? 1.0f : y;
     a.VAR(i, n) = s * s;
     a.TXV(i, n) = p.Thmin + static_cast<float>(i - 1) * p.Step;
@@ -386,9 +387,14 @@ void read_code_6(int n) {
   const double max_rec = std::min(std::round(18.0 / step), 1.0e9);
   runtime::Edit_Format fmt;
   runtime::Parse_Edit_Format("(10(i2,f6.0))", fmt);
+  const Record_Layout pairs{.fmt = "(10(i2,f6.0))", .kinds = "if", .names = {"cell count", "intensity"}};
+  const Field_Columns columns = field_columns(pairs);
   std::vector<int> cells;
   std::vector<float> y;
   int nrec = 0;
+  // The first record cut short of its ten pairs: refused when it is one of
+  // the records the pattern takes (every record but the last).
+  int short_line = 0, short_field = 0, short_record = 0;
   for (std::string l; nrec < max_rec && next_line(l);) {
     std::array<int, 10> c{};
     std::array<float, 10> v{};
@@ -398,18 +404,25 @@ void read_code_6(int n) {
       items.emplace_back(v[static_cast<std::size_t>(k)]);
     }
     if (runtime::Read_Internal(l, fmt, items) != runtime::Io_Ok || !all_finite(v)) {
-      stop_at_bad_field(n, state.line, l, {.fmt = "(10(i2,f6.0))", .kinds = "if", .names = {"cell count", "intensity"}},
-                        Intensity_Error);
+      stop_at_bad_field(n, state.line, l, pairs, Intensity_Error);
       stop_at_line(n, "a record of (cell count, intensity) pairs does not read", Intensity_Error);
     }
     if (std::fabs(v[0] + 1000.0f) < 0.001f) break;
     ++nrec;
+    if (short_line == 0) {
+      if (const int k = missing_field(l, columns, pairs.kinds, 20); k > 0) {
+        short_line = state.line;
+        short_field = k;
+        short_record = nrec;
+      }
+    }
     // The last full record is not counted.
     need_points(10LL * nrec - 10);
     cells.insert(cells.end(), c.begin(), c.end());
     y.insert(y.end(), v.begin(), v.end());
   }
   const int npts = 10 * nrec - 10;
+  if (short_line > 0 && short_record < nrec) stop_at_missing_field(n, short_line, short_field, pairs, Intensity_Error);
   check_points(n, npts);
   p.Thmax = p.Thmin + static_cast<float>(npts - 1) * p.Step;
   store_cells(n, cells, y, npts, factor);

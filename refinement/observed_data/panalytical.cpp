@@ -85,14 +85,17 @@ void read_csv(int n) {
     } else if (starts(l, "No. of points")) {
       if (runtime::List_Read_Text(from_column(l, 15), {npts}) != runtime::Io_Ok)
         bad_value(n, "No. of points", from_column(l, 15));
-      put("(a,i5)", {" -> No. of points: ", npts});
+      put("(a," + int_field(5, npts) + ")", {" -> No. of points: ", npts});
       need_points(npts);
     }
   }
   int read = 0;
   if (next_line(line)) {  // the column titles
     for (int i = 1; i <= npts; ++i) {
-      if (!next_line(line)) break;
+      if (!next_line(line)) {
+        short_data_warning(n, state.line, "No. of points", npts, read);
+        break;
+      }
       std::array<float, 2> v{};
       const std::size_t k = line.find(',');
       bool ok;
@@ -105,9 +108,13 @@ void read_csv(int n) {
         ok = list_read_text(line, v);
       }
       if (!ok) {
-        // A blank line ends the points; any other line that does not read
-        // is refused (it ended the data early, with the points after it lost).
-        if (trim(line).empty()) break;
+        // A blank line or the next section ("[End]") ends the points; any
+        // other line that does not read is refused (it ended the data early,
+        // with the points after it lost).
+        if (trim(line).empty() || trim(line).starts_with('[')) {
+          short_data_warning(n, state.line, "No. of points", npts, read);
+          break;
+        }
         stop_at_bad_field(n, state.line, line, {.names = {"angle", "intensity"}}, Interrupted, 2);
         interrupted(" => " + data_file_name(n) + ": line " + std::to_string(state.line) +
                     ": the line holds no angle and intensity");
@@ -134,6 +141,9 @@ void read_jcp(int n) {
   int npts = 0, filled = 0;
   runtime::Edit_Format fmt;
   runtime::Parse_Edit_Format("(f9.3,1x,5f11.3)", fmt);
+  const Record_Layout record{.fmt = "(f9.3,1x,5f11.3)",
+                             .names = {"angle", "intensity", "intensity", "intensity", "intensity", "intensity"}};
+  const Field_Columns columns = field_columns(record);
   std::string line;
   for (;;) {
     if (!next_line(line)) interrupted(Jcp_Eof);
@@ -162,7 +172,7 @@ void read_jcp(int n) {
     } else if (starts(l, "## NPOINTS=")) {
       if (runtime::List_Read_Text(from_column(l, 12), {npts}) != runtime::Io_Ok)
         bad_value(n, "## NPOINTS=", from_column(l, 12));
-      put("(a,i5)", {" -> No. of points: ", npts});
+      put("(a," + int_field(5, npts) + ")", {" -> No. of points: ", npts});
       need_points(npts);
     } else if (starts(l, "## XYDATA= X++<Y..Y>")) {
       // Record k holds the points 5k + 1 .. 5k + 5; only those within NPTS
@@ -175,14 +185,15 @@ void read_jcp(int n) {
             !std::isfinite(x) || !all_finite(y)) {
           Bad_Field bad;
           run_services::Write_Stop_Reason(
-              find_bad_field(line,
-                             {.fmt = "(f9.3,1x,5f11.3)",
-                              .names = {"angle", "intensity", "intensity", "intensity", "intensity", "intensity"}},
-                             6, bad)
+              find_bad_field(line, record, 6, bad)
                   ? value_message(n, state.line, bad.field, bad.name, bad.text, bad.kind)
                   : " => " + data_file_name(n) + ": line " + std::to_string(state.line) + ": the data record does not read");
           interrupted(" Error reading a profile JCP-DATA file: bad data record!");
         }
+        // The abscissa and the intensities of the points within NPTS.
+        const std::size_t needed = 1 + static_cast<std::size_t>(std::min(5, npts - 5 * k));
+        if (const int m = missing_field(line, columns, record.kinds, needed); m > 0)
+          stop_at_missing_field(n, state.line, m, record, Interrupted);
         for (int j = 0; j < 5 && 5 * k + 1 + j <= npts; ++j) {
           const int i = 5 * k + 1 + j;
           a.TXV(i, n) = x + static_cast<float>(j) * p.Step;

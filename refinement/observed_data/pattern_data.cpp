@@ -85,6 +85,15 @@ void read_code_0(int n) {
       p.Thmax = r[2];
       temperature_after_tsamp(line, n);
       npts = range_points(n, 1.5f);
+      // The first line of a file of x, y, sigma points read as a range.
+      if (npts < Fewest_Points)
+        stop_at_line(n,
+                     Format_Text("(a,3(f0.5,a),i0,a,i0,a)",
+                                 {"the range line of Ins 0 (Thmin, Step, Thmax: ", p.Thmin, ", ", p.Step, ", ", p.Thmax,
+                                  ") gives ", npts, " point(s), where a refinement needs at least ", Fewest_Points,
+                                  ": a file of lines of x, y and sigma is read as Ins 10"}),
+                     npts < 1 ? " No points in the data file " + data_file_name(n) + " of pattern " + std::to_string(n) + " "
+                              : std::string(Intensity_Error));
       break;
     }
     if (++not_range >= 8)
@@ -124,10 +133,10 @@ void read_code_8(int n) {
   const int npts = range_points(n, 1.005f);
   check_points(n, npts);
   std::vector<float> y(static_cast<std::size_t>(npts)), s(static_cast<std::size_t>(npts));
-  if (!format_read_file("(10f8.0)", y))
-    stop_at_unread_values(n, {.fmt = "(10f8.0)", .names = {"intensity"}}, y.size(), Intensity_Error);
-  if (!format_read_file("(10f8.0)", s))
-    stop_at_unread_values(n, {.fmt = "(10f8.0)", .names = {"standard deviation"}}, s.size(), Intensity_Error);
+  const Record_Layout intensities{.fmt = "(10f8.0)", .names = {"intensity"}};
+  const Record_Layout deviations{.fmt = "(10f8.0)", .names = {"standard deviation"}};
+  if (!format_read_file(intensities, y)) stop_at_unread_values(n, intensities, y.size(), Intensity_Error);
+  if (!format_read_file(deviations, s)) stop_at_unread_values(n, deviations, s.size(), Intensity_Error);
   double sum = 0.0;
   for (int i = 1; i <= npts; ++i) {
     const std::size_t k = static_cast<std::size_t>(i - 1);
@@ -162,9 +171,8 @@ void read_code_7(int n) {
   d.Sample_Temperature = temp;
   check_points(n, npts);
   std::vector<float> v(static_cast<std::size_t>(3 * npts));
-  if (!format_read_file("(5(f7.2,1x,f8.1,1x,f5.1))", v))
-    stop_at_unread_values(n, {.fmt = "(5(f7.2,1x,f8.1,1x,f5.1))", .names = {"2theta", "intensity", "sigma"}}, v.size(),
-                          Intensity_Error);
+  const Record_Layout triplets{.fmt = "(5(f7.2,1x,f8.1,1x,f5.1))", .names = {"2theta", "intensity", "sigma"}};
+  if (!format_read_file(triplets, v)) stop_at_unread_values(n, triplets, v.size(), Intensity_Error);
   double sum = 0.0;
   for (int i = 1; i <= npts; ++i) {
     const std::size_t k = static_cast<std::size_t>(3 * (i - 1));
@@ -205,8 +213,8 @@ void read_code_11(int n) {
   check_points(n, npts);
   listing(Format_Text("(a,3f10.4,i8)", {"   -> THMIN,STEP,THMAX, NPTS: ", p.Thmin, p.Step, p.Thmax, npts}));
   std::vector<float> v(static_cast<std::size_t>(2 * npts));
-  if (!format_read_file("(5(f6.0,f10.0))", v))
-    stop_at_unread_values(n, {.fmt = "(5(f6.0,f10.0))", .names = {"counting time", "count"}}, v.size(), Intensity_Error);
+  const Record_Layout pairs{.fmt = "(5(f6.0,f10.0))", .names = {"counting time", "count"}};
+  if (!format_read_file(pairs, v)) stop_at_unread_values(n, pairs, v.size(), Intensity_Error);
   double tsum = 0.0;
   for (int i = 1; i <= npts; ++i) {
     const std::size_t k = static_cast<std::size_t>(2 * (i - 1));
@@ -239,7 +247,8 @@ void read_code_11(int n) {
   listing(detail);
   run_services::Write_Stop_Reason(detail);
   const std::string box = Format_Text(
-      "(a,i3,a,i6,a,a)", {" => Abscissae do not increase in pattern#", n, " at point", point, " of file ", data_file_name(n)});
+      "(a,i3,a," + int_field(6, point) + ",a,a)",
+      {" => Abscissae do not increase in pattern#", n, " at point", point, " of file ", data_file_name(n)});
   listing(box);
   stop(box);
 }
@@ -349,20 +358,22 @@ void read_code_10(int n) {
   int np = 0, steps = 0;
   double sumvar = 0.0, ratio = 0.0, stepsum = 0.0;
   const float tmin = irf.Tof_Min_i, tmax = irf.Tof_Max_i;
+  Line_Values values;
   for (;;) {
     runtime::Fixed_Text<132> fmt;
     std::string l;
     text::FindFMT(Data_Unit, l, "fff", fmt);
-    state.line = text::FindFMT_Line_Number;
     if (text::FindFMT_Error_Code == -1) break;
+    state.line = text::FindFMT_Line_Number;
     if (text::FindFMT_Error_Code != 0) profile_read_error(field_message(n, state.line, l, Xys_Layout));
     float x = 0, y = 0, s = 0;
     if (runtime::Read_Internal(l, fmt.trimmed(), {x, y, s}) != runtime::Io_Ok || !std::isfinite(x) ||
         !std::isfinite(y) || !std::isfinite(s))
       profile_read_error(field_message(n, state.line, l, Xys_Layout));
+    if (std::fabs(x) < 1e-5f && y < 1e-5f && s < 1e-5f) continue;
+    values.check(n, l, Xys_Layout, "a line of Ins 10 holds an abscissa, an intensity and its sigma");
     if (tmin > 1.0f && x < tmin) continue;
     if (tmax > 1.0f && x > tmax) continue;
-    if (std::fabs(x) < 1e-5f && y < 1e-5f && s < 1e-5f) continue;
     if (np + 1 > Point_Limit()) too_many_points(np + 1);
     x *= xfac;
     if (np >= 1 && !(x > a.TXV(np, n))) abscissa_not_increasing(n, np + 1, x, a.TXV(np, n));
@@ -448,7 +459,7 @@ void check_increasing(int n) {
   for (int i = 2; i <= npts; ++i) {
     if (!(a.TXV(i, n) > a.TXV(i - 1, n))) {
       const std::string line = Format_Text(
-          "(a,i3,a,i6,a,a)",
+          "(a,i3,a," + int_field(6, i) + ",a,a)",
           {" => Abscissae do not increase in pattern#", n, " at point", i, " of file ", data_file_name(n)});
       listing(line);
       run_services::Write_Message(line);

@@ -162,6 +162,14 @@ std::vector<std::pair<std::size_t, std::size_t>> item_columns(const runtime::Edi
   return cols;
 }
 
+// The check of each record of the running formatted read, or none.
+struct Field_Check {
+  Field_Columns columns;
+  std::string_view kinds;
+  std::size_t needed = 0;
+};
+const Field_Check* record_check = nullptr;
+
 bool find_in_fields(std::string_view record, const Record_Layout& l, std::size_t items, Bad_Field& bad) {
   runtime::Edit_Format fmt;
   if (runtime::Parse_Edit_Format(l.fmt, fmt) != runtime::Io_Ok) return false;
@@ -203,6 +211,74 @@ bool find_in_fields(std::string_view record, const Record_Layout& l, std::size_t
 
 }  // namespace
 
+Field_Columns field_columns(const Record_Layout& layout) {
+  runtime::Edit_Format fmt;
+  if (runtime::Parse_Edit_Format(layout.fmt, fmt) != runtime::Io_Ok) return {};
+  return item_columns(fmt, layout.kinds);
+}
+
+int missing_field(std::string_view record, const Field_Columns& columns, std::string_view kinds, std::size_t needed) {
+  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
+  for (std::size_t k = 0; k < std::min(needed, columns.size()); ++k) {
+    if (!kinds.empty() && kinds[k % kinds.size()] == 'i') continue;
+    // From the field's right end, where a number written in it ends.
+    const auto [a, b] = columns[k];
+    std::size_t c = std::min(b, record.size());
+    while (c > a && blank(record[c - 1])) --c;
+    if (c <= a) return static_cast<int>(k + 1);
+  }
+  return 0;
+}
+
+[[noreturn]] void stop_at_missing_field(int n, int line, int field, const Record_Layout& layout, std::string_view box) {
+  const std::string name =
+      layout.names.empty() ? "value" : std::string(layout.names[static_cast<std::size_t>(field - 1) % layout.names.size()]);
+  const std::string m = " => " + data_file_name(n) + ": line " + std::to_string(line) + ": field " +
+                        std::to_string(field) + " (" + name + ") is missing: the line holds fewer values than its format " +
+                        std::string(layout.fmt) + " reads";
+  listing(m);
+  run_services::Write_Stop_Reason(m);
+  stop(box);
+}
+
+int leading_numbers(std::string_view line, int most) {
+  int count = 0;
+  for (std::size_t i = 0; i < line.size() && count < most;) {
+    if (separator(line[i]) || line[i] == '\r') {
+      ++i;
+      continue;
+    }
+    std::size_t j = i;
+    while (j < line.size() && !separator(line[j]) && line[j] != '\r') ++j;
+    float v = 0.0f;
+    if (!parse_number(line.substr(i, j - i), v) && read_item(line.substr(i, j - i), 'f') != 'n') break;
+    ++count;
+    i = j;
+  }
+  return count;
+}
+
+std::string missing_value_message(int n, int line, const Record_Layout& layout, int held, std::string_view where) {
+  const std::size_t k = static_cast<std::size_t>(held);
+  const std::string name = k < layout.names.size() ? std::string(layout.names[k]) : std::string("value");
+  return " => " + data_file_name(n) + ": line " + std::to_string(line) + ": field " + std::to_string(held + 1) + " (" +
+         name + ") is missing: the line holds " + std::to_string(held) + (held == 1 ? " value" : " values") +
+         " where " + std::string(where);
+}
+
+void Line_Values::check(int n, std::string_view line, const Record_Layout& layout, std::string_view format) {
+  const int held = leading_numbers(line, 3);
+  if (held < 2) profile_read_error(missing_value_message(n, state.line, layout, held, format));
+  if (first == 0) {
+    first = held;
+    first_line = state.line;
+  } else if (held < first) {
+    profile_read_error(missing_value_message(n, state.line, layout, held,
+                                             "the first data line, line " + std::to_string(first_line) + ", holds " +
+                                                 std::to_string(first)));
+  }
+}
+
 bool find_bad_field(std::string_view record, const Record_Layout& layout, std::size_t items, Bad_Field& bad) {
   if (layout.fmt.empty()) {
     std::size_t item = 0;
@@ -224,26 +300,115 @@ void stop_at_bad_field(int n, int line, std::string_view record, const Record_La
   if (find_bad_field(record, layout, items, bad)) stop_at_value(n, line, bad.field, bad.name, bad.text, box, bad.kind);
 }
 
-[[noreturn]] void stop_at_unread_values(int n, const Record_Layout& layout, std::size_t wanted, std::string_view box) {
-  std::vector<std::pair<int, std::string>> taken;
-  taken.swap(state.taken);
-  Bad_Field bad;
-  std::size_t item = 0;
-  std::size_t per_record = 0;
-  if (!layout.fmt.empty()) {
-    runtime::Edit_Format fmt;
-    if (runtime::Parse_Edit_Format(layout.fmt, fmt) == runtime::Io_Ok) per_record = item_columns(fmt, layout.kinds).size();
-  }
-  for (const auto& [line, record] : taken) {
-    if (item >= wanted) break;
-    bool found = false;
-    if (layout.fmt.empty()) {
-      found = find_in_list(record, layout, wanted, item, bad);
-    } else {
-      found = find_in_fields(record, layout, wanted - item, bad);
-      item += std::max<std::size_t>(per_record, 1);
+namespace {
+
+// The items a list-directed read takes from `record` (blank, tab or comma
+// separated words, r*v counting r), within the layout's columns; a "/" ends
+// the list (`ended`).
+std::size_t list_items(std::string_view record, const Record_Layout& l, bool& ended) {
+  const std::size_t from = l.from > 0 ? l.from - 1 : 0;
+  const std::size_t to = std::min(l.to == std::string_view::npos ? record.size() : l.to, record.size());
+  std::size_t count = 0;
+  ended = false;
+  for (std::size_t i = from; i < to;) {
+    if (separator(record[i])) {
+      ++i;
+      continue;
     }
-    if (found) stop_at_value(n, line, bad.field, bad.name, bad.text, box, bad.kind);
+    std::size_t j = i;
+    while (j < to && !separator(record[j])) ++j;
+    const std::string_view word = record.substr(i, j - i);
+    if (word == "/") {
+      ended = true;
+      return count;
+    }
+    std::size_t repeat = 1;
+    if (const std::size_t star = word.find('*'); star != std::string_view::npos) {
+      int r = 0;
+      if (parse_integer(word.substr(0, star), r) && r > 0) repeat = static_cast<std::size_t>(r);
+    }
+    count += repeat;
+    i = j;
+  }
+  return count;
+}
+
+// The data file read again from its start: the records of the running read,
+// from its first one to line `to_line`, handed in turn to `each` with their
+// line numbers until it returns true. False when the file cannot be read
+// again so far, or `each` never returns true.
+template <class F>
+bool read_again(int to_line, F&& each) {
+  if (runtime::Rewind_Unit(Data_Unit) != runtime::Io_Ok) return false;
+  std::string record;
+  for (int l = 1; l <= state.read_start; ++l)
+    if (runtime::Read_Record(Data_Unit, record) != runtime::Io_Ok) return false;
+  for (int l = state.read_start + 1; l <= to_line; ++l) {
+    if (runtime::Read_Record(Data_Unit, record) != runtime::Io_Ok) return false;
+    if (each(l, std::string_view(record))) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+[[noreturn]] void stop_at_unread_values(int n, const Record_Layout& layout, std::size_t wanted, std::string_view box) {
+  if (state.missing_field > 0) {
+    const int line = state.missing_line, field = state.missing_field;
+    state.missing_field = 0;
+    stop_at_missing_field(n, line, field, layout, box);
+  }
+  Bad_Field bad;
+  const std::size_t nonfinite = state.nonfinite_item;
+  state.nonfinite_item = std::string::npos;
+  if (!layout.fmt.empty()) {
+    // Every record of a formatted read takes one pass of the format.
+    runtime::Edit_Format fmt;
+    std::size_t per_record = 1;
+    if (runtime::Parse_Edit_Format(layout.fmt, fmt) == runtime::Io_Ok)
+      per_record = std::max<std::size_t>(item_columns(fmt, layout.kinds).size(), 1);
+    const auto look = [&](int line, std::string_view record) {
+      const std::size_t before = static_cast<std::size_t>(line - state.read_start - 1) * per_record;
+      if (before < wanted && find_in_fields(record, layout, wanted - before, bad))
+        stop_at_value(n, line, bad.field, bad.name, bad.text, box, bad.kind);
+    };
+    // The failing record is the read's last one; a value that is not
+    // finite lies in the record of its item.
+    const int line = nonfinite == std::string::npos ? state.last_line
+                                                    : state.read_start + 1 + static_cast<int>(nonfinite / per_record);
+    if (line > state.read_start) {
+      read_again(line, [&](int l, std::string_view record) {
+        if (l == line) look(l, record);
+        return l == line;
+      });
+    }
+  } else if (nonfinite == std::string::npos) {
+    // The value that stopped the read is on its last record; the items
+    // before it count only to name it.
+    std::size_t item = 0;
+    if (state.last_line > state.read_start) {
+      read_again(state.last_line, [&](int line, std::string_view record) {
+        if (line == state.last_line) {
+          if (find_in_list(record, layout, wanted, item, bad))
+            stop_at_value(n, line, bad.field, bad.name, bad.text, box, bad.kind);
+          return true;
+        }
+        bool ended = false;
+        item += list_items(record, layout, ended);
+        return false;
+      });
+    }
+  } else {
+    // The record that holds item `nonfinite`.
+    std::size_t item = 0;
+    read_again(state.last_line, [&](int line, std::string_view record) {
+      bool ended = false;
+      const std::size_t here = list_items(record, layout, ended);
+      if (nonfinite < item + here && find_in_list(record, layout, wanted, item, bad))
+        stop_at_value(n, line, bad.field, bad.name, bad.text, box, bad.kind);
+      item += here;
+      return ended || item > nonfinite;
+    });
   }
   std::string names;
   for (std::size_t k = 0; k < layout.names.size(); ++k) names += (k == 0 ? "" : ", ") + std::string(layout.names[k]);
@@ -252,6 +417,28 @@ void stop_at_bad_field(int n, int line, std::string_view record, const Record_La
   listing(m);
   run_services::Write_Stop_Reason(m);
   stop(box);
+}
+
+bool note_finite(std::span<const float> values, std::size_t stride, std::size_t offset) {
+  for (std::size_t k = 0; k < values.size(); ++k) {
+    if (!std::isfinite(values[k])) {
+      state.nonfinite_item = offset + k * stride;
+      return false;
+    }
+  }
+  return true;
+}
+
+void short_data_warning(int n, int line, std::string_view count, long long given, long long read) {
+  const std::string m = " => " + data_file_name(n) + ": line " + std::to_string(line) + ": the data end after " +
+                        std::to_string(read) + " of the " + std::to_string(given) + " points that " +
+                        std::string(count) + " gives";
+  listing(m);
+  run_services::Write_Message(m);
+}
+
+std::string int_field(int w, long long v) {
+  return std::to_string(v).size() > static_cast<std::size_t>(w) ? "i0" : "i" + std::to_string(w);
 }
 
 void listing(std::string_view line) { runtime::Write_Record(Listing_Unit, line); }
@@ -302,24 +489,52 @@ bool all_finite(std::span<const float> v) {
 namespace {
 int file_source(std::string& record) {
   const int st = runtime::Read_Record(Data_Unit, record);
-  if (st == runtime::Io_Ok) {
-    ++state.line;
-    state.taken.emplace_back(state.line, record);
+  if (st != runtime::Io_Ok) return st;
+  ++state.line;
+  state.last_line = state.line;
+  if (const Field_Check* c = record_check; c != nullptr) {
+    // The values this record must hold: a full record, or what is left.
+    const std::size_t per = std::max<std::size_t>(c->columns.size(), 1);
+    const std::size_t before = static_cast<std::size_t>(state.line - state.read_start - 1) * per;
+    if (before < c->needed) {
+      if (const int k = missing_field(record, c->columns, c->kinds, c->needed - before); k > 0) {
+        state.missing_line = state.line;
+        state.missing_field = k;
+        return runtime::Io_Bad_Real;
+      }
+    }
   }
   return st;
 }
 
-// The records of a read are kept until the next read: its caller may still
-// refuse a value read (a NaN).
-bool kept(bool ok) { return ok; }
+// A read of the data file begins after the line last read.
+void begin_read() {
+  state.read_start = state.line;
+  state.last_line = state.line;
+  state.nonfinite_item = std::string::npos;
+  state.missing_field = 0;
+}
+
+// A formatted read of `items` under the layout, each record checked for the
+// values it must hold.
+int checked_read(const Record_Layout& layout, std::span<const In_Item> items, std::size_t needed) {
+  begin_read();
+  runtime::Edit_Format parsed;
+  if (runtime::Parse_Edit_Format(layout.fmt, parsed) != runtime::Io_Ok) return runtime::Io_Bad_Format;
+  const Field_Check check{field_columns(layout), layout.kinds, std::min(needed, items.size())};
+  record_check = &check;
+  const int st = runtime::Format_Read(parsed, file_source, items);
+  record_check = nullptr;
+  return st;
+}
 }  // namespace
 
 bool list_read_file(std::span<float> values) {
   std::vector<In_Item> items;
   items.reserve(values.size());
   for (float& v : values) items.emplace_back(v);
-  state.taken.clear();
-  return kept(runtime::List_Read(file_source, items) == runtime::Io_Ok && all_finite(values));
+  begin_read();
+  return runtime::List_Read(file_source, items) == runtime::Io_Ok && note_finite(values);
 }
 
 bool list_read_text(std::string_view text, std::span<float> values) {
@@ -335,18 +550,15 @@ bool list_read_text(std::string_view text, std::span<float> values) {
   return runtime::List_Read(source, items) == runtime::Io_Ok && all_finite(values);
 }
 
-bool format_read_file(std::string_view fmt, std::span<float> values) {
-  state.taken.clear();
-  runtime::Edit_Format parsed;
-  if (runtime::Parse_Edit_Format(fmt, parsed) != runtime::Io_Ok) return false;
+bool format_read_file(const Record_Layout& layout, std::span<float> values, std::size_t needed) {
   std::vector<In_Item> items;
+  items.reserve(values.size());
   for (float& v : values) items.emplace_back(v);
-  return kept(runtime::Format_Read(parsed, file_source, items) == runtime::Io_Ok && all_finite(values));
+  return checked_read(layout, items, needed) == runtime::Io_Ok && note_finite(values);
 }
 
-bool format_read_items(const runtime::Edit_Format& fmt, std::span<const In_Item> items) {
-  state.taken.clear();
-  return kept(runtime::Format_Read(fmt, file_source, items) == runtime::Io_Ok);
+bool format_read_items(const Record_Layout& layout, std::span<const In_Item> items, std::size_t needed) {
+  return checked_read(layout, items, needed) == runtime::Io_Ok;
 }
 
 bool parse_number(std::string_view text, float& v) {
@@ -411,6 +623,11 @@ void check_points(int n, int npts) {
   if (npts > Point_Limit()) too_many_points(npts);
   if (npts < 1)
     stop(" No points in the data file " + data_file_name(n) + " of pattern " + std::to_string(n) + " ");
+  if (npts < Fewest_Points)
+    stop_at_line(n, "the file read as Ins " + std::to_string(tables::Pattern_Tables(n).Ins) + " gives " +
+                        std::to_string(npts) + " point, where a refinement needs at least " +
+                        std::to_string(Fewest_Points),
+                 Intensity_Error);
 }
 
 void datt_line(int n) {
@@ -426,7 +643,7 @@ void finish_points(int n) {
   int floored = 0;
   for (int i = 1; i <= npts; ++i) {
     if (!std::isfinite(a.TXV(i, n)) || !std::isfinite(a.Y(i, n)) || !std::isfinite(a.VAR(i, n))) {
-      run_services::Write_Stop_Reason(Format_Text("(a,a,a,i6,a)", {" => ", data_file_name(n), ": point", i,
+      run_services::Write_Stop_Reason(Format_Text("(a,a,a," + int_field(6, i) + ",a)", {" => ", data_file_name(n), ": point", i,
                                                                   " is not a finite number"}));
       stop(Intensity_Error);
     }
@@ -436,7 +653,7 @@ void finish_points(int n) {
     }
   }
   if (floored > 0)
-    put("(a,i6,a)", {" => Variance zero or negative at", floored, " points: set to 1.0"});
+    put("(a," + int_field(6, floored) + ",a)", {" => Variance zero or negative at", floored, " points: set to 1.0"});
 }
 
 }  // namespace qv::observed_data::detail

@@ -52,10 +52,17 @@ struct Reader_State {
   std::string bank_line;
   bool have_bank_line = false;
   bool ralf = false;
-  // The records the running list_read_file, format_read_file or
-  // format_read_items took, with their line numbers: where a read fails,
-  // the value that stopped it is looked for in them.
-  std::vector<std::pair<int, std::string>> taken;
+  // The running list_read_file, format_read_file or format_read_items: the
+  // line before its first record, the line of its last record, and the
+  // first value it read that is not finite (npos for none). Where a read
+  // fails, the value that stopped it is looked for by reading the file
+  // again from the read's first record: no record of the read is held.
+  int read_start = 0;
+  int last_line = 0;
+  std::size_t nonfinite_item = std::string::npos;
+  // A record of a formatted read that lacks a value the read needs: its
+  // line and the number of the field left blank (0 for none).
+  int missing_line = 0, missing_field = 0;
 };
 inline thread_local Reader_State state;
 
@@ -88,6 +95,40 @@ struct Record_Layout {
   std::size_t from = 1, to = std::string_view::npos;
 };
 
+// The columns [first, last) of each item of one record under the layout's
+// format, in order.
+using Field_Columns = std::vector<std::pair<std::size_t, std::size_t>>;
+Field_Columns field_columns(const Record_Layout& layout);
+
+// The number (from 1) of the first of the first `needed` items of `record`
+// whose columns are blank: a line cut short of its format. A real is never
+// written as blanks; an integer field ('i', a count of detector cells) may
+// be. 0 when every needed value stands in the record.
+int missing_field(std::string_view record, const Field_Columns& columns, std::string_view kinds, std::size_t needed);
+
+// The stop for field `field` of line `line` that is missing: " => FILE: line
+// L: field K (NAME) is missing: the line holds fewer values than its format
+// (FMT) reads", then the stop with `box`.
+[[noreturn]] void stop_at_missing_field(int n, int line, int field, const Record_Layout& layout, std::string_view box);
+
+// The numbers a free-format line begins with, at most `most`: the values a
+// FindFMT read of it takes before those it leaves at 0.
+int leading_numbers(std::string_view line, int most);
+
+// The line naming a value that a free-format data line lacks: " => FILE:
+// line L: field K (NAME) is missing: the line holds H value(s) where " and
+// `where`, the line of the format or the first data line that holds more.
+std::string missing_value_message(int n, int line, const Record_Layout& layout, int held, std::string_view where);
+
+// The data lines of a free-format block (abscissa, intensity, sigma): the
+// first one fixes whether the lines give a sigma; a line without its
+// intensity, or without the sigma that the first data line gives, stops the
+// reader through profile_read_error, `format` saying what a line holds.
+struct Line_Values {
+  int first = 0, first_line = 0;
+  void check(int n, std::string_view line, const Record_Layout& layout, std::string_view format);
+};
+
 // The text of stop_at_value.
 std::string value_message(int n, int line, int field, std::string_view name, std::string_view text, char kind);
 
@@ -113,11 +154,27 @@ void stop_at_bad_field(int n, int line, std::string_view record, const Record_La
                        std::size_t items = std::string_view::npos);
 
 // After a list_read_file, format_read_file or format_read_items that
-// failed: the records it took are searched under `layout` for the first item
-// that does not read, among the `wanted` values; when every item read (the
-// file ended first) the line names the end of the file and the values
+// failed: the first item that does not read under `layout`, among the
+// `wanted` values, is named with its line (the failing record, or the one
+// that holds the first value that is not finite); when every item read
+// (the file ended first) the line names the end of the file and the values
 // wanted. Then the stop with `box`.
 [[noreturn]] void stop_at_unread_values(int n, const Record_Layout& layout, std::size_t wanted, std::string_view box);
+
+// The first value of `values` that is not finite, noted for
+// stop_at_unread_values as item offset + k * stride of the running read;
+// true when every value is finite.
+bool note_finite(std::span<const float> values, std::size_t stride = 1, std::size_t offset = 0);
+
+// Data that end before the count their header gives: the points that are
+// there are read, and the listing and the message output say so, " => FILE:
+// line L: the data end after READ of the GIVEN points that COUNT gives", L
+// the line that ends them (the last line at the end of the file).
+void short_data_warning(int n, int line, std::string_view count, long long given, long long read);
+
+// The edit descriptor "iW" for `v`, or "i0" when v does not fit W columns:
+// counts and points of a million and more are written whole.
+std::string int_field(int w, long long v);
 
 void listing(std::string_view line);
 void put(std::string_view fmt, std::initializer_list<runtime::Out_Item> items);
@@ -135,9 +192,14 @@ void push_back_line();
 bool all_finite(std::span<const float> v);
 bool list_read_file(std::span<float> values);
 bool list_read_text(std::string_view text, std::span<float> values);
-bool format_read_file(std::string_view fmt, std::span<float> values);
-// A formatted read of any items over the data file's records.
-bool format_read_items(const runtime::Edit_Format& fmt, std::span<const runtime::In_Item> items);
+// Formatted reads over the data file's records under the layout's format;
+// a record that lacks one of the first `needed` values (missing_field) ends
+// the read as a failure, for stop_at_unread_values to name.
+bool format_read_file(const Record_Layout& layout, std::span<float> values,
+                      std::size_t needed = std::string_view::npos);
+// The same for any items.
+bool format_read_items(const Record_Layout& layout, std::span<const runtime::In_Item> items,
+                       std::size_t needed = std::string_view::npos);
 // One number from the whole of `text` (blanks around it allowed), finite;
 // Fortran's D exponent is taken.
 bool parse_number(std::string_view text, float& v);
@@ -152,7 +214,10 @@ void need_points(long long count);
 [[noreturn]] void too_many_points(long long npts);
 // NPTS from a header range: truncation of (Thmax - Thmin)/Step + add.
 int range_points(int n, float add);
-// NPTS within 1..limit, else the report or " No points ..." and the stop.
+// The fewest points a pattern can be refined with.
+constexpr int Fewest_Points = 2;
+// NPTS within Fewest_Points..limit, else the report, " No points ..." or
+// the line naming the file, its format and the points, and the stop.
 void check_points(int n, int npts);
 void datt_line(int n);
 

@@ -85,14 +85,14 @@ void Read_UDF_File(int n) {
   if (!(x < static_cast<float>(Point_Limit()) + 1.0f))
     too_many_points(static_cast<long long>(std::min(static_cast<double>(x), 1e15)));
   const int npts = x > 0.0f ? static_cast<int>(x) : 0;
-  put("(A,I5)", {" -> No. of points: ", npts});
+  put("(A," + int_field(5, npts) + ")", {" -> No. of points: ", npts});
   check_points(n, npts);
   runtime::Edit_Format full;
   runtime::Parse_Edit_Format("(8(f8.0,1x))", full);
   int read = 0;
   auto short_block = [&]() {
-    fail(Format_Text("(a,a,a,i6,a,i6,a)", {" Error reading a profile UDF-DATA file: ", file, ":", read, " of", npts,
-                                           " intensities read"}));
+    fail(Format_Text("(a,a,a," + int_field(6, read) + ",a," + int_field(6, npts) + ",a)",
+                     {" Error reading a profile UDF-DATA file: ", file, ":", read, " of", npts, " intensities read"}));
   };
   while (read < npts) {
     if (!next_line(line)) short_block();

@@ -139,6 +139,11 @@ void Read_UXD_File(int n) {
       if (ok && !(angle_column && k == 0)) values.push_back(v);
     }
     if (!ok) break;  // a following range header ends the data
+    // An angle without its counts would shift every later point by a step.
+    if (angle_column && f.size() == 1)
+      stop_at_line(n, "field 2 (count) is missing: the line holds the angle alone, where a line of the block holds "
+                      "the angle and its counts",
+                   Uxd_Error);
     need_points(static_cast<long long>(npts) + static_cast<long long>(values.size()));
     for (float v : values) a.Y(++npts, n) = v;
   }

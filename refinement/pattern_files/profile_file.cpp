@@ -199,7 +199,12 @@ void Write_Prf_Format3(int n, int N, int K, float Bmin, float Ymax) {
 
   write("(A)", {Prf_First_Line()});
   const auto z = position_constants(n);
-  write("(I3,I7,5F12.5,I5)", {nph, npts, P.Lambda1, P.Lambda2, z[0], z[1], z[2], P.Uni == 0 ? 0 : P.Uni});
+  // I7 keeps a blank before a count of up to 999999 points; a larger count
+  // takes a field one wider than its digits, so that it does not run into
+  // the phase count (the readers take the line by its words).
+  const int width = npts < 1000000 ? 7 : static_cast<int>(std::to_string(npts).size()) + 1;
+  write("(I3,I" + std::to_string(width) + ",5F12.5,I5)",
+        {nph, npts, P.Lambda1, P.Lambda2, z[0], z[1], z[2], P.Uni == 0 ? 0 : P.Uni});
   write_counts(n, "(16I6)", "(17I6)", true);
   if (K != 0) write_vectors();
   for (int e = 1; e <= std::clamp(P.Nex, 0, tables::Max_Excluded_Regions); ++e)

@@ -211,11 +211,14 @@ Job_Outcome Job_From_Arguments(std::string_view first, std::optional<std::string
     // as its data name (the launcher's "CODE CODE lprompt" for a job that
     // names its own data) reads the files the control file names.
     if (scanned_npatt && !extension_given && data == code()) return Job_Outcome::Data_Settled;
-    names.Data_File_Name[1] = data;
-    names.Data_File_Ext[1] = ext;
     named = !data.empty();
     tables::Data_File_From_Command_Line = named;
     if (named) found = runtime::File_Exists(data + ext) || runtime::File_Exists(data + ".int");
+    // Found as NAME.int, the file the run reads: the listings and the
+    // rewritten control file name it, not the NAME.dat that is not there.
+    if (named && found && !runtime::File_Exists(data + ext)) ext = ".int";
+    names.Data_File_Name[1] = data;
+    names.Data_File_Ext[1] = ext;
     if (named && !found && !extension_given) found = search_named(data);
     // A pattern calculation reads no data: the name it is given names its
     // outputs, whether or not such a file exists.

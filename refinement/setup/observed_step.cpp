@@ -86,16 +86,19 @@ void correct_intensities(int n, int npts) {
 
 void range_listing(int n, int npts) {
   const auto& p = tables::Pattern_Tables(n);
+  // A count of a million points and more is written whole.
+  const std::string count = npts > 999999 ? "i0" : "i6";
   for (int unit : {Sum, Out}) {
     if (p.Uni == 1) {
       put(unit, "(a)", {" ==> T.O.F. range, and number of points:"});
-      put(unit, "(2(a,f14.6),/,a,i6)", {"    TOFmin: ", p.Thmin, "  TOFmax: ", p.Thmax, "    No. of points: ", npts});
+      put(unit, "(2(a,f14.6),/,a," + count + ")",
+          {"    TOFmin: ", p.Thmin, "  TOFmax: ", p.Thmax, "    No. of points: ", npts});
     } else if (p.Uni == 2) {
       put(unit, "(a)", {" ==> Energy range, and number of points:"});
-      put(unit, "(2(a,f14.6),/,a,i6)", {"   Emin: ", p.Thmin, "  Emax: ", p.Thmax, "    No. of points: ", npts});
+      put(unit, "(2(a,f14.6),/,a," + count + ")", {"   Emin: ", p.Thmin, "  Emax: ", p.Thmax, "    No. of points: ", npts});
     } else {
       put(unit, "(a)", {" ==> Angular range, step and number of points:"});
-      put(unit, "(3(a,f14.6),a,i6)",
+      put(unit, "(3(a,f14.6),a," + count + ")",
           {"     2Thmin: ", p.Thmin, "  2Thmax: ", p.Thmax, "  Step: ", p.Step, "  No. of points: ", npts});
     }
   }

@@ -138,4 +138,25 @@ TEST_F(Buffer, EveryPatternIsTested) {
   EXPECT_EQ(ps::nperfiles, 2);
 }
 
+// A pattern whose abscissa is not finite (a free-format file whose range
+// rounds to a last point past the single-precision range) is refused as the
+// pattern opener refuses it, naming the point; reading goes on. It was taken
+// in: an infinite point in the plot and the fit.
+TEST_F(Buffer, APatternThatIsNotFiniteIsRefused) {
+  std::string counts;
+  for (int i = 0; i < 18; ++i) counts += " " + std::to_string(100 + i);
+  write_file(dir / "big.dat", "10.0 2.0606E37 3.40E38\n" + counts + "\n");
+  write_file(dir / "t.buf", at("big.dat") + "\n" + at("a.dat") + "\n");
+  testing::internal::CaptureStdout();
+  h.script()
+      .select_radio(104, 1002)
+      .press(104, 1)
+      .expect_box("Error Message", "ERROR Opening file: big.dat\ra value that is not a number at point 18")
+      .answer_box(1);
+  df::Read_Buffer_File(at("t.buf"));
+  testing::internal::GetCapturedStdout();
+  EXPECT_TRUE(h.passed()) << h.report();
+  EXPECT_EQ(ps::nperfiles, 1);
+}
+
 }  // namespace

@@ -284,4 +284,18 @@ TEST_F(Opening, DamagedColumnsNameTheFileAndLine) {
   EXPECT_TRUE(h.passed()) << h.report();
 }
 
+// A bank with a negative variance (a negative fac_y, which the reader gives
+// as the variance of a point whose standard deviation is 0) is refused
+// naming the point and its line. It was taken in with a variance of -1000.
+TEST_F(Opening, NegativeVariancesAreRefused) {
+  write_file(dir / "negative.isis",
+             "HRPD, fac_y -1000.0\nBANK 1\n   11000.0 50.0 7.0\n   11020.0 51.0 0.0\n   11040.0 52.0 7.0\n");
+  h.script().expect_shown(104).select_radio(104, 1602).press(104, 1)
+      .expect_box("Error Message", "ERROR Opening file: negative.isis\ra variance that is negative at point 2 (line 4)")
+      .answer_box(1);
+  df::Open_Pattern_Files(at("negative.isis"));
+  EXPECT_TRUE(h.passed()) << h.report();
+  EXPECT_EQ(ps::nperfiles, 0);
+}
+
 }  // namespace

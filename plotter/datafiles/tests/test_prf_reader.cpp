@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -281,6 +282,37 @@ TEST(PrfReader, SharedStepsOfEveryKind) {
   // The messages name the line and the file.
   write_file(dir / "short.prf", "title\n");
   EXPECT_EQ(read(dir / "short.prf").message, "ERROR: Reading line 2 in line 2 of short.prf");
+}
+
+// A file of 1,100,000 points, its line 2 as the refinement program writes
+// it for a million points and more: the point count one field wider than
+// its digits. It ran into the phase count ("  11100000") and the file was
+// refused ("Error in number of columns in line 2").
+TEST(PrfReader, AFileOfMoreThanAMillionPointsReads) {
+  const fs::path dir = fs::absolute("scratch_prf_million");
+  fs::create_directories(dir);
+  const int npts = 1100000;
+  {
+    std::ofstream out(dir / "big.prf");
+    out << "A million points  CELL:    4.59373   4.59373   2.95812   90.0000   90.0000   90.0000   SPGR: P 42/m n m"
+           "             TEMP:    295.00\n";
+    char line[128];
+    std::snprintf(line, sizeof line, "%3d%8d%12.5f%12.5f%12.5f%12.5f%12.5f%5d\n", 1, npts, 1.5, 1.5, 0.0, 0.0, 0.0, 0);
+    out << line << "     0     0     0\n";
+    out << " 2Theta\tYobs\tYcal\tYobs-Ycal\tBackg\tPosr\t(hkl)\tK\n";
+    for (int i = 0; i < npts; ++i) {
+      const double x = 10.0 + 0.0001 * i, y = 100.0 + i % 50;
+      std::snprintf(line, sizeof line, "%12.4f\t%8.2f\t%8.2f\t%8.2f\t%8.2f\n", x, y, y - 1.0, 1.0 - 25.0, 20.0);
+      out << line;
+    }
+  }
+  const Read_Result r = read(dir / "big.prf");
+  fs::remove_all(dir);
+  ASSERT_EQ(r.flag, 0) << r.message;
+  ASSERT_EQ(r.p.npts, npts);
+  EXPECT_NEAR(r.p.x[static_cast<std::size_t>(npts - 1)], 10.0 + 0.0001 * (npts - 1), 1e-3);
+  EXPECT_FLOAT_EQ(r.p.y[static_cast<std::size_t>(npts - 1)], 100.0f + static_cast<float>((npts - 1) % 50));
+  EXPECT_EQ(r.p.scat_var.trimmed(), "2theta");
 }
 
 TEST(PrfReader, ColumnsAndPositionShift) {

@@ -31,6 +31,17 @@ function(corrupt n text)
   file(WRITE ${dir}/rutile.pcr "${body}\n")
 endfunction()
 
+# The data file with line 10 passed through REGEX REPLACE `from` -> `to`.
+function(corrupt_line_10 from to)
+  file(STRINGS ${dir}/rutile.dat lines)
+  list(GET lines 9 line10)
+  string(REGEX REPLACE "${from}" "${to}" bad "${line10}")
+  list(REMOVE_AT lines 9)
+  list(INSERT lines 9 "${bad}")
+  list(JOIN lines "\n" body)
+  file(WRITE ${dir}/rutile.dat "${body}\n")
+endfunction()
+
 set(ran " => Reading control file \\*.PCR \\.\\.\\.")
 if(CASE STREQUAL "code")
   set(args rutile)
@@ -246,13 +257,7 @@ elseif(CASE STREQUAL "letter_in_number")
   set(want_err " => Error reading the PCR file:\n => FindFMT: invalid character in a numeric field !"
                " => Please check your input file at line:      7 !\n Program interrupted")
 elseif(CASE STREQUAL "letter_in_data")
-  file(STRINGS ${dir}/rutile.dat lines)
-  list(GET lines 9 line10)
-  string(REGEX REPLACE "^( +[0-9.]+ +)[0-9]+" "\\1 12x4" bad "${line10}")
-  list(REMOVE_AT lines 9)
-  list(INSERT lines 9 "${bad}")
-  list(JOIN lines "\n" body)
-  file(WRITE ${dir}/rutile.dat "${body}\n")
+  corrupt_line_10("^( +[0-9.]+ +)[0-9]+" "\\1 12x4")
   set(args rutile rutile.dat)
   set(want_rc 1)
   set(want_out " => Please check your input file at line:     10 !")
@@ -261,6 +266,45 @@ elseif(CASE STREQUAL "letter_in_data")
   set(want_err " => Error reading a profile DATA file:\n => rutile.dat: line 10: field 2 (intensity): '12x4' is not a number"
                " => Please check your input file at line:     10 !\n Program interrupted")
   set(absent_files rutile.prf)
+elseif(CASE STREQUAL "data_line_cut_to_its_angle")
+  # A data line that holds its angle alone: refused, naming the file, the
+  # line and the value it lacks, before the job writes anything; it was read
+  # as a point of zero counts, the refinement went on with it and the control
+  # file was rewritten from that fit.
+  corrupt_line_10("^( +[0-9.]+) .*$" "\\1")
+  set(args rutile rutile.dat)
+  set(want_rc 1)
+  set(want_err " => Error reading a profile DATA file:\n => rutile.dat: line 10: field 2 (intensity) is missing: the line "
+               "holds 1 value where a line of Ins 10 holds an abscissa, an intensity and its sigma\n Program interrupted")
+  set(absent_files rutile.prf)
+elseif(CASE STREQUAL "xys_file_read_as_ins0")
+  # A control file of Ins 0 (a template's default) on a file of x, y, sigma
+  # lines: its first data line read as the range gives one point; refused,
+  # naming the file, the format and the line, where the run went on with one
+  # point to a singular matrix.
+  corrupt(5 "   0   0   1   0   1   0   0   0   0   3   0   0   0   0   0   0   0")
+  file(SHA256 ${dir}/rutile.pcr pcr_before)
+  set(args rutile rutile.dat)
+  set(want_rc 1)
+  set(want_err " => rutile.dat: line 7: the range line of Ins 0 (Thmin, Step, Thmax: 10.00000, 212.00000, 14.56000) "
+               "gives 1 point(s), where a refinement needs at least 2: a file of lines of x, y and sigma is read as Ins 10")
+  set(absent_out "Singular")
+  set(absent_files rutile.prf)
+elseif(CASE STREQUAL "data_found_as_int")
+  # The single-crystal example alone with its reflections: "CODE CODE" reads
+  # CODE.int, and the listings and the rewritten control file name that
+  # file, not the CODE.dat that is not there.
+  file(REMOVE ${dir}/rutile.pcr ${dir}/rutile.dat)
+  file(COPY ${JOB}/../single_crystal/single_crystal.pcr ${JOB}/../single_crystal/single_crystal.int
+       DESTINATION ${dir})
+  set(args single_crystal single_crystal)
+  set(want_files single_crystal.out single_crystal.sum)
+  set(keep_pcr FALSE)
+  set(files_hold "single_crystal.out| => DAT file code: single_crystal.int "
+                 "single_crystal.sum| => DAT file code: single_crystal.int "
+                 "single_crystal.pcr|! Files => DAT-file: single_crystal.int,  PCR-file: single_crystal")
+  set(files_lack "single_crystal.out|single_crystal.dat" "single_crystal.sum|single_crystal.dat"
+                 "single_crystal.pcr|single_crystal.dat")
 elseif(CASE STREQUAL "truncated_control_file")
   file(READ ${dir}/rutile.pcr body LIMIT 900)
   file(WRITE ${dir}/rutile.pcr "${body}")
@@ -409,6 +453,19 @@ if(series_log)
     endif()
   endforeach()
 endif()
+foreach(pair IN LISTS files_hold files_lack)
+  string(FIND "${pair}" "|" bar)
+  string(SUBSTRING "${pair}" 0 ${bar} f)
+  math(EXPR from "${bar} + 1")
+  string(SUBSTRING "${pair}" ${from} -1 text)
+  file(READ ${dir}/${f} body)
+  string(FIND "${body}" "${text}" at)
+  if(pair IN_LIST files_hold AND at EQUAL -1)
+    list(APPEND fails "${f} lacks \"${text}\"")
+  elseif(pair IN_LIST files_lack AND NOT at EQUAL -1)
+    list(APPEND fails "${f} holds \"${text}\"")
+  endif()
+endforeach()
 if(log_holds)
   file(READ ${dir}/run.log log)
   string(FIND "${log}" "${log_holds}" at)

@@ -3,6 +3,7 @@
 // reading of the formats it knows, the point limit and the failures.
 #include <cmath>
 #include <fstream>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,24 @@ class Formats : public Obs_Fixture {
     std::string s;
     for (const auto& m : messages) s += m + "\n";
     return s;
+  }
+  // A data file that stops the reader: its box and a line of its messages.
+  struct Refusal {
+    const char* what;
+    std::string file, text;
+    int ins;
+    std::string box, message;
+  };
+  void expect_refusals(std::span<const Refusal> cases) {
+    for (const Refusal& c : cases) {
+      SCOPED_TRACE(c.what);
+      observed_data::Reset_Pattern_Reader();
+      messages.clear();
+      write_file(c.file, c.text);
+      use_file(1, c.file, c.ins);
+      EXPECT_EQ(stop_text([] { observed_data::Read_Pattern_Data(1); }), c.box);
+      EXPECT_NE(joined_messages().find(c.message), std::string::npos) << joined_messages();
+    }
   }
 };
 
@@ -475,6 +494,163 @@ TEST_F(Formats, FailuresNameTheFileLineAndField) {
   write_file("nan.dat", "t\nBANK 1\n1000 nan 1\n");
   use_file(1, "nan.dat", 14);
   EXPECT_EQ(stop_text([] { observed_data::Read_Pattern_Data(1); }), " Program interrupted");
+  // A negative fac_y, which turned every count of the bank into a point of
+  // no counts.
+  observed_data::Reset_Pattern_Reader();
+  messages.clear();
+  write_file("neg.dat", "t\nfac_y -1000\nBANK 1\n1000 1.5 0.1\n1010 1.5 0.1\n");
+  use_file(1, "neg.dat", 14);
+  EXPECT_EQ(stop_text([] { observed_data::Read_Pattern_Data(1); }), " Error on Intensity file, check your instr parameter!");
+  EXPECT_NE(joined_messages().find(" => neg.dat: line 2: the factor fac_y -1000.000 is negative"), std::string::npos)
+      << joined_messages();
+}
+
+// Data that end before the count their header gives are read as far as
+// they go, with a line naming the file, the count and the points read: a
+// csv file whose "No. of points" exceeds its lines and that ends with
+// "[End]", GSAS banks whose NCHAN exceeds their records and that end with
+// "END", at the next BANK line or at the end of the file. Before, the csv
+// file and the END line were refused (" '[End]' is not a number"); a value
+// that does not read inside the data is still refused.
+TEST_F(Formats, DataThatEndBeforeTheirCountAreReadAndSaidSo) {
+  const std::string csv_head =
+      "Title 1,Short scan\nData angle range,10.0000,10.1000\nScan step size,0.020\nNo. of points,6\n[Scan points]\n"
+      "Angle,Intensity\n10.00,153\n10.02,160\n10.04,170\n10.06,250\n";
+  struct Case {
+    const char* what;
+    std::string file, text;
+    int ins, points;
+    float last;           // the intensity of the last point read
+    std::string message;  // "" when the data hold every point
+  };
+  const Case cases[] = {
+      {"csv ending with [End]", "short.csv", csv_head + "[End]\n", 13, 4, 250.0f,
+       " => short.csv: line 11: the data end after 4 of the 6 points that No. of points gives"},
+      {"csv ending with the file", "short.csv", csv_head, 13, 4, 250.0f,
+       " => short.csv: line 10: the data end after 4 of the 6 points that No. of points gives"},
+      {"csv of every point", "whole.csv", csv_head + "10.08,7\n10.10,9\n[End]\n", 13, 6, 9.0f, ""},
+      {"GSAS STD bank ending with END", "short.gsa",
+       "GSAS CW\nBANK 1 25 3 CONST 1000 5 0 0 STD\n"
+       " 1   100 1   101 1   102 1   103 1   104 1   105 1   106 1   107 1   108 1   109\n"
+       " 1   110 1   111\nEND\n",
+       12, 12, 111.0f, " => short.gsa: line 5: the data end after 12 of the 25 points that the BANK line (NCHAN) gives"},
+      {"GSAS ESD bank ending with the file", "short.gsa",
+       "GSAS ESD\nBANK 1 12 3 CONST 1500 1000 0 0 ESD\n"
+       "      10       2      20       2      30       2      40       3      50       2\n"
+       "      60       2      70       2\n",
+       12, 7, 70.0f, " => short.gsa: line 4: the data end after 7 of the 12 points that the BANK line (NCHAN) gives"},
+      {"GSAS STD bank ending at the next BANK line", "short.gsa",
+       "GSAS CW\nBANK 1 15 2 CONST 1000 5 0 0 STD\n"
+       " 1   100 1   101 1   102 1   103 1   104 1   105 1   106 1   107 1   108 1   109\n"
+       "BANK 2 10 1 CONST 1000 5 0 0 STD\n",
+       12, 10, 109.0f, " => short.gsa: line 4: the data end after 10 of the 15 points that the BANK line (NCHAN) gives"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    observed_data::Reset_Pattern_Reader();
+    messages.clear();
+    runtime::Connect_Unit_To_Memory(7, "");
+    write_file(c.file, c.text);
+    use_file(1, c.file, c.ins);
+    EXPECT_EQ(stop_text([] { observed_data::Read_Pattern_Data(1); }), "") << joined_messages();
+    EXPECT_EQ(npts(), c.points);
+    EXPECT_FLOAT_EQ(y(c.points), c.last);
+    if (c.message.empty()) {
+      EXPECT_EQ(joined_messages().find("the data end"), std::string::npos) << joined_messages();
+    } else {
+      EXPECT_NE(joined_messages().find(c.message), std::string::npos) << joined_messages();
+      EXPECT_TRUE(has_line(listing(), c.message));
+    }
+  }
+  // A value that does not read inside the data is refused as before.
+  observed_data::Reset_Pattern_Reader();
+  messages.clear();
+  write_file("bad.csv", csv_head.substr(0, csv_head.size() - 10) + "10.06,2x0\n[End]\n");
+  use_file(1, "bad.csv", 13);
+  EXPECT_EQ(stop_text([] { observed_data::Read_Pattern_Data(1); }), " Program interrupted");
+  EXPECT_NE(joined_messages().find(" => bad.csv: line 10: field 2 (intensity): '2x0' is not a number"), std::string::npos)
+      << joined_messages();
+}
+
+// A data line that lacks a value its format needs is refused, naming the
+// file, the line and the field, in every reader: a free-format line without
+// its intensity, or without the sigma the first data line gives, and a
+// fixed-column record cut short inside the data. Before, the missing values
+// read as 0 and each such line became points of zero counts (a line of
+// rutile's X,Y,sigma file cut to its angle gave chi-square 189), or, in a
+// UXD block with an angle column, shifted every later point by a step.
+TEST_F(Formats, AShortDataLineIsRefusedNamingItsField) {
+  const std::string intensity = " Error on Intensity file, check your instr parameter!";
+  const std::string interrupted = " Program interrupted";
+  const auto cut = [](const std::string& name, const std::string& from, const std::string& to) {
+    std::string text = obs_test::slurp(std::string(QV_TEST_DATA_DIR) + "/" + name);
+    const std::size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << name << ": " << from;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+  };
+  const std::string missing = ") is missing: the line holds fewer values than its format ";
+  const Refusal cases[] = {
+      {"X,Y,sigma, a line cut to its angle", "xy.dat", "XYDATA\nc\nc\nc\nc\nc\n10.00 212 14.6\n10.05\n10.10 221 14.9\n", 10,
+       interrupted,
+       " => xy.dat: line 8: field 2 (intensity) is missing: the line holds 1 value where a line of Ins 10 holds an "
+       "abscissa, an intensity and its sigma"},
+      {"X,Y,sigma, a line without its sigma", "xy.dat", "XYDATA\nc\nc\nc\nc\nc\n10.00 212 14.6\n10.05 240\n", 10,
+       interrupted,
+       " => xy.dat: line 8: field 3 (sigma) is missing: the line holds 2 values where the first data line, line 7, holds 3"},
+      {"multi-bank time of flight, a line cut to its time", "tof.dat", "t\nBANK 1\n1000 1.5 0.1\n1010\n1020 1.5 0.1\n", 14,
+       interrupted,
+       " => tof.dat: line 4: field 2 (intensity) is missing: the line holds 1 value where a line of Ins 14 holds a time "
+       "of flight, an intensity and its sigma"},
+      {"code 8, a standard deviation", "c8.dat", cut("code8_small.dat", "      10      20      30", "      10      20"), 8,
+       intensity, " => c8.dat: line 5: field 3 (standard deviation" + missing + "(10f8.0) reads"},
+      {"code 7, a sigma", "c7.dat", cut("code7.dat", "    200.0   2.0", "    200.0"), 7, intensity,
+       " => c7.dat: line 2: field 6 (sigma" + missing + "(5(f7.2,1x,f8.1,1x,f5.1)) reads"},
+      {"code 11, a count", "c11.dat", cut("code11.dat", "     1       100\n", "     1\n"), 11, intensity,
+       " => c11.dat: line 6: field 6 (count" + missing + "(5(f6.0,f10.0)) reads"},
+      {"code 1, an intensity", "c1.dat", cut("formats/code1.dat", " 1    50", " 1"), 1, intensity,
+       " => c1.dat: line 2: field 8 (intensity" + missing + "(10(i2,f6.0)) reads"},
+      {"code 3, an intensity", "c3.dat", cut("formats/code3.dat", " 1     118 2     119", ""), 3, intensity,
+       " => c3.dat: line 7: field 18 (intensity" + missing + "(10(i2,f8.0)) reads"},
+      {"code 4, a standard deviation", "c4.dat", cut("formats/code4_zero.dat", "     0.0    17.3", "     0.0"), 4,
+       intensity, " => c4.dat: line 4: field 4 (standard deviation" + missing + "(10f8.1) reads"},
+      {"code -4, a standard deviation", "cm4.dat", cut("formats/codem4_oct85.dat", "400      20", "400"), -4, intensity,
+       " => cm4.dat: line 6: field 2 (standard deviation" + missing + "(24x,f7.0,1x,f7.0) reads"},
+      {"code 6, a record inside the scan", "c6.dat", cut("formats/code6.dat", " 1    18 1    19", ""), 6,
+       intensity, " => c6.dat: line 6: field 18 (intensity" + missing + "(10(i2,f6.0)) reads"},
+      {"GSAS, a record inside the bank", "cw.gsa", cut("formats/cw_std.gsa", " 1   105 1   106 1   107 1   108 1   109", ""),
+       12, intensity, " => cw.gsa: line 3: field 12 (intensity" + missing + "(10(i2,f6.0)) reads"},
+      {"JCP, a record inside the data", "pan.jcp", cut("formats/pan.jcp", "      8.000      9.000     10.000", ""), 13,
+       interrupted, " => pan.jcp: line 9: field 4 (intensity" + missing + "(f9.3,1x,5f11.3) reads"},
+      {"UXD, an angle without its count", "u.uxd", "_START=10.0\n_STEPSIZE=0.02\n_2THETACOUNTS\n10.00 100\n10.02\n10.04 120\n",
+       9, " Error on Socabim UXD Intensity file, check your instr parameter!",
+       " => u.uxd: line 5: field 2 (count) is missing: the line holds the angle alone"},
+  };
+  expect_refusals(cases);
+  // Read as before: a file of x and y lines (its variances the intensities),
+  // the last record of code 6 (not counted) and the last, partial, record of
+  // a GSAS bank.
+  struct Kept {
+    const char* what;
+    std::string file, text;
+    int ins, points;
+    float last_variance;
+  };
+  const Kept kept[] = {
+      {"X,Y without sigmas", "xy.dat", "XYDATA\nc\nc\nc\nc\nc\n10.00 212\n10.05 240\n10.10 221\n", 10, 3, 221.0f},
+      {"code 6 with its last record cut", "c6.dat", cut("formats/code6.dat", " 1    20 1    21 1    22", " 1    20"), 6, 20,
+       19.0f},
+      {"GSAS with its last record partial", "cw.gsa", cut("formats/cw_std.gsa", "", ""), 12, 12, 111.0f},
+  };
+  for (const Kept& k : kept) {
+    SCOPED_TRACE(k.what);
+    observed_data::Reset_Pattern_Reader();
+    write_file(k.file, k.text);
+    use_file(1, k.file, k.ins);
+    EXPECT_EQ(stop_text([] { observed_data::Read_Pattern_Data(1); }), "") << joined_messages();
+    EXPECT_EQ(npts(), k.points);
+    EXPECT_FLOAT_EQ(var(k.points), k.last_variance);
+  }
 }
 
 // A value of a data file that does not read stops the run with a line that
@@ -494,13 +670,7 @@ TEST_F(Formats, ABadValueNamesTheFileTheLineAndTheField) {
     if (at != std::string::npos) text.replace(at, from.size(), to);
     return text;
   };
-  struct Case {
-    const char* what;
-    std::string file, text;
-    int ins;
-    std::string box, message;
-  };
-  const Case cases[] = {
+  const Refusal cases[] = {
       // The step-scan and X,Y,sigma formats of the observed-data reader.
       {"free format, a count", "bad.dat", " 10 0.1 10.3\n 1 2x 3 4\n", 0, intensity,
        " => bad.dat: line 2: field 2 (intensity): '2x' is not a number"},
@@ -559,15 +729,7 @@ TEST_F(Formats, ABadValueNamesTheFileTheLineAndTheField) {
       {"XRDML, a count", "three.xrdml", changed(fixture("formats/three.xrdml"), "472 312 342", "472 3l2 342"), 13,
        " Program interrupted", " => three.xrdml: line 14: field 2 (count): '3l2' is not a number"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    observed_data::Reset_Pattern_Reader();
-    messages.clear();
-    write_file(c.file, c.text);
-    use_file(1, c.file, c.ins);
-    EXPECT_EQ(stop_text([] { observed_data::Read_Pattern_Data(1); }), c.box);
-    EXPECT_NE(joined_messages().find(c.message), std::string::npos) << joined_messages();
-  }
+  expect_refusals(cases);
 }
 
 }  // namespace

@@ -222,7 +222,7 @@ TEST_F(PatternData, FailuresStopWithThePartTexts) {
       {"a\nb\nc\nd\ne\nf\ng\nh\n", 0, " Error on Intensity file, check your instr parameter!"},
       {" 10 0.1 10.3\n 1 nan 3\n", 0, " Error on Intensity file, check your instr parameter!"},
       {" 10 0.1 10.3\n 1 2\n", 0, " Error on Intensity file, check your instr parameter!"},
-      {"h1\nh2\nh3\nh4\n 10 0.1 10.2\n     1       100     0       300\n", 11, " Zero time in *.DAT"},
+      {"h1\nh2\nh3\nh4\n 10 0.1 10.2\n     1       100     0       300     1       100\n", 11, " Zero time in *.DAT"},
       {"c\nc\nc\nc\nc\nc\n10 1 1\n10 2 1\n", 10, " => Abscissae do not increase in pattern#  1 at point     2 of file bad.dat"},
       {"c\nc\nc\nc\nc\nc\n10 1 1\n11 inf 1\n", 10, " Program interrupted"},
       {" 10 0.1 10.3\n", 3, " Error on Intensity file, check your instr parameter!"},
@@ -237,6 +237,52 @@ TEST_F(PatternData, FailuresStopWithThePartTexts) {
   observed_data::Reset_Pattern_Reader();
   use_file(1, "missing.dat", 0);
   EXPECT_NE(stop_text([] { observed_data::Read_Pattern_Data(1); }).find("missing"), std::string::npos);
+}
+
+// A data file that gives fewer points than a refinement needs is refused,
+// naming the file, the format and the line: a file of x, y, sigma lines
+// read as Ins 0 (its first line taken as the range 10, 212, 14.56: one
+// point), one point of any format. Before, the run went on with that point
+// and stopped on a singular matrix naming a parameter.
+TEST_F(PatternData, FewerPointsThanARefinementNeedsAreRefused) {
+  const std::string intensity = " Error on Intensity file, check your instr parameter!";
+  const std::string xys = "XYDATA\nc\nc\nc\nc\nc\n   10.0000       212    14.560\n   10.0500       240    15.492\n";
+  struct Case {
+    const char* what;
+    std::string text;
+    int ins;
+    std::string box, message;
+  };
+  const Case cases[] = {
+      {"x, y, sigma lines read as Ins 0", xys, 0, intensity,
+       " => few.dat: line 7: the range line of Ins 0 (Thmin, Step, Thmax: 10.00000, 212.00000, 14.56000) gives 1 "
+       "point(s), where a refinement needs at least 2: a file of lines of x, y and sigma is read as Ins 10"},
+      {"x, y, sigma lines of single counts read as Ins 0", "   10.0000         1     1.000\n   10.0500         1     1.000\n",
+       0, " No points in the data file few.dat of pattern 1",
+       " => few.dat: line 1: the range line of Ins 0 (Thmin, Step, Thmax: 10.00000, 1.00000, 1.00000) gives 0 "
+       "point(s)"},
+      {"one point of Ins 10", "XYDATA\nc\nc\nc\nc\nc\n   10.0000       212    14.560\n", 10, intensity,
+       " => few.dat: line 7: the file read as Ins 10 gives 1 point, where a refinement needs at least 2"},
+      {"one point of Ins 8", "t\nt\n 10 0.1 10\n     100\n      10\n", 8, intensity,
+       " => few.dat: line 3: the file read as Ins 8 gives 1 point, where a refinement needs at least 2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    observed_data::Reset_Pattern_Reader();
+    messages.clear();
+    write_file("few.dat", c.text);
+    use_file(1, "few.dat", c.ins);
+    EXPECT_EQ(stop_text([] { observed_data::Read_Pattern_Data(1); }), c.box);
+    std::string all;
+    for (const auto& m : messages) all += m + "\n";
+    EXPECT_NE(all.find(c.message), std::string::npos) << all;
+  }
+  // Two points are a pattern.
+  observed_data::Reset_Pattern_Reader();
+  write_file("two.dat", xys);
+  use_file(1, "two.dat", 10);
+  EXPECT_EQ(stop_text([] { observed_data::Read_Pattern_Data(1); }), "");
+  EXPECT_EQ(npts(), 2);
 }
 
 // Mended faults (found by fuzzing): with a constant step the tail does not
@@ -346,13 +392,16 @@ TEST_F(PatternData, PointLimitOfEveryFormat) {
     EXPECT_NE(messages.back().find(" => Program can handle 99 points, 100 points were input"), std::string::npos)
         << messages.back();
   }
-  // One point: the extra abscissa is the point plus the step.
+  // One point left by the point reduction: the extra abscissa is the point
+  // plus the step.
   observed_data::Reset_Pattern_Reader();
-  write_file("one.dat", " 5 0.5 5\n 7\n");
+  write_file("one.dat", " 5 0.5 6\n 7 8 9\n");
   use_file(1, "one.dat", 0);
+  tables::Pattern_Tables(1).Ste = 3;
   observed_data::Read_Pattern_Data(1);
+  tables::Pattern_Tables(1).Ste = 0;
   EXPECT_EQ(npts(), 1);
-  EXPECT_FLOAT_EQ(txv(2), 5.5f);
+  EXPECT_FLOAT_EQ(txv(2), 6.5f);
   // No point at all stops, naming the file.
   observed_data::Reset_Pattern_Reader();
   write_file("none.dat", "c\nc\nc\nc\nc\nc\n");

@@ -263,6 +263,28 @@ TEST(PrfFile, LargeIntensitiesAndBadFitsHaveNoAsterisks) {
   EXPECT_NEAR(std::stod(c[1]), R.Y(3, 1), 5e-4);
 }
 
+// A million points and more: the point count of line 2 keeps a blank before
+// it, so that the line's words are still the phase count, the point count
+// and the constants. It ran into the phase count ("  11000000"), and the
+// plotter refused the file ("Error in number of columns in line 2").
+TEST(PrfFile, AMillionPointsKeepTheirCountApartFromThePhases) {
+  make_job(1000000, 1, 2);
+  Prf_File f;
+  pattern_files::Write_Prf_Format3(1, 2, 0, 20.1f, 1.0e5f);
+  const auto lines = f.lines();
+  ASSERT_GT(lines.size(), 5u);
+  std::istringstream words(lines[1]);
+  std::vector<std::string> w;
+  for (std::string x; words >> x;) w.push_back(x);
+  ASSERT_EQ(w.size(), 8u) << lines[1];
+  EXPECT_EQ(w[0], "1");
+  EXPECT_EQ(w[1], "1000000");
+  EXPECT_EQ(lines[1].substr(0, 11), "  1 1000000") << lines[1];
+  // The header, the counts, the region, the titles, the points and the
+  // reflections.
+  EXPECT_EQ(lines.size(), 5u + 1000000u + 2u);
+}
+
 TEST(PrfFile, PositionsByUnit) {
   make_job(10, 1, 2);
   auto& P = tables::Pattern_Tables(1);

@@ -127,10 +127,20 @@ TEST_F(JobFiles, DataFileFromTheSecondArgumentOrTheSearch) {
   EXPECT_EQ(run::Job_From_Arguments("job", "scan.xrdml"), run::Job_Outcome::Data_Settled);
   EXPECT_EQ(data(), "scan");
   EXPECT_EQ(ext(), ".xrdml");
+  // Found as its .int, the name is that of the file read, with a given
+  // extension or without one (it was other.dat, a file that is not there,
+  // in the listings and the rewritten control file).
   write("other.int");
-  EXPECT_EQ(run::Job_From_Arguments("job", "  \"other\""), run::Job_Outcome::Data_Settled);
-  EXPECT_EQ(data(), "other");
+  for (const char* given : {"  \"other\"", "other", "other.dat"}) {
+    EXPECT_EQ(run::Job_From_Arguments("job", given), run::Job_Outcome::Data_Settled) << given;
+    EXPECT_EQ(data(), "other") << given;
+    EXPECT_EQ(ext(), ".int") << given;
+  }
+  // Beside other.dat, other.dat is the file.
+  write("other.dat");
+  EXPECT_EQ(run::Job_From_Arguments("job", "other"), run::Job_Outcome::Data_Settled);
   EXPECT_EQ(ext(), ".dat");
+  fs::remove("other.dat");
   // Given but missing, with or without an extension: missing, named as it
   // was looked for; no file of the code stands in for it.
   write("job1.int");

@@ -467,9 +467,9 @@ TEST_F(RunRefinement, PatternSuffixesLastOneRun) {
 // The engine follows |Cry|, on the annealing example (three atoms, X-ray F2):
 // the annealing for 3 and -3, the Monte Carlo search for 2 and -2, the
 // least-squares cycles for 1 (and for the powder job, Cry 0). The negative
-// forms read no search block and take a powder pattern (the rutile data) with
-// the reflections of the phase from job.int. Each run ends with the final
-// output's table of dimensions.
+// forms read no search block and take a powder pattern (the rutile data, read
+// as the X,Y,sigma file it is) with the reflections of the phase from
+// job.int. Each run ends with the final output's table of dimensions.
 TEST_F(RunRefinement, TheEngineFollowsCry) {
   const std::string anneal_head = " **** SIMULATED ANNEALING SEARCH FOR STARTING CONFIGURATION ****";
   const std::string mc_tail = "=> BEST STARTING CONFIGURATIONS FOR PHASE:";
@@ -482,6 +482,8 @@ TEST_F(RunRefinement, TheEngineFollowsCry) {
   for (const auto& c : cases) {
     auto l = lines_of((Examples / "anneal" / "anneal.pcr").string());
     set_field(l, 2, 14, std::to_string(c.cry));
+    // The rutile data are X,Y,sigma lines (Ins 10).
+    if (c.cry < 0) set_field(l, 4, 10, "10");
     std::vector<std::string> job;
     for (const auto& x : l) {
       if (c.cry != 3 && x.rfind("!  T_ini", 0) == 0) break;
