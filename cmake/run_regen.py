@@ -3,7 +3,10 @@
 arguments, as if it had been started itself. A check that needs a Python
 module which is not installed (numpy, scipy, cctbx, pymatgen, gemmi, spglib
 and the like, packages the README's install line leaves out) is skipped:
-exit status 77, which CTest reports as skipped, with the module named.
+exit status 77, which CTest reports as skipped, with the module named. So is
+a check whose reference file of shared/reference/ (beside the checkout) a
+clone without it does not hold: the script asks for it through
+shared_reference.reference_file, which names the file and ends with 77.
 Any other failure, a missing module of the tree's own among them, fails.
 
     run_regen.py SCRIPT [ARGUMENT...]"""
@@ -14,7 +17,8 @@ import sys
 # The outside modules the checks compare against; a script of the tree that
 # fails to import one of its own is a fault, not a skip.
 OPTIONAL = {"numpy", "scipy", "cctbx", "iotbx", "scitbx", "mmtbx", "libtbx", "boost_adaptbx", "pymatgen",
-            "gemmi", "spglib", "fityk", "ase", "matplotlib", "PIL", "sympy", "monty", "ruamel"}
+            "gemmi", "spglib", "fityk", "ase", "matplotlib", "PIL", "sympy", "monty", "ruamel", "mpmath",
+            "periodictable", "pyFAI", "skimage", "uncertainties", "vtk", "openbabel"}
 
 
 def main():
