@@ -21,6 +21,21 @@ OPTIONAL = {"numpy", "scipy", "cctbx", "iotbx", "scitbx", "mmtbx", "libtbx", "bo
             "periodictable", "pyFAI", "skimage", "uncertainties", "vtk", "openbabel"}
 
 
+class Missing_Modules:
+    """Last of the import finders: it sees only the imports no other finder
+    resolves, and keeps the outside packages among them, so that a script
+    that catches the ImportError and ends with 77 itself is still reported
+    with the package it needs."""
+
+    def __init__(self):
+        self.names = []
+
+    def find_spec(self, name, path=None, target=None):
+        if name in OPTIONAL and name not in self.names:  # a package, not a module it probes for
+            self.names.append(name)
+        return None
+
+
 def main():
     if len(sys.argv) < 2:
         print("usage: run_regen.py SCRIPT [ARGUMENT...]", file=sys.stderr)
@@ -28,6 +43,8 @@ def main():
     script = sys.argv[1]
     sys.argv = sys.argv[1:]
     sys.path.insert(0, os.path.dirname(os.path.abspath(script)))
+    missing = Missing_Modules()
+    sys.meta_path.append(missing)
     try:
         runpy.run_path(script, run_name="__main__")
     except ModuleNotFoundError as e:
@@ -40,6 +57,9 @@ def main():
         if e.code is None:
             return 0
         if isinstance(e.code, int):
+            if e.code == 77 and missing.names:
+                print("%s: skipped: the Python module %s is not installed" % (script, missing.names[0]),
+                      file=sys.stderr)
             return e.code
         print(e.code, file=sys.stderr)
         return 1
