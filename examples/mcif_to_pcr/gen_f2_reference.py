@@ -25,22 +25,14 @@ import os
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, '..', '..', 'library', 'spacegroups', 'tests', 'data'))
+from shared_reference import reference_file  # noqa: E402
 CELL = (5.4321, 7.6543, 5.3012)
 # label, b (10^-12 cm), x, B, occupancy, moment (Bohr magnetons along a, b, c) or None
 ATOMS = [('Mn1', -0.373, (0.0, 0.0, 0.0), 0.45, 0.5, (3.1, 0.0, 0.4)),
          ('O1', 0.5803, (0.0123, 0.25, 0.4567), 0.62, 0.5, None)]
 J0_MN3 = (0.4198, 14.2829, 0.6054, 5.4689, 0.9241, -0.0088, -0.9498)
 P_MAG = 0.2695
-
-
-def shared_reference(name):
-    d = HERE
-    while d != os.path.dirname(d):
-        d = os.path.dirname(d)
-        p = os.path.join(d, 'shared', 'reference', name)
-        if os.path.exists(p):
-            return p
-    return None
 
 
 def compute(np, ops):
@@ -86,9 +78,7 @@ def main():
         import numpy as np
     except ImportError:
         sys.exit(77 if check else 1)
-    path = shared_reference('magnetic.json')
-    if path is None:
-        sys.exit(77 if check else 1)
+    path = reference_file('magnetic.json')
     g = {x['bns']: x for x in json.load(open(path))}['62.448']
     ops = [(np.array(o['r'], float), np.array(o['t'], float), -1 if o['tr'] else 1) for o in g['ops']]
     text = compute(np, ops)

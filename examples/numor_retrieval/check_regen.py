@@ -17,6 +17,7 @@ try:
 except ImportError:
     sys.exit(77)
 if shutil.which("compress") is None:
+    print("check_regen.py: skipped: compress (Debian's ncompress) is not installed", file=sys.stderr)
     sys.exit(77)
 
 with tempfile.TemporaryDirectory() as out:

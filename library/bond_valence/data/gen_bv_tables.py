@@ -23,9 +23,8 @@ import numpy as np
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.normpath(os.path.join(HERE, "..", "..", ".."))
-CIF = os.path.normpath(os.path.join(ROOT, "..", "..", "shared", "reference", "bond_valence", "bvparm2011.cif"))
-if not os.path.exists(CIF):
-    CIF = "/work/shared/reference/bond_valence/bvparm2011.cif"
+sys.path.insert(0, os.path.join(HERE, "..", "..", "spacegroups", "tests", "data"))
+from shared_reference import reference_file  # noqa: E402
 ELEMENTS = os.path.join(ROOT, "library", "structure", "data", "element_table.cpp")
 
 # The state-9 row of a cation serves a key of its own state only when this is on: the
@@ -255,7 +254,7 @@ def iupac_group(z):
 
 
 def read_cif():
-    lines = open(CIF, encoding="latin-1").read().splitlines()
+    lines = open(reference_file("bond_valence/bvparm2011.cif"), encoding="latin-1").read().splitlines()
     notice = []
     in_notice = False
     for ln in lines:
@@ -582,9 +581,6 @@ def build(outdir):
 def main():
     args = sys.argv[1:]
     if "--check" in args:
-        if not os.path.exists(CIF):
-            print("skipped: bvparm2011.cif not found")
-            return 77
         with tempfile.TemporaryDirectory() as tmp:
             build(tmp)
             ok = all(filecmp.cmp(os.path.join(tmp, n), os.path.join(HERE, n), shallow=False)

@@ -48,7 +48,10 @@ CAPACITY = dict(operators=96, lattice=6, sites=27, positions=96)
 
 
 def sqlite_path():
-    spec = importlib.util.find_spec('pymatgen.symmetry')
+    try:  # the subpackage's spec imports pymatgen itself, which may be missing
+        spec = importlib.util.find_spec('pymatgen.symmetry')
+    except ImportError:
+        return None
     if spec is None or not spec.submodule_search_locations:
         return None
     path = os.path.join(list(spec.submodule_search_locations)[0], 'symm_data_magnetic.sqlite')

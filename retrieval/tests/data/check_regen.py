@@ -15,7 +15,8 @@ try:
 except ImportError:
     sys.exit(77)
 import shutil
-if shutil.which("compress") is None:  # Debian's ncompress
+if shutil.which("compress") is None:
+    print("check_regen.py: skipped: compress (Debian's ncompress) is not installed", file=sys.stderr)
     sys.exit(77)
 
 with tempfile.TemporaryDirectory() as out:

@@ -25,6 +25,7 @@ except ImportError:
     sys.exit(77)
 java = shutil.which("java")
 if java is None or not os.path.exists(JAR):
+    print("gen_jmol_counts.py: skipped: java and %s (Debian's jmol) are not both installed" % JAR, file=sys.stderr)
     sys.exit(77)
 
 work = tempfile.mkdtemp()

@@ -22,7 +22,8 @@ from cctbx import crystal, xray
 from cctbx.array_family import flex
 
 HERE = Path(__file__).resolve().parent
-BVPARM = Path("/work/shared/reference/bond_valence/bvparm2011.cif")
+sys.path.insert(0, str(HERE.joinpath("..", "..", "..", "..", "library", "spacegroups", "tests", "data")))
+from shared_reference import reference_file  # noqa: E402
 DMAX = 3.2
 SHIFT = 0.05
 
@@ -61,7 +62,7 @@ def element_charge(kind):
 def bv_table():
     rows = {}
     in_loop = False
-    for line in BVPARM.read_text(errors="replace").splitlines():
+    for line in Path(reference_file("bond_valence/bvparm2011.cif")).read_text(errors="replace").splitlines():
         w = line.split()
         if len(w) >= 6 and not line.startswith(("_", "#", ";")):
             try:

@@ -41,9 +41,8 @@ from pymatgen.symmetry.maggroups import MagneticSpaceGroup
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.normpath(os.path.join(HERE, '..', '..', '..', '..'))
-# shared/ stands beside the work tree, or beside the folder of work trees.
-SHARED = next((p for p in (os.path.join(ROOT, '..', 'shared', 'reference'),
-                           os.path.join(ROOT, '..', '..', 'shared', 'reference')) if os.path.isdir(p)), None)
+sys.path.insert(0, os.path.join(HERE, '..', '..', '..', '..', 'library', 'spacegroups', 'tests', 'data'))
+from shared_reference import reference_file  # noqa: E402
 TRANSFORMS = os.path.join(ROOT, 'library', 'magnetic', 'tests', 'data', 'setting_transformations.txt')
 GROUPS = os.path.join(HERE, 'magnetic_groups.txt')
 OPERATORS = os.path.join(HERE, 'magnetic_operators.txt')
@@ -145,7 +144,7 @@ def lattice_letter(label):
 
 def make():
     decode = decode_all()
-    spg = {g['bns']: g for g in json.load(open(os.path.join(SHARED, 'magnetic.json')))}
+    spg = {g['bns']: g for g in json.load(open(reference_file('magnetic.json')))}
     transforms = read_transforms()
     blob_of = blobs()
     group_lines = []
@@ -178,9 +177,6 @@ def make():
 
 
 def main():
-    if SHARED is None:
-        print('shared/reference not found')
-        return 77
     texts = make()
     paths = (GROUPS, OPERATORS)
     if '--check' in sys.argv:

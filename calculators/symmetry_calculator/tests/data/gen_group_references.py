@@ -17,14 +17,8 @@ import sys
 from fractions import Fraction
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-SHARED = os.path.normpath(os.path.join(HERE, "..", "..", "..", "..", "..", "..", "shared", "reference",
-                                       "spacegroups.json"))
-for cand in (SHARED, "/work/shared/reference/spacegroups.json"):
-    if os.path.exists(cand):
-        SHARED = cand
-        break
-else:
-    sys.exit(77)
+sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "..", "library", "spacegroups", "tests", "data"))
+from shared_reference import reference_file  # noqa: E402
 
 
 def parse(op):
@@ -59,7 +53,7 @@ def parse(op):
 
 
 def main():
-    data = json.load(open(SHARED))
+    data = json.load(open(reference_file("spacegroups.json")))
     lines = []
     for g in data:
         n_ltr = g["n_ltr"]

@@ -28,16 +28,8 @@ import sys
 from fractions import Fraction
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-
-
-def shared_reference(name):
-    d = HERE
-    while d != os.path.dirname(d):
-        d = os.path.dirname(d)
-        p = os.path.join(d, 'shared', 'reference', name)
-        if os.path.exists(p):
-            return p
-    return None
+sys.path.insert(0, os.path.join(HERE, '..', '..', '..', '..', 'library', 'spacegroups', 'tests', 'data'))
+from shared_reference import shared_reference  # noqa: E402
 
 
 def triplet(r, t):

@@ -24,15 +24,9 @@ import numpy as np
 HERE = os.path.dirname(os.path.abspath(__file__))
 # The reference folder beside the tree (../shared from the tree's top); a
 # path may be given instead.
-REF = None
-d = HERE
-while REF is None and d != os.path.dirname(d):
-    d = os.path.dirname(d)
-    c = os.path.join(d, "shared", "reference", "magnetic.json")
-    if os.path.exists(c):
-        REF = c
-if len(sys.argv) > 1:
-    REF = sys.argv[1]
+sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "..", "library", "spacegroups", "tests", "data"))
+from shared_reference import reference_file  # noqa: E402
+REF = sys.argv[1] if len(sys.argv) > 1 else reference_file("magnetic.json")
 groups = json.load(open(REF))
 
 picked = list(range(0, 1651, 8))[:200]

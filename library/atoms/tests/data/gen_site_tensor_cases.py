@@ -20,15 +20,13 @@ try:
     from cctbx import crystal, sgtbx
 except ImportError:
     sys.exit(77)
-from shared_reference import shared_reference
+from shared_reference import reference_file
 
 OUT = "site_tensor_cases.txt"
 
 
 def make():
-    path = shared_reference("spacegroups.json")
-    if path is None:
-        sys.exit(77)
+    path = reference_file("spacegroups.json")
     rng = random.Random(2026)
     rotations = {}
     cases = []

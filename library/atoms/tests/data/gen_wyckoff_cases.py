@@ -12,25 +12,17 @@ import random
 import sys
 
 here = os.path.dirname(os.path.abspath(__file__))
-root = os.path.normpath(os.path.join(here, "../../../.."))
 out = os.path.join(here, "wyckoff_cases.txt")
+sys.path.insert(0, os.path.join(here, "..", "..", "..", "spacegroups", "tests", "data"))
+from shared_reference import reference_file  # noqa: E402
 
 SELECTION = ["P -1", "P 1 21/c 1", "C 1 2/c 1", "P n n n :1", "P 4/n :1", "P 42/m n m",
              "I 41/a m d :2", "R 3 :H", "R -3 m :H", "R -3 m :R", "P 3 1 2", "P -6 2 m",
              "P 63/m m c", "P 6/m m m", "F m -3 m", "F d -3 m :1", "I a -3 d"]
 
 
-def find_reference():
-    for base in (os.path.join(root, "..", "shared"), os.path.join(root, "..", "..", "shared"),
-                 "/work/shared"):
-        p = os.path.join(base, "reference", "spacegroups.json")
-        if os.path.exists(p):
-            return p
-    sys.exit(77)
-
-
 def make():
-    groups = {g["universal"]: g for g in json.load(open(find_reference()))}
+    groups = {g["universal"]: g for g in json.load(open(reference_file("spacegroups.json")))}
     rng = random.Random(26)
     lines = ["# Hall symbol | x y z | multiplicity | n_ltr"]
     for name in SELECTION:

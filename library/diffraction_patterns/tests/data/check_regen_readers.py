@@ -13,6 +13,7 @@ from regen_check import HERE, require, rerun
 
 require("numpy")
 if shutil.which("xyconv") is None:
+    print("check_regen_readers.py: skipped: xyconv (Debian's libxy-bin) is not installed", file=sys.stderr)
     sys.exit(77)
 outputs = sorted(os.path.join("readers", f) for f in os.listdir(os.path.join(HERE, "readers")))
 sys.exit(0 if rerun({"gen_reader_references.py": outputs}, quiet=True) else 1)

@@ -12,6 +12,7 @@ from regen_check import HERE, require, rerun
 
 require("numpy")
 if shutil.which("xyconv") is None:
+    print("check_regen_xylib.py: skipped: xyconv (Debian's libxy-bin) is not installed", file=sys.stderr)
     sys.exit(77)
 outputs = sorted(os.path.join("xylib", f) for f in os.listdir(os.path.join(HERE, "xylib")))
 sys.exit(0 if rerun({"gen_xylib_reference.py": outputs}, quiet=True) else 1)

@@ -20,7 +20,7 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, '..', '..', '..', 'spacegroups', 'tests', 'data'))
-from shared_reference import shared_reference  # noqa: E402
+from shared_reference import reference_file  # noqa: E402
 
 
 def bns_symbols():
@@ -63,9 +63,7 @@ def main():
         from cctbx import sgtbx
     except ImportError:
         sys.exit(77 if check else 1)
-    path = shared_reference('magnetic.json')
-    if path is None:
-        sys.exit(77 if check else 1)
+    path = reference_file('magnetic.json')
     symbols = bns_symbols()
     lines, skipped = [], 0
     for g in json.load(open(path)):

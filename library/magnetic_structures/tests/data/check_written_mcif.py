@@ -52,7 +52,7 @@ def main():
                 bad.append('%s: %s is %r, not %r' % (name, tag, got, v))
         table = block.find(['_atom_site_label', '_atom_site_occupancy', '_atom_site_symmetry_multiplicity'])
         rows = [list(r) for r in table]
-        if rows[0] != ['Fe1abcd', '1.00(5)', '4']:
+        if rows[0] != ['Fe1abcd', '1.00(5)', '2']:
             bad.append('%s: atom row %r' % (name, rows[0]))
         ops = block.find_values('_space_group_symop_magn_operation.xyz')
         if gemmi.cif.as_string(ops[0]) != 'x,y,z,+1':

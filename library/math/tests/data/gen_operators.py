@@ -28,10 +28,9 @@ import numpy as np
 from cctbx import sgtbx
 
 here = os.path.dirname(os.path.abspath(__file__))
-default_input = os.path.normpath(os.path.join(here, "../../../../../shared/reference/spacegroups.json"))
-if not os.path.exists(default_input):
-    default_input = "/work/shared/reference/spacegroups.json"
-src = sys.argv[1] if len(sys.argv) > 1 else default_input
+sys.path.insert(0, os.path.join(here, "..", "..", "..", "spacegroups", "tests", "data"))
+from shared_reference import reference_file  # noqa: E402
+src = sys.argv[1] if len(sys.argv) > 1 else reference_file("spacegroups.json")
 
 groups = json.load(open(src))
 texts = [t for g in groups for t in g["ops"]]

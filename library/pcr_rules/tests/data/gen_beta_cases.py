@@ -38,7 +38,8 @@ except ImportError:
 HERE = Path(__file__).resolve().parent
 OUT = HERE / "beta_cases.txt"
 SITES = HERE.parents[2] / "refinement_codes/tests/data/site_constraints.txt"
-SPACEGROUPS = Path("/work/shared/reference/spacegroups.json")
+sys.path.insert(0, str(HERE.joinpath("..", "..", "..", "spacegroups", "tests", "data")))
+from shared_reference import reference_file  # noqa: E402
 B = np.array([[17, 7, 3], [7, 13, 5], [3, 5, 11]], dtype=float)
 PAIRS = [(0, 0), (1, 1), (2, 2), (0, 1), (0, 2), (1, 2)]
 
@@ -182,7 +183,7 @@ def case_line(hall, letter, image, x, rots, n_beta):
 
 
 def make_lines():
-    ops = {g["hall"]: [parse_op(o) for o in g["ops"]] for g in json.loads(SPACEGROUPS.read_text())}
+    ops = {g["hall"]: [parse_op(o) for o in g["ops"]] for g in json.loads(Path(reference_file("spacegroups.json")).read_text())}
     lines = []
     for line in SITES.read_text().splitlines():
         hall, letter, coords, _, n_beta, codes = line.split("|")

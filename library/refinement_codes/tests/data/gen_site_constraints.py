@@ -26,7 +26,8 @@ from cctbx import sgtbx
 
 HERE = Path(__file__).resolve().parent
 OUT = HERE / "site_constraints.txt"
-DEFAULT_JSON = Path("/work/shared/reference/spacegroups.json")
+sys.path.insert(0, str(HERE.joinpath("..", "..", "..", "spacegroups", "tests", "data")))
+from shared_reference import reference_file  # noqa: E402
 
 # Generic values, exact in fractions: no Wyckoff position of any setting
 # becomes more special with them.
@@ -147,7 +148,7 @@ def make_lines(groups):
 
 def main():
     args = [a for a in sys.argv[1:] if a != "--check"]
-    source = Path(args[0]) if args else DEFAULT_JSON
+    source = Path(args[0] if args else reference_file("spacegroups.json"))
     groups = json.loads(source.read_text())
     assert len(groups) == 530
     text = "\n".join(make_lines(groups)) + "\n"

@@ -34,14 +34,11 @@ except ImportError:  # the opt-in check is skipped where cctbx is missing
     sys.exit(77)
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-from shared_reference import shared_reference  # noqa: E402
+from shared_reference import reference_file  # noqa: E402
 
 
 def default_path():
-    p = shared_reference('spacegroups.json')
-    if p is None:
-        sys.exit('spacegroups.json not found: give its path')
-    return p
+    return reference_file('spacegroups.json')
 
 TARGET = os.path.join(HERE, 'symbol_reference.txt')
 

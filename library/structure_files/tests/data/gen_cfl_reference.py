@@ -27,13 +27,11 @@ SITES = {'a': (0.0, 0.0, 0.0), 'c': (0.25, 0.25, 0.25)}  # 4a and 8c of F m -3 m
 
 
 def main():
-    from shared_reference import shared_reference
+    from shared_reference import reference_file
     from cctbx import adptbx, uctbx
 
     args = [a for a in sys.argv[1:] if not a.startswith('--')]
-    path = args[0] if args else shared_reference('spacegroups.json')
-    if path is None:
-        sys.exit('spacegroups.json not found')
+    path = args[0] if args else reference_file('spacegroups.json')
     with open(path) as f:
         rows = json.load(f)
     row = next(r for r in rows if r['number'] == 225 and r['hm'] == 'F m -3 m')
@@ -61,8 +59,7 @@ if __name__ == '__main__':
     if '--check' in sys.argv[1:]:
         import regen_check
         regen_check.require('cctbx')
-        from shared_reference import shared_reference
-        if shared_reference('spacegroups.json') is None:
-            sys.exit(77)
+        from shared_reference import reference_file
+        reference_file('spacegroups.json')
         sys.exit(0 if regen_check.rerun({os.path.basename(__file__): [OUT]}) else 1)
     main()

@@ -33,9 +33,8 @@ except ImportError:
     sys.exit(77)
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-REF = os.path.normpath(os.path.join(HERE, "../../../../../shared/reference/spacegroups.json"))
-if not os.path.exists(REF):
-    REF = "/work/shared/reference/spacegroups.json"
+sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "spacegroups", "tests", "data"))
+from shared_reference import reference_file  # noqa: E402
 OUT_CIF = os.path.join(HERE, "cif_gemmi.cif")
 OUT_TXT = os.path.join(HERE, "cif_gemmi_expected.txt")
 
@@ -124,7 +123,7 @@ def u_cif(uc, rng):
 
 
 def structures():
-    ref = json.load(open(REF))
+    ref = json.load(open(reference_file("spacegroups.json")))
     by_hall = {e["hall"].strip(): e for e in ref}
     rng = random.Random(20261219)
     out = []

@@ -7,16 +7,15 @@ import os
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-REF = os.path.normpath(os.path.join(HERE, *[".."] * 5, "..", "shared", "reference", "spacegroups.json"))
-if not os.path.exists(REF):
-    REF = "/work/shared/reference/spacegroups.json"
+sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "spacegroups", "tests", "data"))
+from shared_reference import reference_file  # noqa: E402
 OUT = os.path.join(HERE, "wyckoff_export.txt")
 WANT = {"F m -3 m": "acl", "P -1": "ai"}
 
 
 def table():
     lines = []
-    for g in json.load(open(REF)):
+    for g in json.load(open(reference_file("spacegroups.json"))):
         if g["hm"] in WANT and g["ext"].strip("\x00 ") == "":
             for w in g["wyckoff"]:
                 if w["letter"] in WANT[g["hm"]]:
@@ -25,9 +24,6 @@ def table():
 
 
 def main():
-    if not os.path.exists(REF):
-        print("skipped: spacegroups.json not found")
-        return 77
     text = table()
     if "--check" in sys.argv:
         same = open(OUT).read() == text

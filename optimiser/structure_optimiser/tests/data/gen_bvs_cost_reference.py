@@ -22,7 +22,8 @@ from cctbx import crystal, xray
 from cctbx.array_family import flex
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-BVPARM = os.path.join(HERE, "..", "..", "..", "..", "..", "shared", "reference", "bond_valence", "bvparm2011.cif")
+sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "..", "library", "spacegroups", "tests", "data"))
+from shared_reference import reference_file  # noqa: E402
 RADIUS = {"Ti": 0.68, "Mg": 0.65, "O": 1.40}
 CHARGE = {"Ti": 4, "Mg": 2, "O": -2}
 
@@ -36,9 +37,7 @@ STRUCTURES = [
 
 
 def bv_params():
-    path = BVPARM
-    if not os.path.exists(path):
-        path = "/work/shared/reference/bond_valence/bvparm2011.cif"
+    path = reference_file("bond_valence/bvparm2011.cif")
     first = {}
     for line in open(path, encoding="latin-1"):
         w = line.split()

@@ -20,7 +20,8 @@ from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
 OUT = HERE / "spacegroup_cases.txt"
-DEFAULT_JSON = Path("/work/shared/reference/spacegroups.json")
+sys.path.insert(0, str(HERE.joinpath("..", "..", "..", "..", "library", "spacegroups", "tests", "data")))
+from shared_reference import reference_file  # noqa: E402
 
 # Every crystal system, centred lattices, origin-centric groups and
 # hexagonal axes.
@@ -119,9 +120,7 @@ def make_lines(data):
 
 def main():
     args = [a for a in sys.argv[1:] if a != "--check"]
-    source = Path(args[0] if args else DEFAULT_JSON)
-    if not source.exists():  # the regen check counts this as skipped
-        return 77
+    source = Path(args[0] if args else reference_file("spacegroups.json"))
     data = json.loads(source.read_text())
     assert len(data) == 530
     text = make_lines(data)

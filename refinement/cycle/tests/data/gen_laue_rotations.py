@@ -8,19 +8,13 @@ Source: the cctbx tables of shared/reference/spacegroups.json
 import json
 import os
 import re
+import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-def find_reference():
-    d = HERE
-    while d != os.path.dirname(d):
-        p = os.path.join(d, "shared", "reference", "spacegroups.json")
-        if os.path.exists(p):
-            return p
-        d = os.path.dirname(d)
-    raise SystemExit("shared/reference/spacegroups.json not found above " + HERE)
+sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "..", "library", "spacegroups", "tests", "data"))
+from shared_reference import reference_file  # noqa: E402
 
-
-REF = os.environ.get("QV_REFERENCE") or find_reference()
+REF = os.environ.get("QV_REFERENCE") or reference_file("spacegroups.json")
 
 # label, Hermann-Mauguin symbol of the setting, cell (a b c alpha beta gamma)
 CLASSES = [

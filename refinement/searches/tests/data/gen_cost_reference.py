@@ -455,8 +455,11 @@ def text():
         lines.append("MEANVAR %.4f" % c["meanvar"])
         lines.append("WGHT " + " ".join("%.4f" % v for v in c["wght"]))
         lines.append("SOBS %.2f" % c["sobs"])
+        largest = max(abs(v) for v in f2)
         for j, v in enumerate(f2):
-            lines.append("F2 %d %.10g" % (j + 1, v))
+            # A row the group forbids sums to rounding noise, which differs
+            # from one numpy build to another: it is written as 0.
+            lines.append("F2 %d %.10g" % (j + 1, v if abs(v) > 1e-12 * largest else 0.0))
         for key, v in costs:
             lines.append("COST %s %.10g" % (key, v))
         lines.append("RATIO %.10g" % ratio)

@@ -23,7 +23,9 @@ try:
 except ImportError:
     sys.exit(77)
 
-BVPARM = "/work/shared/reference/bond_valence/bvparm2011.cif"
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "..", "library", "spacegroups", "tests", "data"))
+from shared_reference import reference_file  # noqa: E402
 
 
 def value(text):
@@ -59,11 +61,12 @@ def read_dis(path):
 
 
 def bv_params():
-    for line in open(BVPARM):
+    path = reference_file("bond_valence/bvparm2011.cif")
+    for line in open(path):
         w = line.split()
         if len(w) >= 6 and w[0] == "Ti" and w[1] == "4" and w[2] == "O" and w[3] == "-2":
             return float(w[4]), float(w[5])
-    raise SystemExit("Ti4+ O2- not in " + BVPARM)
+    raise SystemExit("Ti4+ O2- not in " + path)
 
 
 def main():

@@ -17,6 +17,10 @@ import os
 import sys
 from fractions import Fraction
 
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, '..', '..', '..', '..', 'library', 'spacegroups', 'tests', 'data'))
+from shared_reference import reference_file  # noqa: E402
+
 try:
     import gemmi
 except ImportError:
@@ -47,7 +51,7 @@ def main():
         except Exception as e:  # noqa: BLE001 - the parser's message is the result
             expect(False, '%s: %s' % (os.path.basename(f), e))
 
-    db = json.load(open('/work/shared/reference/magnetic.json'))
+    db = json.load(open(reference_file('magnetic.json')))
     entry = next(e for e in db if e['bns'] == '12.63')
     ref = set()
     for i, o in enumerate(entry['ops']):

@@ -11,7 +11,8 @@ import sys
 from fractions import Fraction
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-DB = os.path.join(HERE, '../../../../../shared/reference/magnetic.json')
+sys.path.insert(0, os.path.join(HERE, '..', '..', '..', '..', 'library', 'spacegroups', 'tests', 'data'))
+from shared_reference import reference_file  # noqa: E402
 OUT = os.path.join(HERE, 'mcif_group_12.63.txt')
 
 
@@ -32,7 +33,7 @@ def xyz(r, t):
 
 
 def main():
-    path = DB if os.path.exists(DB) else '/work/shared/reference/magnetic.json'
+    path = reference_file('magnetic.json')
     entry = next(e for e in json.load(open(path)) if e['bns'] == '12.63')
     ident = [[1, 0, 0], [0, 1, 0], [0, 0, 1]]
     inv = [[-1, 0, 0], [0, -1, 0], [0, 0, -1]]

@@ -11,9 +11,8 @@ import os
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-REF = os.path.join(HERE, '..', '..', '..', '..', '..', 'shared', 'reference', 'spacegroups.json')
-if not os.path.exists(REF):
-    REF = '/work/shared/reference/spacegroups.json'
+sys.path.insert(0, os.path.join(HERE, '..', '..', '..', '..', 'library', 'spacegroups', 'tests', 'data'))
+from shared_reference import reference_file  # noqa: E402
 OUT = os.path.join(HERE, 'moment_op_rotations.txt')
 
 
@@ -36,7 +35,7 @@ def rotation(xyz):
 
 def main():
     rots = set()
-    for g in json.load(open(REF)):
+    for g in json.load(open(reference_file('spacegroups.json'))):
         for op in g['ops']:
             # Translations are numbers and '/'; only the letters matter.
             rots.add(rotation(op.replace(' ', '')))
