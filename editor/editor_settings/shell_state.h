@@ -27,6 +27,10 @@ struct Editor_Shell_State_Type {
   // True from an edit of the job in memory until it is loaded, saved or
   // dropped: New, Open and Exit ask before they discard it.
   bool Job_Changed = false;
+  // The control file the job was read from or last saved to, as an absolute
+  // name; "" when the job in memory is no file's (New, an import, a
+  // template). Save writes in place only into it or into a new file.
+  std::string Own_File;
   File_Stamp Control_File_Stamp;
   guikit::Message Last_Message;
   std::string Picture_File;
