@@ -16,6 +16,7 @@
 #include "editor/editor_model/error_state.h"
 #include "editor/editor_model/job_tables.h"
 #include "editor/editor_model/model_arrays.h"
+#include "editor/editor_model/model_fingerprint.h"
 #include "editor/editor_model/model_reset.h"
 #include "editor/editor_model/pattern_tables.h"
 #include "editor/editor_model/phase_tables.h"
@@ -91,8 +92,12 @@ std::string read_only_text(const std::string& file) {
   return "The control file " + file + " is read-only: Save needs another name (use Save As)";
 }
 
-// The model as it now is: nothing of it is unsaved.
-void mark_model_saved() { es::Editor_Shell_State.Job_Changed = false; }
+// The model as it now is: what is left unsaved is measured from here.
+void mark_model_saved() {
+  auto& st = es::Editor_Shell_State;
+  st.Job_Changed = false;
+  st.Saved_Model = em::Model_Fingerprint();
+}
 
 // The job written as `job` (a control file's path without ".pcr"): the
 // write preparation on job.pcr, the stamp after it; the job then takes that
@@ -269,8 +274,11 @@ Saved save_job() {
   return Saved::Yes;
 }
 
-// Whether the job in memory was changed since it was loaded or saved.
-bool job_has_changes() { return es::Editor_Shell_State.Job_Changed; }
+// Whether the job in memory differs from the one loaded or saved.
+bool job_has_changes() {
+  const auto& st = es::Editor_Shell_State;
+  return st.Job_Changed && em::Model_Fingerprint() != st.Saved_Model;
+}
 
 // Close and Run's save, left out for an unchanged job whose file is
 // read-only.

@@ -413,3 +413,16 @@ TEST_F(Shell, AFailedSaveAsKeepsTheJobsName) {
   EXPECT_EQ(fs::current_path(), work);
   EXPECT_EQ(read(work / "job.pcr").rfind("COMM Edited\n", 0), 0u);
 }
+
+// A dialog left with Cancel, or a change undone by hand, leaves the job as
+// it was: Exit asks nothing. (The program's window scripts leave the other
+// dialogs of the main panel with Cancel.)
+TEST_F(Shell, ADialogLeftWithCancelLeavesNothingToSave) {
+  write_job(work / "job.pcr", {.title = "COMM Kept"});
+  const std::string before = read(work / "job.pcr");
+  run({"job.pcr"}, "press 181 1002\nexpect-shown 103\npress 103 2\n"
+                   "press 181 1002\nset-text 103 1023 \"Changed\"\npress 103 1\n"
+                   "press 181 1002\nset-text 103 1023 \"Kept\"\npress 103 1\n"
+                   "command 40005\n");
+  EXPECT_EQ(read(work / "job.pcr"), before);
+}
