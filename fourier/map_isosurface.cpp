@@ -138,10 +138,9 @@ void export_picture(guikit::Hardcopy_Device device, std::string_view ext, std::s
   if (name_field != nullptr) {
     std::string chosen;
     const std::string filter = "Fourier Graphic File|*." + std::string(filter_ext) + "|";
-    if (!guikit::choose_file(guikit::Chooser_Mode::Save, 3, filter, "Graphics File", Proposed_Export_Name(filter_ext),
-                             chosen))
+    const auto file_of = [ext](const std::string& c) { return Export_Name(c, ext); };
+    if (!guikit::choose_save_file(3, filter, "Graphics File", Proposed_Export_Name(filter_ext), file_of, chosen, path))
       return;
-    path = Export_Name(chosen, ext);
     if (static_cast<int>(path.size()) > Name_Length) {
       messages::Show_Error("The file name is longer than 150 characters: nothing is written\n" + path);
       return;
@@ -514,11 +513,11 @@ void Export_Map_PostScript() { export_picture(guikit::Hardcopy_Device::PostScrip
 
 void Export_Map_Ascii() {
   Ascii_File = Proposed_Export_Name("asc");
-  std::string chosen;
-  if (!guikit::choose_file(guikit::Chooser_Mode::Save, 3, "Fourier Graphic File|*.asc|", "Graphics File",
-                           trim(Ascii_File.view()), chosen))
+  std::string chosen, path;
+  const auto file_of = [](const std::string& c) { return Export_Name(c, "asc"); };
+  if (!guikit::choose_save_file(3, "Fourier Graphic File|*.asc|", "Graphics File", trim(Ascii_File.view()), file_of,
+                                chosen, path))
     return;
-  const std::string path = Export_Name(chosen, "asc");
   if (static_cast<int>(path.size()) > Name_Length) {
     messages::Show_Error("The file name is longer than 150 characters: nothing is written\n" + path);
     return;

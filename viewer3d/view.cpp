@@ -75,6 +75,10 @@ void Init_GL_View() {
   View_Width = 0;
   View_Height = 0;
   Init_View_Matrices();
+  Set_Up_GL_Context();
+}
+
+void Set_Up_GL_Context() {
   // The binding draws into its context's back buffer (a frame-buffer object
   // on screen, where GL_BACK is no buffer to name): it is not named here.
   if (GL_Ready()) {

@@ -48,6 +48,12 @@ inline thread_local float Arrow_Offset = -0.5f;
 
 // The OpenGL set-up and the view state at its start values.
 void Init_GL_View();
+// The OpenGL set-up of the current context alone (lighting and the lamp,
+// depth test, smooth shading, colour material, blending, normalised
+// normals, the 3-D text font): what every context the view draws into
+// needs, the export's bitmap and the view attached anew after it too. The
+// shape lists are shared by every context and are not built again.
+void Set_Up_GL_Context();
 void Init_View_Matrices();
 // One frame: the square viewport of side max(width, height) centred in the
 // view (plus the pan), the orthographic projection of +-View_Zoom*Box_Size,

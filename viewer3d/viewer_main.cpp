@@ -60,8 +60,10 @@ void read_view_size() {
   }
 }
 
+// A context attached anew starts from OpenGL's defaults: it is given the
+// view's set-up before it draws.
 void attach_view() {
-  guikit_gl::attach_gl(view_target(), true);
+  if (guikit_gl::attach_gl(view_target(), true)) Set_Up_GL_Context();
   read_view_size();
 }
 
@@ -458,6 +460,8 @@ bool Export_Picture(const std::string& path) {
   const int w = View_Width, h = View_Height;
   if (ok) ok = guikit_gl::attach_gl(guikit::Target_Ref::of_bitmap(bitmap), true);
   if (ok) {
+    // The bitmap's context draws the view as the window's does.
+    Set_Up_GL_Context();
     View_Width = 600;
     View_Height = 480;
     Draw_Scene();

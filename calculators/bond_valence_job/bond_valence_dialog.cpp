@@ -245,13 +245,17 @@ void Resize_Bond_Valence_Grids(int field) {
 
 void Browse_Working_Directory() {
   auto& j = Bond_Valence_Job;
-  j.Working_Dir.blank();
+  const std::string folder = os::current_directory();
   std::string dir;
-  if (!guikit::choose_directory(guikit::Chooser_Change_Directory, "Select Working Directory", os::current_directory(),
-                                dir) ||
-      dir.size() > 256)
-    dir.clear();
+  const bool chosen = guikit::choose_directory(guikit::Chooser_Change_Directory, "Select Working Directory", folder, dir);
   guikit::clear_error();
+  if (!chosen) return;  // a cancel changes nothing
+  if (dir.size() > 256) {
+    if (!folder.empty()) os::change_directory(folder);
+    messages::Show_Error("The working directory is not changed: its name is longer than 256 characters: " +
+                         dir.substr(0, 80) + "...");
+    return;
+  }
   j.Working_Dir = dir;
   guikit::dialog_select(Main_Dialog);
   guikit::field_put_text(F_Work_Dir, dir);

@@ -38,7 +38,8 @@ void Take_Bond_Valence_Dialog();
 // A field-changed message for `field`: the counts 1020, 1025 and 1035 size
 // their tables and grids; any other field is ignored.
 void Resize_Bond_Valence_Grids(int field);
-// Browse: the directory chooser; a cancel empties field 1022.
+// Browse: the directory chooser, whose folder becomes the working
+// directory and field 1022; a cancel changes nothing.
 void Browse_Working_Directory();
 // File > Open's chooser; false (nothing changed) when cancelled.
 bool Select_Bond_Valence_File();

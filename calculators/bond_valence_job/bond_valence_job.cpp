@@ -373,9 +373,17 @@ bool Save_Bond_Valence_Cfl() {
 }
 
 bool Save_Bond_Valence_Cfl_As() {
+  auto& j = Bond_Valence_Job;
+  // Until the job is written it keeps its name, and the folder the chooser
+  // entered is left again.
+  const std::string folder = os::current_directory();
+  const auto unsaved = [&folder] {
+    if (!folder.empty()) os::change_directory(folder);
+    return false;
+  };
   std::string chosen;
   if (!guikit::choose_file(guikit::Chooser_Mode::Save, guikit::Chooser_Change_Directory, Job_Filter, Chooser_Title,
-                           trim(Bond_Valence_Job.Job_Code.view()) + ".cfl", chosen))
+                           trim(j.Job_Code.view()) + ".cfl", chosen))
     return false;  // a cancel writes nothing
   chosen = trim(chosen);
   const char sep = guikit::directory_separator();
@@ -383,7 +391,7 @@ bool Save_Bond_Valence_Cfl_As() {
   const std::string name = s == std::string::npos ? chosen : chosen.substr(s + 1);
   if (s != std::string::npos && os::absolute_name(name) != os::absolute_name(chosen)) {
     messages::Show_Error("The job is not saved: the folder of " + chosen + " cannot be entered");
-    return false;
+    return unsaved();
   }
   const auto dot = name.rfind('.');
   if (dot == std::string::npos) {
@@ -393,20 +401,26 @@ bool Save_Bond_Valence_Cfl_As() {
     if (runtime::File_Exists(name + ".cfl")) {
       guikit::message_box(guikit::Box_Buttons::Yes_No, guikit::Box_Icon::Question, 2,
                           name + ".cfl already exists. Do you want to replace it?", Chooser_Title);
-      if (guikit::message_box_answer() != guikit::Answer_Yes) return false;
+      if (guikit::message_box_answer() != guikit::Answer_Yes) return unsaved();
     }
   } else if (text::Lower_Case(name.substr(dot)) != ".cfl") {
     messages::Show_Error("The job is not saved: " + name +
                          " is not a .cfl file. The job is saved as a .cfl file, so that no CIF or other file is "
                          "replaced by it");
-    return false;
+    return unsaved();
   }
   if (chosen.size() > 150) {
     messages::Show_Error("The job file name must hold at most 150 characters: " + chosen);
-    return false;
+    return unsaved();
   }
+  const std::string old_path(j.Job_Path.view()), old_code(j.Job_Code.view());
   Set_Job_Name(chosen);
   const bool written = Write_Bond_Valence_Cfl();
+  if (!written) {
+    j.Job_Path = old_path;
+    j.Job_Code = old_code;
+    unsaved();
+  }
   Put_Bond_Valence_Dialog();
   return written;
 }

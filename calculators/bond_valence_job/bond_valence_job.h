@@ -118,8 +118,10 @@ bool Save_Bond_Valence_Cfl();
 // Save as: the save chooser, the code's .cfl offered; OK names the job anew
 // and writes it; a cancel writes nothing. The chooser takes a .cfl file: a
 // name without an extension gets ".cfl" (asking before a file of that name
-// is replaced), another extension is refused with a message. The dialog
-// then shows the job. False when nothing was written.
+// is replaced), another extension is refused with a message. A job that
+// is not written (a refused name, No, a write that fails) keeps its name
+// and its folder. The dialog then shows the job. False when nothing was
+// written.
 bool Save_Bond_Valence_Cfl_As();
 
 // Writes text to `path` through a temporary file renamed over it. False with

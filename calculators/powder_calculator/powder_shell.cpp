@@ -18,6 +18,7 @@
 #include "platform/guikit/runner.h"
 #include "platform/guikit/system.h"
 #include "platform/guikit/windows.h"
+#include "platform/os/file_info.h"
 #include "platform/os/files.h"
 #include "platform/os/peer_programs.h"
 #include "platform/runtime/units.h"
@@ -31,6 +32,22 @@ namespace {
 constexpr std::string_view Open_Filter = "Powder Pattern Calculation File|*.cfl;*.cif|";
 constexpr std::string_view Template_Filter = "CFL file|*.cfl|";
 constexpr std::string_view Plotter = "Serapont-2006";
+
+// The plotter's copy of the pattern this run wrote last (an absolute name)
+// and its text: written again without a question, as a new file is; a file
+// of that name that Grelland did not write (another program's pattern) is
+// asked about first.
+thread_local std::string Plotter_Copy, Plotter_Copy_Text;
+
+bool may_write_plotter_copy(const std::string& xys) {
+  const os::File_Info f = os::file_info(xys);
+  std::string now;
+  if (!f.exists || (os::absolute_name(xys) == Plotter_Copy && os::read_whole_file(xys, now) && now == Plotter_Copy_Text))
+    return true;
+  guikit::message_box(guikit::Box_Buttons::Yes_No, guikit::Box_Icon::Question, guikit::Answer_No,
+                      xys + " already exists. Do you want to replace it?", "Powder Pattern Calculator");
+  return guikit::message_box_answer() == guikit::Answer_Yes;
+}
 
 std::string trim(std::string_view s) { return std::string(runtime::Trim_Right(s)); }
 
@@ -212,10 +229,18 @@ void Run_Plotter_On_Pattern() {
   }
   // The plotter opens a .xys file as x, y and sigma without asking for its
   // format: the pattern is handed to it in that form too.
+  // A copy that may not be replaced: the plotter is given the pattern file
+  // itself.
   std::string shown = name;
   std::string why;
-  if (const std::string xys = Plotter_Pattern_Name(name); xys != name && Write_Plotter_Pattern(xys, why)) shown = xys;
-  else if (!why.empty()) messages::Show_Warning(why);
+  if (const std::string xys = Plotter_Pattern_Name(name);
+      xys != name && may_write_plotter_copy(xys) && Write_Plotter_Pattern(xys, why)) {
+    shown = xys;
+    Plotter_Copy_Text.clear();
+    Plotter_Copy = os::read_whole_file(xys, Plotter_Copy_Text) ? os::absolute_name(xys) : std::string();
+  } else if (!why.empty()) {
+    messages::Show_Warning(why);
+  }
   os::Run_Options o;
   o.flags = 0;
   o.working_directory = os::current_directory();

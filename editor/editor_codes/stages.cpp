@@ -46,6 +46,9 @@ bool Make_Codewords_Stage(std::string&) {
 }
 
 bool Phase_Symmetry_Stage(bool debug, std::string& why) {
+  // What an earlier stage or write left (a failed save's line) is not this
+  // stage's refusal.
+  text::FindFMT_Error_Code = 0;
   Editor_Set_Phase_Symmetry(debug ? 1 : 0);
   return stored_lines(why);
 }

@@ -13,6 +13,7 @@
 #include "editor/editor_model/job_tables.h"
 #include "editor/editor_model/messages.h"
 #include "editor/editor_model/model_arrays.h"
+#include "editor/editor_model/model_fingerprint.h"
 #include "editor/editor_model/model_limits.h"
 #include "editor/editor_model/model_reset.h"
 #include "editor/editor_model/model_table.h"

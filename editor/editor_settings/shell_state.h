@@ -27,6 +27,14 @@ struct Editor_Shell_State_Type {
   // True from an edit of the job in memory until it is loaded, saved or
   // dropped: New, Open and Exit ask before they discard it.
   bool Job_Changed = false;
+  // The model's fingerprint (editor_model::Model_Fingerprint) when the job
+  // was loaded, saved or made: an edit that leaves it so (a dialog left with
+  // Cancel) leaves nothing unsaved.
+  std::uint64_t Saved_Model = 0;
+  // The control file the job was read from or last saved to, as an absolute
+  // name; "" when the job in memory is no file's (New, an import, a
+  // template). Save writes in place only into it or into a new file.
+  std::string Own_File;
   File_Stamp Control_File_Stamp;
   guikit::Message Last_Message;
   std::string Picture_File;

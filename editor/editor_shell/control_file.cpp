@@ -16,6 +16,7 @@
 #include "editor/editor_model/error_state.h"
 #include "editor/editor_model/job_tables.h"
 #include "editor/editor_model/model_arrays.h"
+#include "editor/editor_model/model_fingerprint.h"
 #include "editor/editor_model/model_reset.h"
 #include "editor/editor_model/pattern_tables.h"
 #include "editor/editor_model/phase_tables.h"
@@ -32,6 +33,7 @@
 #include "platform/guikit/common_dialogs.h"
 #include "platform/guikit/kit_error.h"
 #include "platform/os/file_info.h"
+#include "platform/os/files.h"
 #include "platform/runtime/units.h"
 
 namespace qv::editor_shell {
@@ -71,6 +73,7 @@ void empty_job() {
   st.Saved_Since_Load = false;
   st.Job_Changed = false;
   st.Job_Path.clear();
+  st.Own_File.clear();
   em::Job_Controls.File_Code = "";
   em::Editor_Reset_Whole_Job();
   em::Pattern_Tables.Data_File_Code(1) = "";
@@ -89,18 +92,29 @@ std::string read_only_text(const std::string& file) {
   return "The control file " + file + " is read-only: Save needs another name (use Save As)";
 }
 
-// Save: the write preparation on Job_Path.pcr, the stamp after it. A
-// read-only file is neither replaced nor written over.
-bool write_job(std::string& why) {
+// The model as it now is: what is left unsaved is measured from here.
+void mark_model_saved() {
   auto& st = es::Editor_Shell_State;
-  const std::string file = st.Job_Path + ".pcr";
+  st.Job_Changed = false;
+  st.Saved_Model = em::Model_Fingerprint();
+}
+
+// The job written as `job` (a control file's path without ".pcr"): the
+// write preparation on job.pcr, the stamp after it; the job then takes that
+// name and the file becomes its own. A read-only file is neither replaced
+// nor written over; a write that fails leaves the job's name as it was.
+bool write_job(const std::string& job, std::string& why) {
+  auto& st = es::Editor_Shell_State;
+  const std::string file = job + ".pcr";
   if (read_only(file)) {
     why = read_only_text(file);
     return false;
   }
   if (!Write_Prepared_Control_File(file, why)) return false;
+  st.Job_Path = job;
+  st.Own_File = os::absolute_name(file);
   st.Control_File_Stamp = es::Stamp_Of_File(file);
-  st.Job_Changed = false;
+  mark_model_saved();
   // What the numbering changed beyond the numbers is said, not left unseen.
   const auto& notes = editor_codes::Editor_Code_State.Notes;
   if (!notes.empty()) {
@@ -192,6 +206,7 @@ std::string refusal_text(const std::string& file) {
 void refuse_job() {
   auto& st = es::Editor_Shell_State;
   st.Job_Path.clear();
+  st.Own_File.clear();
   st.Saved_Since_Load = false;
   st.Job_Changed = false;
   st.Control_File_Stamp = es::File_Stamp{};
@@ -199,6 +214,78 @@ void refuse_job() {
   Set_File_Menu_State(false);
   guikit::clear_error();
   Show_Status_Line();
+}
+
+// Whether Save may write the control file of `job` without asking: there is
+// no such file yet (a folder of that name is none: the write then fails and
+// says so), or it is the job's own.
+bool writes_in_place(const std::string& job) {
+  const std::string file = job + ".pcr";
+  const os::File_Info f = os::file_info(file);
+  return !f.exists || (f.attributes & os::Attribute_Directory) != 0 ||
+         os::absolute_name(file) == es::Editor_Shell_State.Own_File;
+}
+
+enum class Choice { Taken, Cancelled, Refused };
+
+// The save chooser, `offered` shown: `job` the chosen name cut before its
+// last "." (its .pcr is the file written, and the file a question before a
+// replacement names). Refused: a name too long for the model (said in a
+// box).
+Choice choose_job(const std::string& offered, std::string& chosen, std::string& job) {
+  std::string file;
+  const auto control_file = [](const std::string& name) { return es::Without_Extension(name) + ".pcr"; };
+  if (!guikit::choose_save_file(guikit::Chooser_Change_Directory, Pcr_Filter, Pcr_Title, offered, control_file,
+                                chosen, file))
+    return Choice::Cancelled;
+  job = file.substr(0, file.size() - 4);
+  return Job_Name_Fits(job) ? Choice::Taken : Choice::Refused;
+}
+
+enum class Saved { Yes, Cancelled, Failed };
+
+// Save: in place into the job's own control file or a new one; a job
+// without a name, or whose name's file is another's, is asked a name for
+// (the file offered). Nothing written leaves the job's name, and the folder
+// the chooser entered is left again.
+Saved save_job() {
+  auto& st = es::Editor_Shell_State;
+  std::string job = st.Job_Path;
+  const std::string folder = os::current_directory();
+  bool asked = false;
+  if (job.empty() || !writes_in_place(job)) {
+    std::string chosen;
+    const Choice c = choose_job(job.empty() ? last_directory_prefix() : job + ".pcr", chosen, job);
+    if (c == Choice::Cancelled) return Saved::Cancelled;
+    if (c == Choice::Refused) {
+      os::change_directory(folder);
+      return Saved::Failed;
+    }
+    asked = true;
+  }
+  std::string why;
+  if (!write_job(job, why)) {
+    if (asked) os::change_directory(folder);
+    messages::Show_Error(why);
+    return Saved::Failed;
+  }
+  st.Saved_Since_Load = true;
+  Show_Status_Line();
+  return Saved::Yes;
+}
+
+// Whether the job in memory differs from the one loaded or saved.
+bool job_has_changes() {
+  const auto& st = es::Editor_Shell_State;
+  return st.Job_Changed && em::Model_Fingerprint() != st.Saved_Model;
+}
+
+// Close and Run's save, left out for an unchanged job whose file is
+// read-only.
+Saved save_unless_read_only_and_unchanged() {
+  const auto& st = es::Editor_Shell_State;
+  if (!st.Job_Path.empty() && !job_has_changes() && read_only(st.Job_Path + ".pcr")) return Saved::Yes;
+  return save_job();
 }
 
 }  // namespace
@@ -234,7 +321,7 @@ bool Write_Prepared_Control_File(std::string_view path, std::string& why) {
 }
 
 bool Confirm_Discard_Job() {
-  if (!es::Editor_Shell_State.Job_Changed) return true;
+  if (!job_has_changes()) return true;
   guikit::message_box(guikit::Box_Buttons::Yes_No_Cancel, guikit::Box_Icon::Question, 1,
                       "The job in memory has changes that are not saved.\r\nSave them first?", "");
   const int a = guikit::message_box_answer();
@@ -248,6 +335,7 @@ void Load_Control_File() {
   st.Is_New_Job = false;
   st.Job_Changed = false;
   st.Control_File_Stamp = es::File_Stamp{};
+  st.Own_File.clear();
   if (st.Job_Path.empty()) return;
   if (!Job_Name_Fits(st.Job_Path)) {
     st.Job_Path.clear();
@@ -276,6 +364,8 @@ void Load_Control_File() {
     messages::Show_Error(refusal);
     return;
   }
+  st.Own_File = os::absolute_name(file);
+  mark_model_saved();
   Set_Main_Buttons_State(true);
   Set_File_Menu_State(true);
   Update_Side_File_Menu();
@@ -290,7 +380,7 @@ void Reload_Control_File() {
   if (st.Job_Path.empty()) return;
   read_job();
   number_codes();
-  st.Job_Changed = false;
+  mark_model_saved();
   Set_File_Menu_State(true);
   Update_Side_File_Menu();
   Show_Status_Line();
@@ -310,6 +400,7 @@ void New_Control_File() {
   st.Is_New_Job = true;
   em::Job_Controls.Job_Title = "COMM ";
   em::Job_Controls.Single_Pattern_Layout = true;
+  mark_model_saved();
   Set_Main_Buttons_State(true);
   Set_File_Menu_State(true);
   Show_Status_Line();
@@ -329,56 +420,40 @@ void Open_Control_File() {
   Load_Control_File();
 }
 
-bool Save_Control_File() {
-  auto& st = es::Editor_Shell_State;
-  if (st.Job_Path.empty()) {
-    std::string chosen;
-    if (!guikit::choose_file(guikit::Chooser_Mode::Save, guikit::Chooser_Change_Directory, Pcr_Filter, Pcr_Title,
-                             last_directory_prefix(), chosen))
-      return false;
-    const std::string job = es::Without_Extension(chosen);
-    if (!Job_Name_Fits(job)) return false;
-    st.Job_Path = job;
-  }
-  std::string why;
-  if (!write_job(why)) {
-    messages::Show_Error(why);
-    return false;
-  }
-  st.Saved_Since_Load = true;
-  return true;
-}
+bool Save_Control_File() { return save_job() == Saved::Yes; }
 
 void Save_Control_File_As() {
   auto& st = es::Editor_Shell_State;
-  std::string chosen;
-  if (guikit::choose_file(guikit::Chooser_Mode::Save, guikit::Chooser_Change_Directory, Pcr_Filter, Pcr_Title,
-                          last_directory_prefix(), chosen)) {
-    const std::string job = es::Without_Extension(chosen);
-    if (Job_Name_Fits(job)) {
-      remember_directory(chosen);
-      st.Job_Path = job;
-    }
-  }
-  if (!st.Job_Path.empty()) {
-    std::string why;
-    if (!write_job(why)) messages::Show_Error(why);
+  const std::string folder = os::current_directory();
+  std::string chosen, job, why;
+  switch (choose_job(last_directory_prefix(), chosen, job)) {
+    case Choice::Taken:
+      if (write_job(job, why)) {
+        remember_directory(chosen);
+      } else {
+        os::change_directory(folder);
+        messages::Show_Error(why);
+      }
+      break;
+    case Choice::Cancelled:
+      // A named job is saved under its name, as Save writes it in place.
+      if (!st.Job_Path.empty() && writes_in_place(st.Job_Path) && !write_job(st.Job_Path, why))
+        messages::Show_Error(why);
+      break;
+    case Choice::Refused: os::change_directory(folder); break;
   }
   Show_Status_Line();
 }
 
-bool Save_Unless_Read_Only_And_Unchanged() {
-  const auto& st = es::Editor_Shell_State;
-  if (!st.Job_Path.empty() && !st.Job_Changed && read_only(st.Job_Path + ".pcr")) return true;
-  return Save_Control_File();
-}
+bool Save_Unless_Read_Only_And_Unchanged() { return save_unless_read_only_and_unchanged() == Saved::Yes; }
 
 void Close_Control_File() {
   auto& st = es::Editor_Shell_State;
+  // A cancelled name drops a job without one; a save that failed, or a
+  // cancelled name for a named job, keeps it open.
   if (!st.Saved_Since_Load) {
-    // A cancelled name drops the job; a write that failed keeps it open.
-    const bool had_name = !st.Job_Path.empty();
-    if (!Save_Unless_Read_Only_And_Unchanged() && (had_name || !st.Job_Path.empty())) return;
+    const Saved saved = save_unless_read_only_and_unchanged();
+    if (saved == Saved::Failed || (saved == Saved::Cancelled && !st.Job_Path.empty())) return;
   }
   empty_job();
   Set_Main_Buttons_State(false);

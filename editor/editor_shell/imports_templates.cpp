@@ -63,6 +63,8 @@ bool new_template_model() {
       return false;
     }
   }
+  // The job is no control file's now: Save asks before it replaces one.
+  es::Editor_Shell_State.Own_File.clear();
   em::Editor_Reset_Whole_Job();
   em::Job_Controls.Nph = 1;
   em::Run_Dimensions.NPATT = 1;

@@ -22,7 +22,9 @@ void Make_Calculation_Template(std::string_view kind);
 // Pages 252 and 259 from phase 1 of the model.
 void Fill_Template_Structure_Pages();
 // The Instrumental Resolution File dialog (305): load, edit and save a
-// resolution template; it changes no item of the model.
+// resolution template; it changes no item of the model. Save writes a new
+// file, or the one the dialog last loaded or saved, unchanged since, at
+// once; it asks before it replaces any other file of the name.
 void Edit_Resolution_File();
 
 }  // namespace qv::editor_shell

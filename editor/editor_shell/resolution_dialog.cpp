@@ -16,6 +16,8 @@
 #include "platform/guikit/kit_error.h"
 #include "platform/guikit/messages.h"
 #include "platform/guikit/tabs_trees.h"
+#include "platform/os/file_info.h"
+#include "platform/os/files.h"
 #include "platform/runtime/edit_format.h"
 
 namespace qv::editor_shell {
@@ -33,6 +35,27 @@ constexpr int Irf_Tab = 1131;
 constexpr int Table_Grid = 1489;
 constexpr int Table_Rows = 30;
 constexpr char No_Name[] = "You need introduce the name of the IRF file";
+
+// The .irf file this dialog last loaded or saved (an absolute name) and its
+// text then: Save writes it again without a question, as it does a new
+// file; any other file of the name typed is asked about first.
+thread_local std::string Own_File, Own_File_Text;
+
+void take_own_file(const std::string& file) {
+  Own_File_Text.clear();
+  Own_File = os::read_whole_file(file, Own_File_Text) ? os::absolute_name(file) : std::string();
+}
+
+bool replace_allowed(const std::string& file) {
+  const os::File_Info f = os::file_info(file);
+  std::string now;
+  if (!f.exists || (f.attributes & os::Attribute_Directory) != 0 ||
+      (os::absolute_name(file) == Own_File && os::read_whole_file(file, now) && now == Own_File_Text))
+    return true;
+  gk::message_box(gk::Box_Buttons::Yes_No, gk::Box_Icon::Question, gk::Answer_No,
+                  file + " already exists. Do you want to replace it?", "Template Files for Quorvane");
+  return gk::message_box_answer() == gk::Answer_Yes;
+}
 
 struct Block {
   int check;
@@ -366,8 +389,11 @@ void Edit_Resolution_File() {
       gk::field_put_text(1460, name);
     } else if (b == 1458) {
       const std::string name = trimmed_name();
-      if (name.empty()) messages::Show_Error(No_Name);
-      else Write_Resolution_Template(name, collect());
+      if (name.empty()) {
+        messages::Show_Error(No_Name);
+      } else if (replace_allowed(name + ".irf") && Write_Resolution_Template(name, collect())) {
+        take_own_file(name + ".irf");
+      }
     } else if (b == 1459) {
       const std::string name = trimmed_name();
       if (name.empty()) {
@@ -380,7 +406,10 @@ void Edit_Resolution_File() {
           select_kind(ireso);
         }
         IRF_Template t;
-        if (Read_Resolution_Template(name, ireso, t)) fill(t);
+        if (Read_Resolution_Template(name, ireso, t)) {
+          fill(t);
+          take_own_file(name + ".irf");
+        }
       }
     } else if (b == 1486 || b == gk::Button_Cancel) {
       break;

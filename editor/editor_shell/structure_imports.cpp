@@ -77,6 +77,8 @@ bool fresh_model() {
       return false;
     }
   }
+  // The job is no control file's now: Save asks before it replaces one.
+  es::Editor_Shell_State.Own_File.clear();
   em::Job_Controls.File_Code = "";
   em::Editor_Reset_Whole_Job();
   em::Job_Controls.Single_Pattern_Layout = true;

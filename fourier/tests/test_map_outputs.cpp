@@ -102,3 +102,23 @@ TEST_F(MapOutputs, ProposedAndWrittenNames) {
                        Case{"/tmp/a.b/picture", "asc", "/tmp/a.b/picture.asc"}, Case{"x.ps", "ps", "x.ps"}})
     EXPECT_EQ(fr::Export_Name(c.chosen, c.ext), c.written);
 }
+
+// An export whose written file the chooser did not see as it (a bare name,
+// the metafile's .wmf that is written as .svg): the file written is asked
+// about by its name; No keeps it and gives the chooser back, Yes replaces
+// it.
+TEST_F(MapOutputs, AnExportReplacesAFileOnlyAfterAQuestionNamingIt) {
+  load_rutile();
+  { std::ofstream(work() / "view.ps") << "another picture\n"; }
+  { std::ofstream(work() / "map.svg") << "another drawing\n"; }
+  script("toolbar 0 40042\nanswer-file \"view\"\n"
+         "expect-box \"Graphics File\" \"view.ps already exists. Do you want to replace it?\"\nanswer-box no\n"
+         "answer-file cancel\n"
+         "toolbar 0 40041\nanswer-file \"map.wmf\"\n"
+         "expect-box \"Graphics File\" \"map.svg already exists. Do you want to replace it?\"\nanswer-box yes\n"
+         "toolbar 0 40033\n");
+  fr::Show_Density_Map();
+  passed();
+  EXPECT_EQ(read(work() / "view.ps"), "another picture\n");
+  EXPECT_NE(read(work() / "map.svg").find("<svg"), std::string::npos);
+}

@@ -165,9 +165,11 @@ int Suite_Launcher_Main() {
   Take_Command_Line_File();
   Open_Launcher_Window();
   Launcher_Loop();
-  suite_settings::Write_Suite_Settings(" ");
+  // Settings that could not be written (said in a box) end the program
+  // with status 1: the run did not end as it should.
+  const bool saved = suite_settings::Write_Suite_Settings(" ");
   guikit::close_main_window();
-  return 0;
+  return saved ? 0 : 1;
 }
 
 }  // namespace qv::launcher_shell

@@ -17,7 +17,8 @@ constexpr int About_Dialog = 102;
 // The resources of resources/toolbar.kitrc.
 const guikit::Resource_Set& Launcher_Resources();
 
-// Settings, command line, window, loop, settings written; returns 0.
+// Settings, command line, window, loop, settings written; returns 0, or 1
+// when the settings file could not be written at the end.
 int Suite_Launcher_Main();
 void Open_Launcher_Window();
 void Launcher_Loop();

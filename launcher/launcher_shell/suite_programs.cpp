@@ -35,7 +35,10 @@ const std::vector<Suite_Program_Row>& Suite_Programs() {
       {40053, "Faults", nullptr, true, true, {".flts"}, true},
       {40133, "Kelmora", nullptr, true, true, {".cfl"}, true},
       {40007, "tarvo_lemis", nullptr, false, false, {}, false},
-      {40113, "lumikar", nullptr, false, false, {}, false},
+      // The crystallographic calculator of this suite is the console
+      // program LumiKarCon (there is no windowed "lumikar"): started in its
+      // terminal, with no file.
+      {40113, "LumiKarCon", nullptr, true, true, {}, false},
       {40125, "Tor_Pelu", nullptr, true, true, {}, true},
   };
   return rows;

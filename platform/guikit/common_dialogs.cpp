@@ -2,6 +2,7 @@
 #include "platform/guikit/common_dialogs.h"
 
 #include "platform/guikit/kit_state.h"
+#include "platform/os/file_info.h"
 #include "platform/os/files.h"
 
 namespace qv::guikit {
@@ -33,6 +34,33 @@ void message_box(Box_Buttons buttons, Box_Icon icon, int default_button, std::st
 }
 
 int message_box_answer() { return kit().box_answer; }
+
+bool choose_save_file(int flags, std::string_view filter, std::string_view title, std::string_view initial,
+                      const std::function<std::string(const std::string&)>& target_of, std::string& chosen,
+                      std::string& target) {
+  std::string offered(initial);
+  for (;;) {
+    std::string path;
+    if (!choose_file(Chooser_Mode::Save, flags, filter, title, offered, path)) return false;
+    const std::string file = target_of(path);
+    if (file.empty()) return false;
+    // The chooser asked about the file it named, not about another.
+    const bool asked = os::absolute_name(file) == os::absolute_name(path);
+    bool replace = true;
+    const os::File_Info f = os::file_info(file);
+    if (!asked && f.exists && (f.attributes & os::Attribute_Directory) == 0) {
+      message_box(Box_Buttons::Yes_No, Box_Icon::Question, Answer_No, file + " already exists. Do you want to replace it?",
+                  title);
+      replace = message_box_answer() == Answer_Yes;
+    }
+    if (replace) {
+      chosen = path;
+      target = file;
+      return true;
+    }
+    offered = path;
+  }
+}
 
 bool filter_is_valid(std::string_view filter) {
   // "description|patterns|" pairs: an even number of non-empty parts, each

@@ -1,6 +1,7 @@
 // Message boxes and file choosers.
 // Uses: kit_types.h, kit_error.h.
 #pragma once
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -23,6 +24,19 @@ int message_box_answer();
 // file's folder.
 bool choose_file(Chooser_Mode mode, int flags, std::string_view filter, std::string_view title,
                  std::string_view initial, std::string& path);
+
+// A save chooser for a program that writes, for the name the user chose,
+// the file `target_of` makes of it (the chosen name with the extension of
+// the program's kind of file). The chooser asks itself before it replaces
+// the file it was given; a file of another name that the choice would
+// replace is asked about here, by its name ("<file> already exists. Do you
+// want to replace it?" under `title`, No the default), and No shows the
+// chooser again with the chosen name offered. True with the chosen name and
+// the file to write; false when the chooser is cancelled, or when
+// `target_of` refuses the name (it gives "" after its own message).
+bool choose_save_file(int flags, std::string_view filter, std::string_view title, std::string_view initial,
+                      const std::function<std::string(const std::string&)>& target_of, std::string& chosen,
+                      std::string& target);
 
 // Checks a chooser filter.
 bool filter_is_valid(std::string_view filter);

@@ -79,12 +79,15 @@ void Save_Model3D_W3D() {
   information(
       "This option saves the image to the disk as a file with extension .w3d. The file can be visualized with the "
       "utility: 3DView. From 3Dview you can change the orientation and save the image in various formats");
-  std::string path;
-  if (!guikit::choose_file(guikit::Chooser_Mode::Save, 0, "Winteracter 3D model files|*.w3d|", "Save 3D model file",
-                           s.Model_File_Name.trimmed(), path))
+  // The file written is the chosen name's .w3d: another name than the
+  // chooser saw is asked about before it is replaced.
+  std::string path, file;
+  const auto w3d = [](const std::string& chosen) {
+    return runtime::Trimmed_Length(chosen) == 0 ? std::string() : W3D_File_Name(chosen);
+  };
+  if (!guikit::choose_save_file(0, "Winteracter 3D model files|*.w3d|", "Save 3D model file",
+                                s.Model_File_Name.trimmed(), w3d, path, file))
     return;
-  if (runtime::Trimmed_Length(path) == 0) return;
-  const std::string file = W3D_File_Name(path);
   s.Model_File_Name = file;
   if (!guikit_gl::save_model_file(file))
     messages::Show_Error("The 3-D model file " + file + " was not written: " + guikit::error_message());

@@ -21,7 +21,9 @@ void Show_Save_As_Notice();
 // plot's corner title.
 void Print_Model3D();
 // The notice, the save chooser ("Winteracter 3D model files|*.w3d|") and
-// the model written under W3D_File_Name of the chosen name.
+// the model written under W3D_File_Name of the chosen name; a file of that
+// name which the chooser did not see (a bare name, another extension) is
+// asked about before it is replaced.
 void Save_Model3D_W3D();
 // The chosen name with the extension .w3d: appended when the file's own
 // name (after the last '/' or '\') holds no '.', else replacing what

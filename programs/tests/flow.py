@@ -60,6 +60,35 @@ def grab(path, window="root"):
         pass
 
 
+class Picture:
+    """A picture file (or the part `crop` of it, ImageMagick's geometry
+    "WxH+X+Y") as ImageMagick's convert reads it: its width, height and
+    pixels of red, green and blue bytes."""
+
+    def __init__(self, path, crop=None):
+        argv = ["convert", path] + (["-crop", crop, "+repage"] if crop else []) + ["-depth", "8", "ppm:-"]
+        ppm = subprocess.run(argv, check=True, capture_output=True, timeout=60).stdout
+        # P6, width, height, maximum, then the pixels' bytes.
+        fields, at = [], 0
+        while len(fields) < 4:
+            while ppm[at:at + 1].isspace():
+                at += 1
+            end = at
+            while not ppm[end:end + 1].isspace():
+                end += 1
+            fields.append(ppm[at:end])
+            at = end
+        self.width, self.height = int(fields[1]), int(fields[2])
+        self.data = ppm[at + 1:]
+
+    def pixel(self, x, y):
+        i = 3 * (y * self.width + x)
+        return self.data[i], self.data[i + 1], self.data[i + 2]
+
+    def pixels(self):
+        return [tuple(self.data[i:i + 3]) for i in range(0, len(self.data) - 2, 3)]
+
+
 def start(argv, work, files=(), env=None, dirs=()):
     """Copies `files` into a fresh `work` folder, makes the folders `dirs` in
     it and starts argv there, with HOME inside it and QUORVANE naming it
@@ -129,6 +158,32 @@ def visible_windows():
         return []
     rc, out, _ = _run(["xdotool", "search", "--onlyvisible", "--pid", str(_child.pid), "."])
     return out.split() if rc == 0 else []
+
+
+def heights(title):
+    """The heights of the program's visible windows whose whole title is
+    `title` (plain text): a chooser and the question it leads to may share
+    one title, and only their sizes tell them apart."""
+    out = []
+    for w in visible_windows():
+        rc, name, _ = _run(["xdotool", "getwindowname", w])
+        if rc == 0 and name == title:
+            rc, geometry, _ = _run(["xdotool", "getwindowgeometry", w])
+            if rc == 0 and "Geometry:" in geometry:
+                out.append(int(geometry.split("Geometry:")[1].split("x")[1]))
+    return out
+
+
+def chooser_open(title, others=0):
+    """A file chooser titled `title` is shown: a tall window of that title
+    besides the `others` (a main window titled as its choosers are)."""
+    return sum(h > 250 for h in heights(title)) > others
+
+
+def question_open(title, others=0):
+    """A message box titled `title` is shown (a short window), and no chooser
+    of that title."""
+    return any(h < 250 for h in heights(title)) and not chooser_open(title, others)
 
 
 def gone(title, timeout=30.0):

@@ -16,7 +16,10 @@
 #include "platform/guikit/messages.h"
 #include "platform/guikit/statusbar.h"
 #include "platform/guikit/system.h"
+#include "platform/guikit/toolbars.h"
+#include "platform/guikit/windows.h"
 #include "platform/os/environment.h"
+#include "platform/os/file_info.h"
 #include "platform/os/files.h"
 #include "platform/runtime/arguments.h"
 #include "platform/runtime/edit_format.h"
@@ -66,6 +69,9 @@ enum Field : int {
 
 thread_local std::string Saved_Form;
 thread_local char Os_Tag = 'L';
+// The job's own .smb file (an absolute name) and its text as it was read or
+// written by this run: Save writes in place only into it or a new file.
+thread_local std::string Own_File, Own_File_Text;
 
 std::string trim(std::string_view s) {
   const std::size_t b = s.find_last_not_of(' ');
@@ -128,31 +134,81 @@ bool confirm_discard() {
   return save(false);
 }
 
+std::string smb_file(const Irreps_Dialog_Store& s) { return trim(s.file_code) + ".smb"; }
+
+void take_own_file(const std::string& file) {
+  Own_File_Text.clear();
+  Own_File = os::read_whole_file(file, Own_File_Text) ? os::absolute_name(file) : std::string();
+}
+
+// Whether Save may write `file` without asking: there is no such file yet
+// (a folder of that name is none: the write then fails and says so), or it
+// is the job's own and holds what this run read or wrote there.
+bool writes_in_place(const std::string& file) {
+  const os::File_Info f = os::file_info(file);
+  if (!f.exists || (f.attributes & os::Attribute_Directory) != 0) return true;
+  std::string now;
+  return os::absolute_name(file) == Own_File && os::read_whole_file(file, now) && now == Own_File_Text;
+}
+
 bool write_file(Irreps_Dialog_Store& s) {
   std::vector<std::string> messages;
   const bool ok = Write_Smb_File(s, messages);
   show_messages(messages);
+  if (ok) take_own_file(smb_file(s));
   return ok;
 }
 
-bool write_file_as(Irreps_Dialog_Store& s) {
-  std::string name;
-  if (!guikit::choose_file(guikit::Chooser_Mode::Save, 0, Smb_Filter, Window_Title, "", name)) {
+// The save chooser (`offered` shown): the chosen name up to its last "."
+// with ".smb" is written, a question naming that file asked before it is
+// replaced. The form then names it, code and working directory, so that
+// Save and Run write that file again. Nothing written leaves the job's
+// names as they were.
+bool write_file_as(Irreps_Dialog_Store& s, const std::string& offered) {
+  const char sep = s.path_separator;
+  const auto smb_of = [sep](const std::string& chosen) {
+    std::string path, code;
+    Code_Of_Chosen_File(chosen, sep, path, code);
+    return path + ".smb";
+  };
+  std::string name, file;
+  if (!guikit::choose_save_file(0, Smb_Filter, Window_Title, offered, smb_of, name, file)) {
     guikit::clear_error();
     return false;
   }
   std::string path, code;
-  Code_Of_Chosen_File(name, s.path_separator, path, code);
+  Code_Of_Chosen_File(name, sep, path, code);
+  const std::string old_path = s.path_code, old_code = s.file_code;
   s.path_code = path;
   s.file_code = path;
-  return write_file(s);
+  if (!write_file(s)) {
+    s.path_code = old_path;
+    s.file_code = old_code;
+    return false;
+  }
+  const std::string folder = std::filesystem::path(os::absolute_name(file)).parent_path().string();
+  if (code.size() <= 150 && folder.size() <= 150 && os::change_directory(folder)) {
+    s.file_code = code;
+    s.working_directory = folder;
+    guikit::field_put_text(F_Code, code);
+    guikit::field_put_text(F_Working_Directory, folder);
+  }
+  guikit::clear_error();
+  return true;
 }
 
+// Save (and the save before a run): in place into the job's own file or a
+// new one; a code whose file is another's opens the chooser, that file
+// offered.
 bool save(bool ask_name) {
   Irreps_Dialog_Store& s = Irreps_Store();
   Check_Irreps_Dialog();
   if (s.error_flag) return false;
-  const bool ok = ask_name ? write_file_as(s) : write_file(s);
+  const std::string file = smb_file(s);
+  bool ok = false;
+  if (ask_name) ok = write_file_as(s, "");
+  else if (writes_in_place(file)) ok = write_file(s);
+  else ok = write_file_as(s, os::absolute_name(file));
   if (ok) mark_saved();
   return ok;
 }
@@ -160,7 +216,10 @@ bool save(bool ask_name) {
 void read_into_dialog() {
   std::vector<std::string> messages;
   Irreps_Dialog_Store& s = Irreps_Store();
-  if (Read_Smb_File(s, messages)) Fill_Irreps_Dialog();
+  if (Read_Smb_File(s, messages)) {
+    Fill_Irreps_Dialog();
+    take_own_file(trim(s.path_code) + ".smb");
+  }
   show_messages(messages);
 }
 
@@ -172,10 +231,7 @@ void help() {
 
 void run() {
   Irreps_Dialog_Store& s = Irreps_Store();
-  Check_Irreps_Dialog();
-  if (s.error_flag) return;
-  if (!write_file(s)) return;
-  mark_saved();
+  if (!save(false)) return;
   const Run_Outcome_Text r = Run_Irreps_Program(s, "TolUvern");
   show_messages(r.messages);
   if (r.listing_written) View_Bsr_Output("bsr");
@@ -188,6 +244,28 @@ void browse() {
   guikit::clear_error();
   s.working_directory = d;
   guikit::field_put_text(F_Working_Directory, d);
+}
+
+// The form's buttons and fields, which work whether or not the results
+// window is open.
+void form_message(const guikit::Message& m) {
+  if (m.kind == guikit::Message_Kind::Push_Button) {
+    if (m.value1 == F_Help_Button) help();
+    else browse();
+  } else if (m.kind == guikit::Message_Kind::Field_Changed) {
+    if (m.value1 == F_Atom_Count || m.value2 == F_Atom_Count) Update_Atom_Grid_Rows();
+  }
+}
+
+// While the results window is open the main window keeps its form, Save
+// and Save as (but for the job's input file shown in the window, which
+// would have two editors), Help and Exit; the commands that would start
+// another job, run or window are greyed until it closes.
+void set_viewer_open(bool open, bool input_shown) {
+  for (const int c : {Cmd_New, Cmd_Open, Cmd_Run, Cmd_View_Bsr, Cmd_View_Zq}) guikit::set_menu_enabled(c, !open);
+  for (const int c : {Cmd_View_Results, Cmd_Edit_Input}) guikit::toolbar_set_enabled(c, !open);
+  for (const int c : {Cmd_Save, Cmd_Save_As}) guikit::set_menu_enabled(c, !(open && input_shown));
+  guikit::clear_error();
 }
 
 bool command(int id) {
@@ -372,6 +450,7 @@ void View_Bsr_Output(const std::string& extension) {
   }
   guikit::select_window(w);
   guikit::editor_open(file, guikit::Editor_Mode::Editable);
+  set_viewer_open(true, extension == "smb");
   for (;;) {
     const guikit::Message m = guikit::next_message();
     // Exit and the main window's close end the viewer and go on to the main
@@ -383,7 +462,17 @@ void View_Bsr_Output(const std::string& extension) {
       break;
     }
     if (m.kind == guikit::Message_Kind::Close_Request) break;
+    if (m.kind == guikit::Message_Kind::Menu_Select && guikit::menu_enabled(m.value1) &&
+        (m.value1 == Cmd_Save || m.value1 == Cmd_Save_As || m.value1 == Cmd_Help)) {
+      guikit::select_window(guikit::Main_Window);
+      if (m.value1 == Cmd_Help) help();
+      else save(m.value1 == Cmd_Save_As);
+      guikit::select_window(w);
+    } else if (m.window != w) {
+      form_message(m);
+    }
   }
+  set_viewer_open(false, false);
   guikit::close_child_window(w);
   guikit::select_window(guikit::Main_Window);
   guikit::clear_error();
@@ -434,14 +523,9 @@ int Irreps_Gui_Main() {
     switch (m.kind) {
       case guikit::Message_Kind::Menu_Select: running = command(m.value1); break;
       case guikit::Message_Kind::Push_Button:
-        if (m.value1 == F_Help_Button) help();
-        else browse();
-        break;
+      case guikit::Message_Kind::Field_Changed: form_message(m); break;
       case guikit::Message_Kind::Close_Request:
         if (confirm_discard()) running = false;
-        break;
-      case guikit::Message_Kind::Field_Changed:
-        if (m.value1 == F_Atom_Count || m.value2 == F_Atom_Count) Update_Atom_Grid_Rows();
         break;
       default: break;
     }

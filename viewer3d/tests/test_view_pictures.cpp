@@ -22,6 +22,8 @@
 #include "viewer3d/scene_frame.h"
 #include "viewer3d/scene_reader.h"
 #include "viewer3d/view.h"
+#include "viewer3d/viewer_main.h"
+#include "platform/images/image.h"
 
 using namespace qv;
 using namespace qv::viewer3d;
@@ -293,4 +295,61 @@ TEST(ViewPictures, AxisLettersStayReadable) {
     EXPECT_GT(n, 20) << "the letter of axis " << i << " is not shown in its colour";
   }
   Background_Colour = {0, 0, 0, 1};
+}
+
+// Export Graphics draws into a bitmap of its own, whose context starts from
+// OpenGL's defaults, as does the view's context attached anew after it:
+// set up as the view's, each draws the scene as the view did (shaded
+// coloured atoms, not flat discs), and the exported picture is the view's
+// of that size pixel for pixel.
+TEST(ViewPictures, TheExportAndTheViewAfterItDrawAsTheViewDid) {
+  Harness h;
+  const int bitmap = guikit::create_bitmap(600, 480);
+  const auto view = guikit::Target_Ref::of_bitmap(bitmap);
+  ASSERT_TRUE(guikit_gl::attach_gl(view));
+  Reset_Shape_Lists();
+  Reset_Atom_Lists();
+  Reset_Frame_Lists();
+  Init_GL_View();
+  View_Width = 600;
+  View_Height = 480;
+  View_Quaternion = Quaternion_From_Axis_Angle(25, {1, 1, 0});
+  View_Matrix = Quaternion_To_Matrix(View_Quaternion);
+  Background_Colour = {0.9f, 0.9f, 0.9f, 1.0f};
+  fresh_scene("CELL 5.64 5.64 5.64 90 90 90\nBOX 0 1 0 1 0 1\nATOM Na NA 0 0 0\nATOM Cl CL 0.5 0.5 0.5\n");
+  Draw_Scene();
+  images::Image shown;
+  ASSERT_TRUE(guikit::target_picture(view, shown));
+  const std::string path = std::string(QV_TEST_OUTPUT_DIR) + "/exported_view.png";
+  ASSERT_TRUE(Export_Picture(path));
+  images::Image exported;
+  std::string why;
+  ASSERT_TRUE(images::read_image_file(path, exported, why)) << why;
+  ASSERT_TRUE(guikit_gl::attach_gl(view));
+  Set_Up_GL_Context();
+  Draw_Scene();
+  images::Image again;
+  ASSERT_TRUE(guikit::target_picture(view, again));
+  ASSERT_EQ(exported.width, 600);
+  ASSERT_EQ(exported.height, 480);
+  long differ_export = 0, differ_again = 0;
+  for (int y = 0; y < 480; ++y)
+    for (int x = 0; x < 600; ++x) {
+      differ_export += at(exported, x, y) == at(shown, x, y) ? 0 : 1;
+      differ_again += at(again, x, y) == at(shown, x, y) ? 0 : 1;
+    }
+  EXPECT_EQ(differ_export, 0);
+  EXPECT_EQ(differ_again, 0);
+  // Shaded: a sphere's lit side is brighter than its rim.
+  long shades = 0;
+  std::vector<bool> seen(1 << 15);
+  for (int y = 0; y < 480; y += 2)
+    for (int x = 0; x < 600; x += 2) {
+      const Rgb c = at(shown, x, y);
+      const int key = (c.r >> 3) << 10 | (c.g >> 3) << 5 | (c.b >> 3);
+      if (!seen[static_cast<std::size_t>(key)]) ++shades, seen[static_cast<std::size_t>(key)] = true;
+    }
+  EXPECT_GT(shades, 50);
+  guikit_gl::release_gl(view);
+  guikit::destroy_bitmap(bitmap);
 }

@@ -118,8 +118,8 @@ TEST_F(Shell, BrowseSaveAsAndTheChecks) {
   fs::create_directories("other");
   set_arguments({"job.cfl"});
   auto& s = script();
-  // Browse cancelled empties 1022; the next Save writes where it was.
-  s.press(D, 1023).cancel_dir().expect_text(D, 1022, "");
+  // Browse cancelled changes nothing; the next Save writes where it was.
+  s.press(D, 1023).cancel_dir().expect_text(D, 1022, dir.string());
   s.command(40008);
   // Browse to another folder: Save writes there.
   s.press(D, 1023).answer_dir((dir / "other").string()).expect_text(D, 1022, (dir / "other").string());
@@ -143,6 +143,28 @@ TEST_F(Shell, BrowseSaveAsAndTheChecks) {
   for (const char* mode : {"save", "open"})
     EXPECT_TRUE(qv::guikit_session::test::transcript_has(std::string("chooser ") + mode + " \"Vark_Nel GUI-Interface\""))
         << mode;
+}
+
+// Save as whose write fails (job2.cfl a folder, for root too; a read-only
+// folder for anyone else): the box, and the job keeps its code and its
+// folder, which the dialog shows; the next Save writes the job's own file.
+TEST_F(Shell, AFailedSaveAsKeepsTheJobsNameAndFolder) {
+  write_file("job.cfl", Rutile_Structure);
+  fs::create_directories("elsewhere/job2.cfl");
+  set_arguments({"job.cfl"});
+  auto& s = script();
+  s.set_text(D, 1004, "Saved after the failure");
+  s.command(40009).answer_file((dir / "elsewhere" / "job2").string());
+  s.expect_box("Vark_Nel GUI-Interface", "job2.cfl already exists. Do you want to replace it?").answer_box(1);
+  s.expect_box("Error Message").answer_box(1);
+  s.expect_text(D, 1002, "job").expect_text(D, 1022, dir.string());
+  s.command(40008);
+  s.command(40004);
+  EXPECT_EQ(run(), 0);
+  passed();
+  EXPECT_EQ(read_file(dir / "job.cfl").rfind("Title Saved after the failure\n", 0), 0u);
+  EXPECT_EQ(fs::current_path(), dir);
+  EXPECT_TRUE(fs::is_empty(dir / "elsewhere" / "job2.cfl"));
 }
 
 TEST_F(Shell, UnsavedChangesAreNotDroppedWithoutAQuestion) {

@@ -102,6 +102,26 @@ TEST_F(Shell, TemplateCalculationResultsAndSaveAs) {
   EXPECT_EQ(xys.rfind("XYDATA", 0), 0u) << xys.substr(0, 200);
 }
 
+// The plotter's copy of the pattern (stem.xys) over a file Grelland did not
+// write (a measured pattern of that name): asked about by its name; No hands
+// the plotter the pattern file itself and keeps the other, Yes replaces it,
+// and the copy written is replaced again without a question.
+TEST_F(Shell, ThePlottersCopyReplacesNoOtherPatternUnasked) {
+  std::ofstream("abc_velnar.xys") << "XYDATA a measured pattern\n";
+  const std::string question = "abc_velnar.xys already exists. Do you want to replace it?";
+  auto& s = script();
+  s.command(40014).answer_file("abc.cfl");
+  s.command(40009).expect_box("Powder Pattern Calculator", question).answer_box(2);
+  s.expect_run({plotter(), "abc_velnar.dat"});
+  s.command(40009).expect_box("Powder Pattern Calculator", question).answer_box(1);
+  s.expect_run({plotter(), "abc_velnar.xys"});
+  s.command(40009).expect_run({plotter(), "abc_velnar.xys"});
+  s.command(40008);
+  EXPECT_EQ(run(), 0);
+  passed();
+  EXPECT_EQ(read_file("abc_velnar.xys").find("a measured pattern"), std::string::npos);
+}
+
 TEST_F(Shell, ACifReadAfterAnotherJobKeepsNothingOfIt) {
   fs::copy_file(fs::path(QV_POWDER_DATA) / "P21c_cctbx.cif", "P21c_cctbx.cif");
   auto& s = script();

@@ -136,7 +136,12 @@ class Shell : public ::testing::Test {
     for (const auto& a : args) argv.push_back(a.c_str());
     qv::runtime::Set_Command_Arguments(static_cast<int>(argv.size()), argv.data());
     ASSERT_TRUE(h->load_script(script)) << h->report();
-    EXPECT_EQ(sh::Control_File_Editor_Main(), 0);
+    try {
+      EXPECT_EQ(sh::Control_File_Editor_Main(), 0);
+    } catch (const qv::guikit_session::test::Script_Aborted& a) {
+      ADD_FAILURE() << "the session aborted:\n" << a.report;
+      return;
+    }
     EXPECT_TRUE(h->passed()) << h->report();
     EXPECT_EQ(h->steps_left(), 0u) << h->report();
   }

@@ -366,3 +366,63 @@ TEST_F(Shell, TheNextJobKeepsNothingOfTheOneBefore) {
   EXPECT_EQ(saved.rfind("Rutile TiO2", 0), 0u) << saved;
   EXPECT_NE(em::Pattern_Tables.Data_File_Ext(1).trimmed(), ".xy");
 }
+
+// Save As onto another job's control file by a name the chooser did not see
+// as that file (a bare name, another extension): the question names the
+// file written; No keeps it byte for byte and gives the chooser back, Yes
+// replaces it and the job takes its name.
+TEST_F(Shell, SaveAsAsksBeforeItReplacesAnotherJobsControlFile) {
+  const std::string other = "COMM MnF2, another job\n! nothing of the rutile\n";
+  const std::string box = "expect-box \"Quorvane Files (PCR)\" \"" + (work / "mnf2.pcr").string() +
+                          " already exists. Do you want to replace it?\"\n";
+  for (const char* typed : {"mnf2", "mnf2.dat"}) {
+    for (const bool yes : {false, true}) {
+      SCOPED_TRACE(std::string(typed) + (yes ? ", Yes" : ", No"));
+      write_job(work / "rutile.pcr", {.title = "COMM Rutile"});
+      write(work / "mnf2.pcr", other);
+      write(work / "mnf2.dat", "the data\n");
+      h.reset();
+      es::Reset_Editor_Shell_State();
+      h = std::make_unique<qv::guikit_session::test::Harness>(vigol_resources());
+      const std::string answer = yes ? "answer-box yes\n" : "answer-box no\nanswer-file cancel\n";
+      run({"rutile.pcr"}, "command 40009\nanswer-file \"" + (work / typed).string() + "\"\n" + box + answer +
+                              "command 40005\n");
+      EXPECT_EQ(read(work / "mnf2.dat"), "the data\n");
+      if (yes) {
+        EXPECT_EQ(read(work / "mnf2.pcr").rfind("COMM Rutile\n", 0), 0u);
+        EXPECT_EQ(es::Editor_Shell_State.Job_Path, (work / "mnf2").string());
+      } else {
+        EXPECT_EQ(read(work / "mnf2.pcr"), other);
+        EXPECT_EQ(es::Editor_Shell_State.Job_Path, "rutile");
+      }
+    }
+  }
+}
+
+// Save As into a folder that cannot be written (/proc, for root too): the
+// box names the file, the job keeps its name, its folder and the last
+// directory, and the next Save writes the job's own file.
+TEST_F(Shell, AFailedSaveAsKeepsTheJobsName) {
+  write_job(work / "job.pcr", {.title = "COMM Old"});
+  run({"job.pcr"}, "press 181 1002\nset-text 103 1023 \"Edited\"\npress 103 1\n"
+                   "command 40009\nanswer-file \"/proc/job2\"\nexpect-box \"Error Message\"\nanswer-box ok\n"
+                   "command 40008\ncommand 40005\n");
+  EXPECT_TRUE(qv::guikit_session::test::transcript_has("/proc/job2.pcr"));
+  EXPECT_EQ(es::Editor_Shell_State.Job_Path, "job");
+  EXPECT_NE(es::Editor_Settings.Last_Directory, "/proc");
+  EXPECT_EQ(fs::current_path(), work);
+  EXPECT_EQ(read(work / "job.pcr").rfind("COMM Edited\n", 0), 0u);
+}
+
+// A dialog left with Cancel, or a change undone by hand, leaves the job as
+// it was: Exit asks nothing. (The program's window scripts leave the other
+// dialogs of the main panel with Cancel.)
+TEST_F(Shell, ADialogLeftWithCancelLeavesNothingToSave) {
+  write_job(work / "job.pcr", {.title = "COMM Kept"});
+  const std::string before = read(work / "job.pcr");
+  run({"job.pcr"}, "press 181 1002\nexpect-shown 103\npress 103 2\n"
+                   "press 181 1002\nset-text 103 1023 \"Changed\"\npress 103 1\n"
+                   "press 181 1002\nset-text 103 1023 \"Kept\"\npress 103 1\n"
+                   "command 40005\n");
+  EXPECT_EQ(read(work / "job.pcr"), before);
+}

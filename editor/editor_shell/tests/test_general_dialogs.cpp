@@ -14,6 +14,8 @@ class General : public Shell {
     sh::Editor_Start_Up();
     sh::New_Control_File();
     fill();
+    // The model as `fill` leaves it is the job as loaded.
+    es::Editor_Shell_State.Saved_Model = em::Model_Fingerprint();
     ASSERT_TRUE(h->load_script("press 181 1002\n" + script + "command 40005\n" +
                                (changed ? "expect-box \"\"\nanswer-box no\n" : "")))
         << h->report();
@@ -107,11 +109,12 @@ press 103 1
   EXPECT_EQ(jc.Var_Real_Imag, 3);
   EXPECT_EQ(em::Job_Tables.Real_Imag_Switch(3), 1);
   EXPECT_EQ(jc.Cry, 3);
-  // Setting the count to 0 stores 0; Cancel keeps what was there.
+  // Setting the count to 0 stores 0; Cancel keeps what was there, and the
+  // job then holds nothing unsaved.
   edit([] { em::Job_Controls.Cry = 3; em::Job_Controls.Var_Real_Imag = 3; },
        "press 103 1040\nset-int 146 1230 0\nexpect-state 146 1231 disabled\npress 146 1\npress 103 1\n");
   EXPECT_EQ(em::Job_Controls.Var_Real_Imag, 0);
   edit([] { em::Job_Controls.Cry = 3; em::Job_Controls.NAlgor = 0; },
-       "press 103 1040\nchoose-option 146 1220 1\npress 146 2\npress 103 1\n");
+       "press 103 1040\nchoose-option 146 1220 1\npress 146 2\npress 103 1\n", false);
   EXPECT_EQ(em::Job_Controls.NAlgor, 0);
 }

@@ -55,10 +55,10 @@ press 181 1457
 expect-box "Error Message" "Nor refinable parameters were found!"
 answer-box ok
 command 40005
-expect-box ""
-answer-box no
 )S");
-  EXPECT_TRUE(qv::guikit_session::test::transcript_has("buttons=yes-no-cancel"));
+  // A new job with nothing entered in it is nothing to lose: Exit asks
+  // nothing.
+  EXPECT_FALSE(qv::guikit_session::test::transcript_has("buttons=yes-no-cancel"));
   // The settings were written at exit.
   EXPECT_TRUE(fs::exists(dir / "home" / ".zqs" / "vigol.set"));
 }

@@ -177,3 +177,22 @@ expect-cell 308 1489 2 2 "30.0000"
   EXPECT_FLOAT_EQ(t4.table[2][0], 30.0f);
   EXPECT_FLOAT_EQ(t4.table[2][2], 0.03f);
 }
+
+// Save over an .irf file the dialog did not load (another instrument's):
+// the question names it; No keeps it, Yes replaces it. A file the dialog
+// loaded, or has just written, is saved again without a question.
+TEST_F(IrfDialog, SaveAsksBeforeItReplacesAnotherFile) {
+  const std::string other = "Another instrument\n! its own lines\n";
+  write(work / "other.irf", other);
+  const std::string question = "expect-box \"Template Files for Quorvane\" \"other.irf already exists. Do you want to "
+                               "replace it?\"\n";
+  play("set-text 305 1460 \"other\"\nset-text 305 1463 \"Mine\"\nset-int 305 1488 1\npress 305 1458\n" + question +
+       "answer-box no\n");
+  EXPECT_EQ(read(work / "other.irf"), other);
+  play("set-text 305 1460 \"other\"\nset-text 305 1463 \"Mine\"\nset-int 305 1488 1\npress 305 1458\n" + question +
+       "answer-box yes\nset-text 305 1463 \"Mine again\"\npress 305 1458\n");
+  EXPECT_EQ(saved("other", 1).title, "Mine again ireso    1");
+  fs::copy_file(work / "other.irf", work / "third.irf");
+  play("set-text 305 1460 \"third\"\npress 305 1459\nset-text 305 1463 \"Loaded and saved\"\npress 305 1458\n");
+  EXPECT_EQ(saved("third", 1).title, "Loaded and saved ireso    1");
+}

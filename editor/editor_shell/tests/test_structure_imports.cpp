@@ -325,3 +325,22 @@ TEST_F(Imports, ChoosersNameTheJobAndTheDirectory) {
   EXPECT_EQ(es::Editor_Settings.Last_Directory, "v1.2");
   EXPECT_EQ(es::Editor_Shell_State.Job_Path, (work / "v1.2" / "rutile").string());
 }
+
+// A job imported from a CIF is no control file's: Save writes stem.pcr in
+// place only when there is none; the control file of another job with that
+// stem is offered in the chooser, and a cancel leaves it as it was.
+TEST_F(Imports, SaveOfAnImportReplacesNoControlFileUnasked) {
+  fs::copy_file(Data / "rutile.cif", work / "rutile.cif");
+  const std::string other = "COMM another job of this name\n";
+  write(work / "rutile.pcr", other);
+  expect_boxes("answer-file \"rutile.cif\"\n", [] { EXPECT_TRUE(sh::Choose_Cif_Structure_File()); });
+  expect_boxes("answer-file cancel\n", [] { EXPECT_FALSE(sh::Save_Control_File()); });
+  EXPECT_TRUE(qv::guikit_session::test::transcript_has("initial=\"rutile.pcr\" -> cancel"));
+  EXPECT_EQ(read(work / "rutile.pcr"), other);
+  // With no control file of its name the import is saved there at once.
+  fs::remove(work / "rutile.pcr");
+  expect_boxes("", [] { EXPECT_TRUE(sh::Save_Control_File()); });
+  EXPECT_NE(read(work / "rutile.pcr").find("!Job Npr Nph"), std::string::npos) << read(work / "rutile.pcr");
+  // Its own file now: the next Save writes it without a chooser.
+  expect_boxes("", [] { EXPECT_TRUE(sh::Save_Control_File()); });
+}

@@ -63,7 +63,7 @@ inline void write(const fs::path& p, const std::string& text) {
 // Launch names on PATH, and those of the console programs in the
 // installation directory.
 inline const char* const Path_Programs[] = {
-    "ViGOL", "VLumeria", "gvark_nel", "gtoluvern", "tarvo_lemis", "lumikar", "nvigol", "Serapont-2006",
+    "ViGOL", "VLumeria", "gvark_nel", "gtoluvern", "tarvo_lemis", "nvigol", "Serapont-2006",
     "serapont", "zq_studio", "3dview", "fourier", "wzq2k", "Wzq2k", "xterm", "firefox", "gnome-open", "gedit",
     "VESTA", "Dysnomia", "xdg-open", "osascript", "open", "cmd", "zq2k"};
 inline const char* const Console_Programs[] = {"dicvol06", "treor90", "q_velmor", "halvostra", "LumiKarCon",

@@ -152,3 +152,19 @@ TEST_F(LauncherMain, OnTopWindowAndTheEditorWindowsClose) {
   EXPECT_EQ(main_with({}, "command 40009\n"), 0);
   EXPECT_FALSE(qv::guikit_session::test::transcript_has("always on top"));
 }
+
+// A home folder where the settings cannot be written (for root too: the
+// folder .zqs is taken by a file): the box names the file at Exit, and the
+// launcher does not end as a success.
+TEST_F(LauncherMain, SettingsThatCannotBeWrittenEndWithStatusOne) {
+  fs::remove_all(dir / "home" / ".zqs");
+  write(dir / "home" / ".zqs", "not a folder\n");
+  const std::string steps =
+      "command 40009\n"
+      "expect-box \"Error Message\"\n"
+      "answer-box ok\n";
+  EXPECT_EQ(main_with({}, steps), 1);
+  passed();
+  EXPECT_TRUE(qv::guikit_session::test::transcript_has("The settings file " + settings().string() + " cannot be written"));
+  EXPECT_EQ(read(dir / "home" / ".zqs"), "not a folder\n");
+}

@@ -73,7 +73,9 @@ TEST_F(ProgramStarts, SuiteProgramsWithTheJobsFile) {
       {"Faults", 40053, "abc", {"abc.flts"}, {console("Faults", {"abc.flts"})}, {}, ""},
       {"Kelmora", 40133, "abc", {"abc.cfl"}, {console("Kelmora", {"abc.cfl"})}, {}, ""},
       {"tarvo_lemis passes nothing", 40007, "abc", {"abc.pcr"}, {{bin("tarvo_lemis")}}, {}, ""},
-      {"lumikar passes nothing", 40113, "abc", {"abc.cfl"}, {{bin("lumikar")}}, {}, ""},
+      // The crystallographic calculator is the suite's LumiKarCon, in its
+      // terminal, with no file (the suite has no windowed "lumikar").
+      {"the calculator passes nothing", 40113, "abc", {"abc.cfl"}, {console("LumiKarCon")}, {}, ""},
       {"Tor_Pelu passes nothing", 40125, "abc", {"abc.cfl"}, {console("Tor_Pelu")}, {}, ""},
   });
 }

@@ -171,3 +171,52 @@ TEST(Choosers, HelpOpensWithTheDesktopViewer) {
   }
   EXPECT_TRUE(h.passed()) << h.report();
 }
+
+// A save chooser whose program writes the chosen name's stem with ".pcr":
+// the file of that name is asked about by its name when the chooser was
+// given another (a bare name, another extension), No shows the chooser
+// again with the name, and a name the chooser itself was given, or one that
+// is new, is taken without a question.
+TEST(Choosers, ASaveChooserAsksAboutTheFileTheProgramWrites) {
+  Harness h;
+  Keep_Directory keep;
+  const fs::path dir = fs::path(QV_TEST_OUTPUT_DIR) / "save chooser";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  for (const char* f : {"mnf2.pcr", "other.dat", "other.pcr", "rutile.pcr"}) std::ofstream(dir / f) << f;
+  const auto pcr = [](const std::string& c) { return fs::path(c).replace_extension(".pcr").string(); };
+  const std::string d = dir.string() + "/";
+  h.script()
+      .answer_file(d + "mnf2")
+      .expect_box("Quorvane Files (PCR)", d + "mnf2.pcr already exists. Do you want to replace it?")
+      .answer_box(2)
+      .answer_file(d + "fresh")
+      .answer_file(d + "other.dat")
+      .expect_box("Quorvane Files (PCR)", d + "other.pcr already exists. Do you want to replace it?")
+      .answer_box(1)
+      .answer_file(d + "rutile.pcr")
+      .cancel_file();
+  const auto choose = [&](std::string& chosen, std::string& target) {
+    return choose_save_file(Chooser_Change_Directory, "Quorvane Input File|*.pcr|", "Quorvane Files (PCR)", "",
+                            pcr, chosen, target);
+  };
+  std::string chosen, target;
+  ASSERT_TRUE(choose(chosen, target));
+  EXPECT_EQ(chosen, d + "fresh");
+  EXPECT_EQ(target, d + "fresh.pcr");
+  EXPECT_TRUE(transcript_has("initial=\"" + d + "mnf2\" -> \"" + d + "fresh\"")) << "No: the chooser again, the name offered";
+  ASSERT_TRUE(choose(chosen, target));
+  EXPECT_EQ(target, d + "other.pcr");
+  ASSERT_TRUE(choose(chosen, target));
+  EXPECT_EQ(target, d + "rutile.pcr");
+  EXPECT_FALSE(choose(chosen, target));
+  EXPECT_EQ(target, d + "rutile.pcr") << "a cancel changes nothing";
+  EXPECT_TRUE(h.passed()) << h.report();
+  EXPECT_EQ(h.steps_left(), 0u) << h.report();
+  for (const char* f : {"mnf2.pcr", "other.dat", "other.pcr", "rutile.pcr"}) {
+    std::ifstream in(dir / f);
+    std::string text;
+    std::getline(in, text);
+    EXPECT_EQ(text, f) << "the chooser writes nothing";
+  }
+}

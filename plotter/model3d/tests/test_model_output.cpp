@@ -83,6 +83,33 @@ TEST_F(Model_Test, SavedModelsReadBackWithTheVerticesOfTheFormulas) {
   EXPECT_EQ(beside, 0) << "no temporary file is left";
 }
 
+// A chosen name whose .w3d file exists and is not the name the chooser saw
+// (scan.dat for scan.w3d): the question names scan.w3d; No keeps it and
+// gives the chooser back, Yes replaces it.
+TEST_F(Model_Test, AModelFileOfAnotherNameIsReplacedOnlyAfterAQuestion) {
+  reference_grid();
+  const fs::path dir = fs::path(QV_TEST_OUTPUT_DIR) / "w3d_asked";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  std::ofstream(dir / "scan.w3d") << "another model\n";
+  const std::string question = (dir / "scan.w3d").string() + " already exists. Do you want to replace it?";
+  int w = W();
+  script().command_in(w, m3::Cmd_Save_W3D).answer_box(1).answer_file((dir / "scan.dat").string());
+  script().expect_box("Save 3D model file", question).answer_box(2).cancel_file();
+  script().close(w);
+  run();
+  std::ifstream kept(dir / "scan.w3d");
+  std::string line;
+  std::getline(kept, line);
+  EXPECT_EQ(line, "another model");
+  w = W();
+  script().command_in(w, m3::Cmd_Save_W3D).answer_box(1).answer_file((dir / "scan.dat").string());
+  script().expect_box("Save 3D model file", question).answer_box(1);
+  script().close(w);
+  run();
+  EXPECT_TRUE(gl::load_model_file((dir / "scan.w3d").string())) << qv::guikit::error_message();
+}
+
 TEST_F(Model_Test, ThePrintIsAPostScriptFileWithTheCornerTitle) {
   two_peak_grid(20, 6);
   const std::string ps_file = out("model.ps");

@@ -37,23 +37,9 @@ OPEN, SAVE_AS, PRINT = (86, 38), (151, 38), (257, 38)
 
 
 def pixels(picture, place):
-    """The red, green and blue bytes of the 16x16 square at `place` (cut out
-    by ImageMagick's convert as a binary PPM)."""
+    """The red, green and blue bytes of the 16x16 square at `place`."""
     x, y = place
-    ppm = subprocess.run(["convert", picture, "-crop", "16x16+%d+%d" % (x - 8, y - 8), "+repage", "-depth", "8",
-                          "ppm:-"], check=True, capture_output=True).stdout
-    # P6, width, height, maximum, then the pixels' bytes.
-    fields, at = [], 0
-    while len(fields) < 4:
-        while ppm[at:at + 1].isspace():
-            at += 1
-        end = at
-        while not ppm[end:end + 1].isspace():
-            end += 1
-        fields.append(ppm[at:end])
-        at = end
-    data = ppm[at + 1:]
-    return [tuple(data[i:i + 3]) for i in range(0, len(data) - 2, 3)]
+    return flow.Picture(picture, crop="16x16+%d+%d" % (x - 8, y - 8)).pixels()
 
 
 def colour(picture, place):

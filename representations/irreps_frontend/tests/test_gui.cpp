@@ -223,8 +223,8 @@ TEST_F(Gui, RunStartsTolUvernAndTheViewerHoldsTheWindow) {
   // its result, a message says so
   s.command(40002).expect_run({program, "abc"}, 0);
   s.expect_box(E, "No listing abc.bsr was written by this run").answer_box(1);
-  // the viewer on an existing listing: main-window commands are dropped until it closes
-  s.command(40007).command(40005).close(60001).expect_text(D, 1006, "P 4/m m m");
+  // the viewer on an existing listing: New is greyed until it closes
+  s.command(40007).expect_menu(40005, {"greyed"}).close(60001).expect_text(D, 1006, "P 4/m m m");
   s.command(40004);
   std::ofstream(dir / "abc.bsr") << "a listing\n";
   EXPECT_EQ(run(), 0);
@@ -348,6 +348,89 @@ TEST_F(Gui, AFileThatIsNotSmbIsNamedAsSuch) {
   passed();
   EXPECT_EQ(Not_Smb_File_Message("x/abc.SMB"), "");
   EXPECT_EQ(Not_Smb_File_Message("x.y/abc"), "");
+}
+
+// Save as onto another job's .smb by a name the chooser did not see as it
+// (a bare name, another extension): the question names the file written;
+// No keeps it byte for byte and gives the chooser back, Yes replaces it.
+// The form then names the file written, so that Save writes it again.
+TEST_F(Gui, SaveAsAsksBeforeItReplacesAnotherJobsFile) {
+  const std::string other = "TITLE another job\nSPGR  P 1\n";
+  const std::string question = (dir / "other.smb").string() + " already exists. Do you want to replace it?";
+  for (const char* typed : {"other", "other.dat"}) {
+    for (const bool yes : {false, true}) {
+      SCOPED_TRACE(std::string(typed) + (yes ? ", Yes" : ", No"));
+      fs::remove(dir / "abc.smb");
+      put_job();
+      { std::ofstream(dir / "other.smb") << other; }
+      { std::ofstream(dir / "other.dat") << "data\n"; }
+      set_arguments({"abc.smb"});
+      h.reset();
+      h = std::make_unique<guikit_session::test::Harness>(Irreps_Resources());
+      auto& s = script();
+      s.command(40009).answer_file((dir / typed).string()).expect_box(Q, question);
+      if (yes) {
+        s.answer_box(1).expect_text(D, 1002, "other").expect_text(D, 1022, dir.string());
+        s.set_text(D, 1004, "saved again").command(40008);
+      } else {
+        s.answer_box(2).cancel_file();
+      }
+      s.command(40004);
+      EXPECT_EQ(run(), 0);
+      passed();
+      EXPECT_EQ(read_file(dir / "other.dat"), "data\n");
+      const std::string now = read_file(dir / "other.smb");
+      if (yes) EXPECT_EQ(now.rfind("TITLE saved again\n", 0), 0u) << now;
+      else EXPECT_EQ(now, other);
+      EXPECT_EQ(read_file(dir / "abc.smb"), read_file(std::string(QV_TEST_DATA_DIR) + "/abc_atoms.smb"));
+    }
+  }
+}
+
+// Save and Run with a code whose .smb is another job's (the code typed
+// over a new job's): the chooser offers that file, and a cancel writes and
+// runs nothing. A file this run wrote is saved in place.
+TEST_F(Gui, SaveReplacesNoFileOfAnotherJobUnasked) {
+  const std::string other = "TITLE another job\nSPGR  P 1\n";
+  { std::ofstream(dir / "other.smb") << other; }
+  auto& s = script();
+  s.set_text(D, 1002, "other").set_text(D, 1006, "P -1");
+  s.set_cell(D, 1007, 1, 1, "0").set_cell(D, 1007, 2, 1, "0").set_cell(D, 1007, 3, 1, "0").set_text(D, 1012, "G");
+  s.command(40008).cancel_file();
+  s.command(40002).cancel_file();
+  s.set_text(D, 1002, "mine").command(40008);
+  s.set_text(D, 1006, "P 2").command(40008);
+  s.command(40004);
+  EXPECT_EQ(run(), 0);
+  passed();
+  EXPECT_EQ(read_file(dir / "other.smb"), other);
+  EXPECT_TRUE(transcript_has("initial=\"" + (dir / "other.smb").string() + "\" -> cancel"));
+  EXPECT_NE(read_file(dir / "mine.smb").find("SPGR  P 2\n"), std::string::npos);
+  EXPECT_FALSE(transcript_has("command ["));
+}
+
+// While the results window is open, Save and Save as work and the commands
+// that would start another job, run or window are greyed; while it shows
+// the job's own input file, Save and Save as are greyed too.
+TEST_F(Gui, TheResultsWindowLeavesSaveWorking) {
+  put_job();
+  { std::ofstream(dir / "abc.bsr") << "a listing\n"; }
+  set_arguments({"abc.smb"});
+  auto& s = script();
+  s.command(40007);
+  for (const int c : {40005, 40006, 40002, 40007, 40010}) s.expect_menu(c, {"greyed"});
+  for (const int c : {40012, 40102}) s.expect_toolbar(c, {"greyed"});
+  s.expect_toolbar(40008, {"enabled"});
+  s.set_text(D, 1004, "saved while the results are shown").command(40008);
+  s.command(40009).answer_file((dir / "copy.smb").string());
+  s.close(60001);
+  s.expect_menu(40005, {"enabled"}).expect_toolbar(40012, {"enabled"});
+  s.toolbar(0, 40102).expect_menu(40008, {"greyed"}).expect_menu(40009, {"greyed"}).close(60002);
+  s.expect_menu(40008, {"enabled"}).command(40004);
+  EXPECT_EQ(run(), 0);
+  passed();
+  EXPECT_EQ(read_file(dir / "abc.smb").rfind("TITLE saved while the results are shown\n", 0), 0u);
+  EXPECT_EQ(read_file(dir / "copy.smb"), read_file(dir / "abc.smb"));
 }
 
 }  // namespace
