@@ -1,7 +1,8 @@
-"""What the generators of the time-of-flight, energy-dispersive and electron
-examples share: the atoms of a cell from the operators of a space group
-(cctbx sgtbx), the structure factors of the full sphere of reflections, the
-Thompson-Cox-Hastings widths, the pseudo-Voigt, the back-to-back
+"""What the generators of the time-of-flight, energy-dispersive, electron and
+shared-site examples share: the atoms of a cell from the operators of a space
+group (cctbx sgtbx), the structure factors of the full sphere of reflections,
+the Thompson-Cox-Hastings widths, the pseudo-Voigt, the constant-wavelength
+profile without polarisation, the back-to-back
 exponentials convolved with a pseudo-Voigt, the polynomial background, and
 the writers of the data files and the truth tables. Every formula is the
 textbook one, written here from the publications named beside it; nothing is
@@ -112,6 +113,25 @@ def pseudo_voigt(x, h, eta):
     g = 2.0 / h * np.sqrt(LN2 / np.pi) * np.exp(-4.0 * LN2 * (x / h) ** 2)
     lor = 2.0 / (np.pi * h) / (1.0 + 4.0 * (x / h) ** 2)
     return eta * lor + (1.0 - eta) * g
+
+
+def d_of_two_theta(lam, two_theta):
+    """The d-spacing of the angle 2theta (degrees) at the wavelength lam."""
+    return lam / (2.0 * np.sin(np.radians(two_theta / 2.0)))
+
+
+def cw_profile(x, refl, lam, scale, zero, uvw, eta, wdt):
+    """The Bragg part of a constant-wavelength pattern at the angles x
+    (2theta, degrees) without a polarisation term (neutrons, electrons): for
+    each line (d, sum |F|^2) of `refl` the area scale |F|^2 LP with
+    LP = 1/(2 sin^2 t cos t), at 2t_h + zero, pseudo-Voigt of mixing eta and
+    H^2 = U tan^2 t + V tan t + W, cut at wdt H."""
+    d, f2 = refl
+    theta = np.arcsin(lam / (2.0 * d))
+    tt = np.tan(theta)
+    H = np.sqrt(uvw[0] * tt ** 2 + uvw[1] * tt + uvw[2])
+    lp = 1.0 / (2.0 * np.sin(theta) ** 2 * np.cos(theta))
+    return pseudo_voigt_peaks(x, np.degrees(2.0 * theta) + zero, H, scale * f2 * lp, eta, wdt)
 
 
 def pseudo_voigt_peaks(x, pos, fwhm, area, eta, wdt):

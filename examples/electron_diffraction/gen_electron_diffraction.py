@@ -75,19 +75,6 @@ def reflections(a, c, u_o, b_zn, b_o, d_min, d_max):
                            d_min, d_max)
 
 
-def d_of(two_theta):
-    return LAMBDA / (2.0 * np.sin(np.radians(two_theta / 2.0)))
-
-
-def profile(x, refl, scale, zero, uvw, eta):
-    d, f2 = refl
-    theta = np.arcsin(LAMBDA / (2.0 * d))
-    tt = np.tan(theta)
-    H = np.sqrt(uvw[0] * tt ** 2 + uvw[1] * tt + uvw[2])
-    lp = 1.0 / (2.0 * np.sin(theta) ** 2 * np.cos(theta))
-    return pm.pseudo_voigt_peaks(x, np.degrees(2.0 * theta) + zero, H, scale * f2 * lp, eta, WDT)
-
-
 # ---- The control file.
 
 f = pm.fixed
@@ -139,8 +126,9 @@ def files():
     # Every reflection whose peak reaches the range: none lies below 2theta
     # min, and above 2theta max those within the cut of the largest peak
     # (the program generates them too, from 2theta max + Wdt FWHM).
-    refl = reflections(A, C, U_O, B_ZN, B_O, d_of(TMAX + 2.0 * WDT * np.sqrt(W)), d_of(TMIN))
-    unit = profile(x, refl, 1.0, ZERO, (U, V, W), ETA)
+    refl = reflections(A, C, U_O, B_ZN, B_O, pm.d_of_two_theta(LAMBDA, TMAX + 2.0 * WDT * np.sqrt(W)),
+                       pm.d_of_two_theta(LAMBDA, TMIN))
+    unit = pm.cw_profile(x, refl, LAMBDA, 1.0, ZERO, (U, V, W), ETA, WDT)
     scale, bragg, counts, sigma = pm.simulated_counts(unit, pm.background(x, BKPOS, BKG), PEAK, SEED)
     out["zno_electrons.dat"] = pm.xy_data_file(
         TITLE + ", simulated counts",
