@@ -242,6 +242,23 @@ def fixed(v, w, dd):
     return "%*.*f" % (w, dd, v)
 
 
+def single_line_head(lam, bkpos, wdt, ncy, xmin, step, xmax, npar, zero, zero_code):
+    """The lines of a job's head from the wavelength line to the zero line:
+    one wavelength lam (no second line, no monochromator), Bkpos and Wdt,
+    ncy cycles over the scan from xmin to xmax in steps, the count of refined
+    parameters and the zero shift with its code."""
+    return ["! Lambda1  Lambda2    Ratio    Bkpos    Wdt    Cthm     muR   AsyLim   Rpolarz  2nd-muR",
+            fixed(lam, 9, 6) + fixed(lam, 9, 6) + "  0.00000" + fixed(bkpos, 9, 3) + fixed(wdt, 8, 4)
+            + "  0.0000  0.0000    0.00    0.0000  0.0000",
+            "!NCY  Eps  R_at  R_an  R_pr  R_gl     Thmin       Step       Thmax    PSD    Sent0",
+            "%3d  0.10  1.00  1.00  1.00  1.00" % ncy + fixed(xmin, 11, 4) + fixed(step, 11, 6) + fixed(xmax, 11, 4)
+            + "   0.000   0.000",
+            "!",
+            "%8d    !Number of refined parameters" % npar,
+            "!  Zero    Code    SyCos    Code   SySin    Code  Lambda     Code MORE",
+            fixed(zero, 9, 5) + fixed(zero_code, 7, 1) + "  0.00000    0.0  0.00000    0.0 0.000000    0.00   0"]
+
+
 def phase_lines(name, nat, npr):
     """The rule that opens a phase, its name and its line of counts: nat
     atoms, the profile npr, nothing else."""
