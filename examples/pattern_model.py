@@ -1,7 +1,8 @@
-"""What the generators of the time-of-flight, energy-dispersive and electron
-examples share: the atoms of a cell from the operators of a space group
-(cctbx sgtbx), the structure factors of the full sphere of reflections, the
-Thompson-Cox-Hastings widths, the pseudo-Voigt, the back-to-back
+"""What the generators of the time-of-flight, energy-dispersive, electron and
+shared-site examples share: the atoms of a cell from the operators of a space
+group (cctbx sgtbx), the structure factors of the full sphere of reflections,
+the Thompson-Cox-Hastings widths, the pseudo-Voigt, the constant-wavelength
+profile without polarisation, the back-to-back
 exponentials convolved with a pseudo-Voigt, the polynomial background, and
 the writers of the data files and the truth tables. Every formula is the
 textbook one, written here from the publications named beside it; nothing is
@@ -114,6 +115,25 @@ def pseudo_voigt(x, h, eta):
     return eta * lor + (1.0 - eta) * g
 
 
+def d_of_two_theta(lam, two_theta):
+    """The d-spacing of the angle 2theta (degrees) at the wavelength lam."""
+    return lam / (2.0 * np.sin(np.radians(two_theta / 2.0)))
+
+
+def cw_profile(x, refl, lam, scale, zero, uvw, eta, wdt):
+    """The Bragg part of a constant-wavelength pattern at the angles x
+    (2theta, degrees) without a polarisation term (neutrons, electrons): for
+    each line (d, sum |F|^2) of `refl` the area scale |F|^2 LP with
+    LP = 1/(2 sin^2 t cos t), at 2t_h + zero, pseudo-Voigt of mixing eta and
+    H^2 = U tan^2 t + V tan t + W, cut at wdt H."""
+    d, f2 = refl
+    theta = np.arcsin(lam / (2.0 * d))
+    tt = np.tan(theta)
+    H = np.sqrt(uvw[0] * tt ** 2 + uvw[1] * tt + uvw[2])
+    lp = 1.0 / (2.0 * np.sin(theta) ** 2 * np.cos(theta))
+    return pseudo_voigt_peaks(x, np.degrees(2.0 * theta) + zero, H, scale * f2 * lp, eta, wdt)
+
+
 def pseudo_voigt_peaks(x, pos, fwhm, area, eta, wdt):
     """The sum at the points x of pseudo-Voigt peaks of mixing eta at the
     positions pos with their FWHM and areas, each cut at |x - pos| > wdt FWHM."""
@@ -220,6 +240,23 @@ def check_back_to_back(cases=((0.5, 0.03, 40.0, 0.2), (2.0, 0.1, 8.0, 0.6), (0.1
 def fixed(v, w, dd):
     """v in a field of w characters with dd decimals."""
     return "%*.*f" % (w, dd, v)
+
+
+def single_line_head(lam, bkpos, wdt, ncy, xmin, step, xmax, npar, zero, zero_code):
+    """The lines of a job's head from the wavelength line to the zero line:
+    one wavelength lam (no second line, no monochromator), Bkpos and Wdt,
+    ncy cycles over the scan from xmin to xmax in steps, the count of refined
+    parameters and the zero shift with its code."""
+    return ["! Lambda1  Lambda2    Ratio    Bkpos    Wdt    Cthm     muR   AsyLim   Rpolarz  2nd-muR",
+            fixed(lam, 9, 6) + fixed(lam, 9, 6) + "  0.00000" + fixed(bkpos, 9, 3) + fixed(wdt, 8, 4)
+            + "  0.0000  0.0000    0.00    0.0000  0.0000",
+            "!NCY  Eps  R_at  R_an  R_pr  R_gl     Thmin       Step       Thmax    PSD    Sent0",
+            "%3d  0.10  1.00  1.00  1.00  1.00" % ncy + fixed(xmin, 11, 4) + fixed(step, 11, 6) + fixed(xmax, 11, 4)
+            + "   0.000   0.000",
+            "!",
+            "%8d    !Number of refined parameters" % npar,
+            "!  Zero    Code    SyCos    Code   SySin    Code  Lambda     Code MORE",
+            fixed(zero, 9, 5) + fixed(zero_code, 7, 1) + "  0.00000    0.0  0.00000    0.0 0.000000    0.00   0"]
 
 
 def phase_lines(name, nat, npr):

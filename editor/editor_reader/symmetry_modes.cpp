@@ -185,14 +185,14 @@ bool read_selection(int p, int& na) {
   return true;
 }
 
-// The optional max_amplitude line, read whole; any other line is given back
-// to be read as the first amplitude line. The end of the file counts as no
-// such line.
-void read_max_amplitude(float& value, bool& given) {
+// The optional max_amplitude line of phase p, read whole; any other line is
+// given back to be read as the first amplitude line. The end of the file
+// counts as no such line; a bound that is not a number is refused.
+bool read_max_amplitude(int p, float& value, bool& given) {
   std::string record;
   if (read_record(record, false) != runtime::Io_Ok) {
     given = false;
-    return;
+    return true;
   }
   std::string low = record.substr(0, std::min<std::size_t>(record.size(), 80));
   for (char& c : low) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -200,12 +200,16 @@ void read_max_amplitude(float& value, bool& given) {
   if (k == std::string::npos) {
     given = false;
     give_back();
-    return;
+    return true;
   }
   list_line(record);
-  float v = 0.0f;
-  value = list_read(std::string_view(low).substr(k + 13), {v}) ? v : 2.0f;
+  const std::string_view text = std::string_view(record).substr(k + 13);
+  if (!pcr_rules::Read_Max_Amplitude_Bound(text, value)) {
+    store_error({pcr_rules::Max_Amplitude_Error(text::FindFMT_Line_Number, text, p)});
+    return false;
+  }
   given = true;
+  return true;
 }
 
 // Amplitude j of phase p (name, value, codeword), also held as further
@@ -241,7 +245,7 @@ void Read_Symmetry_Modes(int p) {
   int na = 0;
   if (!read_selection(p, na)) return;
   ph.Furth(p) = na;
-  read_max_amplitude(ph.Max_Amplitude(p), ph.Has_Max_Amplitude(p));
+  if (!read_max_amplitude(p, ph.Max_Amplitude(p), ph.Has_Max_Amplitude(p))) return;
   for (int j = 1; j <= na; ++j)
     if (!read_amplitude(p, j, " Is the number of given amplitudes correct? Reading amplitude # ", j)) return;
   ph.Spec_Slot_Base(p) = 97 + na;
@@ -256,7 +260,7 @@ void Read_Symmetry_Modes(int p) {
   }
   ph.N_Magnetic_Amplitudes(p) = nm;
   ph.Furth(p) = na + nm;
-  read_max_amplitude(ph.Max_Magnetic_Amplitude(p), ph.Has_Max_Magnetic_Amplitude(p));
+  if (!read_max_amplitude(p, ph.Max_Magnetic_Amplitude(p), ph.Has_Max_Magnetic_Amplitude(p))) return;
   for (int j = 1; j <= nm; ++j)
     if (!read_amplitude(p, na + j, " Is the number of given magnetic amplitudes correct? Reading amplitude # ", j))
       return;

@@ -75,19 +75,6 @@ def reflections(a, c, u_o, b_zn, b_o, d_min, d_max):
                            d_min, d_max)
 
 
-def d_of(two_theta):
-    return LAMBDA / (2.0 * np.sin(np.radians(two_theta / 2.0)))
-
-
-def profile(x, refl, scale, zero, uvw, eta):
-    d, f2 = refl
-    theta = np.arcsin(LAMBDA / (2.0 * d))
-    tt = np.tan(theta)
-    H = np.sqrt(uvw[0] * tt ** 2 + uvw[1] * tt + uvw[2])
-    lp = 1.0 / (2.0 * np.sin(theta) ** 2 * np.cos(theta))
-    return pm.pseudo_voigt_peaks(x, np.degrees(2.0 * theta) + zero, H, scale * f2 * lp, eta, WDT)
-
-
 # ---- The control file.
 
 f = pm.fixed
@@ -105,16 +92,7 @@ def control_file(title, ncy, npar, v, codes, comments=True):
     t.append("!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana")
     t.append("   0   0   1   0   1   0   0   0   0   3  10   0   0   0   0   0   0")
     note("The electron wavelength of 200 kV (relativistic), one line, no monochromator.")
-    t.append("! Lambda1  Lambda2    Ratio    Bkpos    Wdt    Cthm     muR   AsyLim   Rpolarz  2nd-muR")
-    t.append(f(LAMBDA, 9, 6) + f(LAMBDA, 9, 6) + "  0.00000" + f(BKPOS, 9, 3) + f(WDT, 8, 4)
-             + "  0.0000  0.0000    0.00    0.0000  0.0000")
-    t.append("!NCY  Eps  R_at  R_an  R_pr  R_gl     Thmin       Step       Thmax    PSD    Sent0")
-    t.append("%3d  0.10  1.00  1.00  1.00  1.00" % ncy + f(TMIN, 11, 4) + f(STEP, 11, 6) + f(TMAX, 11, 4)
-             + "   0.000   0.000")
-    t.append("!")
-    t.append("%8d    !Number of refined parameters" % npar)
-    t.append("!  Zero    Code    SyCos    Code   SySin    Code  Lambda     Code MORE")
-    t.append(f(v["zero"], 9, 5) + f(k("zero"), 7, 1) + "  0.00000    0.0  0.00000    0.0 0.000000    0.00   0")
+    t.extend(pm.single_line_head(LAMBDA, BKPOS, WDT, ncy, TMIN, STEP, TMAX, npar, v["zero"], k("zero")))
     t.extend(pm.background_lines(v["bkg"], k, 9))
     t.extend(pm.phase_lines("Zincite ZnO", 2, 5))
     note("A polar group: z of Zn fixed at 0 fixes the origin along c.")
@@ -139,8 +117,9 @@ def files():
     # Every reflection whose peak reaches the range: none lies below 2theta
     # min, and above 2theta max those within the cut of the largest peak
     # (the program generates them too, from 2theta max + Wdt FWHM).
-    refl = reflections(A, C, U_O, B_ZN, B_O, d_of(TMAX + 2.0 * WDT * np.sqrt(W)), d_of(TMIN))
-    unit = profile(x, refl, 1.0, ZERO, (U, V, W), ETA)
+    refl = reflections(A, C, U_O, B_ZN, B_O, pm.d_of_two_theta(LAMBDA, TMAX + 2.0 * WDT * np.sqrt(W)),
+                       pm.d_of_two_theta(LAMBDA, TMIN))
+    unit = pm.cw_profile(x, refl, LAMBDA, 1.0, ZERO, (U, V, W), ETA, WDT)
     scale, bragg, counts, sigma = pm.simulated_counts(unit, pm.background(x, BKPOS, BKG), PEAK, SEED)
     out["zno_electrons.dat"] = pm.xy_data_file(
         TITLE + ", simulated counts",

@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <string>
 #include <initializer_list>
 #include <utility>
 
@@ -301,6 +305,61 @@ std::string Negative_Mode_Count_Error(std::string_view keyword, int count, int p
                                                         : "modes";
   return runtime::Format_Text("(a,a,a,a,a,i8,a,i3,a,i6)", {" Negative number of ", what, " in ", keyword, ":", count,
                                                           " of Phase:", phase, " at line", line});
+}
+
+namespace {
+
+// The first word of the text after a Max_Amplitude keyword, with one comma
+// that closes it taken off.
+std::string_view bound_word(std::string_view text) {
+  constexpr std::string_view Blanks = " \t\r";
+  const std::size_t b = text.find_first_not_of(Blanks);
+  if (b == std::string_view::npos) return {};
+  std::string_view w = text.substr(b, text.find_first_of(Blanks, b) - b);
+  if (w.size() > 1 && w.back() == ',') w.remove_suffix(1);
+  return w;
+}
+
+}  // namespace
+
+bool Read_Max_Amplitude_Bound(std::string_view text, float& bound) {
+  const std::string_view w = bound_word(text);
+  if (w.empty()) {
+    bound = 2.0f;
+    return true;
+  }
+  // A real of the free format: a sign, digits with one point, an exponent of
+  // E or D; nothing else in the word.
+  std::string number;
+  std::size_t k = 0;
+  if (w[k] == '+' || w[k] == '-') number += w[k++];
+  int digits = 0, points = 0;
+  for (; k < w.size() && (std::isdigit(static_cast<unsigned char>(w[k])) || w[k] == '.'); ++k) {
+    (w[k] == '.' ? points : digits) += 1;
+    number += w[k];
+  }
+  if (digits == 0 || points > 1) return false;
+  if (k < w.size() && std::strchr("eEdD", w[k]) != nullptr) {
+    number += 'e';
+    ++k;
+    if (k < w.size() && (w[k] == '+' || w[k] == '-')) number += w[k++];
+    const std::size_t e = k;
+    for (; k < w.size() && std::isdigit(static_cast<unsigned char>(w[k])); ++k) number += w[k];
+    if (k == e) return false;
+  }
+  if (k != w.size()) return false;
+  const double v = std::strtod(number.c_str(), nullptr);
+  if (!std::isfinite(v) || v < 0.0 || v > static_cast<double>(std::numeric_limits<float>::max())) return false;
+  bound = static_cast<float>(v);
+  return true;
+}
+
+std::string Max_Amplitude_Error(int line, std::string_view text, int phase) {
+  // The word cut to keep the line within the 132 columns of a report line.
+  std::string word(bound_word(text));
+  if (word.size() > 24) word = word.substr(0, 21) + "...";
+  return " Error reading the *.PCR at line " + std::to_string(line) + ": Max_Amplitude '" + word +
+         "' is not a number of 0 or more (modes of Phase: " + std::to_string(phase) + ")";
 }
 
 void Mark_Fixed_Positions_Name(std::string& name) {

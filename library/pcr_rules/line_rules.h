@@ -84,6 +84,17 @@ std::string Mode_Keyword_Error(int line, std::string_view word, std::string_view
 // count with this line, naming the kind of count, the keyword, the count,
 // the phase and the line.
 std::string Negative_Mode_Count_Error(std::string_view keyword, int count, int phase, int line);
+// The bound of a Max_Amplitude line, from the text after its keyword: the
+// refinement holds every amplitude within it and the writer writes it back,
+// so both readers take only a number for it: the first word of the text
+// (one comma may close it), a real of the free format as a whole, finite and
+// not negative. A text of blanks gives the bound 2.0. Any other word (a
+// decimal comma as in 0,5, nan, inf, a second number glued on) is refused
+// with Max_Amplitude_Error, naming the line, the word (its first 21
+// characters and "..." when longer than 24) and the phase: read as 0 or NaN
+// it would have set every amplitude to 0 or NaN.
+bool Read_Max_Amplitude_Bound(std::string_view text, float& bound);
+std::string Max_Amplitude_Error(int line, std::string_view text, int phase);
 
 // |Jbt| 6: "VARY xyz" in a phase name is blanked (its eight columns), then,
 // unless the name holds "FIX xyz", "FIX xyz" is written into columns 32-38

@@ -7,6 +7,8 @@
 // system and the site symmetry of every atom to the codewords.
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "library/magnetic/magnetic.h"
@@ -206,6 +208,53 @@ void free_codes(float* c, int n, float value) {
     if (std::fabs(c[k]) < 0.001f) c[k] = value;
 }
 
+// The name of an atom slot whose code a shared site passes on.
+const char* slot_name(std::size_t k) {
+  static constexpr const char* Names[] = {"", "x", "y", "z", "Biso", "", "", "", "", "", "", "", "",
+                                          "beta11", "beta22", "beta33", "beta12", "beta13", "beta23"};
+  return k < std::size(Names) ? Names[k] : "";
+}
+
+// One line of what a shared site changed, to the message stream and kept for
+// the listing.
+void note_shared_site(std::string line) {
+  run_services::Write_Message(line);
+  Job_Controls.Shared_Site_Notes.push_back(std::move(line));
+}
+
+// Atom `a` on the site of the earlier atom `b` takes b's position codes and
+// its Biso code (its six beta codes when b's N_t is not 0). A code of b that
+// carries a multiplier but no number yet is numbered first, keeping its
+// multiplier: shared unnumbered, the numbering would make it a parameter of
+// each atom, and the site's atoms would no longer move together (and a code
+// the user fixed at 0 on the second atom would be refined apart).
+void share_site_codes(int u, tables::Atom_Entry& b, tables::Atom_Entry& a) {
+  std::vector<std::size_t> slots{1, 2, 3};
+  if (b.N_t != 0)
+    for (std::size_t k = 13; k <= 18; ++k) slots.push_back(k);
+  else
+    slots.push_back(4);
+  const std::string partner(b.Label.trimmed()), atom(a.Label.trimmed());
+  for (std::size_t k : slots) {
+    float& shared = b.Code[k];
+    if (number_of(shared) == 0 && std::fabs(shared) >= 0.001f) {
+      const float before = shared;
+      shared = sign_of(shared) * (10.0f * static_cast<float>(++Job_Controls.Maximum_Lcode) + std::fabs(shared));
+      note_shared_site(runtime::Format_Text(
+          "(a,a,a,a,a,f8.2,a,f8.2,a,a,a,i2)",
+          {" => Code of ", slot_name(k), " of ", partner, ":", before, " ->", shared, " (a parameter shared with ", atom,
+           ", on its site in phase", u}) + ")");
+    }
+    if (a.Code[k] != shared) {
+      note_shared_site(runtime::Format_Text("(a,a,a,a,a,f8.2,a,f8.2,a,a,a,i2)",
+                                            {" => Code of ", slot_name(k), " of ", atom, ":", a.Code[k], " ->", shared,
+                                             " (the code of ", partner, ", on the same site in phase", u}) +
+                       ")");
+      a.Code[k] = shared;
+    }
+  }
+}
+
 void constrain_atom(int u, int j, const Atom_Range& r, const Phase_Command_State& cmd) {
   auto& a = Atom_Tables(j);
   auto& v = a.Value;
@@ -234,14 +283,8 @@ void constrain_atom(int u, int j, const Atom_Range& r, const Phase_Command_State
     if (b.N_t != a.N_t ||
         !math::Equal_Real_Vectors(lib::Vector_View<const float>(&v[1], 3), lib::Vector_View<const float>(&b.Value[1], 3), 3))
       continue;
-    for (std::size_t k = 1; k <= 3; ++k) {
-      v[k] = b.Value[k];
-      c[k] = b.Code[k];
-    }
-    if (b.N_t != 0)
-      std::copy(b.Code.begin() + 13, b.Code.begin() + 19, c.begin() + 13);
-    else
-      c[4] = b.Code[4];
+    for (std::size_t k = 1; k <= 3; ++k) v[k] = b.Value[k];
+    share_site_codes(u, b, a);
     return;
   }
   const std::array<float, 3> x{v[1], v[2], v[3]};

@@ -158,7 +158,8 @@ void prompt_data_file() {
 // ---- The run tables made ready -----------------------------------------------
 
 bool prepare_run_tables() {
-  dimensions::Free_Refinement_Arrays();
+  // The arrays of the last run that keep their shape are kept, cleared, and
+  // the others made again.
   dimensions::Read_Dimension_File();
   dimensions::Allocate_Refinement_Arrays();
   tables::Reset_Job_Data();

@@ -212,14 +212,14 @@ bool read_selection(int n, int& n_amp) {
   return true;
 }
 
-// The optional Max_Amplitude line, read directly. The end of the file
-// counts as no such line.
-void read_max_amplitude(float& value, bool& given) {
+// The optional Max_Amplitude line of phase n, read directly. The end of the
+// file counts as no such line; a bound that is not a number is refused.
+bool read_max_amplitude(int n, float& value, bool& given) {
   std::string record;
   const int st = read_record(record);
   if (st != runtime::Io_Ok) {
     given = false;
-    return;
+    return true;
   }
   std::string low = record.substr(0, std::min<std::size_t>(record.size(), 80));
   for (char& c : low) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -227,11 +227,15 @@ void read_max_amplitude(float& value, bool& given) {
   if (k == std::string::npos) {
     given = false;
     push_back();
-    return;
+    return true;
   }
-  float v = 0.0f;
-  value = list_read(std::string_view(record).substr(k + 13), {v}) ? v : 2.0f;
+  const std::string_view text = std::string_view(record).substr(k + 13);
+  if (!pcr_rules::Read_Max_Amplitude_Bound(text, value)) {
+    store_error({pcr_rules::Max_Amplitude_Error(text::FindFMT_Line_Number, text, n)});
+    return false;
+  }
   given = true;
+  return true;
 }
 
 bool too_many(int n, int j) {
@@ -264,7 +268,7 @@ void Read_Symmetry_Modes(int n) {
   int n_amp = 0;
   if (!read_selection(n, n_amp)) return;
   ph.Furth = n_amp;
-  read_max_amplitude(m.max_amplitude, m.max_amplitude_given);
+  if (!read_max_amplitude(n, m.max_amplitude, m.max_amplitude_given)) return;
   for (int j = 1; j <= n_amp; ++j) {
     if (too_many(n, j)) return;
     if (!read_amplitude(n, j, " Is the number of given amplitudes correct? Reading amplitude # ", j)) return;
@@ -281,7 +285,7 @@ void Read_Symmetry_Modes(int n) {
   }
   m.N_Magnetic_Amplitudes = mag;
   ph.Furth = std::max(n_amp, 0) + mag;
-  read_max_amplitude(m.max_magnetic_amplitude, m.max_magnetic_amplitude_given);
+  if (!read_max_amplitude(n, m.max_magnetic_amplitude, m.max_magnetic_amplitude_given)) return;
   for (int j = 1; j <= mag; ++j) {
     const int e = std::max(n_amp, 0) + j;
     if (too_many(n, e)) return;

@@ -86,18 +86,30 @@ void free_one(int index) {
   });
 }
 
+// An array that already has the shape of these dimensions (the last run's,
+// in a series of runs of one job) is kept and its elements set back to their
+// starting values on the storage it holds: a new allocation would hand the
+// pages of a large array back to the system and take them again page by
+// page, as the allocator's thresholds of the moment decide. Any other array
+// is freed and allocated.
 void allocate_one(int index, const tables::Run_Dimensions_Type& dims) {
   const Catalogue_Entry& e = Run_Array_Catalogue[static_cast<std::size_t>(index)];
-  free_one(index);
   With_Run_Array(Refinement_Arrays, index, [&](auto& a) {
     using A = std::remove_reference_t<decltype(a)>;
     std::array<int, A::rank> n{};
-    const bool ok = extents_for<typename A::value_type, A::rank>(index, dims, n) && allowed(e.name) &&
-                    a.allocate(n, e.lower);
+    const bool fits = extents_for<typename A::value_type, A::rank>(index, dims, n);
+    if (fits && a.has_shape(n, e.lower)) {
+      a.reset();
+      Array_Memory_Total -= Array_Counted_Bytes[static_cast<std::size_t>(index)];
+      Array_Counted_Bytes[static_cast<std::size_t>(index)] = 0;
+      return;
+    }
+    free_one(index);
+    const bool ok = fits && allowed(e.name) && a.allocate(n, e.lower);
     if (!ok) Report_Allocation_Failure(e.name, Array_Memory_Total);
   });
-  // Value-initialised storage already holds what the arrays start with:
-  // zeros (Aux_Arr) and the WGHT records' initial fields.
+  // Value-initialised storage holds what the arrays start with: zeros
+  // (Aux_Arr) and the WGHT records' initial fields.
   const std::int64_t amount = Catalogue_Amount(index, dims);
   Array_Memory_Total += amount;
   Array_Counted_Bytes[static_cast<std::size_t>(index)] = amount;

@@ -11,12 +11,15 @@ namespace qv::dimensions {
 
 // Allocates the 54 arrays of the catalogue in its order with the extents of
 // Run_Dimensions (NPATT included), every extent clamped at 0: Aux_Arr zeroed,
-// every WGHT record 0, 0.2, 0, 0, 0, 0, 1/3; each array's amount added to
-// Array_Memory_Total; then Run_Arrays_Allocated. The caller frees the previous
-// run's arrays first (an array still allocated is freed here, its amount
-// taken off). An array that cannot be had (its size checked first, so an
-// impossible size never reaches the allocator) ends the program through
-// Report_Allocation_Failure with its name and the total so far.
+// every WGHT record 0, 0.2, 0, 0, 0, 0, 1/3, every other element 0 (blank
+// texts); each array's amount added to Array_Memory_Total; then
+// Run_Arrays_Allocated. An array of the last run that has the shape these
+// extents give is kept: its elements are set back to those values on the
+// storage it holds, with no new allocation, so that the runs of a series
+// reuse their pages. An array of another shape is freed (its amount taken
+// off) and allocated. An array that cannot be had (its size checked first,
+// so an impossible size never reaches the allocator) ends the program
+// through Report_Allocation_Failure with its name and the total so far.
 void Allocate_Refinement_Arrays();
 
 // The annealing shape of Y: MaxPOINT x 2 whatever NPATT is. The old Y's

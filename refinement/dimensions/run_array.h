@@ -3,6 +3,7 @@
 // the run stages index the arrays sized from the dimensions file.
 // Uses: the library's views and the 3-D view of this folder.
 #pragma once
+#include <algorithm>
 #include <array>
 #include <cassert>
 #include <cstddef>
@@ -130,6 +131,14 @@ class Run_Array {
     allocated_ = true;
     return true;
   }
+  // Whether allocate(extents, lower_bound) would give the array the shape it
+  // has now.
+  bool has_shape(const std::array<int, R>& extents, int lower_bound = 1) const {
+    return allocated_ && n_ == extents && lo_ == lower_bound;
+  }
+  // Every element value-initialised again, on the storage the array holds
+  // (no allocation: the pages stay the process's own).
+  void reset() { std::fill(v_.begin(), v_.end(), T{}); }
   void free() {
     std::vector<T, Zeroed_Allocator<T>>().swap(v_);
     n_ = {};

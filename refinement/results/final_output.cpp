@@ -199,6 +199,18 @@ void Trace_Final_Output(const std::string& call) {
   if (Final_Output_Trace) Final_Output_Trace(call);
 }
 
+namespace {
+
+// A chi-square as the warnings give it: five significant digits.
+std::string chi2_text(float chi2) {
+  if (!std::isfinite(chi2)) return std::isnan(chi2) ? "NaN" : chi2 > 0 ? "Infinity" : "-Infinity";
+  const std::string t = runtime::Format_Text("(g12.5)", {chi2});
+  const std::size_t b = t.find_first_not_of(' ');
+  return b == std::string::npos ? t : std::string(runtime::Trim_Right(t.substr(b)));
+}
+
+}  // namespace
+
 float Initial_Chi2() {
   const float recorded = tables::Control_File_Head.Previous_Chi2;
   if (recorded < 1.0e-4f) return tables::Job_Controls.Chi2_Initial;  // the chi-square of cycle 1
@@ -208,6 +220,7 @@ float Initial_Chi2() {
 Rewrite_Outcome Rewrite_Control_File(bool all_refinement, float initial_chi2, float final_chi2, bool& saved) {
   auto& J = tables::Job_Controls;
   saved = true;
+  Control_File_Kept_Lines.clear();
   if (J.Pcr == 0) return Rewrite_Outcome::Nothing;
   const bool normal = std::abs(J.Cry) >= 2 || !all_refinement || J.Pcr == 2 || 1.2f * initial_chi2 > final_chi2 ||
                       tables::Sequential_Mode == 1;
@@ -221,10 +234,23 @@ Rewrite_Outcome Rewrite_Control_File(bool all_refinement, float initial_chi2, fl
   Trace_Final_Output("Write_Control_File(" + std::to_string(J.Pcr) + ")");
   control_file::Write_Control_File();
   if (!normal) {
-    run_services::Write_Message(" W A R N I N G! ");
-    run_services::Write_Message(
-        " Current parameters not saved to the current PCR file: final(Chi2) > 1.2*initial(Chi2) ");
-    run_services::Write_Message(" Current parameters are saved in a file of extension NEW ");
+    // Why the control file was kept, with the two chi-squares compared, on
+    // the message output and in both listings; a windowed program shows the
+    // lines again once the run has ended.
+    const bool recorded = tables::Control_File_Head.Previous_Chi2 >= 1.0e-4f;
+    Control_File_Kept_Lines = {
+        " W A R N I N G! ",
+        " Current parameters not saved to the current PCR file: final(Chi2) > 1.2*initial(Chi2) ",
+        " final(Chi2) = " + chi2_text(final_chi2) + ", initial(Chi2) = " + chi2_text(initial_chi2) +
+            (recorded ? " (the Chi2 recorded in the PCR file)" : " (the Chi2 of the first cycle)") + ", 1.2*initial(Chi2) = " +
+            chi2_text(1.2f * initial_chi2) + " ",
+        " Current parameters are saved in a file of extension NEW "};
+    for (const std::string& line : Control_File_Kept_Lines) run_services::Write_Message(line);
+    for (int unit : {Out, Sum}) {
+      runtime::Write_Formatted(unit, "(/,A)", {runtime::Trim_Right(Control_File_Kept_Lines[0])});
+      for (std::size_t i = 1; i < Control_File_Kept_Lines.size(); ++i)
+        runtime::Write_Formatted(unit, "(A)", {runtime::Trim_Right(Control_File_Kept_Lines[i])});
+    }
   }
   if (text::FindFMT_Error_Code == 100) {
     // The writer keeps the old file; the run says so wherever it reports.

@@ -10,6 +10,7 @@
 #include <array>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "refinement/tables/run_files_table.h"
 
@@ -63,6 +64,11 @@ inline bool Keep_Calc_Patterns = false;
 
 // Set when the control file could not be saved in the last final output.
 inline bool Control_File_Save_Failed = false;
+
+// The warning lines of the last final output that kept the control file as
+// it was and wrote the refined job to the .new file (the final chi-square at
+// least 1.2 times the initial one), with both chi-squares; empty otherwise.
+inline std::vector<std::string> Control_File_Kept_Lines;
 
 // The last stage of a run; max_phases sizes the work arrays (16).
 void Write_Final_Output(int max_phases);

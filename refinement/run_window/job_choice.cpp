@@ -8,6 +8,7 @@
 #include "platform/guikit/windows.h"
 #include "platform/os/files.h"
 #include "platform/runtime/fixed_text.h"
+#include "refinement/results/final_output.h"
 #include "refinement/run/job_files.h"
 #include "refinement/run/run_refinement.h"
 #include "refinement/run/sequential.h"
@@ -37,6 +38,23 @@ bool take_choice(const std::string& path, runtime::Text_Ref name, runtime::Text_
   run::Job_Directory = dir;
   return true;
 }
+// A run that kept the control file as it was (its final chi-square at least
+// 1.2 times the initial one) says so in a box once it has ended, with both
+// chi-squares: the lines in the text window are easily missed, and without
+// windows they are not shown at all.
+void show_kept_control_file() {
+  const auto& lines = results::Control_File_Kept_Lines;
+  if (lines.empty()) return;
+  std::string text;
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    const std::size_t b = lines[i].find_first_not_of(' ');
+    if (b == std::string::npos) continue;
+    if (!text.empty()) text += '\n';
+    text += runtime::Trim_Right(lines[i].substr(b));
+  }
+  run_services::Error_Message_Box(text, "Control file not rewritten");
+}
+
 }  // namespace
 
 bool Find_Data_File() {
@@ -116,7 +134,9 @@ void Start_Refinement_Run() {
   } else {
     run::Write_Window_Banner();
     tables::Job_Controls.Sequential_Count = 0;
+    results::Control_File_Kept_Lines.clear();
     run::Run_Refinement(1);
+    show_kept_control_file();
   }
   Plot_Rescale_Request = true;
 }

@@ -61,6 +61,10 @@ void List_Varied_Parameters() {
   integrated_mark = false;
   const int npar = tables::Job_Controls.Number_Of_Refined_Parameters;
   auto& arrays = dimensions::Refinement_Arrays;
+  // The codes that shared sites changed, before the parameters they make.
+  const auto& notes = tables::Job_Controls.Shared_Site_Notes;
+  if (!notes.empty()) Write_Out_Line("  ");
+  for (const std::string& note : notes) Write_Out("(a)", {note});
   if (npar > 0) {
     const std::string dashes(62, '-');
     Write_Out("(/,5x,a)", {dashes});

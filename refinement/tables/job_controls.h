@@ -4,6 +4,7 @@
 // Uses: the run time's fixed-length texts.
 #pragma once
 #include <array>
+#include <string>
 #include <vector>
 
 #include "platform/runtime/fixed_text.h"
@@ -49,6 +50,10 @@ struct Job_Controls_Type {
     bool excluded_phase = false;  // else the helical moment rule
   };
   std::vector<Cleared_Atom_Code> Cleared_Atom_Codes;
+  // The codes the set-up changed on shared sites (an atom on the site of an
+  // earlier one takes that one's position and displacement codes), one line
+  // each as the message stream had it: the listing repeats them.
+  std::vector<std::string> Shared_Site_Notes;
   // While not 0 the cycles apply their divergence and convergence tests
   // (Shift_Convergence_Switch elsewhere); the reader sets it to 1.
   int Convergence_Tests = 0;

@@ -249,12 +249,33 @@ TEST(AtomLines, SymmetryModeBlock) {
     EXPECT_EQ(ph.Mode_Amplitude_Table(1, 1).Name.trimmed(), "A1_GM4-") << k.line;
     EXPECT_FLOAT_EQ(ph.Mode_Amplitude_Table(k.na, 1).Code, 10.0f * static_cast<float>(k.na)) << k.line;
   }
-  // A max_amplitude value that does not read gives 2.0.
-  {
+  // The max_amplitude bound is a number of 0 or more, or nothing (2.0), as
+  // the refinement program reads it; any other word is refused naming the
+  // line (0,5 was taken as 0 and nan as NaN, and written back so).
+  const struct {
+    const char* line;
+    bool taken;
+    float bound;
+  } bounds[] = {
+      {"MAX_AMPLITUDE 0.5", true, 0.5f}, {"max_amplitude 2.5E0 ", true, 2.5f}, {"Max_Amplitude", true, 2.0f},
+      {"MAX_AMPLITUDE 0,5", false, 0},   {"MAX_AMPLITUDE nan", false, 0},      {"MAX_AMPLITUDE abc", false, 0},
+      {"Max_Amplitude -1", false, 0},
+  };
+  for (const auto& k : bounds) {
     Phase_Fixture f;
-    f.write_phase(mode_phase(1, "A_MODES 2 2", "MAX_AMPLITUDE abc\n" + amplitudes(2)));
-    ASSERT_EQ(read_atoms(f, 1).code, 0);
-    EXPECT_FLOAT_EQ(ph.Max_Amplitude(1), 2.0f);
+    f.write_phase(mode_phase(1, "A_MODES 2 2", std::string(k.line) + "\n" + amplitudes(2)));
+    const Outcome o = read_atoms(f, 1);
+    if (k.taken) {
+      ASSERT_EQ(o.code, 0) << k.line << ": " << first(o);
+      EXPECT_TRUE(ph.Has_Max_Amplitude(1)) << k.line;
+      EXPECT_FLOAT_EQ(ph.Max_Amplitude(1), k.bound) << k.line;
+      EXPECT_FLOAT_EQ(ph.Mode_Amplitude_Table(2, 1).Value, 0.2f) << k.line;
+      continue;
+    }
+    EXPECT_EQ(o.code, 100) << k.line;
+    EXPECT_EQ(first(o), " Error reading the *.PCR at line 9: Max_Amplitude '" + std::string(k.line).substr(14) +
+                            "' is not a number of 0 or more (modes of Phase: 1)")
+        << k.line;
   }
   // Phase 2 with more vectors than phase 1 stops with the two allocation
   // lines; phase 2 alone with modes has no table of phase 1.
@@ -287,6 +308,8 @@ TEST(AtomLines, SymmetryModeBlock) {
        "Negative number of magnetic vector modes in M_MODES:      -1 of Phase:  1 at line    10"},
       {"a negative MA_MODES", magnetic(v1 + m1 + a1 + "MA_MODES -2\n"),
        "Negative number of magnetic amplitudes in MA_MODES:      -2 of Phase:  1 at line    14"},
+      {"a magnetic bound that is no number", magnetic(v1 + m1 + a1 + "MA_MODES 1\nMax_Amplitude nan\n M1 0.0 0.0\n"),
+       "at line 15: Max_Amplitude 'nan' is not a number of 0 or more"},
       {"more vectors than the file holds", magnetic("V_MODES 2000000000\n 1 F GM1+ 0.7 0.7 0.0 1.0\n" + m1 + a1),
        "Reading pol.vec. #      2"},
       {"more magnetic vectors than the file holds",

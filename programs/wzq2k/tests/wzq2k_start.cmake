@@ -9,11 +9,28 @@ set(env --unset=DISPLAY --unset=WAYLAND_DISPLAY --unset=GUIKIT_BACKEND --unset=G
 set(args "")
 set(want_files "")
 set(absent_files "")
+set(want_err_regex "")
 if(CASE STREQUAL "no_display_job")
   set(args rutile)
   set(want_rc 0)
   set(want_err "no display: running the job without windows")
   set(want_files rutile.out rutile.sum)
+elseif(CASE STREQUAL "no_display_control_file_kept")
+  # A control file that records a chi-square far below what the run reaches:
+  # the run keeps rutile.pcr as it was and writes rutile.new, and without
+  # windows the box that says so, with both chi-squares, is on standard error.
+  file(READ ${dir}/rutile.pcr pcr)
+  string(REGEX REPLACE "^([^\n]*\n)" "\\1! Current global Chi2 (Bragg contrib.) =     0.2500\n" pcr "${pcr}")
+  file(WRITE ${dir}/rutile.pcr "${pcr}")
+  file(SHA256 ${dir}/rutile.pcr pcr_before)
+  set(args rutile)
+  set(want_rc 0)
+  set(want_err "Current parameters not saved to the current PCR file: final(Chi2) > 1.2*initial(Chi2)")
+  set(want_err_regex "\\[Control file not rewritten\\] \\(exclamation, ok\\) [^\n]*\n"
+                     "final\\(Chi2\\) = [0-9.]+, initial\\(Chi2\\) = 0\\.25000 \\(the Chi2 recorded in the PCR file\\), "
+                     "1\\.2\\*initial\\(Chi2\\) = 0\\.30000\n"
+                     "Current parameters are saved in a file of extension NEW")
+  set(want_files rutile.out rutile.sum rutile.new)
 elseif(CASE STREQUAL "no_display_missing_data")
   # A data file named on the command line that does not exist: the box names
   # it and no job runs (rutile.dat is not refined in its place). The program
@@ -53,6 +70,12 @@ endif()
 string(FIND "${err}" "${want_err}" at)
 if(at LESS 0)
   message(FATAL_ERROR "standard error lacks '${want_err}'\n-- stderr --\n${err}")
+endif()
+if(want_err_regex)
+  string(JOIN "" want_err_regex ${want_err_regex})
+  if(NOT err MATCHES "${want_err_regex}")
+    message(FATAL_ERROR "standard error does not match '${want_err_regex}'\n-- stderr --\n${err}")
+  endif()
 endif()
 foreach(f IN LISTS want_files)
   if(NOT EXISTS ${dir}/${f})

@@ -11,6 +11,7 @@
 #include "library/math/math_core.h"
 #include "library/spacegroups/set_spacegroup.h"
 #include "library/text/findfmt.h"
+#include "platform/runtime/edit_format.h"
 #include "refinement/control_file/phase_blocks.h"
 #include "refinement/run_services/sinks.h"
 #include "refinement/tables/job_controls.h"
@@ -365,6 +366,36 @@ TEST_F(PhaseCommands, AtomSteps) {
   EXPECT_EQ(e.Code[1], 0.0f);
   EXPECT_EQ(e.Code[3], 0.0f);
   EXPECT_EQ(Job_Controls.Maximum_Lcode, 21);
+}
+
+// Atoms on one site share one B: Mg1's code 1.00 (a multiplier, no number
+// yet) is numbered before Ni1 and Co1 take it, so that the numbering makes
+// one parameter of it, not one per atom (Ni1's 0.00 became a second B that
+// the run refined apart); each change is said and kept for the listing.
+TEST_F(PhaseCommands, SharedSiteSharesOneNumberedB) {
+  struct Case {
+    float given, shared;
+  };
+  for (const Case k : {Case{1.0f, 11.0f}, Case{-0.5f, -10.5f}, Case{21.0f, 21.0f}}) {
+    make_job(1, "P -3 m 1", true);
+    auto& mg = atom(1, "Mg1", "Mg", {0, 0, 0});
+    mg.Code[4] = k.given;
+    auto& ni = atom(2, "Ni1", "Ni", {0, 0, 0});
+    auto& co = atom(3, "Co1", "Co", {0, 0, 0});
+    co.Code[4] = 0.0f;
+    Set_Phase_Symmetry();
+    EXPECT_EQ(mg.Code[4], k.shared) << k.given;
+    EXPECT_EQ(ni.Code[4], k.shared) << k.given;
+    EXPECT_EQ(co.Code[4], k.shared) << k.given;
+    const auto& notes = Job_Controls.Shared_Site_Notes;
+    ASSERT_EQ(notes.size(), k.given == k.shared ? 2u : 3u) << k.given;
+    if (k.given != k.shared)
+      EXPECT_EQ(notes[0], runtime::Format_Text("(a,f8.2,a,f8.2,a)", {" => Code of Biso of Mg1:", k.given, " ->", k.shared,
+                                                                      " (a parameter shared with Ni1, on its site in phase 1)"}));
+    EXPECT_EQ(notes.back(), runtime::Format_Text("(a,f8.2,a,f8.2,a)", {" => Code of Biso of Co1:", 0.0f, " ->", k.shared,
+                                                                        " (the code of Ni1, on the same site in phase 1)"}));
+    for (const auto& n : notes) EXPECT_NE(window.find(n.substr(4)), std::string::npos) << window;
+  }
 }
 
 }  // namespace

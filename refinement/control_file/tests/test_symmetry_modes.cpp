@@ -131,13 +131,6 @@ TEST_F(SymmetryModes, VectorsAmplitudesAndMaxAmplitude) {
   EXPECT_TRUE(has_line(lines, "      Amp_one             0.250000     11.000000"));
 }
 
-TEST_F(SymmetryModes, UnreadableMaxAmplitudeIsTwo) {
-  const Reading r = read_text(phase_job(mode_phase(vectors(1) + "A_MODES 1 1\nmax_amplitude abc\n A1 0.1 0.0\n")));
-  ASSERT_EQ(r.code, 0);
-  EXPECT_TRUE(Mode_Tables(1).max_amplitude_given);
-  EXPECT_FLOAT_EQ(Mode_Tables(1).max_amplitude, 2.0f);
-}
-
 // The block read alone from a file that ends where the Max_Amplitude line
 // may stand: no such line, no error.
 TEST_F(SymmetryModes, EndOfFileWhereMaxAmplitudeMayStand) {
@@ -201,6 +194,58 @@ std::string magnetic_mode_phase(const std::string& modes) {
          phase_lines(2, -6, 0,
                      "P 1\nMn MMN2 0 0 0.0 0.0 0.0 0.4 1.0 0 0\n 0 0 0 0 0\nF F 0 0 0.3 0.3 0.0 0.6 1.0 0 0\n"
                      " 0 0 0 0 0\n" + modes);
+}
+
+// The bound of a Max_Amplitude line holds every amplitude of the run and is
+// written back: a word that is not a number of 0 or more is refused, naming
+// the line (0,5 read as 0 and nan as NaN set every amplitude of the
+// rewritten file to 0 or NaN). The magnetic amplitudes' line the same.
+TEST_F(SymmetryModes, MaxAmplitudeBound) {
+  const struct {
+    const char* line;
+    bool taken;
+    float bound;
+  } cases[] = {
+      {"MAX_AMPLITUDE 0.5", true, 0.5f},     {"max_amplitude   1.25  ", true, 1.25f},
+      {"Max_Amplitude 3", true, 3.0f},       {"Max_Amplitude 5.0E-1", true, 0.5f},
+      {"Max_Amplitude 1d0", true, 1.0f},     {"Max_Amplitude +.5, ! bound", true, 0.5f},
+      {"Max_Amplitude", true, 2.0f},         {"Max_Amplitude 0", true, 0.0f},
+      {"MAX_AMPLITUDE 0,5", false, 0},       {"MAX_AMPLITUDE nan", false, 0},
+      {"Max_Amplitude inf", false, 0},       {"Max_Amplitude abc", false, 0},
+      {"Max_Amplitude -0.5", false, 0},      {"Max_Amplitude 0.5.1", false, 0},
+      {"Max_Amplitude 1e", false, 0},        {"Max_Amplitude 1e40", false, 0},
+      {"Max_Amplitude=0.5", false, 0},       {"Max_Amplitude 0.5x", false, 0},
+      {"Max_Amplitude 0.5_a_bound_given_with_a_long_tail", false, 0},
+  };
+  const std::string head = "Magnetic modes\n";
+  const std::string v1 = vectors(1) + "M_MODES 1\n 1 Mn mGM2+ 0.0 0.0 1.0 1.0\nA_MODES 1 1\n";
+  for (const auto& c : cases)
+    for (const bool magnetic : {false, true}) {
+      const std::string bound = std::string(c.line) + "\n";
+      const std::string modes = magnetic ? v1 + " A1 0.1 0.0\nMA_MODES 1\n" + bound + " M1 0.2 0.0\n"
+                                         : v1 + bound + " A1 0.1 0.0\nMA_MODES 1\n M1 0.2 0.0\n";
+      const std::string job = phase_job(magnetic_mode_phase(modes));
+      const Reading r = read_text(job);
+      const auto& m = Mode_Tables(1);
+      const std::string what = std::string(c.line) + (magnetic ? " (magnetic)" : "");
+      if (c.taken) {
+        ASSERT_EQ(r.code, 0) << what << (r.lines.empty() ? "" : r.lines[0]);
+        EXPECT_TRUE(magnetic ? m.max_magnetic_amplitude_given : m.max_amplitude_given) << what;
+        EXPECT_FLOAT_EQ(magnetic ? m.max_magnetic_amplitude : m.max_amplitude, c.bound) << what;
+        continue;
+      }
+      const int line = 1 + static_cast<int>(std::count(job.begin(), job.begin() + static_cast<std::ptrdiff_t>(job.find(bound)), '\n'));
+      // A long word is cut to its first 21 characters and "...".
+      std::string word = std::string(c.line).substr(13);
+      if (word.size() > 25) word = word.substr(0, 22) + "...";
+      const std::size_t b = word.find_first_not_of(' ');
+      EXPECT_EQ(r.code, 100) << what;
+      ASSERT_EQ(r.lines.size(), 1u) << what;
+      EXPECT_EQ(r.lines[0], " Error reading the *.PCR at line " + std::to_string(line) + ": Max_Amplitude '" +
+                                (b == std::string::npos ? "" : word.substr(b)) +
+                                "' is not a number of 0 or more (modes of Phase: 1)")
+          << what;
+    }
 }
 
 TEST_F(SymmetryModes, MagneticModeCounts) {

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <complex>
 #include <cstdint>
 #include <fstream>
 #include <sstream>
@@ -200,6 +202,66 @@ TEST_F(Allocation, ReallocatedArraysStartFromTheirValuesAgain) {
       Free_Refinement_Arrays();
     }
   }
+}
+
+// The next run of the same dimensions keeps every array: no allocation is
+// asked for (a new one gave the pages of the large arrays back to the system
+// and took them again, page by page, at every file of a series), the storage
+// is the same, every element is back at its starting value and the total is
+// that of one allocation pass. A change of a dimension allocates again the
+// arrays whose shape it changes, and only those.
+TEST_F(Allocation, SameDimensionsKeepTheArraysCleared) {
+  auto& a = Refinement_Arrays;
+  tables::Run_Dimensions = {70000, 20000, 500, 2024, 1};
+  Allocate_Refinement_Arrays();
+  const std::int64_t total = Array_Memory_Total;
+  const float* y = a.Y.data();
+  const float* rjac = a.RJAC.data();
+  a.Y(70000, 1) = 7.0f;
+  a.RJAC(500, 500) = 2.0f;
+  a.NAMPAR(3) = "Scale";
+  a.Aux_Arr(4, 20000) = 1.0f;
+  a.WGHT(1).field[1] = 9.0f;
+  a.Mhv(3, 1) = {1.0f, -1.0f};
+  std::vector<std::string> asked;
+  Set_Allocation_Check([&](std::string_view name) {
+    asked.emplace_back(name);
+    return true;
+  });
+  Allocate_Refinement_Arrays();
+  EXPECT_TRUE(asked.empty());
+  EXPECT_EQ(a.Y.data(), y);
+  EXPECT_EQ(a.RJAC.data(), rjac);
+  EXPECT_EQ(a.Y(70000, 1), 0.0f);
+  EXPECT_EQ(a.RJAC(500, 500), 0.0f);
+  EXPECT_TRUE(a.NAMPAR(3).is_blank());
+  EXPECT_EQ(a.Aux_Arr(4, 20000), 0.0f);
+  EXPECT_EQ(a.WGHT(1).field[1], 0.2f);
+  EXPECT_EQ(a.Mhv(3, 1), std::complex<float>());
+  EXPECT_EQ(Array_Memory_Total, total);
+  // Two patterns: the per-pattern arrays and WGHT again; VAR keeps its two
+  // columns, Code_ph its 80.
+  tables::Run_Dimensions.NPATT = 2;
+  Allocate_Refinement_Arrays();
+  EXPECT_EQ(asked.size(), 30u);
+  EXPECT_TRUE(std::find(asked.begin(), asked.end(), "WGHT") != asked.end());
+  EXPECT_TRUE(std::find(asked.begin(), asked.end(), "VAR") == asked.end());
+  EXPECT_TRUE(std::find(asked.begin(), asked.end(), "Code_ph") == asked.end());
+  EXPECT_EQ(a.Y.extent(2), 2);
+  EXPECT_EQ(Array_Memory_Total, Fixed_Tables_Bytes + Catalogue_Total(tables::Run_Dimensions));
+  tables::Run_Dimensions.NPATT = 1;
+  asked.clear();
+  Allocate_Refinement_Arrays();
+  EXPECT_EQ(asked.size(), 30u);
+  EXPECT_EQ(Array_Memory_Total, total);
+  // The annealing shape of Y (two columns, whatever NPATT is): Y alone is
+  // allocated again by the next run.
+  Allocate_SA_Work();
+  asked.clear();
+  Allocate_Refinement_Arrays();
+  EXPECT_EQ(asked, std::vector<std::string>{"Y"});
+  EXPECT_EQ(a.Y.extent(2), 1);
+  EXPECT_EQ(Array_Memory_Total, total);
 }
 
 TEST_F(Allocation, AnnealingWorkReshapesYAndFreesConsistently) {

@@ -74,6 +74,7 @@ TEST(RewriteDecision, Table) {
           for (bool calc : {false, true}) {
             Final_Job job(20, {});
             Control_File cf;
+            test::Listing_Files files;
             tables::Job_Controls.Pcr = pcr;
             tables::Job_Controls.Cry = cry;
             tables::Sequential_Mode = seq;
@@ -97,17 +98,35 @@ TEST(RewriteDecision, Table) {
               EXPECT_EQ(cf.original(), pcr == 2) << row;
               EXPECT_EQ(cf.exists(".new"), pcr == 2) << row;
               EXPECT_FALSE(warn) << row;
+              EXPECT_TRUE(results::Control_File_Kept_Lines.empty()) << row;
             } else {
               EXPECT_EQ(outcome, results::Rewrite_Outcome::Redirected_New) << row;
               EXPECT_EQ(tables::Job_Controls.Pcr, 2) << row;
               EXPECT_TRUE(cf.original()) << row;
               EXPECT_TRUE(cf.exists(".new")) << row;
-              // The window drops the blanks around each line.
+              // The window drops the blanks around each line. Both chi-squares
+              // are given, and kept for the windowed program's box.
+              const std::string numbers = " => final(Chi2) = " + std::string(std::isnan(final_chi2) ? "NaN" : "1.2000") +
+                                          ", initial(Chi2) = 1.0000 (the Chi2 recorded in the PCR file), "
+                                          "1.2*initial(Chi2) = 1.2000";
               EXPECT_NE(job.window.find(" => W A R N I N G!\r\n => Current parameters not saved to the current PCR "
-                                        "file: final(Chi2) > 1.2*initial(Chi2)\r\n => Current parameters are saved "
-                                        "in a file of extension NEW\r\n"),
+                                        "file: final(Chi2) > 1.2*initial(Chi2)\r\n" + numbers +
+                                        "\r\n => Current parameters are saved in a file of extension NEW\r\n"),
                         std::string::npos)
                   << row << job.window;
+              ASSERT_EQ(results::Control_File_Kept_Lines.size(), 4u) << row;
+              EXPECT_EQ(" =>" + results::Control_File_Kept_Lines[2].substr(0, results::Control_File_Kept_Lines[2].size() - 1),
+                        numbers)
+                  << row;
+              // Both listings hold the four lines after an empty one.
+              for (int unit : {7, 8}) {
+                const auto out = files.lines(unit);
+                ASSERT_EQ(out.size(), 5u) << row << " unit " << unit;
+                EXPECT_EQ(out[0], "") << row;
+                EXPECT_EQ(out[1], " W A R N I N G!") << row;
+                EXPECT_EQ(out[3], numbers.substr(3)) << row;
+                EXPECT_EQ(out[4], " Current parameters are saved in a file of extension NEW") << row;
+              }
             }
           }
   tables::Sequential_Mode = 0;

@@ -30,7 +30,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -39,6 +38,7 @@
 #include "platform/runtime/stop.h"
 #include "platform/runtime/units.h"
 #include "refinement/cycle/cycle_stages.h"
+#include "refinement/run/bench/bench_files.h"
 #include "refinement/cycle/point_reflections.h"
 #include "refinement/run/engine_stages.h"
 #include "refinement/run/job_files.h"
@@ -52,6 +52,8 @@
 
 using namespace qv;
 namespace fs = std::filesystem;
+using run_bench::read_file;
+using run_bench::write_file;
 
 namespace {
 
@@ -74,19 +76,6 @@ void timed_results(int cycle, int code) {
 struct Exit_Called {
   int status;
 };
-
-std::string read_file(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-bool write_file(const fs::path& p, const std::string& text) {
-  std::ofstream out(p, std::ios::binary);
-  out << text;
-  return static_cast<bool>(out);
-}
 
 // The job `code` with its step divided by `factor`: the control file's step
 // field (columns 45 to 55 of the line after "!NCY") rewritten, the counts
