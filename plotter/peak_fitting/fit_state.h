@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "library/least_squares/lsq_types.h"
+#include "plotter/plot_state/profile_list.h"
 
 namespace qv::peak_fitting {
 
@@ -53,6 +54,14 @@ inline float Best_Chi2 = 1e30f;
 
 // The number of peaks of the job with Active > 0.
 int Active_Peak_Count();
+
+// The folder of the pattern file (blank: the working directory) and the
+// file name that profile 1's record holds, as one path: what the fits name
+// their files after.
+std::string Fit_Output_Code(const plot_state::Profile_Info_Type& info);
+// `name` in the folder of the pattern file, beside it; `name` alone when
+// the record has no folder (the working directory).
+std::string Fit_Output_Path(const plot_state::Profile_Info_Type& info, std::string_view name);
 
 // The code without its extension: up to the character before the last "."
 // of its last path component, or the whole name without trailing blanks

@@ -7,16 +7,15 @@
 #include <vector>
 
 #include "library/least_squares/lm_fits.h"
-#include "library/least_squares/lm_reports.h"
 #include "library/messages/message_windows.h"
 #include "library/peaks/peak_shapes_state.h"
 #include "library/peaks/tof_peak_shapes.h"
 #include "library/text/text_basics.h"
-#include "library/text/value_sigma.h"
 #include "platform/guikit/common_dialogs.h"
 #include "platform/runtime/edit_format.h"
 #include "platform/runtime/units.h"
 #include "plotter/peak_fitting/fit_points.h"
+#include "plotter/peak_fitting/fit_soundness.h"
 #include "plotter/peak_fitting/fit_state.h"
 #include "plotter/peak_fitting/pik_file.h"
 #include "plotter/plot_engine/plot_graph2d.h"
@@ -44,13 +43,6 @@ ls::LSQ_Parameters_Type& model_vector() {
 float& val(int i) { return Fit_Vector.values[static_cast<std::size_t>(i - 1)]; }
 float& sig(int i) { return Fit_Vector.sigmas[static_cast<std::size_t>(i - 1)]; }
 std::int16_t& cod(int i) { return Fit_Vector.codes[static_cast<std::size_t>(i - 1)]; }
-
-std::string vs_text(float value, float sigma) {
-  runtime::Fixed_Text<18> t;
-  text::Value_Sigma_Text(value, sigma, t);
-  return std::string(t.trimmed());
-}
-std::string right18(const std::string& s) { return s.size() >= 18 ? s : std::string(18 - s.size(), ' ') + s; }
 
 void job_lines(std::vector<std::string>& L, const ps::Diffraction_Pattern_Type& pattern, int n_act, int n_free) {
   const auto& T = ps::Peak_Mark_Table;
@@ -97,12 +89,12 @@ void final_report(int n_act) {
   line("  Global Profile Parameters:  ");
   const char* lab[6] = {"     Global-Alpha  : ", "     Global-Beta   : ", "        Sig-2      : ",
                         "        Sig-1      : ", "        Sig-0      : ", "  Eta (PV-function): "};
-  for (int i = 1; i <= 6; ++i) line(std::string(lab[i - 1]) + vs_text(val(i), sig(i)));
+  for (int i = 1; i <= 6; ++i) line(std::string(lab[i - 1]) + Value_Sigma(val(i), sig(i)));
   line(" ");
   line("  Background Parameters:");
   line("        TOF        Background ");
   for (int i = 1; i <= nb; ++i)
-    line(Format_Text("(f14.4,a)", {B.point[static_cast<std::size_t>(i - 1)].x, "   " + vs_text(val(6 + i), sig(6 + i))}));
+    line(Format_Text("(f14.4,a)", {B.point[static_cast<std::size_t>(i - 1)].x, "   " + Value_Sigma(val(6 + i), sig(6 + i))}));
   float top = 10000;
   for (int k = 1; k <= n_act; ++k) top = std::max(top, val(6 + nb + 6 * (k - 1) + 2));
   float scale = 1;
@@ -120,7 +112,7 @@ void final_report(int n_act) {
     std::string l;
     for (int q = 1; q <= 6; ++q) {
       const float f = q == 2 ? scale : 1.0f;
-      l += right18(vs_text(val(b + q) * f, sig(b + q) * f));
+      l += Right_Adjusted_18(Value_Sigma(val(b + q) * f, sig(b + q) * f));
     }
     line(l);
   }
@@ -388,19 +380,7 @@ void Fit_TOF_Peaks(ps::Profile_Info_Type& info, ps::Diffraction_Pattern_Type& pa
   runtime::Write_Record(6, chi_line);
   Fit_Noise_Lines(listing);
   listing.push_back(chi_line);
-  int lun = 0;
-  text::Get_Free_Unit(lun);
-  if (FP.m > 0 && n_free > 0 && lun > 0 && runtime::Connect_Unit_To_Memory(lun) == runtime::Io_Ok) {
-    ls::Report_LM_Fit(Fit_Chi2, 0.0f, FP.m, FP.Fit_X, FP.Fit_Y, FP.Fit_Ycalc, FP.w, lun, C, Fit_Vector, "LM_fit.xy");
-    const std::string rep = runtime::Memory_Unit_Output(lun);
-    runtime::Close_Unit(lun);
-    for (std::size_t at = 0; at < rep.size();) {
-      const std::size_t e = rep.find('\n', at);
-      listing.push_back(rep.substr(at, e == std::string::npos ? std::string::npos : e - at));
-      if (e == std::string::npos) break;
-      at = e + 1;
-    }
-  }
+  Append_LM_Report(listing, "LM_fit.xy");
   Write_Text_File(code + "_pf.out", listing);
 
   // Profile 1's calculated values, the ticks and the plot.
