@@ -655,7 +655,7 @@ void Fit_CW_Peaks(ps::Profile_Info_Type& info, ps::Diffraction_Pattern_Type& pat
   listing.push_back(chi_line);
   listing.push_back(" => Standard deviations are scaled by SQRT(Chi2), Chi2 = weighted sum of squares / (N - P)");
 
-  Append_LM_Report(listing, "LM_fit.xy");
+  Append_LM_Report(listing, Fit_Output_Path(info, "LM_fit.xy"));
   Write_Text_File(code + "_pf.out", listing);
   if (T.Write_IRF) write_resolution_file(code, n_act);
 

@@ -311,7 +311,7 @@ void Fit_TOF_Peaks(ps::Profile_Info_Type& info, ps::Diffraction_Pattern_Type& pa
   const int n_act = Active_Peak_Count();
   B.point[0].x = T.Fitting_Range.x_lo;
   B.point[static_cast<std::size_t>(nb - 1)].x = T.Fitting_Range.x_hi;
-  const std::string code = Code_Stem(info.profile_file.trimmed());
+  const std::string code = Fit_Output_Code(info);
   const int np = TOF_Globals + nb + 6 * n_act;
   Fit_Vector.np = np;
   int n_free = 0;
@@ -380,7 +380,7 @@ void Fit_TOF_Peaks(ps::Profile_Info_Type& info, ps::Diffraction_Pattern_Type& pa
   runtime::Write_Record(6, chi_line);
   Fit_Noise_Lines(listing);
   listing.push_back(chi_line);
-  Append_LM_Report(listing, "LM_fit.xy");
+  Append_LM_Report(listing, Fit_Output_Path(info, "LM_fit.xy"));
   Write_Text_File(code + "_pf.out", listing);
 
   // Profile 1's calculated values, the ticks and the plot.
@@ -427,7 +427,7 @@ void Fit_TOF_Peaks(ps::Profile_Info_Type& info, ps::Diffraction_Pattern_Type& pa
     next += 6;
   }
   T.fit_result_available = true;
-  Write_TOF_PIK_File(Fit_Chi2, info.profile_file.trimmed(), pattern.title.trimmed());
+  Write_TOF_PIK_File(Fit_Chi2, Fit_Output_Path(info, info.profile_file.trimmed()), pattern.title.trimmed());
 }
 
 }  // namespace qv::peak_fitting
