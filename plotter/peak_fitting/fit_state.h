@@ -45,10 +45,12 @@ struct Fit_Points_Type {
 };
 inline Fit_Points_Type Fit_Points;
 inline float Fit_Chi2 = 0.0f;
-// Set by the constant-wavelength dialog on OK when it started peaks from the
-// marks' estimates (the automatic detection or the mouse): the fit of such a
-// job may hold the widths and mixings that the data do not fix (a user's own
-// job, from a peak file or a fit, keeps its flags). Cleared by the fit.
+// Set by either dialog on OK when it started peaks from the marks'
+// estimates (the automatic detection or the mouse): the constant-wavelength
+// fit of such a job may hold the widths and mixings that the data do not
+// fix, the time-of-flight fit leaves out the peaks the data do not show (a
+// user's own job, from a peak file or a fit, keeps its flags and peaks).
+// Cleared by the fit.
 inline bool Shapes_From_Estimates = false;
 inline float Best_Chi2 = 1e30f;
 
