@@ -488,9 +488,7 @@ void Fit_CW_Peaks(ps::Profile_Info_Type& info, ps::Diffraction_Pattern_Type& pat
     return;
   }
   // What a failed fit gives back.
-  const ps::Peak_Mark_Table_Type saved_table = T;
-  const ps::Background_Point_List_Type saved_points = B;
-  const ls::LSQ_Parameters_Type saved_vector = Fit_Vector;
+  const Saved_Fit_Job saved;
 
   Fit_Chi2 = 0;
   C.reached = false;
@@ -534,9 +532,7 @@ void Fit_CW_Peaks(ps::Profile_Info_Type& info, ps::Diffraction_Pattern_Type& pat
 
   std::string refusal = refuse_start(n_act);
   if (!refusal.empty()) {
-    T = saved_table;
-    B = saved_points;
-    Fit_Vector = saved_vector;
+    saved.restore();
     messages::Show_Error(refusal);
     status = 1;
     return;
@@ -569,15 +565,8 @@ void Fit_CW_Peaks(ps::Profile_Info_Type& info, ps::Diffraction_Pattern_Type& pat
     Fit_Chi2 = Window_Chi2(n_free);
     for (int i = 1; i <= np; ++i) sig(i) *= std::sqrt(Fit_Chi2);
   };
-  auto give_up = [&]() {
-    T = saved_table;
-    B = saved_points;
-    Fit_Vector = saved_vector;
-    messages::Show_Error("The fit gave a chi-square or values that are not finite numbers: the job is left as it was");
-    status = 1;
-  };
   if (!minimise()) {
-    give_up();
+    Give_Up_Fit(saved, status);
     return;
   }
   settle();

@@ -40,6 +40,19 @@ std::string Fit_Output_Path(const plot_state::Profile_Info_Type& info, std::stri
   return (std::filesystem::path(dir) / std::string(name)).string();
 }
 
+void Saved_Fit_Job::restore() const {
+  plot_state::Peak_Mark_Table = table;
+  plot_state::Background_Point_List = points;
+  Fit_Vector = vector;
+  plot_state::Selected_Peak_List = marks;
+}
+
+void Give_Up_Fit(const Saved_Fit_Job& saved, int& status) {
+  saved.restore();
+  messages::Show_Error("The fit gave a chi-square or values that are not finite numbers: the job is left as it was");
+  status = 1;
+}
+
 void Set_Fit_Plot_Layout(float lo, float hi, float& y_min, float& y_max) {
   const float r = hi - lo, g = 0.14f * r;
   auto& L = plot_state::Plot_Limits;

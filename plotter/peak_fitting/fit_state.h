@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "library/least_squares/lsq_types.h"
+#include "plotter/plot_state/point_tables.h"
 #include "plotter/plot_state/profile_list.h"
 
 namespace qv::peak_fitting {
@@ -69,6 +70,19 @@ std::string Fit_Output_Path(const plot_state::Profile_Info_Type& info, std::stri
 // of its last path component, or the whole name without trailing blanks
 // when that component has no "." or only a leading one.
 std::string Code_Stem(std::string_view code);
+
+// The job as it stood before a fit: its tables, background points, vector
+// and peak marks, which restore() gives back when the fit fails.
+struct Saved_Fit_Job {
+  plot_state::Peak_Mark_Table_Type table = plot_state::Peak_Mark_Table;
+  plot_state::Background_Point_List_Type points = plot_state::Background_Point_List;
+  least_squares::LSQ_Parameters_Type vector = Fit_Vector;
+  plot_state::Selected_Peak_List_Type marks = plot_state::Selected_Peak_List;
+  void restore() const;
+};
+// A fit that ended on a chi-square or values that are not finite: the job
+// given back as `saved` holds it, the error box that says so, status 1.
+void Give_Up_Fit(const Saved_Fit_Job& saved, int& status);
 
 // The plot layout after a fit over observed and calculated values between
 // lo and hi (r = hi - lo): the calculation view of profile 1 with its

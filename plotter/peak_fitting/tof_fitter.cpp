@@ -463,10 +463,7 @@ void Fit_TOF_Peaks(ps::Profile_Info_Type& info, ps::Diffraction_Pattern_Type& pa
     status = 1;
     return;
   }
-  const ps::Peak_Mark_Table_Type saved_table = T;
-  const ps::Background_Point_List_Type saved_points = B;
-  const ls::LSQ_Parameters_Type saved_vector = Fit_Vector;
-  const ps::Selected_Peak_List_Type saved_marks = ps::Selected_Peak_List;
+  const Saved_Fit_Job saved;
   Fit_Chi2 = 0;
   C.reached = false;
   C.corr_threshold = 70;
@@ -498,9 +495,7 @@ void Fit_TOF_Peaks(ps::Profile_Info_Type& info, ps::Diffraction_Pattern_Type& pa
   job_lines(listing, pattern, n_act, n_free);
   const std::string refusal = refuse_start(n_act, nb);
   if (!refusal.empty()) {
-    T = saved_table;
-    B = saved_points;
-    Fit_Vector = saved_vector;
+    saved.restore();
     messages::Show_Error(refusal);
     status = 1;
     return;
@@ -533,16 +528,8 @@ void Fit_TOF_Peaks(ps::Profile_Info_Type& info, ps::Diffraction_Pattern_Type& pa
       Fit_Chi2 = Window_Chi2(n_free);
     }
   };
-  auto give_up = [&]() {
-    T = saved_table;
-    B = saved_points;
-    Fit_Vector = saved_vector;
-    ps::Selected_Peak_List = saved_marks;
-    messages::Show_Error("The fit gave a chi-square or values that are not finite numbers: the job is left as it was");
-    status = 1;
-  };
   if (!minimise()) {
-    give_up();
+    Give_Up_Fit(saved, status);
     return;
   }
   settle();
@@ -601,7 +588,7 @@ void Fit_TOF_Peaks(ps::Profile_Info_Type& info, ps::Diffraction_Pattern_Type& pa
       if (cod(i) != 0) ++n_free;
     C.free_params = n_free;
     if (!minimise()) {
-      give_up();
+      Give_Up_Fit(saved, status);
       return;
     }
     settle();

@@ -29,39 +29,13 @@ import sys
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests"))
 import flow  # noqa: E402
 
-TITLE = "Serapont-2006 Version: 0.50-2012"
-# Client pixels of the main window on a screen without a window manager:
-# the Tools menu, its Background and Profile fitting items, and the column
-# of their submenus (rows 22 pixels apart from the item's own row).
-TOOLS, BACKGROUND, FITTING, SUBMENU_X, ROW = (296, 8), (341, 139), (344, 73), 530, 22
+# The main window's menus as the automatic-fit flow clicks them.
+from flow_auto_fit import TITLE, answer_result_box, detect_and_start  # noqa: E402
+
 # Client pixels of dialog 178: the number of cycles, "OK/Start Refinement".
 CYCLES, START = (163, 20), (1102, 739)
 START_TITLE = "Starting parameters for TOF data profile fitting procedure"
 FILES = ["tof_rutile_pf.out", "tof_rutile.pik", "LM_fit.xy", "background.xy", "peak.aps"]
-
-
-def windows(n, what):
-    """Waits until the program shows n windows (the main one, its menus)."""
-    flow.wait_for(what, lambda: len(flow.visible_windows()) == n)
-
-
-def tool(submenu, row):
-    """Tools -> submenu -> its row-th item (0 the first), each menu waited
-    for before it is clicked."""
-    w = flow.find(TITLE)
-    windows(1, "the main window alone")
-    flow.click(w, *TOOLS)
-    windows(2, "the Tools menu")
-    flow.click(w, *submenu)
-    windows(3, "the submenu")
-    flow.click(w, SUBMENU_X, submenu[1] + ROW * row)
-
-
-def take_dialog(title):
-    """The conditions dialog `title` taken as it stands, by Return."""
-    flow.find(title)
-    flow.keys("Return")
-    flow.gone(title)
 
 
 def boxes(transcript):
@@ -83,27 +57,13 @@ def main():
         flow.fail(f"zq2k tof_rutile: status {r.returncode}, no tof_rutile.prf")
     flow.start([program, os.path.join(job, "tof_rutile.prf")], work,
                env={"QUORVANE": os.path.join(work, "install"), "GUIKIT_TRANSCRIPT": transcript}, dirs=["install"])
-    flow.find("Loading preferences file")
-    flow.keys("Return")
-    tool(BACKGROUND, 0)  # Enable
-    tool(BACKGROUND, 2)  # Auto detection
-    take_dialog("Background detect condition")
-    flow.wait_file(os.path.join(job, "background.xy"))
-    tool(BACKGROUND, 1)  # Disabled
-    tool(FITTING, 0)  # Enable
-    tool(FITTING, 2)  # Auto detection
-    take_dialog("Peaks detection condition")
-    tool(FITTING, 6)  # Start/Repeat Refinement
-    d = flow.find(START_TITLE)
-    flow.grab(os.path.join(work, "start_dialog.png"), d)
+    d = detect_and_start(job, START_TITLE, work)
     flow.click(d, *CYCLES)
     flow.keys("ctrl+a")
     flow.type_text("500")
     flow.click(d, *START)
     flow.gone(START_TITLE)
-    box = flow.find("(Information Message|Warning Message|Error Message)", timeout=300)
-    flow.grab(os.path.join(work, "result_box.png"), box)
-    flow.keys("Return")
+    answer_result_box(work)
     flow.wait_for("the result box written down", lambda: len(boxes(transcript)) >= 2, timeout=60)
     flow.find(TITLE)
     flow.keys("alt+f", "x")
