@@ -243,7 +243,7 @@ TOF_Shape TOF_Peak_Shape(float alpha, float beta, float h, float eta) {
   // Samples from 3 FWHM and 8 rise lengths before the centre to 3 FWHM and
   // 8 decay lengths after it; the top and the half-height points refined
   // between the samples that bracket them.
-  constexpr int n = 2000;
+  constexpr int n = 500;
   const float lo = -(3 * h + 8 / alpha), hi = 3 * h + 8 / beta, step = (hi - lo) / n;
   std::vector<float> y(n + 1);
   int best = 0;
