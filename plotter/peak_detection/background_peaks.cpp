@@ -101,9 +101,14 @@ bool write_result_file(const File_Texts& texts, const diffraction_patterns::Diff
   const std::string path = Detection_Files_Folder.empty()
                                ? std::string(texts.name)
                                : (std::filesystem::path(Detection_Files_Folder) / texts.name).string();
+  // Away from the working directory the message names where it was.
+  auto where = [&](const char* text) {
+    return Detection_Files_Folder.empty() ? std::string(text)
+                                          : std::string(runtime::Trim_Right(text)) + " (" + path + ")";
+  };
   Result_File f(path);
   if (!f.open()) {
-    fail(std::string(texts.open_failed) + " (" + path + ")");
+    fail(where(texts.open_failed));
     return false;
   }
   f.line(std::string("! Data file: ") + std::string(pattern.file_name.trimmed()));
@@ -117,7 +122,7 @@ bool write_result_file(const File_Texts& texts, const diffraction_patterns::Diff
     f.line(rec);
   }
   if (!f.commit()) {
-    fail(std::string(runtime::Trim_Right(texts.write_failed)) + " (" + path + ")");
+    fail(where(texts.write_failed));
     return false;
   }
   return true;

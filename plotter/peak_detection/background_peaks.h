@@ -26,7 +26,8 @@ namespace qv::peak_detection {
 // The folder that "background.xy" and "peak.aps" go into: the callers set
 // the folder of the pattern file, so that they lie beside it; blank, the
 // working directory. A file that cannot be written there fails the run
-// with a message that names its path, and an older file stays as it was.
+// with its message, which names the path when a folder is set, and an
+// older file stays as it was.
 inline std::string Detection_Files_Folder;
 
 // Set by a failed run with its message; cleared at the start of each run.
