@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <numeric>
 #include <string>
@@ -97,9 +98,17 @@ constexpr File_Texts Peak_File{
 // The header lines, then one (f15.5) field per column per line.
 bool write_result_file(const File_Texts& texts, const diffraction_patterns::Diffraction_Pattern_Type& pattern,
                        int count, std::initializer_list<const std::vector<float>*> columns) {
-  Result_File f(texts.name);
+  const std::string path = Detection_Files_Folder.empty()
+                               ? std::string(texts.name)
+                               : (std::filesystem::path(Detection_Files_Folder) / texts.name).string();
+  // Away from the working directory the message names where it was.
+  auto where = [&](const char* text) {
+    return Detection_Files_Folder.empty() ? std::string(text)
+                                          : std::string(runtime::Trim_Right(text)) + " (" + path + ")";
+  };
+  Result_File f(path);
   if (!f.open()) {
-    fail(texts.open_failed);
+    fail(where(texts.open_failed));
     return false;
   }
   f.line(std::string("! Data file: ") + std::string(pattern.file_name.trimmed()));
@@ -113,7 +122,7 @@ bool write_result_file(const File_Texts& texts, const diffraction_patterns::Diff
     f.line(rec);
   }
   if (!f.commit()) {
-    fail(texts.write_failed);
+    fail(where(texts.write_failed));
     return false;
   }
   return true;

@@ -8,11 +8,12 @@
 // distances in units of the local peak width, so that the same conditions
 // hold on a pattern of 20 counts or of 20,000 and on fine or coarse steps.
 // Every successful run writes "background.xy" (background mode) or
-// "peak.aps" (peak modes) into the working directory.
+// "peak.aps" (peak modes) into Detection_Files_Folder.
 // Uses: the pattern record, the splines and smoothing of library/math, the
 // detection conditions, the exchange sort of the plotter's point tables,
 // the run time's units and edit formats.
 #pragma once
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -21,6 +22,13 @@
 #include "platform/runtime/fixed_text.h"
 
 namespace qv::peak_detection {
+
+// The folder that "background.xy" and "peak.aps" go into: the callers set
+// the folder of the pattern file, so that they lie beside it; blank, the
+// working directory. A file that cannot be written there fails the run
+// with its message, which names the path when a folder is set, and an
+// older file stays as it was.
+inline std::string Detection_Files_Folder;
 
 // Set by a failed run with its message; cleared at the start of each run.
 inline bool Detection_Error = false;

@@ -2,22 +2,19 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "library/least_squares/lm_fits.h"
-#include "library/least_squares/lm_reports.h"
 #include "library/messages/message_windows.h"
-#include "library/text/value_sigma.h"
 #include "platform/guikit/common_dialogs.h"
 #include "platform/runtime/edit_format.h"
 #include "platform/runtime/units.h"
 #include "library/peaks/cw_peak_shapes.h"
-#include "plotter/peak_detection/counting_noise.h"
 #include "plotter/peak_fitting/brent_root.h"
 #include "plotter/peak_fitting/fit_points.h"
+#include "plotter/peak_fitting/fit_soundness.h"
 #include "plotter/peak_fitting/fit_state.h"
 #include "plotter/peak_fitting/pik_file.h"
 #include "plotter/plot_engine/plot_graph2d.h"
@@ -48,23 +45,6 @@ std::int16_t& cod(int i) { return Fit_Vector.codes[static_cast<std::size_t>(i - 
 float peak_fwhm(int k, int nb) {
   const int b = CW_Globals + nb + 4 * (k - 1);
   return CW_Width_Law(val(b + 1), val(4), val(5), val(6), val(7)) + val(b + 3);
-}
-
-std::string output_code(const ps::Profile_Info_Type& info) {
-  const std::string file(info.profile_file.trimmed());
-  const std::string dir(info.profile_dir.trimmed());
-  if (dir.empty()) return Code_Stem(file);
-  return Code_Stem((std::filesystem::path(dir) / file).string());
-}
-
-std::string vs_text(float value, float sigma) {
-  runtime::Fixed_Text<18> t;
-  text::Value_Sigma_Text(value, sigma, t);
-  return std::string(t.trimmed());
-}
-
-std::string right18(const std::string& s) {
-  return s.size() >= 18 ? s : std::string(18 - s.size(), ' ') + s;
 }
 
 // The listing of the job before the fit.
@@ -121,12 +101,12 @@ void final_report(int n_act) {
   const char* lab[9] = {"Kalph2/Kalph1 ratio: ", "Asymmetry-1(S_L)   : ", "Asymmetry-2(D_L)   : ",
                         "  U-Caglioti       : ", "  V-Caglioti       : ", "  W-Caglioti       : ",
                         "  Z-(Z/cosTheta)   : ", "  Eta0(PV-function): ", "X(Eta=Eta0+X 2Theta: "};
-  for (int i = 1; i <= 9; ++i) line(std::string(lab[i - 1]) + vs_text(val(i), sig(i)));
+  for (int i = 1; i <= 9; ++i) line(std::string(lab[i - 1]) + Value_Sigma(val(i), sig(i)));
   line(" ");
   line("  Background Parameters:");
   line("       2Theta        Background ");
   for (int i = 1; i <= nb; ++i)
-    line(Format_Text("(f14.4,a)", {B.point[static_cast<std::size_t>(i - 1)].x, "   " + vs_text(val(9 + i), sig(9 + i))}));
+    line(Format_Text("(f14.4,a)", {B.point[static_cast<std::size_t>(i - 1)].x, "   " + Value_Sigma(val(9 + i), sig(9 + i))}));
   float big = 0;
   for (int k = 1; k <= n_act; ++k) big = std::max(big, val(9 + nb + 4 * (k - 1) + 2));
   float scale = 1;
@@ -141,117 +121,35 @@ void final_report(int n_act) {
   line("            2Theta         Intensity        Shift-FWHM         Shift-Eta");
   for (int k = 1; k <= n_act; ++k) {
     const int b = 9 + nb + 4 * (k - 1);
-    line(right18(vs_text(val(b + 1), sig(b + 1))) + right18(vs_text(val(b + 2) * scale, sig(b + 2) * scale)) +
-         right18(vs_text(val(b + 3), sig(b + 3))) + right18(vs_text(val(b + 4), sig(b + 4))));
+    line(Right_Adjusted_18(Value_Sigma(val(b + 1), sig(b + 1))) + Right_Adjusted_18(Value_Sigma(val(b + 2) * scale, sig(b + 2) * scale)) +
+         Right_Adjusted_18(Value_Sigma(val(b + 3), sig(b + 3))) + Right_Adjusted_18(Value_Sigma(val(b + 4), sig(b + 4))));
   }
   ps::Peak_Mark_Table.Report_Done = true;
 }
 
-// What the solution holds that no sound fit gives, peak by peak: a
-// negative area, an area, position or width whose standard deviation is
-// larger than the area, than the peak's whole FWHM or than the width, a
-// mixing shift whose deviation exceeds 1 (the whole range of the mixing);
-// and a negative background. One line each; none when the fit is sound.
+// The fitted background and peaks as the soundness checks take them: a
+// peak's width shift judged against its FWHM, its mixing shift against 1.
 std::vector<std::string> unsound_values(int n_act) {
-  const auto& T = ps::Peak_Mark_Table;
   const auto& B = ps::Background_Point_List;
-  const int nb = T.N_Background;
-  std::vector<std::string> out;
-  for (int i = 1; i <= nb; ++i)
-    if (val(9 + i) < 0.0f)
-      out.push_back(Format_Text("(a,f10.4,a)", {" Background point at", B.point[static_cast<std::size_t>(i - 1)].x,
-                                                ": negative background " + vs_text(val(9 + i), sig(9 + i))}));
+  const int nb = ps::Peak_Mark_Table.N_Background;
+  std::vector<Fitted_Background> background;
+  for (int i = 1; i <= nb; ++i) background.push_back({B.point[static_cast<std::size_t>(i - 1)].x, val(9 + i), sig(9 + i)});
+  std::vector<Fitted_Peak> peaks;
   for (int k = 1; k <= n_act; ++k) {
     const int b = 9 + nb + 4 * (k - 1);
-    const float pos = val(b + 1), area = val(b + 2);
     const float fwhm = peak_fwhm(k, nb);
-    std::string why;
-    auto add = [&](const std::string& w) { why += (why.empty() ? "" : "; ") + w; };
-    if (area < 0.0f) add("negative area " + vs_text(area, sig(b + 2)));
-    else if (sig(b + 2) > area) add("area " + vs_text(area, sig(b + 2)) + ", deviation larger than the value");
-    if (sig(b + 1) > std::fabs(fwhm)) add("position deviation " + vs_text(pos, sig(b + 1)) + " wider than the peak");
-    if (!(fwhm > 0.0f)) add("FWHM not positive");
-    else if (sig(b + 3) > fwhm) add("width shift " + vs_text(val(b + 3), sig(b + 3)) + ", deviation larger than the FWHM");
-    if (sig(b + 4) > 1.0f) add("mixing shift " + vs_text(val(b + 4), sig(b + 4)) + ", deviation larger than 1");
-    if (!why.empty()) out.push_back(Format_Text("(a,i4,a,f10.4,a)", {" Peak", k, " at", pos, ": " + why}));
+    peaks.push_back({val(b + 1), sig(b + 1), val(b + 2), sig(b + 2), fwhm,
+                     {{"width shift", val(b + 3), sig(b + 3), fwhm, "the FWHM"},
+                      {"mixing shift", val(b + 4), sig(b + 4), 1.0f, "1"}}});
   }
-  return out;
+  return Unsound_Values(background, peaks);
 }
 
-// Where the residual runs to one side over a wide range: the background or
-// the profile misses the data there, whatever the peaks' values say. The
-// residuals are taken in deviations of the noise: the fit's sigmas scaled
-// by the scatter of the residuals' second differences (which no smooth
-// misfit moves), so that sigmas in other units than the counts' (counts
-// taken for the variances of a pattern in other units) neither hide nor
-// make a run. Their means over windows of ten FWHM of the peaks (the
-// median of the fitted ones, 20 points at least): a stretch of windows
-// whose every mean lies more than one deviation above zero, or below, is
-// reported with its range and its mean. One line per stretch.
-std::vector<std::string> residual_runs(int n_act) {
-  const auto& FP = Fit_Points;
-  const int m = FP.m;
-  std::vector<std::string> out;
-  if (m < 40 || n_act < 1) return out;
-  const int nb = ps::Peak_Mark_Table.N_Background;
-  std::vector<double> z(static_cast<std::size_t>(m));
-  for (int i = 0; i < m; ++i) {
-    const auto k = static_cast<std::size_t>(i);
-    z[k] = (double(FP.Fit_Y[k]) - FP.Fit_Ycalc[k]) / FP.Fit_Sigma[k];
-  }
-  std::vector<double> d;
-  for (int i = 1; i + 1 < m; ++i) {
-    const auto k = static_cast<std::size_t>(i);
-    d.push_back(std::fabs(z[k] - 0.5 * (z[k - 1] + z[k + 1])));
-  }
-  std::nth_element(d.begin(), d.begin() + static_cast<std::ptrdiff_t>(d.size() / 2), d.end());
-  double scale = 1.4826 * d[d.size() / 2] / std::sqrt(1.5);
-  if (!(scale > 0) || !std::isfinite(scale)) scale = 1;
-  for (double& v : z) v /= scale;
+// The FWHM of the active peaks at the vector's values.
+std::vector<float> fitted_widths(int n_act) {
   std::vector<float> widths;
-  for (int k = 1; k <= n_act; ++k) {
-    const float w = peak_fwhm(k, nb);
-    if (w > 0 && std::isfinite(w)) widths.push_back(w);
-  }
-  if (widths.empty()) return out;
-  const float fwhm = peak_detection::Upper_Median(widths);
-  const float step = (FP.Fit_X.back() - FP.Fit_X.front()) / static_cast<float>(m - 1);
-  if (!(step > 0)) return out;
-  const int W = std::min(m, std::max(20, static_cast<int>(std::lround(10.0f * fwhm / step))));
-  std::vector<double> run(static_cast<std::size_t>(m + 1), 0.0);
-  for (int i = 0; i < m; ++i) run[static_cast<std::size_t>(i + 1)] = run[static_cast<std::size_t>(i)] + z[static_cast<std::size_t>(i)];
-  auto mean = [&](int a, int b) { return (run[static_cast<std::size_t>(b)] - run[static_cast<std::size_t>(a)]) / (b - a); };
-  // The stretches of windows on one side, those of one side that overlap
-  // taken as one; each reported over its windows' middle halves, with the
-  // largest of their means. At most five, and how many more.
-  struct Stretch {
-    int lo, hi, side;  // window starts lo .. hi
-    double most;
-  };
-  std::vector<Stretch> found;
-  for (int j = 0; j + W <= m; ++j) {
-    const double v = mean(j, j + W);
-    const int side = v > 1.0 ? 1 : v < -1.0 ? -1 : 0;
-    if (side == 0) continue;
-    if (!found.empty() && found.back().side == side && j <= found.back().hi + W) {
-      found.back().hi = j;
-      found.back().most = std::max(found.back().most, side * v);
-    } else {
-      found.push_back({j, j, side, side * v});
-    }
-  }
-  for (std::size_t k = 0; k < found.size() && k < 5; ++k) {
-    const Stretch& r = found[k];
-    const int from = r.lo + W / 4, to = std::min(m - 1, r.hi + (3 * W) / 4);
-    out.push_back(Format_Text("(a,f10.4,a,f10.4,a,f6.1,a)",
-                              {r.side > 0 ? " The model lies under the data from" : " The model lies over the data from",
-                               FP.Fit_X[static_cast<std::size_t>(from)], " to", FP.Fit_X[static_cast<std::size_t>(to)],
-                               " (means over ten FWHM up to", static_cast<float>(r.side * r.most),
-                               " deviations of the noise)"}));
-  }
-  if (found.size() > 5)
-    out.push_back(Format_Text("(a,i4,a)", {" and", static_cast<int>(found.size() - 5), " more stretches so"}));
-  return out;
+  for (int k = 1; k <= n_act; ++k) widths.push_back(peak_fwhm(k, ps::Peak_Mark_Table.N_Background));
+  return widths;
 }
 
 // A property of the peaks (their FWHM or their mixing) against the
@@ -357,7 +255,7 @@ std::vector<std::string> hold_undetermined_shapes(int n_act, const std::vector<c
       const double to = width.at(s.p);
       if (to > 0 && std::fabs(s.h - to) <= 4 * s.sh) {
         what += Format_Text("(a,f9.5,a)",
-                            {" FWHM held at", static_cast<float>(to), " (its own " + vs_text(s.h, s.sh) + ")"});
+                            {" FWHM held at", static_cast<float>(to), " (its own " + Value_Sigma(s.h, s.sh) + ")"});
         val(b + 3) = static_cast<float>(to) - CW_Width_Law(s.p, val(4), val(5), val(6), val(7));
         sig(b + 3) = 0;
         cod(b + 3) = 0;
@@ -368,7 +266,7 @@ std::vector<std::string> hold_undetermined_shapes(int n_act, const std::vector<c
       if (std::fabs(s.eta - to) <= 4 * s.se) {
         what += std::string(what.empty() ? "" : ",") +
                 Format_Text("(a,f7.4,a)", {" mixing held at", static_cast<float>(to),
-                                           " (its own " + vs_text(s.eta, s.se) + ")"});
+                                           " (its own " + Value_Sigma(s.eta, s.se) + ")"});
         val(b + 4) = static_cast<float>(to) - (val(8) + val(9) * s.p);
         sig(b + 4) = 0;
         cod(b + 4) = 0;
@@ -518,48 +416,23 @@ void peak_profiles(int n_act) {
   Write_Text_File("vodoz_obscalc.xyy", lines);
 }
 
-// Why a job cannot be fitted as it starts, or "" when it can: no
-// observation or no active peak, a peak outside the window or not inside
-// the points of the pattern, a peak whose start has no positive width, a
-// job whose every area is 0, or starts whose peaks give nothing at any
-// observation. Left to the minimiser, each of these ends at once with
-// nothing fitted, and would be reported as a fit.
+// Why a job cannot be fitted as it starts, or "" when it can.
 std::string refuse_start(int n_act) {
-  const auto& T = ps::Peak_Mark_Table;
   const auto& FP = Fit_Points;
-  const int nb = T.N_Background;
-  if (n_act < 1) return "ERROR: No peak has been selected!";
-  if (FP.m < 1)
-    return Format_Text("(a,f10.4,a,f10.4,a)", {"No point of the pattern lies inside the fitting window (", T.Fitting_Range.x_lo,
-                                               " to ", T.Fitting_Range.x_hi, "): the fit is not started"});
-  const float x_first = FP.Fit_X.front(), x_last = FP.Fit_X.back();
+  const int nb = ps::Peak_Mark_Table.N_Background;
   ls::LSQ_Parameters_Type& v = model_vector();
   v.np = Fit_Vector.np;
   std::copy_n(Fit_Vector.values.begin(), v.np, v.values.begin());
-  CW_Profile_Kernel(1, x_first, v, false);
-  bool any_area = false;
-  for (int k = 1; k <= n_act; ++k) {
-    const float pos = val(CW_Globals + nb + 4 * (k - 1) + 1);
-    const float area = val(CW_Globals + nb + 4 * (k - 1) + 2);
-    if (!(pos >= x_first && pos <= x_last))
-      return Format_Text("(a,i4,a,f10.4,a,f10.4,a,f10.4,a)",
-                         {"Peak", k, " at", pos, " lies outside the points of the fitting window (", x_first, " to ",
-                          x_last, "): the fit is not started"});
-    if (!(CW_Peak(k).H > 0))
-      return Format_Text("(a,i4,a,f10.4,a,g12.4,a)",
-                         {"Peak", k, " at", pos, " starts with a FWHM of", CW_Peak(k).H,
-                          ": give it a positive width (Shift FWHM, or U, V, W, Z) before fitting"});
-    if (area != 0) any_area = true;
-  }
-  if (!any_area) return "Every peak starts with an intensity of 0: the fit is not started";
-  float most = 0;
-  for (int i = 1; i <= FP.m; ++i) {
+  if (FP.m >= 1) CW_Profile_Kernel(1, FP.Fit_X.front(), v, false);
+  std::vector<Start_Peak> peaks;
+  for (int k = 1; k <= n_act; ++k)
+    peaks.push_back({val(CW_Globals + nb + 4 * (k - 1) + 1), val(CW_Globals + nb + 4 * (k - 1) + 2), CW_Peak(k).H});
+  auto peaks_at = [&](int i) {
     float peaks_only = 0;
     CW_Profile_Kernel(i, FP.Fit_X[static_cast<std::size_t>(i - 1)], v, false, &peaks_only);
-    most = std::max(most, std::fabs(peaks_only));
-  }
-  if (!(most > 0)) return "The starting peaks give no intensity at any point of the window: the fit is not started";
-  return "";
+    return peaks_only;
+  };
+  return Refuse_Start(peaks, peaks_at, "Shift FWHM, or U, V, W, Z");
 }
 
 }  // namespace
@@ -615,9 +488,7 @@ void Fit_CW_Peaks(ps::Profile_Info_Type& info, ps::Diffraction_Pattern_Type& pat
     return;
   }
   // What a failed fit gives back.
-  const ps::Peak_Mark_Table_Type saved_table = T;
-  const ps::Background_Point_List_Type saved_points = B;
-  const ls::LSQ_Parameters_Type saved_vector = Fit_Vector;
+  const Saved_Fit_Job saved;
 
   Fit_Chi2 = 0;
   C.reached = false;
@@ -626,7 +497,7 @@ void Fit_CW_Peaks(ps::Profile_Info_Type& info, ps::Diffraction_Pattern_Type& pat
   const int n_act = Active_Peak_Count();
   B.point[0].x = T.Fitting_Range.x_lo;
   B.point[static_cast<std::size_t>(nb - 1)].x = T.Fitting_Range.x_hi;
-  const std::string code = output_code(info);
+  const std::string code = Fit_Output_Code(info);
 
   const int np = CW_Globals + nb + 4 * n_act;
   Fit_Vector.np = np;
@@ -661,9 +532,7 @@ void Fit_CW_Peaks(ps::Profile_Info_Type& info, ps::Diffraction_Pattern_Type& pat
 
   std::string refusal = refuse_start(n_act);
   if (!refusal.empty()) {
-    T = saved_table;
-    B = saved_points;
-    Fit_Vector = saved_vector;
+    saved.restore();
     messages::Show_Error(refusal);
     status = 1;
     return;
@@ -696,15 +565,8 @@ void Fit_CW_Peaks(ps::Profile_Info_Type& info, ps::Diffraction_Pattern_Type& pat
     Fit_Chi2 = Window_Chi2(n_free);
     for (int i = 1; i <= np; ++i) sig(i) *= std::sqrt(Fit_Chi2);
   };
-  auto give_up = [&]() {
-    T = saved_table;
-    B = saved_points;
-    Fit_Vector = saved_vector;
-    messages::Show_Error("The fit gave a chi-square or values that are not finite numbers: the job is left as it was");
-    status = 1;
-  };
   if (!minimise()) {
-    give_up();
+    Give_Up_Fit(saved, status);
     return;
   }
   settle();
@@ -766,23 +628,10 @@ void Fit_CW_Peaks(ps::Profile_Info_Type& info, ps::Diffraction_Pattern_Type& pat
   // one side over a wide range, is reported as such, whatever the
   // minimiser's own test said, in the box and in the listing.
   std::vector<std::string> unsound = unsound_values(n_act);
-  for (auto& r : residual_runs(n_act)) unsound.push_back(std::move(r));
+  for (auto& r : Residual_Runs(fitted_widths(n_act))) unsound.push_back(std::move(r));
   std::string held_text;
   for (const auto& h : held) held_text += eol + h;
-  if (unsound.empty()) {
-    messages::Show_Information(m + held_text + eol + Format_Text("(a,f15.5)", {" => Final   Chi2:", Fit_Chi2}));
-  } else {
-    std::string text = "The fit ended, but its result is not sound:";
-    for (const auto& u : unsound) text += eol + u;
-    text += std::string(eol) + " (the minimiser: " + m + ")" + held_text + eol +
-            Format_Text("(a,f15.5)", {" => Final   Chi2:", Fit_Chi2});
-    messages::Show_Warning(text);
-    listing.push_back(" => The fit ended, but its result is not sound:");
-    for (const auto& u : unsound) {
-      listing.push_back(" =>" + u);
-      runtime::Write_Record(6, " =>" + u);
-    }
-  }
+  Show_Fit_Result(m, unsound, held_text, Format_Text("(a,f15.5)", {" => Final   Chi2:", Fit_Chi2}), eol, listing);
   {
     const std::string full(msg.view());
     runtime::Write_Record(6, " => " + full.substr(0, 26));
@@ -795,21 +644,7 @@ void Fit_CW_Peaks(ps::Profile_Info_Type& info, ps::Diffraction_Pattern_Type& pat
   listing.push_back(chi_line);
   listing.push_back(" => Standard deviations are scaled by SQRT(Chi2), Chi2 = weighted sum of squares / (N - P)");
 
-  // The least-squares report goes to a memory unit and then into the listing.
-  int lun = 0;
-  text::Get_Free_Unit(lun);
-  if (FP.m > 0 && n_free > 0 && runtime::Connect_Unit_To_Memory(lun) == runtime::Io_Ok) {
-    ls::Report_LM_Fit(Fit_Chi2, 0.0f, FP.m, FP.Fit_X, FP.Fit_Y, FP.Fit_Ycalc, FP.w, lun, C, Fit_Vector, "LM_fit.xy");
-    const std::string rep = runtime::Memory_Unit_Output(lun);
-    runtime::Close_Unit(lun);
-    std::size_t at = 0;
-    while (at < rep.size()) {
-      const std::size_t e = rep.find('\n', at);
-      listing.push_back(rep.substr(at, e == std::string::npos ? std::string::npos : e - at));
-      if (e == std::string::npos) break;
-      at = e + 1;
-    }
-  }
+  Append_LM_Report(listing, Fit_Output_Path(info, "LM_fit.xy"));
   Write_Text_File(code + "_pf.out", listing);
   if (T.Write_IRF) write_resolution_file(code, n_act);
 

@@ -5,6 +5,9 @@
 #include <cstddef>
 
 #include "library/least_squares/lm_fits.h"
+#include "library/least_squares/lm_reports.h"
+#include "library/text/text_basics.h"
+#include "platform/runtime/units.h"
 #include "library/messages/message_windows.h"
 #include "platform/guikit/common_dialogs.h"
 #include "platform/runtime/edit_format.h"
@@ -105,6 +108,27 @@ float Window_Chi2(int n_free) {
     wssr += r * r;
   }
   return static_cast<float>(wssr / std::max(1, FP.m - n_free));
+}
+
+void Append_LM_Report(std::vector<std::string>& listing, const std::string& fit_file) {
+  const auto& FP = Fit_Points;
+  int lun = 0;
+  text::Get_Free_Unit(lun);
+  if (FP.m < 1 || Fit_Conditions.free_params < 1 || lun <= 0 || runtime::Connect_Unit_To_Memory(lun) != runtime::Io_Ok)
+    return;
+  const int status = least_squares::Report_LM_Fit(Fit_Chi2, 0.0f, FP.m, FP.Fit_X, FP.Fit_Y, FP.Fit_Ycalc, FP.w, lun,
+                                                  Fit_Conditions, Fit_Vector, fit_file);
+  const std::string rep = runtime::Memory_Unit_Output(lun);
+  runtime::Close_Unit(lun);
+  for (std::size_t at = 0; at < rep.size();) {
+    const std::size_t e = rep.find('\n', at);
+    listing.push_back(rep.substr(at, e == std::string::npos ? std::string::npos : e - at));
+    if (e == std::string::npos) break;
+    at = e + 1;
+  }
+  // The listing is in memory: a failed status is the fitted-points file's.
+  if (status != runtime::Io_Ok && status != least_squares::Report_Refused)
+    messages::Show_Error("ERROR writing the file: " + fit_file);
 }
 
 void Minimise_Asking_To_Go_On(const least_squares::LSQ_Model_Function& model, float& chi2,
