@@ -289,9 +289,9 @@ class Detection_Run {
   // readers give the counts themselves when a file has no sigma column:
   // variances that are the observed counts are the counting noise of a
   // pattern in counts, and when the points' own scatter says otherwise (a
-  // pattern in other units: normalised, per second, a ratio) the noise is
-  // the scatter's, the variances g |y| with the gain g measured from the
-  // second differences (and at least g times one count in those units).
+  // pattern in other units, a background taken off, points smoothed or
+  // interpolated) the noise is the scatter's (Measure_Noise). A column of
+  // the file is always taken as it is.
   void take_variances(const diffraction_patterns::Diffraction_Pattern_Type& pattern);
   // The first background points and the widths of the strong tops on the
   // derivative smoothed as asked; then, when the peaks span many points,
@@ -304,23 +304,30 @@ class Detection_Run {
   int peaks_and_background();
   // No background point inside the final peaks' extents, while two remain,
   // but those of the first and the last segment, which bound the window;
-  // then the points the counts call for, and the background under each
-  // peak once more. A peak outside the background points has no background
-  // known under it, and one less than a FWHM inside the first or the last
-  // (a top where the window cuts a flank) cannot be fitted whole: both are
+  // then the points the counts call for; the first or the last moved to the
+  // pattern's end where a peak stands beyond it; and the background under
+  // each peak once more. A peak with no background known under it is
   // dropped.
   void final_background(int& n_peaks);
+  // The noise told again on the residuals of the peaks found, outside their
+  // cores (the counts less the background line and the peaks' modelled
+  // profiles): there a pattern smoothed or interpolated by its program
+  // shows how its points share their counts, which the background's
+  // scatter alone hides (its flat stretches are short beside the peaks).
+  // True, with the variances taken from it and kept for the rest of the
+  // run, when it asks for variances half as large again.
+  bool noise_from_residuals();
 
  private:
   const std::vector<float>* variances() const { return vw_.empty() ? nullptr : &vw_; }
-  // The gain outside 0.5 to 2 rescales the variances; within, the counts
+  // A model that rescales the variances gives them; otherwise the counts
   // are taken as counts.
-  void apply_gain(float g) {
-    if (!Gain_Rescales(g)) {
+  void apply_noise(const Noise_Model& model) {
+    if (!Noise_Rescales(model, observed_)) {
       vw_ = given_;
       return;
     }
-    for (int i = 0; i < N_; ++i) vw_[i] = Counting_Variance(observed_[i], g);
+    for (int i = 0; i < N_; ++i) vw_[i] = model.variance(observed_[i]);
   }
   bool derivatives(int passes);
   // The background points of the segments, off the extents of the peaks
@@ -332,6 +339,7 @@ class Detection_Run {
   std::vector<float> xw_, yw_, observed_, vw_, given_;
   int first_ = 0, N_ = 0;  // the window: N_ points of the pattern from first_
   bool counting_ = false;
+  bool noise_fixed_ = false;  // told on the residuals: not measured again
   int nb_segments_ = 0;
   float segment_ = 0;
   std::vector<float> xg_, yg_, d2_, dy_, d2s_;
@@ -359,6 +367,9 @@ bool Detection_Run::take_window(const diffraction_patterns::Diffraction_Pattern_
   xw_.assign(pattern.x.begin() + first, pattern.x.begin() + last);
   yw_.assign(pattern.y.begin() + first, pattern.y.begin() + last);
   observed_ = yw_;
+  // Values about zero with many below: a background taken off.
+  Detection_Work.values_below_zero =
+      std::count_if(observed_.begin(), observed_.end(), [](float v) { return v < 0.0f; }) * 20 >= N_;
   if (satellites) {
     for (int i = 0; i < N_; ++i) {
       yw_[i] = yw_[i] - pattern.y_calc[first + i] + pattern.y_back[first + i];
@@ -385,10 +396,10 @@ void Detection_Run::take_variances(const diffraction_patterns::Diffraction_Patte
     vw_.assign(pattern.sigma.begin() + first_, pattern.sigma.begin() + last);
     for (float& v : vw_) v = pattern.sigma_is_variance ? std::max(v, 0.0f) : v * v;
     if (!all_finite(vw_)) vw_.clear();
-    counting_ = Variances_Are_Counts(observed_, vw_);
+    counting_ = !pattern.sigma_given && Variances_Are_Counts(observed_, vw_);
     given_ = vw_;
   }
-  if (counting_) apply_gain(Counting_Gain(observed_, {}));
+  if (counting_) apply_noise(Measure_Noise(observed_, {}));
 }
 
 bool Detection_Run::derivatives(int passes) {
@@ -434,9 +445,9 @@ bool Detection_Run::first_background() {
   if (!derivatives(asked) || background(nullptr) < 2) return false;
   // The gain measured again on the points the background kept: on a dense
   // pattern the curvature of the many tops raises it.
-  if (counting_) {
+  if (counting_ && !noise_fixed_) {
     const std::vector<float> before = vw_;
-    apply_gain(Counting_Gain(observed_, Detection_Work.background_use));
+    apply_noise(Measure_Noise(observed_, Detection_Work.background_use));
     if (vw_ != before && background(nullptr) < 2) return false;
   }
   widths();
@@ -474,6 +485,29 @@ int Detection_Run::peaks_and_background() {
   return n_peaks;
 }
 
+bool Detection_Run::noise_from_residuals() {
+  if (!counting_ || noise_fixed_ || model_.size() != xw_.size() || cores_.size() != xw_.size()) return false;
+  Current_Background.make();
+  std::vector<float> r(xw_.size());
+  std::vector<char> use(xw_.size());
+  for (int i = 0; i < N_; ++i) {
+    r[i] = observed_[i] - Current_Background.at(xw_[i]) - model_[i];
+    use[i] = cores_[i] ? 0 : 1;
+  }
+  const Noise_Model model = Measure_Noise(observed_, use, &r);
+  if (!Noise_Rescales(model, observed_)) return false;
+  double now = 0, told = 0;
+  for (int i = 0; i < N_; ++i) {
+    now += vw_.empty() ? std::fabs(observed_[i]) : vw_[i];
+    told += model.variance(observed_[i]);
+  }
+  if (!(told > 1.5 * now)) return false;
+  vw_.resize(static_cast<std::size_t>(N_));
+  for (int i = 0; i < N_; ++i) vw_[i] = model.variance(observed_[i]);
+  noise_fixed_ = true;
+  return true;
+}
+
 void Detection_Run::final_background(int& n_peaks) {
   const std::vector<char>& excluded = Last_Extents;
   Detection_Tables& T = Detection_Work;
@@ -493,14 +527,22 @@ void Detection_Run::final_background(int& n_peaks) {
     keep_background_points(T, keep);
   }
   keep_background_points_that_count(xw_, yw_, variances(), Last_Extents);
+  // A peak whose top stands beyond the first or the last background point,
+  // the pattern ending on its flank, lies inside the pattern all the same:
+  // that point moves to the pattern's end at its own level (the background
+  // held flat beyond it), so that the window holds the peak and the fit
+  // takes it.
+  if (n_peaks > 0 && T.n_background >= 2) {
+    const auto last = static_cast<std::size_t>(T.n_background - 1);
+    if (T.peak_x.front() < T.background_x.front() && T.peak_x.front() > xw_[0]) T.background_x.front() = xw_[0];
+    if (T.peak_x[static_cast<std::size_t>(n_peaks - 1)] > T.background_x[last] &&
+        T.peak_x[static_cast<std::size_t>(n_peaks - 1)] < xw_[N_ - 1])
+      T.background_x[last] = xw_[N_ - 1];
+  }
   if (n_peaks > 0) {
     Current_Background.make();
     Background_At_Peaks(n_peaks, T.n_background);
-    const float x_first = T.background_x.front(), x_last = T.background_x[static_cast<std::size_t>(T.n_background - 1)];
-    keep_peaks_where(n_peaks, [&](int i) {
-      const float p = T.peak_x[static_cast<std::size_t>(i)], w = Local_Width(p);
-      return T.peak_background[static_cast<std::size_t>(i)] >= 0.0f && p - x_first >= w && x_last - p >= w;
-    });
+    keep_peaks_where(n_peaks, [&](int i) { return T.background_known(T.peak_background[static_cast<std::size_t>(i)]); });
   }
 }
 
@@ -531,6 +573,14 @@ void Detect_Background_Peaks(const diffraction_patterns::Diffraction_Pattern_Typ
     return;
   }
   int n_peaks = run.peaks_and_background();
+  if (run.noise_from_residuals()) {
+    if (!run.first_background()) {
+      Detection_Work.clear();
+      fail(Too_Low_Message);
+      return;
+    }
+    n_peaks = run.peaks_and_background();
+  }
   run.final_background(n_peaks);
   const int n_background = Detection_Work.n_background;
 

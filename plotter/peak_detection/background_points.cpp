@@ -308,7 +308,11 @@ void Select_Background_Points(CView xw, CView yw, int N, CView dy, int n, int& c
       height = static_cast<float>(line.a + line.b * (xw(m) - line.xm));
     height = std::clamp(height, y_min, y_max);
     const float sigma = in.variances ? static_cast<float>(std::sqrt(svar / c_kept)) : scatter_of(in, kept);
-    T.background_x.push_back(xw(m));
+    // The first and the last point bound the window, which holds the whole
+    // pattern: they stand at its ends, at the level found (the background
+    // held flat beyond the point where it shows), so that a peak the
+    // pattern cuts on its flank still lies inside.
+    T.background_x.push_back(s == 1 ? xw(1) : s == nb ? xw(N) : xw(m));
     T.background_y.push_back(height);
     T.background_sigma.push_back(sigma);
     ++found;

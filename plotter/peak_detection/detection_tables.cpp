@@ -23,6 +23,7 @@ float Detection_Tables::shapes_at(float x, std::initializer_list<float> but) con
 }
 
 void Detection_Tables::clear() {
+  values_below_zero = false;
   n_background = 0;
   background_x.clear();
   background_y.clear();

@@ -14,6 +14,14 @@ namespace qv::peak_detection {
 // all. Freed at the start of each run and after each peak run; after a
 // background run the background tables stay until the next run.
 struct Detection_Tables {
+  // The window's values reach below zero (a background taken off): a
+  // background line below zero is then the data's own, not a spline gone
+  // astray.
+  bool values_below_zero = false;
+  // Whether a peak's background is known (the peak lies between the
+  // background points: not NaN) and such as the data allow (at or above
+  // zero, or any with values below zero).
+  bool background_known(float b) const { return b == b && (b >= 0.0f || values_below_zero); }
   int n_background = 0;
   std::vector<float> background_x, background_y;  // capacity floor(sqrt(N))
   // The counting noise (standard deviation of one point) of the background

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <numeric>
 #include <vector>
@@ -154,7 +155,7 @@ void Background_At_Peaks(int n_peaks, int n_background) {
   std::vector<float> b2(static_cast<std::size_t>(n_background));
   CView bx(T.background_x.data(), n_background), by(T.background_y.data(), n_background);
   math::Spline_Second_Derivatives_Auto(bx, by, n_background, View(b2));
-  T.peak_background.assign(static_cast<std::size_t>(n_peaks), -1.0f);
+  T.peak_background.assign(static_cast<std::size_t>(n_peaks), std::numeric_limits<float>::quiet_NaN());
   T.peak_sigma.assign(static_cast<std::size_t>(n_peaks), 0.0f);
   T.peak_height.assign(static_cast<std::size_t>(n_peaks), 0.0f);
   for (int i = 0; i < n_peaks; ++i) {
@@ -176,7 +177,7 @@ void Split_Unresolved_Pairs(CView xw, CView yw, int N, int& n_peaks) {
   const int n0 = n_peaks;
   for (int i = 0; i < n0; ++i) {
     const float p = T.peak_x[i], b = T.peak_background[i], s = T.peak_sigma[i];
-    if (b < 0.0f || !(T.peak_height[i] > 10.0f * s)) continue;
+    if (!T.background_known(b) || !(T.peak_height[i] > 10.0f * s)) continue;
     const Half_Height c = half_height_crossings(xw, yw, N, p, b);
     // A top whose height over the background line is well above its
     // height over its local line stands on something broader (a hump the
@@ -217,7 +218,7 @@ void Find_Hidden_Shoulders(CView xw, CView yw, int N, int& n_peaks, const std::v
   const float k_sigma = Detection_Settings.peak_threshold;
   for (int i = 0; i < n0; ++i) {
     const float p = T.peak_x[i], s = T.peak_sigma[i], h = T.peak_height[i];
-    if (T.peak_background[i] < 0.0f || !(s > 0.0f) || !(h > 20.0f * s)) continue;
+    if (!T.background_known(T.peak_background[i]) || !(s > 0.0f) || !(h > 20.0f * s)) continue;
     const auto shape = std::lower_bound(T.shapes.begin(), T.shapes.end(), p,
                                         [](const Detection_Tables::Shape& sh, float v) { return sh.p < v; });
     if (shape == T.shapes.end() || shape->p != p) continue;
@@ -307,7 +308,7 @@ void Find_Hidden_Shoulders(CView xw, CView yw, int N, int& n_peaks, const std::v
     // A shoulder takes 25 or more from the weighted sum of squares (five
     // deviations), stands above the threshold and a tenth of the top at
     // least (a profile's asymmetry is no peak).
-    if (!(best_gain > 25.0 && best_a > k_sigma * s && best_a > 0.1 * h)) continue;
+    if (!(best_gain > 25.0 && best_a > k_sigma * s && best_a > 0.1 * h && best_a <= h / 3)) continue;
     const float* at = std::lower_bound(xw.data(), xw.data() + N, best_q);
     const int j = std::clamp(static_cast<int>(at - xw.data()) + 1, 1, N);
     T.peak_x.push_back(best_q);
@@ -368,7 +369,7 @@ class Strong_Shapes {
     const float k_sigma = Detection_Settings.peak_threshold;
     std::vector<int> by_height;
     for (int k = 0; k < n_peaks; ++k)
-      if (T.peak_background[k] >= 0.0f && raw_height(T, k) > 30.0f * std::max(T.peak_sigma[k], floor_sigma))
+      if (T.background_known(T.peak_background[k]) && raw_height(T, k) > 30.0f * std::max(T.peak_sigma[k], floor_sigma))
         by_height.push_back(k);
     std::stable_sort(by_height.begin(), by_height.end(),
                      [&](int a, int b) { return raw_height(T, a) > raw_height(T, b); });
@@ -496,7 +497,7 @@ class Height_Meter {
     Span span{-1, -1, p - 2.0f * w, p + 2.0f * w};
     higher_.clear();
     auto consider = [&](int k) {
-      if (T.peak_background[k] < 0.0f || !(raw_height(T, k) > raw_height(T, i))) return;
+      if (!T.background_known(T.peak_background[k]) || !(raw_height(T, k) > raw_height(T, i))) return;
       const float d = std::fabs(T.peak_x[k] - p);
       if (d > 0.5f * w) higher_.emplace_back(d, k);
     };
@@ -631,7 +632,7 @@ void Keep_Peaks_Above_Background(CView xw, CView yw, int N, int& n_peaks) {
   std::vector<float> spread(static_cast<std::size_t>(n_peaks), 0.0f);
   std::vector<int> neighbour(static_cast<std::size_t>(n_peaks), -1);
   for (int i = 0; i < n_peaks; ++i) {
-    if (!(T.peak_background[i] >= 0.0f)) continue;
+    if (!T.background_known(T.peak_background[i])) continue;
     const Height_Measure r = meter.measure(i);
     heights[static_cast<std::size_t>(i)] = r.h;
     spread[static_cast<std::size_t>(i)] = std::sqrt(r.factor);
@@ -639,7 +640,7 @@ void Keep_Peaks_Above_Background(CView xw, CView yw, int N, int& n_peaks) {
   }
   std::vector<char> keep(static_cast<std::size_t>(n_peaks), 0);
   for (int i = 0; i < n_peaks; ++i) {
-    if (T.peak_background[i] < 0.0f) continue;
+    if (!T.background_known(T.peak_background[i])) continue;
     const float sigma = std::max(T.peak_sigma[i], floor_sigma);
     // A shoulder never more than what it stands over the background and
     // the tails of the strong tops: a template beside a neighbour's can

@@ -20,11 +20,12 @@ void Find_Peaks_And_Shoulders(lib::Vector_View<const float> xg, lib::Vector_View
                               lib::Vector_View<const float> dy, lib::Vector_View<const float> d2, int n,
                               int& n_peaks, int n_background);
 // The background under each peak from the spline through the background
-// points; -1 for a peak at or left of the first background point, or at or
+// points; NaN for a peak at or left of the first background point, or at or
 // right of the last (no background is known under it), and the noise of
 // the background there.
 void Background_At_Peaks(int n_peaks, int n_background);
-// Drops the peaks with a negative background, and those whose height over
+// Drops the peaks with no background known under them or a negative one
+// (where the values do not reach below zero), and those whose height over
 // their width stands no more than peak_threshold deviations of the
 // background's noise above the background: the height is the amplitude of
 // a pseudo-Voigt (mixing 0.5) of the local FWHM fitted to the window points

@@ -101,7 +101,7 @@ void Measure_Peak_Widths(CView xw, CView yw, int N, int n_peaks) {
   for (int i = 0; i < n_peaks; ++i) {
     const float p = T.peak_x[static_cast<std::size_t>(i)], b = T.peak_background[static_cast<std::size_t>(i)];
     const float s = T.peak_sigma[static_cast<std::size_t>(i)];
-    if (b < 0.0f) continue;
+    if (!T.background_known(b)) continue;
     const Half_Height c = half_height_crossings(xw, yw, N, p, b);
     const float h = c.h;
     if (!(h > 4.0f * s) || !(h > 0.0f)) continue;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "library/least_squares/lsq_types.h"
+#include "plotter/peak_detection/counting_noise.h"
 #include "plotter/plot_state/point_tables.h"
 #include "plotter/plot_state/profile_list.h"
 
@@ -38,11 +39,11 @@ struct Fit_Points_Type {
   std::vector<float> Fit_Background;  // the background under each observation
   std::vector<float> w;               // 1 / variance
   int n_zero_variance = 0;            // points of the window left out: variance <= 0 or not finite
-  // The gain g of the counting variances g |y| taken for a pattern without
-  // sigmas in other units than counts (Select_Fit_Points); 0 when the
-  // variances are the pattern's own or its counts.
-  float noise_gain = 0;
-  int noise_triples = 0;  // the second differences that measured it
+  // The noise taken for a pattern without sigmas whose scatter says its
+  // points are not counts (in other units, a background taken off,
+  // smoothed or interpolated: Select_Fit_Points); of gain and offset 0
+  // when the variances are the pattern's own or its counts.
+  peak_detection::Noise_Model noise;
 };
 inline Fit_Points_Type Fit_Points;
 inline float Fit_Chi2 = 0.0f;
