@@ -13,9 +13,11 @@
 #include "platform/runtime/units.h"
 #include "library/peaks/cw_peak_shapes.h"
 #include "plotter/peak_fitting/brent_root.h"
+#include "plotter/peak_fitting/fit_dialogs.h"
 #include "plotter/peak_fitting/fit_points.h"
 #include "plotter/peak_fitting/fit_soundness.h"
 #include "plotter/peak_fitting/fit_state.h"
+#include "plotter/peak_fitting/model_growth.h"
 #include "plotter/peak_fitting/pik_file.h"
 #include "plotter/plot_engine/plot_graph2d.h"
 #include "plotter/plot_state/configuration.h"
@@ -416,6 +418,214 @@ void peak_profiles(int n_act) {
   Write_Text_File("vodoz_obscalc.xyy", lines);
 }
 
+// The active peaks at the vector's values, in table order.
+std::vector<Growth_Peak> growth_peaks(int n_act) {
+  const int nb = ps::Peak_Mark_Table.N_Background;
+  std::vector<Growth_Peak> out;
+  for (int k = 1; k <= n_act; ++k) {
+    const int b = CW_Globals + nb + 4 * (k - 1);
+    const float p = val(b + 1);
+    out.push_back({p, val(b + 2), sig(b + 2), peak_fwhm(k, nb), val(8) + val(9) * p + val(b + 4)});
+  }
+  return out;
+}
+
+// The job's records in order of position.
+void sort_records_by_position() {
+  auto& T = ps::Peak_Mark_Table;
+  std::stable_sort(T.record.begin(), T.record.begin() + T.count,
+                   [](const ps::Fit_Peak_Record& a, const ps::Fit_Peak_Record& b) { return a.Position < b.Position; });
+}
+
+// Background points added to the job's, each at its place in order, freed.
+bool add_background_points(const std::vector<Model_Addition>& add) {
+  auto& T = ps::Peak_Mark_Table;
+  auto& B = ps::Background_Point_List;
+  bool any = false;
+  for (const Model_Addition& a : add) {
+    const int nb = T.N_Background;
+    if (nb >= Max_File_Background) break;
+    int at = 0;
+    while (at < nb && B.point[static_cast<std::size_t>(at)].x < a.x) ++at;
+    if (at == 0 || at == nb || B.point[static_cast<std::size_t>(at)].x == a.x ||
+        B.point[static_cast<std::size_t>(at - 1)].x == a.x)
+      continue;  // the window's ends stay its ends
+    for (int i = nb; i > at; --i) {
+      B.point[static_cast<std::size_t>(i)] = B.point[static_cast<std::size_t>(i - 1)];
+      T.Background_Flags[static_cast<std::size_t>(i)] = T.Background_Flags[static_cast<std::size_t>(i - 1)];
+    }
+    B.point[static_cast<std::size_t>(at)] = {a.x, a.height};
+    T.Background_Flags[static_cast<std::size_t>(at)] = 1;
+    T.N_Background = nb + 1;
+    B.count = std::max(B.count + 1, T.N_Background);
+    any = true;
+  }
+  return any;
+}
+
+// Where the job's background points lie farther apart than `gap`, points
+// between them (the fit refines their heights).
+bool densify_background(const std::vector<Growth_Peak>& peaks, const Fit_Points_Type& FP, float gap) {
+  const auto& T = ps::Peak_Mark_Table;
+  const auto& B = ps::Background_Point_List;
+  std::vector<float> kx, ky;
+  for (int i = 0; i < T.N_Background; ++i) {
+    kx.push_back(B.point[static_cast<std::size_t>(i)].x);
+    ky.push_back(B.point[static_cast<std::size_t>(i)].y);
+  }
+  return add_background_points(Background_For_Gaps(kx, ky, peaks, FP, gap));
+}
+
+// The kinds of change of the model that the residuals of a fit call for.
+enum class Growth { None, Drop, Peaks, Background };
+
+// What the growth remembers between its steps: the kinds of step that gave
+// nothing, and the places of the peaks it took out (none is added there
+// again: a peak the fit leaves under the noise would come and go).
+struct Growth_Memory {
+  std::vector<Growth> spent;
+  std::vector<float> dropped;
+  std::vector<float> changed;  // where the last step changed the model
+};
+
+// One change of the model that the residuals of the last fit call for, of
+// the first kind in this order not in `spent`: the peaks the data do not
+// show taken out; peaks added where the residual stands out as one;
+// background points added where the line cannot follow the data. The
+// tables take the fitted values and the change.
+Growth grow_model(const std::vector<Growth_Peak>& peaks, const Fit_Points_Type& FP, Growth_Memory& memory) {
+  auto& T = ps::Peak_Mark_Table;
+  const std::vector<Growth>& spent = memory.spent;
+  memory.changed.clear();
+  auto unspent = [&](Growth g) { return std::find(spent.begin(), spent.end(), g) == spent.end(); };
+  const std::vector<int> drop = unspent(Growth::Drop) ? Peaks_Not_Shown(peaks, FP) : std::vector<int>{};
+  if (!drop.empty() && drop.size() < peaks.size()) {
+    copy_back();
+    // The active records in table order are the peaks in vector order.
+    std::vector<char> gone(static_cast<std::size_t>(T.count), 0);
+    int k = 0;
+    for (int j = 0; j < T.count; ++j) {
+      if (T.record[static_cast<std::size_t>(j)].Active == 0) continue;
+      if (std::find(drop.begin(), drop.end(), k) != drop.end()) {
+        gone[static_cast<std::size_t>(j)] = 1;
+        memory.dropped.push_back(peaks[static_cast<std::size_t>(k)].position);
+        memory.changed.push_back(peaks[static_cast<std::size_t>(k)].position);
+      }
+      ++k;
+    }
+    int kept = 0;
+    for (int j = 0; j < T.count; ++j)
+      if (!gone[static_cast<std::size_t>(j)]) T.record[static_cast<std::size_t>(kept++)] = T.record[static_cast<std::size_t>(j)];
+    T.count = kept;
+    return Growth::Drop;
+  }
+  const int room = ps::Max_Table_Points - T.count;
+  const std::vector<Model_Addition> add = unspent(Growth::Peaks) ? Peaks_In_Residual(peaks, FP, std::min(room, 40), memory.dropped)
+                                                                 : std::vector<Model_Addition>{};
+  if (!add.empty()) {
+    copy_back();
+    const auto& g = T.Profile_Globals;
+    for (const Model_Addition& a : add) {
+      ps::Fit_Peak_Record r;
+      r.Position = a.x;
+      r.Intensity = a.height * a.fwhm * 1.3176317f;  // the area of a pseudo-Voigt of mixing 0.5
+      r.Shift_Width = a.fwhm - CW_Width_Law(a.x, g[0], g[1], g[2], g[3]);
+      r.Shift_Eta = 0.5f - (g[4] + g[5] * a.x);
+      r.Active = 1;
+      r.Flags = {1, 1, 1, 1, 0, 0};
+      r.width = a.fwhm;
+      r.start_is_area = true;
+      T.record[static_cast<std::size_t>(T.count++)] = r;
+      memory.changed.push_back(a.x);
+    }
+    sort_records_by_position();
+    return Growth::Peaks;
+  }
+  if (!unspent(Growth::Background)) return Growth::None;
+  std::vector<float> kx;
+  for (int i = 0; i < T.N_Background; ++i) kx.push_back(ps::Background_Point_List.point[static_cast<std::size_t>(i)].x);
+  const std::vector<Model_Addition> knots = Background_In_Residual(kx, peaks, FP);
+  if (knots.empty()) return Growth::None;
+  copy_back();
+  for (const Model_Addition& a : knots) memory.changed.push_back(a.x);
+  return add_background_points(knots) ? Growth::Background : Growth::None;
+}
+
+// What a step of the growth gives back when it does not lower the sum of
+// squares: the job, its points' model and the fit's results.
+struct Growth_Snapshot {
+  ps::Peak_Mark_Table_Type table;
+  ps::Background_Point_List_Type points;
+  ls::LSQ_Parameters_Type vector;
+  std::vector<float> ycalc, background;
+  float chi2 = 0;
+  bool reached = false;
+  ls::LSQ_Message msg;
+};
+
+// The entries of the vector that a step of the growth refines: those of
+// the peaks and background points within ten FWHM of the places it changed
+// (the others held: the model changed there), and the globals as the job
+// has them; 0 when a place has no peak width near it, for all.
+std::vector<std::int16_t> codes_near(const std::vector<float>& places, const std::vector<Growth_Peak>& peaks) {
+  const auto& T = ps::Peak_Mark_Table;
+  const auto& B = ps::Background_Point_List;
+  const int nb = T.N_Background;
+  std::vector<std::int16_t> codes(Fit_Vector.codes.begin(), Fit_Vector.codes.begin() + Fit_Vector.np);
+  std::vector<std::pair<float, float>> spans;
+  for (float x : places) {
+    const float w = Width_Near(peaks, x);
+    if (!(w > 0)) return codes;
+    spans.emplace_back(x - 10 * w, x + 10 * w);
+  }
+  auto meets = [&](float a, float b) {
+    for (const auto& [lo, hi] : spans)
+      if (b >= lo && a <= hi) return true;
+    return false;
+  };
+  // A background point refines when the line it carries (from the point
+  // before it to the one after) meets a changed stretch.
+  for (int i = 1; i <= nb; ++i) {
+    const float prev = B.point[static_cast<std::size_t>(std::max(i - 2, 0))].x;
+    const float next = B.point[static_cast<std::size_t>(std::min(i, nb - 1))].x;
+    if (!meets(prev, next)) codes[static_cast<std::size_t>(CW_Globals + i - 1)] = 0;
+  }
+  for (std::size_t k = 0; k < peaks.size(); ++k)
+    if (!meets(peaks[k].position, peaks[k].position))
+      for (int q = 0; q < 4; ++q) codes[static_cast<std::size_t>(CW_Globals + nb + 4 * static_cast<int>(k) + q)] = 0;
+  return codes;
+}
+
+// The minimisation of a step of the growth: as many evaluations as the job
+// asks, without asking to go on.
+bool minimise_quietly(const ls::LSQ_Model_Function& model, ls::LSQ_Message& msg,
+                      const std::vector<std::int16_t>* local = nullptr) {
+  auto& C = Fit_Conditions;
+  C.reached = false;
+  std::vector<std::int16_t> codes;
+  const int free_params = C.free_params;
+  if (local) {
+    codes.assign(Fit_Vector.codes.begin(), Fit_Vector.codes.begin() + Fit_Vector.np);
+    std::copy(local->begin(), local->end(), Fit_Vector.codes.begin());
+    C.free_params = static_cast<int>(std::count_if(local->begin(), local->end(), [](std::int16_t c) { return c != 0; }));
+  }
+  // A step of the growth needs no more than a hundred evaluations: the last
+  // fit refines the whole model with the job's.
+  const int cycles = C.cycles;
+  C.cycles = std::min(cycles, 100);
+  CW_Direct_Start(Fit_Vector);
+  ls::LM_Der(model, Fit_Points.m, C, Fit_Vector, Fit_Chi2, true, msg);
+  CW_Direct_End(Fit_Vector);
+  C.cycles = cycles;
+  if (local) {
+    std::copy(codes.begin(), codes.end(), Fit_Vector.codes.begin());
+    C.free_params = free_params;
+  }
+  bool finite = std::isfinite(Fit_Chi2);
+  for (int i = 1; i <= Fit_Vector.np && finite; ++i) finite = std::isfinite(val(i)) && std::isfinite(sig(i));
+  return finite;
+}
+
 // Why a job cannot be fitted as it starts, or "" when it can.
 std::string refuse_start(int n_act) {
   const auto& FP = Fit_Points;
@@ -477,11 +687,15 @@ void Model_CW_Peaks(int m, int n, lib::Vector_View<const float> x, lib::Vector_V
 void Fit_CW_Peaks(ps::Profile_Info_Type& info, ps::Diffraction_Pattern_Type& pattern, int& status) {
   const bool from_estimates = Shapes_From_Estimates;
   Shapes_From_Estimates = false;
+  // A job of the automatic detection (not one of marks the user set) has
+  // its model grown from its residuals; the flag is the fit's to take.
+  const bool detected = from_estimates && ps::Peak_Mark_Table.Peaks_Just_Detected;
+  ps::Peak_Mark_Table.Peaks_Just_Detected = false;
   status = 0;
   auto& T = ps::Peak_Mark_Table;
   auto& B = ps::Background_Point_List;
   auto& C = Fit_Conditions;
-  const int nb = std::clamp(T.N_Background, 0, Max_File_Background);
+  int nb = std::clamp(T.N_Background, 0, Max_File_Background);
   if (nb < 2 || B.count < nb) {
     messages::Show_Error("ERROR: The background line is not yet selected!");
     status = 1;
@@ -494,28 +708,34 @@ void Fit_CW_Peaks(ps::Profile_Info_Type& info, ps::Diffraction_Pattern_Type& pat
   C.reached = false;
   C.corr_threshold = 70;
   C.tolerance = 1e-5f;
-  const int n_act = Active_Peak_Count();
+  int n_act = Active_Peak_Count();
   B.point[0].x = T.Fitting_Range.x_lo;
   B.point[static_cast<std::size_t>(nb - 1)].x = T.Fitting_Range.x_hi;
   const std::string code = Fit_Output_Code(info);
 
-  const int np = CW_Globals + nb + 4 * n_act;
+  int np = CW_Globals + nb + 4 * n_act;
   Fit_Vector.np = np;
-  if (T.Pik_Inst == 0 || T.Pik_Inst == 2) {
-    val(1) = 0;
-    cod(1) = 0;
-  }
   int n_free = 0;
-  for (int i = 1; i <= np; ++i)
-    if (cod(i) != 0) ++n_free;
-  C.free_params = n_free;
-  T.Asym_On = val(2) + val(3) >= 1e-5f;
-  if (val(3) <= 1e-5f) {
-    T.No_DL = true;
-    val(3) = 0;
-  } else {
-    T.No_DL = false;
-  }
+  // What the job's switches make of the vector: no K-alpha2 ratio without
+  // a K-alpha2, the asymmetry on when it is given; and the free count.
+  auto job_vector = [&]() {
+    if (T.Pik_Inst == 0 || T.Pik_Inst == 2) {
+      val(1) = 0;
+      cod(1) = 0;
+    }
+    n_free = 0;
+    for (int i = 1; i <= np; ++i)
+      if (cod(i) != 0) ++n_free;
+    C.free_params = n_free;
+    T.Asym_On = val(2) + val(3) >= 1e-5f;
+    if (val(3) <= 1e-5f) {
+      T.No_DL = true;
+      val(3) = 0;
+    } else {
+      T.No_DL = false;
+    }
+  };
+  job_vector();
 
   // The observations, the stretch of each peak (3 FWHM either side at its
   // start values) kept out of the scatter that measures a gain.
@@ -565,11 +785,87 @@ void Fit_CW_Peaks(ps::Profile_Info_Type& info, ps::Diffraction_Pattern_Type& pat
     Fit_Chi2 = Window_Chi2(n_free);
     for (int i = 1; i <= np; ++i) sig(i) *= std::sqrt(Fit_Chi2);
   };
-  if (!minimise()) {
-    Give_Up_Fit(saved, status);
-    return;
+  // The vector again from the tables, after the growth changed them.
+  auto rebuild = [&]() {
+    Fill_CW_Fit_Vector();
+    nb = T.N_Background;
+    n_act = Active_Peak_Count();
+    np = Fit_Vector.np;
+    job_vector();
+  };
+  // The job and the fit as they were before a step of the growth.
+  auto take_back = [&](const Growth_Snapshot& before) {
+    T = before.table;
+    B = before.points;
+    rebuild();
+    Fit_Vector = before.vector;
+    FP.Fit_Ycalc = before.ycalc;
+    FP.Fit_Background = before.background;
+    Fit_Chi2 = before.chi2;
+    C.reached = before.reached;
+    msg = before.msg;
+  };
+  // A job of the automatic detection: its background line no coarser than
+  // a sixteenth of the window, its model then grown from its residuals,
+  // each change fitted without asking; the last fit asks.
+  if (detected) {
+    if (densify_background(growth_peaks(n_act), FP, (T.Fitting_Range.x_hi - T.Fitting_Range.x_lo) / 16))
+      rebuild();
+    if (!minimise_quietly(model, msg)) {
+      Give_Up_Fit(saved, status);
+      return;
+    }
+    settle();
+    // A step that adds to the model is kept when it lowers the weighted sum
+    // of squares by more than ln m for each parameter it adds (the Bayesian
+    // information criterion: a parameter pays its way), else taken back,
+    // and that kind of step is not tried again until another changes the
+    // model; taking out the peaks the data do not show is always kept. Each
+    // step refines the entries near what it changed.
+    Growth_Memory memory;
+    std::vector<Growth>& spent = memory.spent;
+    bool grown = false;
+    for (int round = 0; round < 30; ++round) {
+      Growth_Snapshot before{T, B, Fit_Vector, FP.Fit_Ycalc, FP.Fit_Background, Fit_Chi2, C.reached, msg};
+      const Growth step = grow_model(growth_peaks(n_act), FP, memory);
+      if (step == Growth::None) break;
+      rebuild();
+      // A step whose fit does not end on finite numbers is taken back.
+      const std::vector<std::int16_t> local = codes_near(memory.changed, growth_peaks(n_act));
+      const bool finite = minimise_quietly(model, msg, &local);
+      if (finite) settle();
+      double old_wssr = 0, new_wssr = finite ? 0 : INFINITY;
+      for (int i = 0; i < FP.m; ++i) {
+        const auto k = static_cast<std::size_t>(i);
+        old_wssr += std::pow(double(FP.Fit_Y[k]) - before.ycalc[k], 2) * FP.w[k];
+        if (finite) new_wssr += std::pow(double(FP.Fit_Y[k]) - FP.Fit_Ycalc[k], 2) * FP.w[k];
+      }
+      const double per = std::log(double(FP.m));
+      const bool kept = finite && (step == Growth::Drop || new_wssr < old_wssr - per * (np - before.vector.np));
+      if (!kept) {
+        take_back(before);
+        spent.push_back(step);
+      } else {
+        spent.clear();  // the model changed: every kind may be tried again
+        grown = true;
+      }
+    }
+    // The steps refined the model near their changes: the whole of it is
+    // refined once more.
+    if (grown || !C.reached) {
+      if (!minimise()) {
+        Give_Up_Fit(saved, status);
+        return;
+      }
+      settle();
+    }
+  } else {
+    if (!minimise()) {
+      Give_Up_Fit(saved, status);
+      return;
+    }
+    settle();
   }
-  settle();
   // A job started from the marks' estimates: the widths and mixings that
   // the data do not fix held at those of the well-determined peaks, and the
   // fit made again. A held peak whose area then stands less than four of its
@@ -619,6 +915,20 @@ void Fit_CW_Peaks(ps::Profile_Info_Type& info, ps::Diffraction_Pattern_Type& pat
     if (!held.empty()) {
       listing.push_back("");
       for (const auto& h : held) listing.push_back(" =>" + h);
+    }
+    // A peak that the last fits leave under the noise is taken out, and the
+    // fit made again.
+    for (int round = 0; round < 4 && detected; ++round) {
+      Growth_Memory memory;
+      memory.spent = {Growth::Peaks, Growth::Background};
+      Growth_Snapshot before{T, B, Fit_Vector, FP.Fit_Ycalc, FP.Fit_Background, Fit_Chi2, C.reached, msg};
+      if (grow_model(growth_peaks(n_act), FP, memory) != Growth::Drop) break;
+      rebuild();
+      if (!minimise_quietly(model, msg)) {
+        take_back(before);
+        break;
+      }
+      settle();
     }
   }
 
