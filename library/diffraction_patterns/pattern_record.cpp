@@ -49,6 +49,7 @@ void Allocate_Pattern_Arrays(Diffraction_Pattern_Type& p, std::optional<int> npt
     p.has_x = true;
     p.sigma.assign(size, 0.0f);
     p.has_sigma = true;
+    p.sigma_given = false;
     p.status.assign(size, 1);
     p.has_status = true;
     p.n_contrib.assign(size, 0);

@@ -57,6 +57,10 @@ struct Diffraction_Pattern_Type {
   bool has_y_back = false;
   bool has_sigma = false;
   bool has_status = false;
+  // The sigmas are the file's own, from a column of it, not the counts that
+  // a reader gives a file without one (the plotter then tells the noise
+  // from the points' scatter). Cleared by Allocate_Pattern_Arrays.
+  bool sigma_given = false;
   // lambda1 (or Dtt1 for time of flight), lambda2 (or Dtt2), the ratio
   // lambda2/lambda1, K-beta; element 5 unused by the module.
   std::array<float, 5> wave{};

@@ -342,6 +342,8 @@ void Read_Pattern_XYSigma(int unit, Diffraction_Pattern_Type& p, bool pair_distr
   p.step = n >= 2 ? spacing_sum / static_cast<float>(n - 1) : 0.0f;
   if (variance_sum < 1e-6 && n >= 1)
     for (int i = 0; i < n; ++i) p.sigma[static_cast<std::size_t>(i)] = std::fabs(p.y[static_cast<std::size_t>(i)]);
+  else
+    p.sigma_given = n >= 1;
 
   if (!pair_distribution && resamples(inter.interpol) && n >= 2) {
     // A spline through the points needs them in increasing order.

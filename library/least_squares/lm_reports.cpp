@@ -37,9 +37,9 @@ void write_lm_listing(runtime::Record_Writer& out, float chi2, const LSQ_Control
 // LM_fit.xy, written under a name of its own and renamed over the old file
 // when every line is out, so that a failed write leaves the old file as it
 // was.
-int write_fit_file(int m, lib::Vector_View<const float> x, lib::Vector_View<const float> yobs,
+int write_fit_file(std::string_view path, int m, lib::Vector_View<const float> x, lib::Vector_View<const float> yobs,
                    lib::Vector_View<const float> ycalc, lib::Vector_View<const float> w) {
-  const std::string target = "LM_fit.xy";
+  const std::string target = path.empty() ? std::string("LM_fit.xy") : std::string(path);
   int unit = -1;
   text::Get_Free_Unit(unit);
   if (unit < 0) return runtime::Io_Bad_Unit;
@@ -97,7 +97,7 @@ int Report_LM_Fit(float chi2, float f_lambda, int m, lib::Vector_View<const floa
   lm_correlations(n);
   write_lm_listing(out, chi2, control, params);
   if (write_file) {
-    const int s = write_fit_file(m, x, yobs, ycalc, w);
+    const int s = write_fit_file(*write_file, m, x, yobs, ycalc, w);
     if (out.status == runtime::Io_Ok) out.status = s;
   }
   return out.status;

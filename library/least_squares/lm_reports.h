@@ -27,9 +27,10 @@ namespace qv::least_squares {
 // yobs; written as 0 with the line " => R-factors undefined: sum of
 // observed values is zero" when that sum is 0), the F-Lambda line, the
 // correlations above control.corr_threshold, the list of refined parameters
-// and chi2. With write_file present (its text is not used) the points also
-// go to "LM_fit.xy" in the working directory, written under another name
-// and renamed over it when complete; Sigma is sqrt(1/w), 0 for w <= 0.
+// and chi2. With write_file present the points also go to the file it
+// names ("LM_fit.xy" in the working directory when it is empty), written
+// under another name beside it and renamed over it when complete; Sigma is
+// sqrt(1/w), 0 for w <= 0.
 int Report_LM_Fit(float chi2, float f_lambda, int m, lib::Vector_View<const float> x,
                   lib::Vector_View<const float> yobs, lib::Vector_View<const float> ycalc,
                   lib::Vector_View<const float> w, int lun, const LSQ_Control_Type& control,

@@ -76,12 +76,19 @@ bool conditions_dialog(bool background) {
   return ok;
 }
 
-// The detection on the first profile over the plot window; on success the
-// peaks replace the selected peaks. False with the message on failure.
-bool detect_peaks(const char* mode, std::string& message) {
+// The detection on the first profile over the plot window, its file
+// ("background.xy" or "peak.aps") beside the profile's file.
+void run_detection(const char* mode, pd::Detection_Result& r) {
   pd::Detection_Error = false;
-  pd::Detection_Result r;
+  pd::Detection_Files_Folder = std::string(ps::Profile_Info(1).profile_dir.trimmed());
   pd::Detect_Background_Peaks(ps::Profile_Pattern.read(1), ps::Plot_Limits.x_min, ps::Plot_Limits.x_max, mode, r);
+}
+
+// The detection of peaks; on success they replace the selected peaks.
+// False with the message on failure.
+bool detect_peaks(const char* mode, std::string& message) {
+  pd::Detection_Result r;
+  run_detection(mode, r);
   if (pd::Detection_Error) {
     message = std::string(pd::Detection_Message.trimmed());
     return false;
@@ -133,9 +140,8 @@ void Detect_Background_Dialog(bool& error, std::string& message) {
     message = "Cancelled";
     return;
   }
-  pd::Detection_Error = false;
   pd::Detection_Result r;
-  pd::Detect_Background_Peaks(ps::Profile_Pattern.read(1), ps::Plot_Limits.x_min, ps::Plot_Limits.x_max, "background", r);
+  run_detection("background", r);
   if (pd::Detection_Error) {
     message = std::string(pd::Detection_Message.trimmed());
     return;

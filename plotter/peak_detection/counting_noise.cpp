@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdlib>
 
 namespace qv::peak_detection {
 
@@ -20,48 +21,288 @@ bool Variances_Are_Counts(const std::vector<float>& y, const std::vector<float>&
   return true;
 }
 
-float Counting_Gain(const std::vector<float>& y, const std::vector<char>& use, int* triples,
-                    const std::vector<float>* values) {
-  if (triples) *triples = 0;
-  const std::size_t N = y.size();
-  const bool all = use.size() < N;
-  const std::vector<float>& v = values && values->size() == N ? *values : y;
-  std::vector<float> z;
-  for (std::size_t i = 1; i + 1 < N; ++i) {
-    if (!all && !(use[i - 1] && use[i] && use[i + 1])) continue;
-    const float m = (y[i - 1] + y[i] + y[i + 1]) / 3.0f;
-    if (!(m > 0.0f) || !std::isfinite(m)) continue;
-    const float d = v[i] - 0.5f * (v[i - 1] + v[i + 1]);
-    if (!std::isfinite(d)) continue;
-    z.push_back(std::fabs(d) / std::sqrt(1.5f * m));
-  }
-  if (z.size() < 10) return 0.0f;
-  // The robust deviation of z, from the median of |z| without the values
-  // beyond 3.5 of it, until it stays.
-  float s = 1.4826f * Upper_Median(z);
+namespace {
+
+// Values |z| cut at 3.5 robust deviations: the deviation from the median of
+// |z| without the values beyond 3.5 of it, until it stays; the mean square
+// of those within it, over 0.99389 (a normal variable so cut keeps 0.99389
+// of its variance); how many; and which. Three times as many values tell
+// the mean square as tell the median to the same precision.
+struct Trimmed {
+  float s = 0;
+  double mean_square = 0;
+  int n = 0;
+  std::vector<char> kept;
+};
+Trimmed trimmed(const std::vector<float>& z) {
+  Trimmed t;
+  t.s = 1.4826f * Upper_Median(z);
   std::vector<float> kept;
-  for (int round = 0; round < 20 && s > 0.0f; ++round) {
+  for (int round = 0; round < 20 && t.s > 0.0f; ++round) {
     kept.clear();
     for (float a : z)
-      if (a <= 3.5f * s) kept.push_back(a);
-    const float t = 1.4826f * Upper_Median(kept);
-    if (std::fabs(t - s) <= 1e-4f * s) break;
-    s = t;
+      if (a <= 3.5f * t.s) kept.push_back(a);
+    const float u = 1.4826f * Upper_Median(kept);
+    if (std::fabs(u - t.s) <= 1e-4f * t.s) break;
+    t.s = u;
   }
-  if (!(s > 0.0f)) return 0.0f;
-  // The mean square of the values within 3.5 deviations: a normal variable
-  // so cut keeps 0.99389 of its variance. Three times as many triples tell
-  // it as tell the median to the same precision.
+  if (!(t.s > 0.0f)) return t;
   double sum = 0;
-  std::size_t n = 0;
-  for (float a : z)
-    if (a <= 3.5f * s) {
-      sum += double(a) * a;
-      ++n;
+  t.kept.assign(z.size(), 0);
+  for (std::size_t i = 0; i < z.size(); ++i)
+    if (z[i] <= 3.5f * t.s) {
+      sum += double(z[i]) * z[i];
+      ++t.n;
+      t.kept[i] = 1;
     }
-  if (triples) *triples = static_cast<int>(n);
-  if (n < 10) return s * s;
-  return static_cast<float>(sum / static_cast<double>(n) / 0.99389);
+  t.mean_square = t.n > 0 ? sum / t.n / 0.99389 : 0.0;
+  return t;
+}
+
+// The second differences D = Y(j) - (Y(j-1) + Y(j+1))/2 of the means Y of
+// B points of the values, the means taken every `every` points from
+// `phase` on (every = B: side by side), each of points all flagged in `use`
+// (or any when it is empty) and finite; with the mean level m of the y of
+// the three means.
+struct Difference {
+  float m = 0, d = 0;
+};
+std::vector<Difference> differences(const std::vector<float>& y, const std::vector<float>& v,
+                                    const std::vector<char>& use, int B, int every, int phase) {
+  const std::size_t N = y.size();
+  const bool all = use.size() < N;
+  struct Mean {
+    float y = 0, v = 0;
+    bool ok = false;
+  };
+  std::vector<Mean> means;
+  for (std::size_t at = static_cast<std::size_t>(phase); at + static_cast<std::size_t>(B) <= N;
+       at += static_cast<std::size_t>(every)) {
+    Mean mean;
+    mean.ok = true;
+    double sy = 0, sv = 0;
+    for (std::size_t i = at; i < at + static_cast<std::size_t>(B) && mean.ok; ++i) {
+      mean.ok = (all || use[i]) && std::isfinite(y[i]) && std::isfinite(v[i]);
+      sy += y[i];
+      sv += v[i];
+    }
+    mean.y = static_cast<float>(sy / B);
+    mean.v = static_cast<float>(sv / B);
+    means.push_back(mean);
+  }
+  std::vector<Difference> out;
+  for (std::size_t j = 1; j + 1 < means.size(); ++j) {
+    if (!(means[j - 1].ok && means[j].ok && means[j + 1].ok)) continue;
+    const float m = (means[j - 1].y + means[j].y + means[j + 1].y) / 3.0f;
+    const float d = means[j].v - 0.5f * (means[j - 1].v + means[j + 1].v);
+    if (std::isfinite(m) && std::isfinite(d)) out.push_back({m, d});
+  }
+  return out;
+}
+
+// The gain of the counting form, variance g m, from differences of single
+// points: the mean square of z = d / sqrt(1.5 m) over the positive levels,
+// cut at 3.5 robust deviations. 0 when fewer than 10 tell it.
+float gain_of(const std::vector<Difference>& ds, int* triples) {
+  if (triples) *triples = 0;
+  std::vector<float> z;
+  for (const Difference& t : ds)
+    if (t.m > 0.0f) z.push_back(std::fabs(t.d) / std::sqrt(1.5f * t.m));
+  if (z.size() < 10) return 0.0f;
+  const Trimmed t = trimmed(z);
+  if (!(t.s > 0.0f)) return 0.0f;
+  if (triples) *triples = t.n;
+  if (t.n < 10) return t.s * t.s;
+  return static_cast<float>(t.mean_square);
+}
+
+// a and g of the variance a + g max(m, 0) of single points from their
+// differences (variance 1.5 (a + g m)): the weighted least squares of d^2
+// / 1.5 on 1 and max(m, 0), the weights those of a chi-square variable of
+// that variance, without the differences beyond 3.5 robust deviations of
+// the model, until they stay; a or g held at 0 when it comes out negative.
+// Started from the variances of the levels' lower three quarters (the
+// highest hold the peaks' tops): those of the lowest and the third
+// quarter, by their median |d|.
+void offset_and_gain(const std::vector<Difference>& ds, float& a, float& g, int& triples) {
+  a = g = 0.0f;
+  triples = 0;
+  if (ds.size() < 40) return;
+  std::vector<Difference> by_level = ds;
+  std::sort(by_level.begin(), by_level.end(), [](const Difference& p, const Difference& q) { return p.m < q.m; });
+  const std::size_t q = by_level.size() / 4;
+  auto quarter = [&](std::size_t k, float& level, float& var) {
+    std::vector<float> m, d;
+    for (std::size_t i = k * q; i < (k + 1) * q; ++i) {
+      m.push_back(std::max(by_level[i].m, 0.0f));
+      d.push_back(std::fabs(by_level[i].d));
+    }
+    level = Upper_Median(m);
+    const float s = 1.4826f * Upper_Median(d);
+    var = s * s / 1.5f;
+  };
+  float l0 = 0, v0 = 0, l2 = 0, v2 = 0;
+  quarter(0, l0, v0);
+  quarter(2, l2, v2);
+  double A = v0, G = 0;
+  if (l2 > l0) {
+    G = std::max(0.0, double(v2 - v0) / (l2 - l0));
+    A = std::max(0.0, v0 - G * l0);
+  }
+  if (!(A + G > 0)) return;
+  std::vector<float> z(ds.size());
+  for (int round = 0; round < 30; ++round) {
+    for (std::size_t i = 0; i < ds.size(); ++i) {
+      const double V = std::max(A + G * std::max(ds[i].m, 0.0f), 1e-30);
+      z[i] = static_cast<float>(std::fabs(ds[i].d) / std::sqrt(1.5 * V));
+    }
+    const Trimmed t = trimmed(z);
+    if (t.n < 10) return;
+    double s11 = 0, s12 = 0, s22 = 0, r1 = 0, r2 = 0;
+    for (std::size_t i = 0; i < ds.size(); ++i) {
+      if (!t.kept[i]) continue;
+      const double m = std::max(ds[i].m, 0.0f), V = std::max(A + G * m, 1e-30), w = 1.0 / (V * V);
+      const double target = double(ds[i].d) * ds[i].d / 1.5;
+      s11 += w, s12 += w * m, s22 += w * m * m, r1 += w * target, r2 += w * m * target;
+    }
+    const double det = s11 * s22 - s12 * s12;
+    double nA = det > 0 ? (r1 * s22 - r2 * s12) / det : r1 / s11;
+    double nG = det > 0 ? (s11 * r2 - s12 * r1) / det : 0.0;
+    if (nA < 0) {
+      nA = 0;
+      nG = s22 > 0 ? r2 / s22 : 0.0;
+    }
+    if (nG < 0) {
+      nG = 0;
+      nA = r1 / s11;
+    }
+    nA /= 0.99389;
+    nG /= 0.99389;
+    const bool stays = std::fabs(nA - A) <= 1e-4 * (A + G) && std::fabs(nG - G) <= 1e-4 * (G + 1e-30);
+    A = nA;
+    G = nG;
+    triples = t.n;
+    if (stays) break;
+  }
+  a = static_cast<float>(A);
+  g = static_cast<float>(G);
+}
+
+// The differences' scale of a set: 1.4826 times the median |d|.
+float spread_of(const std::vector<Difference>& ds) {
+  std::vector<float> d;
+  for (const Difference& t : ds) d.push_back(std::fabs(t.d));
+  return 1.4826f * Upper_Median(d);
+}
+
+}  // namespace
+
+float Counting_Gain(const std::vector<float>& y, const std::vector<char>& use, int* triples,
+                    const std::vector<float>* values) {
+  const std::vector<float>& v = values && values->size() == y.size() ? *values : y;
+  return gain_of(differences(y, v, use, 1, 1, 0), triples);
+}
+
+float Noise_Model::variance(float y) const {
+  const float base = offset + gain * std::max(y, 0.0f);
+  return correlation * std::max(base, gain * gain);
+}
+
+Noise_Model Measure_Noise(const std::vector<float>& y, const std::vector<char>& use,
+                          const std::vector<float>* values) {
+  Noise_Model model;
+  const std::vector<float>& v = values && values->size() == y.size() ? *values : y;
+  // Single points side by side, or, where every other difference is nil
+  // (the points between two of the pattern's own are their means), single
+  // points two apart from the phase of the pattern's own.
+  int every = 1, phase = 0;
+  std::vector<Difference> ds = differences(y, v, use, 1, 1, 0);
+  {
+    // The differences at the points of even and of odd index.
+    std::vector<Difference> at[2];
+    for (std::size_t i = 0; i < ds.size(); ++i) at[i % 2].push_back(ds[i]);
+    if (!use.empty() || ds.size() + 2 != y.size()) at[0].clear();  // gaps break the alternation
+    const float se = spread_of(at[0]), so = spread_of(at[1]);
+    if (!at[0].empty() && !(std::min(se, so) > 0.2f * std::max(se, so))) {
+      every = 2;
+      phase = se >= so ? 1 : 0;  // the phase of the points whose differences are not nil
+      ds = differences(y, v, use, 1, 2, phase);
+    }
+  }
+  if (ds.size() < 10) return model;
+  // Counts, scaled or not: their variance is the counting one, g m. Values
+  // about a subtracted background scatter as that background's counts did,
+  // an offset a beside g m: taken when it is worth a quarter of the
+  // counting variance at the median level.
+  // Counts, scaled or not, never go below zero: their variance is the
+  // counting one, g m. Values of which some go below zero scatter about a
+  // subtracted background as its counts did: an offset a beside g m.
+  const std::size_t below = static_cast<std::size_t>(std::count_if(y.begin(), y.end(), [](float q) { return q < 0.0f; }));
+  if (below * 50 < y.size())
+    model.gain = gain_of(ds, &model.triples);
+  else
+    offset_and_gain(ds, model.offset, model.gain, model.triples);
+  if (!(model.gain > 0.0f || model.offset > 0.0f)) return Noise_Model{};
+  // Points between two of the pattern's own, their means, carry no counts
+  // of their own: each of the pattern's counts is spread over two points,
+  // and a peak's height over its width varies as twice as much as the
+  // points' number says.
+  if (every == 2) model.correlation = 2.0f;
+  // The correlation: the variance that the means of B points show, B = 1,
+  // 2, 4, 8 and 16, against the one their points' scatter gives; the median
+  // of the three largest scales told by a hundred differences at least
+  // (thirty when fewer are), where the means no longer share counts, taken
+  // when it stands three deviations of the least told of them above 1. Only where
+  // the peaks' curvature is out of the differences: on the points a
+  // background kept, or on a fit's residuals; over a whole pattern of
+  // narrow peaks the means' differences are the peaks'.
+  if (use.size() < y.size() && v.data() == y.data()) return model;
+  Noise_Model shape = model;
+  shape.correlation = 1.0f;
+  struct Scale {
+    double kappa;
+    int n;
+  };
+  std::vector<Scale> scales;
+  for (int B = every == 1 ? 1 : 2; B <= 16; B *= 2) {
+    const std::vector<Difference> blocks = differences(y, v, use, B, 2 * B, every == 1 ? 0 : phase);
+    std::vector<float> z;
+    for (const Difference& t : blocks) {
+      const float V = shape.variance(t.m) / static_cast<float>(B);
+      if (V > 0.0f) z.push_back(std::fabs(t.d) / std::sqrt(1.5f * V));
+    }
+    if (z.size() < 30) break;
+    const Trimmed t = trimmed(z);
+    if (t.n < 30) break;
+    scales.push_back({t.mean_square, t.n});
+  }
+  const int told = static_cast<int>(std::count_if(scales.begin(), scales.end(), [](const Scale& c) { return c.n >= 100; }));
+  std::vector<Scale> last;
+  for (const Scale& c : scales)
+    if (c.n >= (told >= 3 ? 100 : 30)) last.push_back(c);
+  if (last.size() > 3) last.erase(last.begin(), last.end() - 3);
+  float kappa = model.correlation;
+  if (!last.empty()) {
+    std::vector<float> k;
+    int n = last.front().n;
+    for (const Scale& c : last) {
+      k.push_back(static_cast<float>(c.kappa));
+      n = std::min(n, c.n);
+    }
+    std::sort(k.begin(), k.end());
+    const float median = k[k.size() / 2];
+    if (median > kappa * (1.0 + 3.0 * std::sqrt(2.0 / n))) kappa = median;
+  }
+  model.correlation = kappa;
+  return model;
+}
+
+bool Noise_Rescales(const Noise_Model& model, const std::vector<float>& y) {
+  if (!(model.gain > 0.0f || model.offset > 0.0f)) return false;
+  if (Gain_Rescales(model.gain) || model.gain == 0.0f || model.correlation > 1.5f) return true;
+  std::vector<float> level;
+  for (float v : y) level.push_back(std::fabs(v));
+  return model.offset > 0.25f * model.gain * Upper_Median(level);
 }
 
 bool Gain_Rescales(float gain) { return gain > 0.0f && (gain < 0.5f || gain > 2.0f); }

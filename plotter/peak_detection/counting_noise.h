@@ -42,6 +42,53 @@ float Upper_Median(std::vector<float> v);
 // and lies outside 0.5 to 2.
 bool Gain_Rescales(float gain);
 
+// The noise of a pattern without standard deviations of its own, in the
+// form the common ways of handing a pattern over leave it: the variance of
+// a point of value y is kappa (a + g max(y, 0)), never less than kappa g^2.
+// g is the size of one count in the pattern's units (counts times c: c); a
+// is the variance where the counts are 0, which a subtracted background
+// leaves (the background's own counting noise: the values scatter about 0
+// as the background did); kappa is how much more the points vary over a
+// few of them than one point's scatter shows: 1 for counts, about the
+// points spanned for a pattern smoothed or interpolated by its program,
+// whose neighbouring points share their counts. The variance so made is
+// that of a point of a pattern counted at its step: a peak's height over
+// its width, the mean of several points, has the deviation it has.
+struct Noise_Model {
+  float gain = 0;         // g; 0 when the scatter does not tell the noise
+  float offset = 0;       // a
+  float correlation = 1;  // kappa
+  int triples = 0;        // the second differences that told g and a
+  float variance(float y) const;
+};
+
+// The model from the points' scatter: a and g from the second differences
+// d of three neighbouring points (all flagged in `use`, or any when it is
+// empty), whose variance is 1.5 (a + g m) at their mean level m, fitted by
+// weighted least squares of d^2 without those beyond 3.5 robust
+// deviations (the curvature of a peak's top is no noise), until they stay;
+// a is taken only for values of which some go below zero (2 % or more; g
+// alone else, as for counts); then kappa from the second differences of
+// means of B points, B = 1, 2, 4, 8 and 16, taken every 2B points
+// (neighbouring means sharing no counts): the median of the three largest
+// scales, when it stands significantly above the points' own.
+// Exact zeros of d at every other point (a pattern interpolated onto half
+// its step) tell nothing: the means of single points two apart start the
+// scale then. With `values` (as many as y) the differences are those of
+// the values, the levels those of y: the residuals of a fit, whose model
+// has taken out the peaks' curvature, tell the noise at every point.
+// kappa is told only on the points flagged or on such values: over a whole
+// pattern of narrow peaks the means' differences are the peaks' (kappa is
+// 1 then). A model of gain 0 when fewer than 10 differences tell it.
+Noise_Model Measure_Noise(const std::vector<float>& y, const std::vector<char>& use,
+                          const std::vector<float>* values = nullptr);
+
+// Whether a measured model rescales the variances that are the counts:
+// its gain lies outside 0.5 to 2, its points are correlated (kappa above
+// 1.5), or its offset is more than a quarter of the counting variance at
+// the median level of the points (a background subtracted).
+bool Noise_Rescales(const Noise_Model& model, const std::vector<float>& y);
+
 // The variance of a point of value y under the gain g: g |y|, and never
 // less than that of one count in those units, g^2.
 float Counting_Variance(float y, float gain);

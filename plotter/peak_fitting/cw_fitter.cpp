@@ -2,23 +2,22 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "library/least_squares/lm_fits.h"
-#include "library/least_squares/lm_reports.h"
 #include "library/messages/message_windows.h"
-#include "library/text/value_sigma.h"
 #include "platform/guikit/common_dialogs.h"
 #include "platform/runtime/edit_format.h"
 #include "platform/runtime/units.h"
 #include "library/peaks/cw_peak_shapes.h"
-#include "plotter/peak_detection/counting_noise.h"
 #include "plotter/peak_fitting/brent_root.h"
+#include "plotter/peak_fitting/fit_dialogs.h"
 #include "plotter/peak_fitting/fit_points.h"
+#include "plotter/peak_fitting/fit_soundness.h"
 #include "plotter/peak_fitting/fit_state.h"
+#include "plotter/peak_fitting/model_growth.h"
 #include "plotter/peak_fitting/pik_file.h"
 #include "plotter/plot_engine/plot_graph2d.h"
 #include "plotter/plot_state/configuration.h"
@@ -48,23 +47,6 @@ std::int16_t& cod(int i) { return Fit_Vector.codes[static_cast<std::size_t>(i - 
 float peak_fwhm(int k, int nb) {
   const int b = CW_Globals + nb + 4 * (k - 1);
   return CW_Width_Law(val(b + 1), val(4), val(5), val(6), val(7)) + val(b + 3);
-}
-
-std::string output_code(const ps::Profile_Info_Type& info) {
-  const std::string file(info.profile_file.trimmed());
-  const std::string dir(info.profile_dir.trimmed());
-  if (dir.empty()) return Code_Stem(file);
-  return Code_Stem((std::filesystem::path(dir) / file).string());
-}
-
-std::string vs_text(float value, float sigma) {
-  runtime::Fixed_Text<18> t;
-  text::Value_Sigma_Text(value, sigma, t);
-  return std::string(t.trimmed());
-}
-
-std::string right18(const std::string& s) {
-  return s.size() >= 18 ? s : std::string(18 - s.size(), ' ') + s;
 }
 
 // The listing of the job before the fit.
@@ -121,12 +103,12 @@ void final_report(int n_act) {
   const char* lab[9] = {"Kalph2/Kalph1 ratio: ", "Asymmetry-1(S_L)   : ", "Asymmetry-2(D_L)   : ",
                         "  U-Caglioti       : ", "  V-Caglioti       : ", "  W-Caglioti       : ",
                         "  Z-(Z/cosTheta)   : ", "  Eta0(PV-function): ", "X(Eta=Eta0+X 2Theta: "};
-  for (int i = 1; i <= 9; ++i) line(std::string(lab[i - 1]) + vs_text(val(i), sig(i)));
+  for (int i = 1; i <= 9; ++i) line(std::string(lab[i - 1]) + Value_Sigma(val(i), sig(i)));
   line(" ");
   line("  Background Parameters:");
   line("       2Theta        Background ");
   for (int i = 1; i <= nb; ++i)
-    line(Format_Text("(f14.4,a)", {B.point[static_cast<std::size_t>(i - 1)].x, "   " + vs_text(val(9 + i), sig(9 + i))}));
+    line(Format_Text("(f14.4,a)", {B.point[static_cast<std::size_t>(i - 1)].x, "   " + Value_Sigma(val(9 + i), sig(9 + i))}));
   float big = 0;
   for (int k = 1; k <= n_act; ++k) big = std::max(big, val(9 + nb + 4 * (k - 1) + 2));
   float scale = 1;
@@ -141,117 +123,35 @@ void final_report(int n_act) {
   line("            2Theta         Intensity        Shift-FWHM         Shift-Eta");
   for (int k = 1; k <= n_act; ++k) {
     const int b = 9 + nb + 4 * (k - 1);
-    line(right18(vs_text(val(b + 1), sig(b + 1))) + right18(vs_text(val(b + 2) * scale, sig(b + 2) * scale)) +
-         right18(vs_text(val(b + 3), sig(b + 3))) + right18(vs_text(val(b + 4), sig(b + 4))));
+    line(Right_Adjusted_18(Value_Sigma(val(b + 1), sig(b + 1))) + Right_Adjusted_18(Value_Sigma(val(b + 2) * scale, sig(b + 2) * scale)) +
+         Right_Adjusted_18(Value_Sigma(val(b + 3), sig(b + 3))) + Right_Adjusted_18(Value_Sigma(val(b + 4), sig(b + 4))));
   }
   ps::Peak_Mark_Table.Report_Done = true;
 }
 
-// What the solution holds that no sound fit gives, peak by peak: a
-// negative area, an area, position or width whose standard deviation is
-// larger than the area, than the peak's whole FWHM or than the width, a
-// mixing shift whose deviation exceeds 1 (the whole range of the mixing);
-// and a negative background. One line each; none when the fit is sound.
+// The fitted background and peaks as the soundness checks take them: a
+// peak's width shift judged against its FWHM, its mixing shift against 1.
 std::vector<std::string> unsound_values(int n_act) {
-  const auto& T = ps::Peak_Mark_Table;
   const auto& B = ps::Background_Point_List;
-  const int nb = T.N_Background;
-  std::vector<std::string> out;
-  for (int i = 1; i <= nb; ++i)
-    if (val(9 + i) < 0.0f)
-      out.push_back(Format_Text("(a,f10.4,a)", {" Background point at", B.point[static_cast<std::size_t>(i - 1)].x,
-                                                ": negative background " + vs_text(val(9 + i), sig(9 + i))}));
+  const int nb = ps::Peak_Mark_Table.N_Background;
+  std::vector<Fitted_Background> background;
+  for (int i = 1; i <= nb; ++i) background.push_back({B.point[static_cast<std::size_t>(i - 1)].x, val(9 + i), sig(9 + i)});
+  std::vector<Fitted_Peak> peaks;
   for (int k = 1; k <= n_act; ++k) {
     const int b = 9 + nb + 4 * (k - 1);
-    const float pos = val(b + 1), area = val(b + 2);
     const float fwhm = peak_fwhm(k, nb);
-    std::string why;
-    auto add = [&](const std::string& w) { why += (why.empty() ? "" : "; ") + w; };
-    if (area < 0.0f) add("negative area " + vs_text(area, sig(b + 2)));
-    else if (sig(b + 2) > area) add("area " + vs_text(area, sig(b + 2)) + ", deviation larger than the value");
-    if (sig(b + 1) > std::fabs(fwhm)) add("position deviation " + vs_text(pos, sig(b + 1)) + " wider than the peak");
-    if (!(fwhm > 0.0f)) add("FWHM not positive");
-    else if (sig(b + 3) > fwhm) add("width shift " + vs_text(val(b + 3), sig(b + 3)) + ", deviation larger than the FWHM");
-    if (sig(b + 4) > 1.0f) add("mixing shift " + vs_text(val(b + 4), sig(b + 4)) + ", deviation larger than 1");
-    if (!why.empty()) out.push_back(Format_Text("(a,i4,a,f10.4,a)", {" Peak", k, " at", pos, ": " + why}));
+    peaks.push_back({val(b + 1), sig(b + 1), val(b + 2), sig(b + 2), fwhm,
+                     {{"width shift", val(b + 3), sig(b + 3), fwhm, "the FWHM"},
+                      {"mixing shift", val(b + 4), sig(b + 4), 1.0f, "1"}}});
   }
-  return out;
+  return Unsound_Values(background, peaks);
 }
 
-// Where the residual runs to one side over a wide range: the background or
-// the profile misses the data there, whatever the peaks' values say. The
-// residuals are taken in deviations of the noise: the fit's sigmas scaled
-// by the scatter of the residuals' second differences (which no smooth
-// misfit moves), so that sigmas in other units than the counts' (counts
-// taken for the variances of a pattern in other units) neither hide nor
-// make a run. Their means over windows of ten FWHM of the peaks (the
-// median of the fitted ones, 20 points at least): a stretch of windows
-// whose every mean lies more than one deviation above zero, or below, is
-// reported with its range and its mean. One line per stretch.
-std::vector<std::string> residual_runs(int n_act) {
-  const auto& FP = Fit_Points;
-  const int m = FP.m;
-  std::vector<std::string> out;
-  if (m < 40 || n_act < 1) return out;
-  const int nb = ps::Peak_Mark_Table.N_Background;
-  std::vector<double> z(static_cast<std::size_t>(m));
-  for (int i = 0; i < m; ++i) {
-    const auto k = static_cast<std::size_t>(i);
-    z[k] = (double(FP.Fit_Y[k]) - FP.Fit_Ycalc[k]) / FP.Fit_Sigma[k];
-  }
-  std::vector<double> d;
-  for (int i = 1; i + 1 < m; ++i) {
-    const auto k = static_cast<std::size_t>(i);
-    d.push_back(std::fabs(z[k] - 0.5 * (z[k - 1] + z[k + 1])));
-  }
-  std::nth_element(d.begin(), d.begin() + static_cast<std::ptrdiff_t>(d.size() / 2), d.end());
-  double scale = 1.4826 * d[d.size() / 2] / std::sqrt(1.5);
-  if (!(scale > 0) || !std::isfinite(scale)) scale = 1;
-  for (double& v : z) v /= scale;
+// The FWHM of the active peaks at the vector's values.
+std::vector<float> fitted_widths(int n_act) {
   std::vector<float> widths;
-  for (int k = 1; k <= n_act; ++k) {
-    const float w = peak_fwhm(k, nb);
-    if (w > 0 && std::isfinite(w)) widths.push_back(w);
-  }
-  if (widths.empty()) return out;
-  const float fwhm = peak_detection::Upper_Median(widths);
-  const float step = (FP.Fit_X.back() - FP.Fit_X.front()) / static_cast<float>(m - 1);
-  if (!(step > 0)) return out;
-  const int W = std::min(m, std::max(20, static_cast<int>(std::lround(10.0f * fwhm / step))));
-  std::vector<double> run(static_cast<std::size_t>(m + 1), 0.0);
-  for (int i = 0; i < m; ++i) run[static_cast<std::size_t>(i + 1)] = run[static_cast<std::size_t>(i)] + z[static_cast<std::size_t>(i)];
-  auto mean = [&](int a, int b) { return (run[static_cast<std::size_t>(b)] - run[static_cast<std::size_t>(a)]) / (b - a); };
-  // The stretches of windows on one side, those of one side that overlap
-  // taken as one; each reported over its windows' middle halves, with the
-  // largest of their means. At most five, and how many more.
-  struct Stretch {
-    int lo, hi, side;  // window starts lo .. hi
-    double most;
-  };
-  std::vector<Stretch> found;
-  for (int j = 0; j + W <= m; ++j) {
-    const double v = mean(j, j + W);
-    const int side = v > 1.0 ? 1 : v < -1.0 ? -1 : 0;
-    if (side == 0) continue;
-    if (!found.empty() && found.back().side == side && j <= found.back().hi + W) {
-      found.back().hi = j;
-      found.back().most = std::max(found.back().most, side * v);
-    } else {
-      found.push_back({j, j, side, side * v});
-    }
-  }
-  for (std::size_t k = 0; k < found.size() && k < 5; ++k) {
-    const Stretch& r = found[k];
-    const int from = r.lo + W / 4, to = std::min(m - 1, r.hi + (3 * W) / 4);
-    out.push_back(Format_Text("(a,f10.4,a,f10.4,a,f6.1,a)",
-                              {r.side > 0 ? " The model lies under the data from" : " The model lies over the data from",
-                               FP.Fit_X[static_cast<std::size_t>(from)], " to", FP.Fit_X[static_cast<std::size_t>(to)],
-                               " (means over ten FWHM up to", static_cast<float>(r.side * r.most),
-                               " deviations of the noise)"}));
-  }
-  if (found.size() > 5)
-    out.push_back(Format_Text("(a,i4,a)", {" and", static_cast<int>(found.size() - 5), " more stretches so"}));
-  return out;
+  for (int k = 1; k <= n_act; ++k) widths.push_back(peak_fwhm(k, ps::Peak_Mark_Table.N_Background));
+  return widths;
 }
 
 // A property of the peaks (their FWHM or their mixing) against the
@@ -357,7 +257,7 @@ std::vector<std::string> hold_undetermined_shapes(int n_act, const std::vector<c
       const double to = width.at(s.p);
       if (to > 0 && std::fabs(s.h - to) <= 4 * s.sh) {
         what += Format_Text("(a,f9.5,a)",
-                            {" FWHM held at", static_cast<float>(to), " (its own " + vs_text(s.h, s.sh) + ")"});
+                            {" FWHM held at", static_cast<float>(to), " (its own " + Value_Sigma(s.h, s.sh) + ")"});
         val(b + 3) = static_cast<float>(to) - CW_Width_Law(s.p, val(4), val(5), val(6), val(7));
         sig(b + 3) = 0;
         cod(b + 3) = 0;
@@ -368,7 +268,7 @@ std::vector<std::string> hold_undetermined_shapes(int n_act, const std::vector<c
       if (std::fabs(s.eta - to) <= 4 * s.se) {
         what += std::string(what.empty() ? "" : ",") +
                 Format_Text("(a,f7.4,a)", {" mixing held at", static_cast<float>(to),
-                                           " (its own " + vs_text(s.eta, s.se) + ")"});
+                                           " (its own " + Value_Sigma(s.eta, s.se) + ")"});
         val(b + 4) = static_cast<float>(to) - (val(8) + val(9) * s.p);
         sig(b + 4) = 0;
         cod(b + 4) = 0;
@@ -518,48 +418,231 @@ void peak_profiles(int n_act) {
   Write_Text_File("vodoz_obscalc.xyy", lines);
 }
 
-// Why a job cannot be fitted as it starts, or "" when it can: no
-// observation or no active peak, a peak outside the window or not inside
-// the points of the pattern, a peak whose start has no positive width, a
-// job whose every area is 0, or starts whose peaks give nothing at any
-// observation. Left to the minimiser, each of these ends at once with
-// nothing fitted, and would be reported as a fit.
-std::string refuse_start(int n_act) {
+// The active peaks at the vector's values, in table order.
+std::vector<Growth_Peak> growth_peaks(int n_act) {
+  const int nb = ps::Peak_Mark_Table.N_Background;
+  std::vector<Growth_Peak> out;
+  for (int k = 1; k <= n_act; ++k) {
+    const int b = CW_Globals + nb + 4 * (k - 1);
+    const float p = val(b + 1);
+    out.push_back({p, val(b + 2), sig(b + 2), peak_fwhm(k, nb), val(8) + val(9) * p + val(b + 4)});
+  }
+  return out;
+}
+
+// The job's records in order of position.
+void sort_records_by_position() {
+  auto& T = ps::Peak_Mark_Table;
+  std::stable_sort(T.record.begin(), T.record.begin() + T.count,
+                   [](const ps::Fit_Peak_Record& a, const ps::Fit_Peak_Record& b) { return a.Position < b.Position; });
+}
+
+// Background points added to the job's, each at its place in order, freed.
+bool add_background_points(const std::vector<Model_Addition>& add) {
+  auto& T = ps::Peak_Mark_Table;
+  auto& B = ps::Background_Point_List;
+  bool any = false;
+  for (const Model_Addition& a : add) {
+    const int nb = T.N_Background;
+    if (nb >= Max_File_Background) break;
+    int at = 0;
+    while (at < nb && B.point[static_cast<std::size_t>(at)].x < a.x) ++at;
+    if (at == 0 || at == nb || B.point[static_cast<std::size_t>(at)].x == a.x ||
+        B.point[static_cast<std::size_t>(at - 1)].x == a.x)
+      continue;  // the window's ends stay its ends
+    for (int i = nb; i > at; --i) {
+      B.point[static_cast<std::size_t>(i)] = B.point[static_cast<std::size_t>(i - 1)];
+      T.Background_Flags[static_cast<std::size_t>(i)] = T.Background_Flags[static_cast<std::size_t>(i - 1)];
+    }
+    B.point[static_cast<std::size_t>(at)] = {a.x, a.height};
+    T.Background_Flags[static_cast<std::size_t>(at)] = 1;
+    T.N_Background = nb + 1;
+    B.count = std::max(B.count + 1, T.N_Background);
+    any = true;
+  }
+  return any;
+}
+
+// Where the job's background points lie farther apart than `gap`, points
+// between them (the fit refines their heights).
+bool densify_background(const std::vector<Growth_Peak>& peaks, const Fit_Points_Type& FP, float gap) {
   const auto& T = ps::Peak_Mark_Table;
-  const auto& FP = Fit_Points;
+  const auto& B = ps::Background_Point_List;
+  std::vector<float> kx, ky;
+  for (int i = 0; i < T.N_Background; ++i) {
+    kx.push_back(B.point[static_cast<std::size_t>(i)].x);
+    ky.push_back(B.point[static_cast<std::size_t>(i)].y);
+  }
+  return add_background_points(Background_For_Gaps(kx, ky, peaks, FP, gap));
+}
+
+// The kinds of change of the model that the residuals of a fit call for.
+enum class Growth { None, Drop, Peaks, Background };
+
+// What the growth remembers between its steps: the kinds of step that gave
+// nothing, and the places of the peaks it took out (none is added there
+// again: a peak the fit leaves under the noise would come and go).
+struct Growth_Memory {
+  std::vector<Growth> spent;
+  std::vector<float> dropped;
+  std::vector<float> changed;  // where the last step changed the model
+};
+
+// One change of the model that the residuals of the last fit call for, of
+// the first kind in this order not in `spent`: the peaks the data do not
+// show taken out; peaks added where the residual stands out as one;
+// background points added where the line cannot follow the data. The
+// tables take the fitted values and the change.
+Growth grow_model(const std::vector<Growth_Peak>& peaks, const Fit_Points_Type& FP, Growth_Memory& memory) {
+  auto& T = ps::Peak_Mark_Table;
+  const std::vector<Growth>& spent = memory.spent;
+  memory.changed.clear();
+  auto unspent = [&](Growth g) { return std::find(spent.begin(), spent.end(), g) == spent.end(); };
+  const std::vector<int> drop = unspent(Growth::Drop) ? Peaks_Not_Shown(peaks, FP) : std::vector<int>{};
+  if (!drop.empty() && drop.size() < peaks.size()) {
+    copy_back();
+    // The active records in table order are the peaks in vector order.
+    std::vector<char> gone(static_cast<std::size_t>(T.count), 0);
+    int k = 0;
+    for (int j = 0; j < T.count; ++j) {
+      if (T.record[static_cast<std::size_t>(j)].Active == 0) continue;
+      if (std::find(drop.begin(), drop.end(), k) != drop.end()) {
+        gone[static_cast<std::size_t>(j)] = 1;
+        memory.dropped.push_back(peaks[static_cast<std::size_t>(k)].position);
+        memory.changed.push_back(peaks[static_cast<std::size_t>(k)].position);
+      }
+      ++k;
+    }
+    int kept = 0;
+    for (int j = 0; j < T.count; ++j)
+      if (!gone[static_cast<std::size_t>(j)]) T.record[static_cast<std::size_t>(kept++)] = T.record[static_cast<std::size_t>(j)];
+    T.count = kept;
+    return Growth::Drop;
+  }
+  const int room = ps::Max_Table_Points - T.count;
+  const std::vector<Model_Addition> add = unspent(Growth::Peaks) ? Peaks_In_Residual(peaks, FP, std::min(room, 40), memory.dropped)
+                                                                 : std::vector<Model_Addition>{};
+  if (!add.empty()) {
+    copy_back();
+    const auto& g = T.Profile_Globals;
+    for (const Model_Addition& a : add) {
+      ps::Fit_Peak_Record r;
+      r.Position = a.x;
+      r.Intensity = a.height * a.fwhm * 1.3176317f;  // the area of a pseudo-Voigt of mixing 0.5
+      r.Shift_Width = a.fwhm - CW_Width_Law(a.x, g[0], g[1], g[2], g[3]);
+      r.Shift_Eta = 0.5f - (g[4] + g[5] * a.x);
+      r.Active = 1;
+      r.Flags = {1, 1, 1, 1, 0, 0};
+      r.width = a.fwhm;
+      r.start_is_area = true;
+      T.record[static_cast<std::size_t>(T.count++)] = r;
+      memory.changed.push_back(a.x);
+    }
+    sort_records_by_position();
+    return Growth::Peaks;
+  }
+  if (!unspent(Growth::Background)) return Growth::None;
+  std::vector<float> kx;
+  for (int i = 0; i < T.N_Background; ++i) kx.push_back(ps::Background_Point_List.point[static_cast<std::size_t>(i)].x);
+  const std::vector<Model_Addition> knots = Background_In_Residual(kx, peaks, FP);
+  if (knots.empty()) return Growth::None;
+  copy_back();
+  for (const Model_Addition& a : knots) memory.changed.push_back(a.x);
+  return add_background_points(knots) ? Growth::Background : Growth::None;
+}
+
+// What a step of the growth gives back when it does not lower the sum of
+// squares: the job, its points' model and the fit's results.
+struct Growth_Snapshot {
+  ps::Peak_Mark_Table_Type table;
+  ps::Background_Point_List_Type points;
+  ls::LSQ_Parameters_Type vector;
+  std::vector<float> ycalc, background;
+  float chi2 = 0;
+  bool reached = false;
+  ls::LSQ_Message msg;
+};
+
+// The entries of the vector that a step of the growth refines: those of
+// the peaks and background points within ten FWHM of the places it changed
+// (the others held: the model changed there), and the globals as the job
+// has them; 0 when a place has no peak width near it, for all.
+std::vector<std::int16_t> codes_near(const std::vector<float>& places, const std::vector<Growth_Peak>& peaks) {
+  const auto& T = ps::Peak_Mark_Table;
+  const auto& B = ps::Background_Point_List;
   const int nb = T.N_Background;
-  if (n_act < 1) return "ERROR: No peak has been selected!";
-  if (FP.m < 1)
-    return Format_Text("(a,f10.4,a,f10.4,a)", {"No point of the pattern lies inside the fitting window (", T.Fitting_Range.x_lo,
-                                               " to ", T.Fitting_Range.x_hi, "): the fit is not started"});
-  const float x_first = FP.Fit_X.front(), x_last = FP.Fit_X.back();
+  std::vector<std::int16_t> codes(Fit_Vector.codes.begin(), Fit_Vector.codes.begin() + Fit_Vector.np);
+  std::vector<std::pair<float, float>> spans;
+  for (float x : places) {
+    const float w = Width_Near(peaks, x);
+    if (!(w > 0)) return codes;
+    spans.emplace_back(x - 10 * w, x + 10 * w);
+  }
+  auto meets = [&](float a, float b) {
+    for (const auto& [lo, hi] : spans)
+      if (b >= lo && a <= hi) return true;
+    return false;
+  };
+  // A background point refines when the line it carries (from the point
+  // before it to the one after) meets a changed stretch.
+  for (int i = 1; i <= nb; ++i) {
+    const float prev = B.point[static_cast<std::size_t>(std::max(i - 2, 0))].x;
+    const float next = B.point[static_cast<std::size_t>(std::min(i, nb - 1))].x;
+    if (!meets(prev, next)) codes[static_cast<std::size_t>(CW_Globals + i - 1)] = 0;
+  }
+  for (std::size_t k = 0; k < peaks.size(); ++k)
+    if (!meets(peaks[k].position, peaks[k].position))
+      for (int q = 0; q < 4; ++q) codes[static_cast<std::size_t>(CW_Globals + nb + 4 * static_cast<int>(k) + q)] = 0;
+  return codes;
+}
+
+// The minimisation of a step of the growth: as many evaluations as the job
+// asks, without asking to go on.
+bool minimise_quietly(const ls::LSQ_Model_Function& model, ls::LSQ_Message& msg,
+                      const std::vector<std::int16_t>* local = nullptr) {
+  auto& C = Fit_Conditions;
+  C.reached = false;
+  std::vector<std::int16_t> codes;
+  const int free_params = C.free_params;
+  if (local) {
+    codes.assign(Fit_Vector.codes.begin(), Fit_Vector.codes.begin() + Fit_Vector.np);
+    std::copy(local->begin(), local->end(), Fit_Vector.codes.begin());
+    C.free_params = static_cast<int>(std::count_if(local->begin(), local->end(), [](std::int16_t c) { return c != 0; }));
+  }
+  // A step of the growth needs no more than a hundred evaluations: the last
+  // fit refines the whole model with the job's.
+  const int cycles = C.cycles;
+  C.cycles = std::min(cycles, 100);
+  CW_Direct_Start(Fit_Vector);
+  ls::LM_Der(model, Fit_Points.m, C, Fit_Vector, Fit_Chi2, true, msg);
+  CW_Direct_End(Fit_Vector);
+  C.cycles = cycles;
+  if (local) {
+    std::copy(codes.begin(), codes.end(), Fit_Vector.codes.begin());
+    C.free_params = free_params;
+  }
+  bool finite = std::isfinite(Fit_Chi2);
+  for (int i = 1; i <= Fit_Vector.np && finite; ++i) finite = std::isfinite(val(i)) && std::isfinite(sig(i));
+  return finite;
+}
+
+// Why a job cannot be fitted as it starts, or "" when it can.
+std::string refuse_start(int n_act) {
+  const auto& FP = Fit_Points;
+  const int nb = ps::Peak_Mark_Table.N_Background;
   ls::LSQ_Parameters_Type& v = model_vector();
   v.np = Fit_Vector.np;
   std::copy_n(Fit_Vector.values.begin(), v.np, v.values.begin());
-  CW_Profile_Kernel(1, x_first, v, false);
-  bool any_area = false;
-  for (int k = 1; k <= n_act; ++k) {
-    const float pos = val(CW_Globals + nb + 4 * (k - 1) + 1);
-    const float area = val(CW_Globals + nb + 4 * (k - 1) + 2);
-    if (!(pos >= x_first && pos <= x_last))
-      return Format_Text("(a,i4,a,f10.4,a,f10.4,a,f10.4,a)",
-                         {"Peak", k, " at", pos, " lies outside the points of the fitting window (", x_first, " to ",
-                          x_last, "): the fit is not started"});
-    if (!(CW_Peak(k).H > 0))
-      return Format_Text("(a,i4,a,f10.4,a,g12.4,a)",
-                         {"Peak", k, " at", pos, " starts with a FWHM of", CW_Peak(k).H,
-                          ": give it a positive width (Shift FWHM, or U, V, W, Z) before fitting"});
-    if (area != 0) any_area = true;
-  }
-  if (!any_area) return "Every peak starts with an intensity of 0: the fit is not started";
-  float most = 0;
-  for (int i = 1; i <= FP.m; ++i) {
+  if (FP.m >= 1) CW_Profile_Kernel(1, FP.Fit_X.front(), v, false);
+  std::vector<Start_Peak> peaks;
+  for (int k = 1; k <= n_act; ++k)
+    peaks.push_back({val(CW_Globals + nb + 4 * (k - 1) + 1), val(CW_Globals + nb + 4 * (k - 1) + 2), CW_Peak(k).H});
+  auto peaks_at = [&](int i) {
     float peaks_only = 0;
     CW_Profile_Kernel(i, FP.Fit_X[static_cast<std::size_t>(i - 1)], v, false, &peaks_only);
-    most = std::max(most, std::fabs(peaks_only));
-  }
-  if (!(most > 0)) return "The starting peaks give no intensity at any point of the window: the fit is not started";
-  return "";
+    return peaks_only;
+  };
+  return Refuse_Start(peaks, peaks_at, "Shift FWHM, or U, V, W, Z");
 }
 
 }  // namespace
@@ -604,47 +687,55 @@ void Model_CW_Peaks(int m, int n, lib::Vector_View<const float> x, lib::Vector_V
 void Fit_CW_Peaks(ps::Profile_Info_Type& info, ps::Diffraction_Pattern_Type& pattern, int& status) {
   const bool from_estimates = Shapes_From_Estimates;
   Shapes_From_Estimates = false;
+  // A job of the automatic detection (not one of marks the user set) has
+  // its model grown from its residuals; the flag is the fit's to take.
+  const bool detected = from_estimates && ps::Peak_Mark_Table.Peaks_Just_Detected;
+  ps::Peak_Mark_Table.Peaks_Just_Detected = false;
   status = 0;
   auto& T = ps::Peak_Mark_Table;
   auto& B = ps::Background_Point_List;
   auto& C = Fit_Conditions;
-  const int nb = std::clamp(T.N_Background, 0, Max_File_Background);
+  int nb = std::clamp(T.N_Background, 0, Max_File_Background);
   if (nb < 2 || B.count < nb) {
     messages::Show_Error("ERROR: The background line is not yet selected!");
     status = 1;
     return;
   }
   // What a failed fit gives back.
-  const ps::Peak_Mark_Table_Type saved_table = T;
-  const ps::Background_Point_List_Type saved_points = B;
-  const ls::LSQ_Parameters_Type saved_vector = Fit_Vector;
+  const Saved_Fit_Job saved;
 
   Fit_Chi2 = 0;
   C.reached = false;
   C.corr_threshold = 70;
   C.tolerance = 1e-5f;
-  const int n_act = Active_Peak_Count();
+  int n_act = Active_Peak_Count();
   B.point[0].x = T.Fitting_Range.x_lo;
   B.point[static_cast<std::size_t>(nb - 1)].x = T.Fitting_Range.x_hi;
-  const std::string code = output_code(info);
+  const std::string code = Fit_Output_Code(info);
 
-  const int np = CW_Globals + nb + 4 * n_act;
+  int np = CW_Globals + nb + 4 * n_act;
   Fit_Vector.np = np;
-  if (T.Pik_Inst == 0 || T.Pik_Inst == 2) {
-    val(1) = 0;
-    cod(1) = 0;
-  }
   int n_free = 0;
-  for (int i = 1; i <= np; ++i)
-    if (cod(i) != 0) ++n_free;
-  C.free_params = n_free;
-  T.Asym_On = val(2) + val(3) >= 1e-5f;
-  if (val(3) <= 1e-5f) {
-    T.No_DL = true;
-    val(3) = 0;
-  } else {
-    T.No_DL = false;
-  }
+  // What the job's switches make of the vector: no K-alpha2 ratio without
+  // a K-alpha2, the asymmetry on when it is given; and the free count.
+  auto job_vector = [&]() {
+    if (T.Pik_Inst == 0 || T.Pik_Inst == 2) {
+      val(1) = 0;
+      cod(1) = 0;
+    }
+    n_free = 0;
+    for (int i = 1; i <= np; ++i)
+      if (cod(i) != 0) ++n_free;
+    C.free_params = n_free;
+    T.Asym_On = val(2) + val(3) >= 1e-5f;
+    if (val(3) <= 1e-5f) {
+      T.No_DL = true;
+      val(3) = 0;
+    } else {
+      T.No_DL = false;
+    }
+  };
+  job_vector();
 
   // The observations, the stretch of each peak (3 FWHM either side at its
   // start values) kept out of the scatter that measures a gain.
@@ -661,9 +752,7 @@ void Fit_CW_Peaks(ps::Profile_Info_Type& info, ps::Diffraction_Pattern_Type& pat
 
   std::string refusal = refuse_start(n_act);
   if (!refusal.empty()) {
-    T = saved_table;
-    B = saved_points;
-    Fit_Vector = saved_vector;
+    saved.restore();
     messages::Show_Error(refusal);
     status = 1;
     return;
@@ -696,18 +785,87 @@ void Fit_CW_Peaks(ps::Profile_Info_Type& info, ps::Diffraction_Pattern_Type& pat
     Fit_Chi2 = Window_Chi2(n_free);
     for (int i = 1; i <= np; ++i) sig(i) *= std::sqrt(Fit_Chi2);
   };
-  auto give_up = [&]() {
-    T = saved_table;
-    B = saved_points;
-    Fit_Vector = saved_vector;
-    messages::Show_Error("The fit gave a chi-square or values that are not finite numbers: the job is left as it was");
-    status = 1;
+  // The vector again from the tables, after the growth changed them.
+  auto rebuild = [&]() {
+    Fill_CW_Fit_Vector();
+    nb = T.N_Background;
+    n_act = Active_Peak_Count();
+    np = Fit_Vector.np;
+    job_vector();
   };
-  if (!minimise()) {
-    give_up();
-    return;
+  // The job and the fit as they were before a step of the growth.
+  auto take_back = [&](const Growth_Snapshot& before) {
+    T = before.table;
+    B = before.points;
+    rebuild();
+    Fit_Vector = before.vector;
+    FP.Fit_Ycalc = before.ycalc;
+    FP.Fit_Background = before.background;
+    Fit_Chi2 = before.chi2;
+    C.reached = before.reached;
+    msg = before.msg;
+  };
+  // A job of the automatic detection: its background line no coarser than
+  // a sixteenth of the window, its model then grown from its residuals,
+  // each change fitted without asking; the last fit asks.
+  if (detected) {
+    if (densify_background(growth_peaks(n_act), FP, (T.Fitting_Range.x_hi - T.Fitting_Range.x_lo) / 16))
+      rebuild();
+    if (!minimise_quietly(model, msg)) {
+      Give_Up_Fit(saved, status);
+      return;
+    }
+    settle();
+    // A step that adds to the model is kept when it lowers the weighted sum
+    // of squares by more than ln m for each parameter it adds (the Bayesian
+    // information criterion: a parameter pays its way), else taken back,
+    // and that kind of step is not tried again until another changes the
+    // model; taking out the peaks the data do not show is always kept. Each
+    // step refines the entries near what it changed.
+    Growth_Memory memory;
+    std::vector<Growth>& spent = memory.spent;
+    bool grown = false;
+    for (int round = 0; round < 30; ++round) {
+      Growth_Snapshot before{T, B, Fit_Vector, FP.Fit_Ycalc, FP.Fit_Background, Fit_Chi2, C.reached, msg};
+      const Growth step = grow_model(growth_peaks(n_act), FP, memory);
+      if (step == Growth::None) break;
+      rebuild();
+      // A step whose fit does not end on finite numbers is taken back.
+      const std::vector<std::int16_t> local = codes_near(memory.changed, growth_peaks(n_act));
+      const bool finite = minimise_quietly(model, msg, &local);
+      if (finite) settle();
+      double old_wssr = 0, new_wssr = finite ? 0 : INFINITY;
+      for (int i = 0; i < FP.m; ++i) {
+        const auto k = static_cast<std::size_t>(i);
+        old_wssr += std::pow(double(FP.Fit_Y[k]) - before.ycalc[k], 2) * FP.w[k];
+        if (finite) new_wssr += std::pow(double(FP.Fit_Y[k]) - FP.Fit_Ycalc[k], 2) * FP.w[k];
+      }
+      const double per = std::log(double(FP.m));
+      const bool kept = finite && (step == Growth::Drop || new_wssr < old_wssr - per * (np - before.vector.np));
+      if (!kept) {
+        take_back(before);
+        spent.push_back(step);
+      } else {
+        spent.clear();  // the model changed: every kind may be tried again
+        grown = true;
+      }
+    }
+    // The steps refined the model near their changes: the whole of it is
+    // refined once more.
+    if (grown || !C.reached) {
+      if (!minimise()) {
+        Give_Up_Fit(saved, status);
+        return;
+      }
+      settle();
+    }
+  } else {
+    if (!minimise()) {
+      Give_Up_Fit(saved, status);
+      return;
+    }
+    settle();
   }
-  settle();
   // A job started from the marks' estimates: the widths and mixings that
   // the data do not fix held at those of the well-determined peaks, and the
   // fit made again. A held peak whose area then stands less than four of its
@@ -758,6 +916,20 @@ void Fit_CW_Peaks(ps::Profile_Info_Type& info, ps::Diffraction_Pattern_Type& pat
       listing.push_back("");
       for (const auto& h : held) listing.push_back(" =>" + h);
     }
+    // A peak that the last fits leave under the noise is taken out, and the
+    // fit made again.
+    for (int round = 0; round < 4 && detected; ++round) {
+      Growth_Memory memory;
+      memory.spent = {Growth::Peaks, Growth::Background};
+      Growth_Snapshot before{T, B, Fit_Vector, FP.Fit_Ycalc, FP.Fit_Background, Fit_Chi2, C.reached, msg};
+      if (grow_model(growth_peaks(n_act), FP, memory) != Growth::Drop) break;
+      rebuild();
+      if (!minimise_quietly(model, msg)) {
+        take_back(before);
+        break;
+      }
+      settle();
+    }
   }
 
   const std::string m(msg.trimmed());
@@ -766,23 +938,10 @@ void Fit_CW_Peaks(ps::Profile_Info_Type& info, ps::Diffraction_Pattern_Type& pat
   // one side over a wide range, is reported as such, whatever the
   // minimiser's own test said, in the box and in the listing.
   std::vector<std::string> unsound = unsound_values(n_act);
-  for (auto& r : residual_runs(n_act)) unsound.push_back(std::move(r));
+  for (auto& r : Residual_Runs(fitted_widths(n_act))) unsound.push_back(std::move(r));
   std::string held_text;
   for (const auto& h : held) held_text += eol + h;
-  if (unsound.empty()) {
-    messages::Show_Information(m + held_text + eol + Format_Text("(a,f15.5)", {" => Final   Chi2:", Fit_Chi2}));
-  } else {
-    std::string text = "The fit ended, but its result is not sound:";
-    for (const auto& u : unsound) text += eol + u;
-    text += std::string(eol) + " (the minimiser: " + m + ")" + held_text + eol +
-            Format_Text("(a,f15.5)", {" => Final   Chi2:", Fit_Chi2});
-    messages::Show_Warning(text);
-    listing.push_back(" => The fit ended, but its result is not sound:");
-    for (const auto& u : unsound) {
-      listing.push_back(" =>" + u);
-      runtime::Write_Record(6, " =>" + u);
-    }
-  }
+  Show_Fit_Result(m, unsound, held_text, Format_Text("(a,f15.5)", {" => Final   Chi2:", Fit_Chi2}), eol, listing);
   {
     const std::string full(msg.view());
     runtime::Write_Record(6, " => " + full.substr(0, 26));
@@ -795,21 +954,7 @@ void Fit_CW_Peaks(ps::Profile_Info_Type& info, ps::Diffraction_Pattern_Type& pat
   listing.push_back(chi_line);
   listing.push_back(" => Standard deviations are scaled by SQRT(Chi2), Chi2 = weighted sum of squares / (N - P)");
 
-  // The least-squares report goes to a memory unit and then into the listing.
-  int lun = 0;
-  text::Get_Free_Unit(lun);
-  if (FP.m > 0 && n_free > 0 && runtime::Connect_Unit_To_Memory(lun) == runtime::Io_Ok) {
-    ls::Report_LM_Fit(Fit_Chi2, 0.0f, FP.m, FP.Fit_X, FP.Fit_Y, FP.Fit_Ycalc, FP.w, lun, C, Fit_Vector, "LM_fit.xy");
-    const std::string rep = runtime::Memory_Unit_Output(lun);
-    runtime::Close_Unit(lun);
-    std::size_t at = 0;
-    while (at < rep.size()) {
-      const std::size_t e = rep.find('\n', at);
-      listing.push_back(rep.substr(at, e == std::string::npos ? std::string::npos : e - at));
-      if (e == std::string::npos) break;
-      at = e + 1;
-    }
-  }
+  Append_LM_Report(listing, Fit_Output_Path(info, "LM_fit.xy"));
   Write_Text_File(code + "_pf.out", listing);
   if (T.Write_IRF) write_resolution_file(code, n_act);
 

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "library/messages/message_windows.h"
 #include "plotter/datafiles/irf_for_fitting.h"
+#include "plotter/peak_detection/counting_noise.h"
 #include "library/peaks/asym_quadrature.h"
 #include "platform/guikit/common_dialogs.h"
 #include "platform/guikit/dialogs.h"
@@ -338,6 +340,67 @@ bool confirm() {
   return true;
 }
 
+// The d-spacing to time-of-flight coefficient the dialog confirms with.
+float confirmed_d2tof() {
+  const float d2tof = ps::Peak_Mark_Table.D2tof;
+  return d2tof < 10 ? 6000.0f : d2tof;
+}
+
+// The Gaussian FWHM that gives a peak of rise a, decay b and mixing eta the
+// whole FWHM w (the root below w: the whole width grows with it); 0 when
+// the exponentials alone are as wide.
+float gaussian_fwhm_for(float w, float a, float b, float eta) {
+  float lo = 1e-3f * w, hi = w;
+  if (!(TOF_Peak_Shape(a, b, lo, eta).fwhm < w)) return 0;
+  for (int it = 0; it < 24; ++it) {
+    const float mid = 0.5f * (lo + hi);
+    (TOF_Peak_Shape(a, b, mid, eta).fwhm < w ? lo : hi) = mid;
+  }
+  return 0.5f * (lo + hi);
+}
+
+// Sig-1 of detected peaks: each peak's FWHM as the detection measured it
+// (its width) is the whole width of its shape at the global rise, decay
+// and mixing; the Gaussian variance that leaves, less the Sig-2 and Sig-0
+// terms of the law, over d^2, and the median of that over the peaks, which
+// a width measured across two overlapping peaks does not move. Without a
+// measured width, v x v x the mean of the width shifts, v = 10000 / (X_Fin
+// - X_Init) / 2.35482.
+float detected_sig1() {
+  const auto& T = ps::Peak_Mark_Table;
+  const auto& g = T.Profile_Globals;
+  const float d2tof = confirmed_d2tof();
+  std::vector<float> per_peak;
+  for (int k = 0; k < T.count; ++k) {
+    const auto& r = T.record[static_cast<std::size_t>(k)];
+    if (!(r.width > 0) || !(r.Position > 0)) continue;
+    const float h = gaussian_fwhm_for(r.width, g[0] + r.Shift_Alpha, g[1] + r.Shift_Beta, g[5] + r.Shift_Eta);
+    const float d = r.Position / d2tof, dd = d * d, s2 = (h / 2.35482f) * (h / 2.35482f);
+    if (h > 0) per_peak.push_back((s2 - g[2] * dd * dd - g[4]) / dd);
+  }
+  if (!per_peak.empty()) return peak_detection::Upper_Median(per_peak);
+  const float v = 10000.0f / (T.Fitting_Range.x_hi - T.Fitting_Range.x_lo) / 2.35482f;
+  float sum = 0;
+  for (int k = 0; k < T.count; ++k) sum += T.record[static_cast<std::size_t>(k)].Shift_Width;
+  return v * v * sum / static_cast<float>(T.count);
+}
+
+// A mark with its top (background included) becomes the start of its
+// peak: the area whose shape, at the job's law and globals, stands as high
+// above the background line as the top.
+void start_tof_from_mark(ps::Fit_Peak_Record& r) {
+  started_from_marks = true;
+  const auto& T = ps::Peak_Mark_Table;
+  const auto& g = T.Profile_Globals;
+  const float d = r.Position / confirmed_d2tof(), dd = d * d;
+  const float h = 2.35482f * std::sqrt(std::fabs(g[2] * dd * dd + g[3] * dd + g[4] + r.Shift_Width));
+  const TOF_Shape shape = TOF_Peak_Shape(g[0] + r.Shift_Alpha, g[1] + r.Shift_Beta, h, g[5] + r.Shift_Eta);
+  const float bkg = ps::Background_Point_List.count >= 2 ? ps::Background_Line_At(r.Position) : 0.0f;
+  if (shape.top > 0) r.Intensity = std::max(r.Intensity - bkg, 0.0f) / shape.top;
+  r.width_flag = false;
+  r.start_is_area = true;
+}
+
 }  // namespace
 
 void Set_CW_Parameter_Names(int n_background, int n_active) {
@@ -478,6 +541,8 @@ void Set_CW_Fit_Parameters(bool& failed) {
 
 void Set_TOF_Fit_Parameters(bool& failed) {
   failed = false;
+  Shapes_From_Estimates = false;
+  started_from_marks = false;
   auto& T = ps::Peak_Mark_Table;
   auto& B = ps::Background_Point_List;
   const ps::Peak_Mark_Table_Type table_before = T;
@@ -498,26 +563,29 @@ void Set_TOF_Fit_Parameters(bool& failed) {
     return;
   }
   guikit::field_put_int(Field_TOF_Cycles, T.fit_cycles);
+  T.Background_Flags.fill(1);
+  if (T.Profile_Globals[0] < 1e-4f) T.Profile_Globals[0] = 0.7f;
+  if (T.Profile_Globals[1] < 1e-4f) T.Profile_Globals[1] = 0.3f;
   if (T.Peaks_Just_Detected) {
     T.D2tof = 5000.0f;
-    const float v = 10000.0f / (T.Fitting_Range.x_hi - T.Fitting_Range.x_lo) / 2.35482f;
-    float sum = 0;
-    for (int k = 0; k < T.count; ++k) sum += T.record[static_cast<std::size_t>(k)].Shift_Width;
-    const float sig1 = v * v * sum / static_cast<float>(T.count);
+    const float sig1 = detected_sig1();
     if (std::isfinite(sig1)) {
       T.Profile_Globals[3] = sig1;
       T.Profile_Global_Flags[3] = 1;
     }
+    // The rise and decay are the data's too: a peak's sides are what tell
+    // them, and held at a start of no instrument's they leave every peak's
+    // tail off.
+    T.Profile_Global_Flags[0] = T.Profile_Global_Flags[1] = 1;
     for (auto& r : T.record) {
       r.Shift_Width = 0;
       r.Flags[2] = 0;
     }
     T.Peaks_Just_Detected = false;
   }
-  T.Background_Flags.fill(1);
-  if (T.Profile_Globals[0] < 1e-4f) T.Profile_Globals[0] = 0.7f;
-  if (T.Profile_Globals[1] < 1e-4f) T.Profile_Globals[1] = 0.3f;
   prepare_background();
+  for (int j = 0; j < T.count; ++j)
+    if (T.record[static_cast<std::size_t>(j)].width_flag) start_tof_from_mark(T.record[static_cast<std::size_t>(j)]);
   guikit::field_put_real(Field_D2tof, T.D2tof);
   const int nb = T.N_Background, np = T.count;
   guikit::grid_set_rows(Grid_TOF_Background, std::max(nb, 2));
@@ -670,6 +738,7 @@ void Set_TOF_Fit_Parameters(bool& failed) {
     messages::Show_Error("ERROR: The background line is not yet selected!");
     failed = true;
   }
+  Shapes_From_Estimates = !failed && started_from_marks;
   guikit::dialog_select(Dialog_TOF);
   guikit::dialog_unload();
 }

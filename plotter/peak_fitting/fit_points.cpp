@@ -5,6 +5,9 @@
 #include <cstddef>
 
 #include "library/least_squares/lm_fits.h"
+#include "library/least_squares/lm_reports.h"
+#include "library/text/text_basics.h"
+#include "platform/runtime/units.h"
 #include "library/messages/message_windows.h"
 #include "platform/guikit/common_dialogs.h"
 #include "platform/runtime/edit_format.h"
@@ -30,9 +33,10 @@ void Select_Fit_Points(const diffraction_patterns::Diffraction_Pattern_Type& pat
     y.push_back(pattern.y[k]);
     var.push_back(v);
   }
-  // The variances that are the observed values: the counts' noise, scaled
-  // when the scatter says the points are in other units.
-  if (peak_detection::Variances_Are_Counts(y, var)) {
+  // The variances that are the observed values, not a column of the file:
+  // the counts' noise, taken as the scatter says when it says the points
+  // are not counts.
+  if (!pattern.sigma_given && peak_detection::Variances_Are_Counts(y, var)) {
     std::vector<char> out_of_peaks(y.size(), 1);
     std::size_t free = y.size();
     for (std::size_t j = 0; j < x.size(); ++j)
@@ -43,12 +47,10 @@ void Select_Fit_Points(const diffraction_patterns::Diffraction_Pattern_Type& pat
           break;
         }
     if (free < 50) out_of_peaks.clear();
-    int triples = 0;
-    const float g = peak_detection::Counting_Gain(y, out_of_peaks, &triples);
-    if (peak_detection::Gain_Rescales(g)) {
-      FP.noise_gain = g;
-      FP.noise_triples = triples;
-      for (std::size_t j = 0; j < y.size(); ++j) var[j] = peak_detection::Counting_Variance(y[j], g);
+    const peak_detection::Noise_Model model = peak_detection::Measure_Noise(y, out_of_peaks);
+    if (peak_detection::Noise_Rescales(model, y)) {
+      FP.noise = model;
+      for (std::size_t j = 0; j < y.size(); ++j) var[j] = model.variance(y[j]);
     }
   }
   for (std::size_t j = 0; j < x.size(); ++j) {
@@ -68,32 +70,44 @@ void Select_Fit_Points(const diffraction_patterns::Diffraction_Pattern_Type& pat
 
 float Refine_Fit_Gain() {
   auto& FP = Fit_Points;
-  if (!(FP.noise_gain > 0) || FP.m < 3) return 1.0f;
+  if (!(FP.noise.gain > 0 || FP.noise.offset > 0) || FP.m < 3) return 1.0f;
   std::vector<float> r(static_cast<std::size_t>(FP.m));
   for (std::size_t j = 0; j < r.size(); ++j) r[j] = FP.Fit_Y[j] - FP.Fit_Ycalc[j];
-  int triples = 0;
-  const float g = peak_detection::Counting_Gain(FP.Fit_Y, {}, &triples, &r);
-  // Only a gain that still rescales, told by more differences than before.
-  if (!peak_detection::Gain_Rescales(g) || triples <= FP.noise_triples) return 1.0f;
-  const float k = g / FP.noise_gain;
-  FP.noise_gain = g;
-  FP.noise_triples = triples;
+  const peak_detection::Noise_Model model = peak_detection::Measure_Noise(FP.Fit_Y, {}, &r);
+  // Only a model that still rescales, told by more differences than before.
+  if (!peak_detection::Noise_Rescales(model, FP.Fit_Y) || model.triples <= FP.noise.triples) return 1.0f;
+  FP.noise = model;
+  double before = 0, after = 0;
   for (std::size_t j = 0; j < r.size(); ++j) {
-    const float var = peak_detection::Counting_Variance(FP.Fit_Y[j], g);
+    const float var = model.variance(FP.Fit_Y[j]);
+    before += double(r[j]) * r[j] * FP.w[j];
     FP.Fit_Sigma[j] = std::sqrt(var);
     FP.w[j] = 1 / var;
+    after += double(r[j]) * r[j] * FP.w[j];
   }
-  return k;
+  return after > 0 ? static_cast<float>(before / after) : 1.0f;
 }
 
 void Fit_Noise_Lines(std::vector<std::string>& lines) {
   const auto& FP = Fit_Points;
-  if (!(FP.noise_gain > 0) || FP.noise_triples < 1) return;
-  const float known = 200.0f / std::sqrt(static_cast<float>(FP.noise_triples));
-  lines.push_back(" => No sigma column, and the points are not counts: the variances are g |y| (at least g^2)");
+  const peak_detection::Noise_Model& n = FP.noise;
+  if (!(n.gain > 0 || n.offset > 0) || n.triples < 1) return;
+  const float known = 200.0f / std::sqrt(static_cast<float>(n.triples));
+  if (n.offset > 0 || n.correlation > 1)
+    lines.push_back(" => No sigma column, and the points are not counts: the variances are k (a + g max(y,0)), at least k g^2");
+  else
+    lines.push_back(" => No sigma column, and the points are not counts: the variances are g |y| (at least g^2)");
   lines.push_back(runtime::Format_Text("(a,1p,e12.5,a,0p,f5.1,a)",
-                                       {" => with the gain g told by the residuals' second differences:", FP.noise_gain,
+                                       {" => with the gain g told by the residuals' second differences:", n.gain,
                                         ", known to", known, " %"}));
+  if (n.offset > 0)
+    lines.push_back(runtime::Format_Text("(a,1p,e12.5,a)",
+                                         {" => the offset a (the values scatter about 0: a background taken off):",
+                                          n.offset, ""}));
+  if (n.correlation > 1)
+    lines.push_back(runtime::Format_Text("(a,f8.2,a)",
+                                         {" => and k, how much more the means of neighbouring points scatter:",
+                                          n.correlation, " (the points were smoothed or interpolated)"}));
 }
 
 float Window_Chi2(int n_free) {
@@ -105,6 +119,27 @@ float Window_Chi2(int n_free) {
     wssr += r * r;
   }
   return static_cast<float>(wssr / std::max(1, FP.m - n_free));
+}
+
+void Append_LM_Report(std::vector<std::string>& listing, const std::string& fit_file) {
+  const auto& FP = Fit_Points;
+  int lun = 0;
+  text::Get_Free_Unit(lun);
+  if (FP.m < 1 || Fit_Conditions.free_params < 1 || lun <= 0 || runtime::Connect_Unit_To_Memory(lun) != runtime::Io_Ok)
+    return;
+  const int status = least_squares::Report_LM_Fit(Fit_Chi2, 0.0f, FP.m, FP.Fit_X, FP.Fit_Y, FP.Fit_Ycalc, FP.w, lun,
+                                                  Fit_Conditions, Fit_Vector, fit_file);
+  const std::string rep = runtime::Memory_Unit_Output(lun);
+  runtime::Close_Unit(lun);
+  for (std::size_t at = 0; at < rep.size();) {
+    const std::size_t e = rep.find('\n', at);
+    listing.push_back(rep.substr(at, e == std::string::npos ? std::string::npos : e - at));
+    if (e == std::string::npos) break;
+    at = e + 1;
+  }
+  // The listing is in memory: a failed status is the fitted-points file's.
+  if (status != runtime::Io_Ok && status != least_squares::Report_Refused)
+    messages::Show_Error("ERROR writing the file: " + fit_file);
 }
 
 void Minimise_Asking_To_Go_On(const least_squares::LSQ_Model_Function& model, float& chi2,

@@ -53,6 +53,14 @@ void Fit_Noise_Lines(std::vector<std::string>& lines);
 // 1).
 float Window_Chi2(int n_free);
 
+// The least-squares report of the fit just made (Report_LM_Fit on
+// Fit_Points, Fit_Chi2, Fit_Conditions and Fit_Vector) appended to the
+// listing, with the fitted points written to `fit_file` (LM_fit.xy beside
+// the pattern); nothing without observations or free parameters. A
+// fitted-points file that cannot be written leaves an older one as it was
+// and the error box names it.
+void Append_LM_Report(std::vector<std::string>& listing, const std::string& fit_file);
+
 // Fit_Vector minimised by `model` over the window's points under
 // Fit_Conditions, the chi-square in `chi2`; while it has not converged and
 // the chi-square still moves by more than the tolerance, the user is asked

@@ -30,6 +30,29 @@ std::string Code_Stem(std::string_view code) {
   return std::string(name.substr(0, dot));
 }
 
+std::string Fit_Output_Code(const plot_state::Profile_Info_Type& info) {
+  return Code_Stem(Fit_Output_Path(info, info.profile_file.trimmed()));
+}
+
+std::string Fit_Output_Path(const plot_state::Profile_Info_Type& info, std::string_view name) {
+  const std::string dir(info.profile_dir.trimmed());
+  if (dir.empty()) return std::string(name);
+  return (std::filesystem::path(dir) / std::string(name)).string();
+}
+
+void Saved_Fit_Job::restore() const {
+  plot_state::Peak_Mark_Table = table;
+  plot_state::Background_Point_List = points;
+  Fit_Vector = vector;
+  plot_state::Selected_Peak_List = marks;
+}
+
+void Give_Up_Fit(const Saved_Fit_Job& saved, int& status) {
+  saved.restore();
+  messages::Show_Error("The fit gave a chi-square or values that are not finite numbers: the job is left as it was");
+  status = 1;
+}
+
 void Set_Fit_Plot_Layout(float lo, float hi, float& y_min, float& y_max) {
   const float r = hi - lo, g = 0.14f * r;
   auto& L = plot_state::Plot_Limits;

@@ -14,6 +14,9 @@
 #include <vector>
 
 #include "library/least_squares/lsq_types.h"
+#include "plotter/peak_detection/counting_noise.h"
+#include "plotter/plot_state/point_tables.h"
+#include "plotter/plot_state/profile_list.h"
 
 namespace qv::peak_fitting {
 
@@ -36,28 +39,51 @@ struct Fit_Points_Type {
   std::vector<float> Fit_Background;  // the background under each observation
   std::vector<float> w;               // 1 / variance
   int n_zero_variance = 0;            // points of the window left out: variance <= 0 or not finite
-  // The gain g of the counting variances g |y| taken for a pattern without
-  // sigmas in other units than counts (Select_Fit_Points); 0 when the
-  // variances are the pattern's own or its counts.
-  float noise_gain = 0;
-  int noise_triples = 0;  // the second differences that measured it
+  // The noise taken for a pattern without sigmas whose scatter says its
+  // points are not counts (in other units, a background taken off,
+  // smoothed or interpolated: Select_Fit_Points); of gain and offset 0
+  // when the variances are the pattern's own or its counts.
+  peak_detection::Noise_Model noise;
 };
 inline Fit_Points_Type Fit_Points;
 inline float Fit_Chi2 = 0.0f;
-// Set by the constant-wavelength dialog on OK when it started peaks from the
-// marks' estimates (the automatic detection or the mouse): the fit of such a
-// job may hold the widths and mixings that the data do not fix (a user's own
-// job, from a peak file or a fit, keeps its flags). Cleared by the fit.
+// Set by either dialog on OK when it started peaks from the marks'
+// estimates (the automatic detection or the mouse): the constant-wavelength
+// fit of such a job may hold the widths and mixings that the data do not
+// fix, the time-of-flight fit leaves out the peaks the data do not show (a
+// user's own job, from a peak file or a fit, keeps its flags and peaks).
+// Cleared by the fit.
 inline bool Shapes_From_Estimates = false;
 inline float Best_Chi2 = 1e30f;
 
 // The number of peaks of the job with Active > 0.
 int Active_Peak_Count();
 
+// The folder of the pattern file (blank: the working directory) and the
+// file name that profile 1's record holds, as one path: what the fits name
+// their files after.
+std::string Fit_Output_Code(const plot_state::Profile_Info_Type& info);
+// `name` in the folder of the pattern file, beside it; `name` alone when
+// the record has no folder (the working directory).
+std::string Fit_Output_Path(const plot_state::Profile_Info_Type& info, std::string_view name);
+
 // The code without its extension: up to the character before the last "."
 // of its last path component, or the whole name without trailing blanks
 // when that component has no "." or only a leading one.
 std::string Code_Stem(std::string_view code);
+
+// The job as it stood before a fit: its tables, background points, vector
+// and peak marks, which restore() gives back when the fit fails.
+struct Saved_Fit_Job {
+  plot_state::Peak_Mark_Table_Type table = plot_state::Peak_Mark_Table;
+  plot_state::Background_Point_List_Type points = plot_state::Background_Point_List;
+  least_squares::LSQ_Parameters_Type vector = Fit_Vector;
+  plot_state::Selected_Peak_List_Type marks = plot_state::Selected_Peak_List;
+  void restore() const;
+};
+// A fit that ended on a chi-square or values that are not finite: the job
+// given back as `saved` holds it, the error box that says so, status 1.
+void Give_Up_Fit(const Saved_Fit_Job& saved, int& status);
 
 // The plot layout after a fit over observed and calculated values between
 // lo and hi (r = hi - lo): the calculation view of profile 1 with its

@@ -7,16 +7,15 @@
 #include <vector>
 
 #include "library/least_squares/lm_fits.h"
-#include "library/least_squares/lm_reports.h"
 #include "library/messages/message_windows.h"
 #include "library/peaks/peak_shapes_state.h"
 #include "library/peaks/tof_peak_shapes.h"
 #include "library/text/text_basics.h"
-#include "library/text/value_sigma.h"
 #include "platform/guikit/common_dialogs.h"
 #include "platform/runtime/edit_format.h"
 #include "platform/runtime/units.h"
 #include "plotter/peak_fitting/fit_points.h"
+#include "plotter/peak_fitting/fit_soundness.h"
 #include "plotter/peak_fitting/fit_state.h"
 #include "plotter/peak_fitting/pik_file.h"
 #include "plotter/plot_engine/plot_graph2d.h"
@@ -45,12 +44,69 @@ float& val(int i) { return Fit_Vector.values[static_cast<std::size_t>(i - 1)]; }
 float& sig(int i) { return Fit_Vector.sigmas[static_cast<std::size_t>(i - 1)]; }
 std::int16_t& cod(int i) { return Fit_Vector.codes[static_cast<std::size_t>(i - 1)]; }
 
-std::string vs_text(float value, float sigma) {
-  runtime::Fixed_Text<18> t;
-  text::Value_Sigma_Text(value, sigma, t);
-  return std::string(t.trimmed());
+// Active peak k (1-based) of a job of nb background points at the values
+// of `v`, as the kernel takes it: its position, rise, decay, Gaussian FWHM
+// and mixing, and the variance (law and shift) under the root.
+struct Tof_Peak_Values {
+  float pos = 0, a = 0, b = 0, h = 0, eta = 0, variance = 0;
+};
+Tof_Peak_Values tof_peak(const float* v, int k, int nb) {
+  const float d2tof = ps::Peak_Mark_Table.D2tof != 0 ? ps::Peak_Mark_Table.D2tof : 1.0f;
+  const int b = TOF_Globals + nb + 6 * (k - 1);
+  Tof_Peak_Values p;
+  p.pos = v[b + 1];
+  const float d = p.pos / d2tof, dd = d * d;
+  p.variance = v[3] * dd * dd + v[4] * dd + v[5] + v[b + 3];
+  p.h = 2.35482f * std::sqrt(std::fabs(p.variance));
+  p.a = v[1] + v[b + 4];
+  p.b = v[2] + v[b + 5];
+  p.eta = v[6] + v[b + 6];
+  return p;
 }
-std::string right18(const std::string& s) { return s.size() >= 18 ? s : std::string(18 - s.size(), ' ') + s; }
+Tof_Peak_Values tof_peak(int k, int nb) { return tof_peak(Fit_Vector.values.data() - 1, k, nb); }
+
+// Why the job cannot be fitted as it starts, or "" when it can.
+std::string refuse_start(int n_act, int nb) {
+  const auto& FP = Fit_Points;
+  ls::LSQ_Parameters_Type& v = model_vector();
+  v.np = Fit_Vector.np;
+  std::copy_n(Fit_Vector.values.begin(), v.np, v.values.begin());
+  std::copy_n(Fit_Vector.codes.begin(), v.np, v.codes.begin());
+  std::vector<Start_Peak> peaks;
+  for (int k = 1; k <= n_act; ++k) {
+    const Tof_Peak_Values p = tof_peak(k, nb);
+    peaks.push_back({p.pos, val(TOF_Globals + nb + 6 * (k - 1) + 2), TOF_Peak_Shape(p.a, p.b, p.h, p.eta).fwhm});
+  }
+  auto peaks_at = [&](int i) {
+    const float yc = TOF_Profile_Kernel(i, FP.Fit_X[static_cast<std::size_t>(i - 1)], v, false);
+    return yc - FP.Fit_Background[static_cast<std::size_t>(i - 1)];
+  };
+  return Refuse_Start(peaks, peaks_at, "Shift Sigma, or Sig-2, Sig-1, Sig-0");
+}
+
+// The fitted background and peaks as the soundness checks take them: each
+// peak's whole FWHM from its shape, its sigma shift judged against its
+// variance, its alpha and beta shifts against its rise and decay, its
+// mixing shift against 1.
+std::vector<std::string> unsound_values(int n_act, int nb, std::vector<float>& fwhms) {
+  const auto& B = ps::Background_Point_List;
+  std::vector<Fitted_Background> background;
+  for (int i = 1; i <= nb; ++i) background.push_back({B.point[static_cast<std::size_t>(i - 1)].x, val(6 + i), sig(6 + i)});
+  std::vector<Fitted_Peak> peaks;
+  fwhms.clear();
+  for (int k = 1; k <= n_act; ++k) {
+    const int b = TOF_Globals + nb + 6 * (k - 1);
+    const Tof_Peak_Values p = tof_peak(k, nb);
+    const float fwhm = TOF_Peak_Shape(p.a, p.b, p.h, p.eta).fwhm;
+    fwhms.push_back(fwhm);
+    peaks.push_back({p.pos, sig(b + 1), val(b + 2), sig(b + 2), fwhm,
+                     {{"sigma shift", val(b + 3), sig(b + 3), std::fabs(p.variance), "the variance"},
+                      {"alpha shift", val(b + 4), sig(b + 4), p.a, "alpha"},
+                      {"beta shift", val(b + 5), sig(b + 5), p.b, "beta"},
+                      {"mixing shift", val(b + 6), sig(b + 6), 1.0f, "1"}}});
+  }
+  return Unsound_Values(background, peaks);
+}
 
 void job_lines(std::vector<std::string>& L, const ps::Diffraction_Pattern_Type& pattern, int n_act, int n_free) {
   const auto& T = ps::Peak_Mark_Table;
@@ -97,12 +153,12 @@ void final_report(int n_act) {
   line("  Global Profile Parameters:  ");
   const char* lab[6] = {"     Global-Alpha  : ", "     Global-Beta   : ", "        Sig-2      : ",
                         "        Sig-1      : ", "        Sig-0      : ", "  Eta (PV-function): "};
-  for (int i = 1; i <= 6; ++i) line(std::string(lab[i - 1]) + vs_text(val(i), sig(i)));
+  for (int i = 1; i <= 6; ++i) line(std::string(lab[i - 1]) + Value_Sigma(val(i), sig(i)));
   line(" ");
   line("  Background Parameters:");
   line("        TOF        Background ");
   for (int i = 1; i <= nb; ++i)
-    line(Format_Text("(f14.4,a)", {B.point[static_cast<std::size_t>(i - 1)].x, "   " + vs_text(val(6 + i), sig(6 + i))}));
+    line(Format_Text("(f14.4,a)", {B.point[static_cast<std::size_t>(i - 1)].x, "   " + Value_Sigma(val(6 + i), sig(6 + i))}));
   float top = 10000;
   for (int k = 1; k <= n_act; ++k) top = std::max(top, val(6 + nb + 6 * (k - 1) + 2));
   float scale = 1;
@@ -120,14 +176,110 @@ void final_report(int n_act) {
     std::string l;
     for (int q = 1; q <= 6; ++q) {
       const float f = q == 2 ? scale : 1.0f;
-      l += right18(vs_text(val(b + q) * f, sig(b + q) * f));
+      l += Right_Adjusted_18(Value_Sigma(val(b + q) * f, sig(b + q) * f));
     }
     line(l);
   }
   ps::Peak_Mark_Table.Report_Done = true;
 }
 
+// The vector's values into the job: the globals, the background heights
+// (and the window's heights at its ends) and the active peaks, in order.
+void copy_back(int nb) {
+  auto& T = ps::Peak_Mark_Table;
+  auto& B = ps::Background_Point_List;
+  for (int k = 0; k < 6; ++k) T.Profile_Globals[static_cast<std::size_t>(k)] = val(1 + k);
+  for (int i = 1; i <= nb; ++i) B.point[static_cast<std::size_t>(i - 1)].y = val(6 + i);
+  T.Fitting_Range.y_lo = val(7);
+  T.Fitting_Range.y_hi = val(6 + nb);
+  int next = 7 + nb;
+  for (int k = 0; k < T.count; ++k) {
+    auto& rec = T.record[static_cast<std::size_t>(k)];
+    if (rec.Active == 0) continue;
+    rec.Position = val(next);
+    rec.Intensity = val(next + 1);
+    rec.Shift_Width = val(next + 2);
+    rec.Shift_Alpha = val(next + 3);
+    rec.Shift_Beta = val(next + 4);
+    rec.Shift_Eta = val(next + 5);
+    next += 6;
+  }
+}
+
+// The active peaks of the given ranks (1-based, ascending) taken out of
+// the job and out of the peak marks, whose entries stand in the job's
+// order.
+void remove_active_peaks(const std::vector<int>& ranks) {
+  auto& T = ps::Peak_Mark_Table;
+  auto& L = ps::Selected_Peak_List;
+  const bool marks = L.count == T.count;
+  int to = 0;
+  for (int k = 0, rank = 0; k < T.count; ++k) {
+    const auto at = static_cast<std::size_t>(k);
+    const bool out = T.record[at].Active != 0 && std::find(ranks.begin(), ranks.end(), ++rank) != ranks.end();
+    if (out) continue;
+    T.record[static_cast<std::size_t>(to)] = T.record[at];
+    if (marks) L.peak[static_cast<std::size_t>(to)] = L.peak[at];
+    ++to;
+  }
+  for (int k = to; k < T.count; ++k) T.record[static_cast<std::size_t>(k)] = ps::Fit_Peak_Record{};
+  T.count = to;
+  if (marks) L.count = to;
+}
+
 }  // namespace
+
+TOF_Shape TOF_Peak_Shape(float alpha, float beta, float h, float eta) {
+  TOF_Shape out;
+  if (!(alpha > 0 && beta > 0 && h > 0) || !std::isfinite(alpha + beta + h + eta)) return out;
+  bool& lorentz = peaks::Peak_Shapes.Tof_Lorentz_Active;
+  const bool was = lorentz;
+  lorentz = std::fabs(eta) > 1e-5f;
+  auto f = [&](float dt) {
+    float value = 0;
+    peaks::Tof_Exp_Pv_Peak(dt, alpha, beta, h, eta, value);
+    return value;
+  };
+  // Samples from 3 FWHM and 8 rise lengths before the centre to 3 FWHM and
+  // 8 decay lengths after it; the top and the half-height points refined
+  // between the samples that bracket them.
+  constexpr int n = 500;
+  const float lo = -(3 * h + 8 / alpha), hi = 3 * h + 8 / beta, step = (hi - lo) / n;
+  std::vector<float> y(n + 1);
+  int best = 0;
+  for (int i = 0; i <= n; ++i) {
+    y[static_cast<std::size_t>(i)] = f(lo + static_cast<float>(i) * step);
+    if (y[static_cast<std::size_t>(i)] > y[static_cast<std::size_t>(best)]) best = i;
+  }
+  float top = y[static_cast<std::size_t>(best)];
+  if (top > 0 && std::isfinite(top)) {
+    float a = lo + static_cast<float>(std::max(best - 1, 0)) * step, b = lo + static_cast<float>(std::min(best + 1, n)) * step;
+    for (int it = 0; it < 40; ++it) {
+      const float m1 = a + (b - a) / 3, m2 = b - (b - a) / 3;
+      if (f(m1) < f(m2)) a = m1;
+      else b = m2;
+    }
+    top = std::max(top, f(0.5f * (a + b)));
+    const float half = 0.5f * top;
+    // Between the sample below half height and its neighbour towards the top.
+    auto cross = [&](int out_at, int in_at) {
+      float x_out = lo + static_cast<float>(out_at) * step, x_in = lo + static_cast<float>(in_at) * step;
+      for (int it = 0; it < 40; ++it) {
+        const float mid = 0.5f * (x_out + x_in);
+        (f(mid) < half ? x_out : x_in) = mid;
+      }
+      return 0.5f * (x_out + x_in);
+    };
+    int l = best, r = best;
+    while (l > 0 && y[static_cast<std::size_t>(l)] >= half) --l;
+    while (r < n && y[static_cast<std::size_t>(r)] >= half) ++r;
+    if (y[static_cast<std::size_t>(l)] < half && y[static_cast<std::size_t>(r)] < half)
+      out.fwhm = cross(r, r - 1) - cross(l, l + 1);
+    out.top = top;
+  }
+  lorentz = was;
+  return out;
+}
 
 void Set_TOF_Parameter_Names(int n_background, int n_active) {
   auto& V = Fit_Vector;
@@ -299,6 +451,8 @@ void Model_TOF_Peaks(int m, int n, lib::Vector_View<const float> x, lib::Vector_
 }
 
 void Fit_TOF_Peaks(ps::Profile_Info_Type& info, ps::Diffraction_Pattern_Type& pattern, int& status) {
+  const bool from_estimates = Shapes_From_Estimates;
+  Shapes_From_Estimates = false;
   status = 0;
   auto& T = ps::Peak_Mark_Table;
   auto& B = ps::Background_Point_List;
@@ -309,18 +463,16 @@ void Fit_TOF_Peaks(ps::Profile_Info_Type& info, ps::Diffraction_Pattern_Type& pa
     status = 1;
     return;
   }
-  const ps::Peak_Mark_Table_Type saved_table = T;
-  const ps::Background_Point_List_Type saved_points = B;
-  const ls::LSQ_Parameters_Type saved_vector = Fit_Vector;
+  const Saved_Fit_Job saved;
   Fit_Chi2 = 0;
   C.reached = false;
   C.corr_threshold = 70;
   C.tolerance = 1e-5f;
-  const int n_act = Active_Peak_Count();
+  int n_act = Active_Peak_Count();
   B.point[0].x = T.Fitting_Range.x_lo;
   B.point[static_cast<std::size_t>(nb - 1)].x = T.Fitting_Range.x_hi;
-  const std::string code = Code_Stem(info.profile_file.trimmed());
-  const int np = TOF_Globals + nb + 6 * n_act;
+  const std::string code = Fit_Output_Code(info);
+  int np = TOF_Globals + nb + 6 * n_act;
   Fit_Vector.np = np;
   int n_free = 0;
   for (int i = 1; i <= np; ++i)
@@ -331,76 +483,141 @@ void Fit_TOF_Peaks(ps::Profile_Info_Type& info, ps::Diffraction_Pattern_Type& pa
   // lengths either side at its start values) kept out of the scatter that
   // measures a gain.
   std::vector<Peak_Span> spans;
-  {
-    const float d2tof = T.D2tof != 0 ? T.D2tof : 1.0f;
-    for (int k = 1; k <= n_act; ++k) {
-      const int b = TOF_Globals + nb + 6 * (k - 1);
-      const float pos = val(b + 1), d = pos / d2tof, dd = d * d;
-      const float H = 2.35482f * std::sqrt(std::fabs(val(3) * dd * dd + val(4) * dd + val(5) + val(b + 3)));
-      const float a = val(1) + val(b + 4), be = val(2) + val(b + 5);
-      const float left = H + (a > 0 ? 1.3862944f / a : 0.0f), right = H + (be > 0 ? 1.3862944f / be : 0.0f);
-      if (std::isfinite(left) && std::isfinite(right) && left > 0 && right > 0)
-        spans.push_back({pos - 3 * left, pos + 3 * right});
-    }
+  for (int k = 1; k <= n_act; ++k) {
+    const Tof_Peak_Values p = tof_peak(k, nb);
+    const float left = p.h + (p.a > 0 ? 1.3862944f / p.a : 0.0f), right = p.h + (p.b > 0 ? 1.3862944f / p.b : 0.0f);
+    if (std::isfinite(left) && std::isfinite(right) && left > 0 && right > 0)
+      spans.push_back({p.pos - 3 * left, p.pos + 3 * right});
   }
   Select_Fit_Points(pattern, T.Fitting_Range.x_lo, T.Fitting_Range.x_hi, spans);
   auto& FP = Fit_Points;
   std::vector<std::string> listing;
   job_lines(listing, pattern, n_act, n_free);
-
-  ls::LSQ_Message msg;
-  const ls::LSQ_Model_Function model = Model_TOF_Peaks;
-  Minimise_Asking_To_Go_On(model, Fit_Chi2, msg);
-  bool finite = std::isfinite(Fit_Chi2);
-  for (int i = 1; i <= np && finite; ++i) finite = std::isfinite(val(i)) && std::isfinite(sig(i));
-  if (!finite) {
-    T = saved_table;
-    B = saved_points;
-    Fit_Vector = saved_vector;
-    messages::Show_Error("The fit gave a chi-square or values that are not finite numbers: the job is left as it was");
+  const std::string refusal = refuse_start(n_act, nb);
+  if (!refusal.empty()) {
+    saved.restore();
+    messages::Show_Error(refusal);
     status = 1;
     return;
   }
-  if (FP.m > 0) {
+
+  ls::LSQ_Message msg;
+  const ls::LSQ_Model_Function model = Model_TOF_Peaks;
+  // The minimisation, false when it ends on values that are not finite.
+  auto minimise = [&]() {
+    C.reached = false;
+    Minimise_Asking_To_Go_On(model, Fit_Chi2, msg);
+    bool finite = std::isfinite(Fit_Chi2);
+    for (int i = 1; i <= np && finite; ++i) finite = std::isfinite(val(i)) && std::isfinite(sig(i));
+    return finite;
+  };
+  // The model values of the solution; for a pattern in other units its
+  // gain told again by the residuals, and the chi-square and the
+  // deviations with it.
+  auto settle = [&]() {
+    if (FP.m < 1) return;
     ls::LSQ_Parameters_Type& v = model_vector();
     v.np = np;
     std::copy_n(Fit_Vector.values.begin(), np, v.values.begin());
     std::copy_n(Fit_Vector.codes.begin(), np, v.codes.begin());
     for (int i = 1; i <= FP.m; ++i)
       FP.Fit_Ycalc[static_cast<std::size_t>(i - 1)] = TOF_Profile_Kernel(i, FP.Fit_X[static_cast<std::size_t>(i - 1)], v, false);
-    // A pattern in other units: its gain told again by the residuals, and
-    // the chi-square and the deviations with it.
     const float k = Refine_Fit_Gain();
     if (k != 1.0f) {
       for (int i = 1; i <= np; ++i) sig(i) *= std::sqrt(k);
       Fit_Chi2 = Window_Chi2(n_free);
     }
+  };
+  if (!minimise()) {
+    Give_Up_Fit(saved, status);
+    return;
+  }
+  settle();
+  // A job started from the marks' estimates: a peak whose area the fit
+  // leaves at 0 or less, or less than three of its deviations out, is no
+  // peak the data show (the detection takes the slow decay of a strong
+  // peak for a peak of its own, and two marks of one peak share it). Such
+  // a peak leaves the job and the marks, the worst first; its area goes to the
+  // nearest peak within its FWHM that stays, where there is one (two
+  // halves of one peak, or a pair of opposite areas that made one peak's
+  // shape, give it their sum). The others are fitted again from the
+  // values reached, until every peak stands out.
+  std::vector<std::string> left_out;
+  for (int round = 0; from_estimates && round < 5; ++round) {
+    auto area_at = [&](int k) -> float& { return val(TOF_Globals + nb + 6 * (k - 1) + 2); };
+    auto ratio = [&](int k) { return area_at(k) / sig(TOF_Globals + nb + 6 * (k - 1) + 2); };
+    std::vector<int> weak;
+    for (int k = 1; k <= n_act; ++k)
+      if (!(area_at(k) > 3 * sig(TOF_Globals + nb + 6 * (k - 1) + 2))) weak.push_back(k);
+    if (weak.empty() || static_cast<int>(weak.size()) == n_act) break;
+    std::stable_sort(weak.begin(), weak.end(), [&](int a, int b) {
+      const float ra = ratio(a), rb = ratio(b);
+      return std::isnan(ra) ? !std::isnan(rb) : ra < rb;
+    });
+    std::vector<char> gone(static_cast<std::size_t>(n_act + 1), 0), kept(static_cast<std::size_t>(n_act + 1), 0);
+    for (int w : weak) {
+      if (kept[static_cast<std::size_t>(w)]) continue;
+      const Tof_Peak_Values p = tof_peak(w, nb);
+      const float reach = TOF_Peak_Shape(p.a, p.b, p.h, p.eta).fwhm;
+      int to = 0;
+      for (int k = 1; k <= n_act; ++k) {
+        if (k == w || gone[static_cast<std::size_t>(k)]) continue;
+        const float gap = std::fabs(tof_peak(k, nb).pos - p.pos);
+        if (gap < reach && (to == 0 || gap < std::fabs(tof_peak(to, nb).pos - p.pos))) to = k;
+      }
+      left_out.push_back(Format_Text("(a,i4,a)", {" Peak", w, " at"}) + Position_Text(p.pos) + ": area " +
+                         Value_Sigma(area_at(w), sig(TOF_Globals + nb + 6 * (w - 1) + 2)) +
+                         (to == 0 ? ", under three deviations: left out of the fit"
+                                  : ", under three deviations: taken into the peak at" + Position_Text(tof_peak(to, nb).pos)));
+      if (to != 0) {
+        area_at(to) += area_at(w);
+        kept[static_cast<std::size_t>(to)] = 1;
+      }
+      gone[static_cast<std::size_t>(w)] = 1;
+    }
+    weak.clear();
+    for (int k = 1; k <= n_act; ++k)
+      if (gone[static_cast<std::size_t>(k)]) weak.push_back(k);
+    copy_back(nb);
+    remove_active_peaks(weak);
+    Fill_TOF_Fit_Vector();
+    n_act = Active_Peak_Count();
+    np = Fit_Vector.np;
+    n_free = 0;
+    for (int i = 1; i <= np; ++i)
+      if (cod(i) != 0) ++n_free;
+    C.free_params = n_free;
+    if (!minimise()) {
+      Give_Up_Fit(saved, status);
+      return;
+    }
+    settle();
+  }
+  const char* eol = ps::Plotter_Configuration.OS_Code.trimmed() == "WIND" ? "\r\n" : "\n";
+  std::string notes;
+  if (!left_out.empty()) listing.push_back("");
+  for (const auto& l : left_out) {
+    listing.push_back(" =>" + l);
+    notes += eol + l;
   }
   const std::string m(msg.view());
   const std::string head = std::string(runtime::Trim_Right(m.substr(0, 26)));
   const std::string tail = m.size() > 30 ? std::string(runtime::Trim_Right(m.substr(30))) : std::string();
-  const char* eol = ps::Plotter_Configuration.OS_Code.trimmed() == "WIND" ? "\r\n" : "\n";
   const std::string chi_line = Format_Text("(a,f15.5)", {" => Final   Chi2:", Fit_Chi2});
-  messages::Show_Information(head + eol + tail + eol + chi_line);
+  // A solution with values no sound fit gives, or whose residual runs to
+  // one side over a wide range, is reported as such, whatever the
+  // minimiser's own test said, in the box and in the listing.
+  std::vector<float> fwhms;
+  std::vector<std::string> unsound = unsound_values(n_act, nb, fwhms);
+  for (auto& r : Residual_Runs(fwhms)) unsound.push_back(std::move(r));
+  Show_Fit_Result(head + eol + tail, unsound, notes, chi_line, eol, listing);
   runtime::Write_Record(6, " => " + m.substr(0, 26));
   runtime::Write_Record(6, " => " + tail);
   final_report(n_act);
   runtime::Write_Record(6, chi_line);
   Fit_Noise_Lines(listing);
   listing.push_back(chi_line);
-  int lun = 0;
-  text::Get_Free_Unit(lun);
-  if (FP.m > 0 && n_free > 0 && lun > 0 && runtime::Connect_Unit_To_Memory(lun) == runtime::Io_Ok) {
-    ls::Report_LM_Fit(Fit_Chi2, 0.0f, FP.m, FP.Fit_X, FP.Fit_Y, FP.Fit_Ycalc, FP.w, lun, C, Fit_Vector, "LM_fit.xy");
-    const std::string rep = runtime::Memory_Unit_Output(lun);
-    runtime::Close_Unit(lun);
-    for (std::size_t at = 0; at < rep.size();) {
-      const std::size_t e = rep.find('\n', at);
-      listing.push_back(rep.substr(at, e == std::string::npos ? std::string::npos : e - at));
-      if (e == std::string::npos) break;
-      at = e + 1;
-    }
-  }
+  Append_LM_Report(listing, Fit_Output_Path(info, "LM_fit.xy"));
   Write_Text_File(code + "_pf.out", listing);
 
   // Profile 1's calculated values, the ticks and the plot.
@@ -429,25 +646,9 @@ void Fit_TOF_Peaks(ps::Profile_Info_Type& info, ps::Diffraction_Pattern_Type& pa
   ps::nperfiles = 1;
   if (FP.m > 0) plot_engine::plot_graph2d(1, T.Fitting_Range.x_lo, T.Fitting_Range.x_hi, y_min, y_max);
 
-  // Copy-back.
-  for (int k = 0; k < 6; ++k) T.Profile_Globals[static_cast<std::size_t>(k)] = val(1 + k);
-  for (int i = 1; i <= nb; ++i) B.point[static_cast<std::size_t>(i - 1)].y = val(6 + i);
-  T.Fitting_Range.y_lo = val(7);
-  T.Fitting_Range.y_hi = val(6 + nb);
-  int next = 7 + nb;
-  for (int k = 0; k < T.count; ++k) {
-    auto& rec = T.record[static_cast<std::size_t>(k)];
-    if (rec.Active == 0) continue;
-    rec.Position = val(next);
-    rec.Intensity = val(next + 1);
-    rec.Shift_Width = val(next + 2);
-    rec.Shift_Alpha = val(next + 3);
-    rec.Shift_Beta = val(next + 4);
-    rec.Shift_Eta = val(next + 5);
-    next += 6;
-  }
+  copy_back(nb);
   T.fit_result_available = true;
-  Write_TOF_PIK_File(Fit_Chi2, info.profile_file.trimmed(), pattern.title.trimmed());
+  Write_TOF_PIK_File(Fit_Chi2, Fit_Output_Path(info, info.profile_file.trimmed()), pattern.title.trimmed());
 }
 
 }  // namespace qv::peak_fitting

@@ -19,7 +19,11 @@ inline float Iteration_Best_Chi2 = 1e30f;
 // One fit of the job with the vector of the time-of-flight dialog; outputs
 // and failures as Fit_CW_Peaks: the listing stem_pf.out, the final report,
 // the copy-back, profile 1's calculated values and a new peak file that
-// never replaces an older one.
+// never replaces an older one, each beside the pattern. A job whose peaks
+// cannot start (no width, no area, outside the window) is refused before
+// the minimiser runs; a fit whose values no sound fit gives, or whose
+// residual runs to one side over a wide range, ends on a Warning box that
+// says so, a sound one on the Information box.
 void Fit_TOF_Peaks(plot_state::Profile_Info_Type& info, plot_state::Diffraction_Pattern_Type& pattern, int& status);
 
 void Model_TOF_Peaks(int m, int n, lib::Vector_View<const float> x, lib::Vector_View<float> fvec,
@@ -30,6 +34,15 @@ void Model_TOF_Peaks(int m, int n, lib::Vector_View<const float> x, lib::Vector_
 // v.derivatives. The position derivative carries the variance law's
 // dependence on the position.
 float TOF_Profile_Kernel(int i, float x, least_squares::LSQ_Parameters_Type& v, bool derivs);
+
+// The whole FWHM and the top of the unit-area peak of rise alpha, decay
+// beta, Gaussian FWHM h and Lorentzian fraction eta (the Lorentzian part on
+// when |eta| > 1e-5), found on the shape itself: zeros when the shape gives
+// nothing (a parameter not positive).
+struct TOF_Shape {
+  float fwhm = 0, top = 0;
+};
+TOF_Shape TOF_Peak_Shape(float alpha, float beta, float h, float eta);
 
 // "Global-alpha" ... "Global-eta", "background_<i>", and per active peak k
 // "TOF___Pos_<k>", "Intensity_<k>", "Shf_Sigma_<k>", "Shf_Alpha_<k>",

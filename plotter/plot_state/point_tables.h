@@ -124,7 +124,8 @@ struct Peak_Mark_Table_Type {
   bool Save_Calculated_Pattern = false;
   // Set by the commands after an automatic detection or the fitting
   // preparation, cleared with the peak marks; the time-of-flight dialog
-  // reads and clears it.
+  // reads and clears it, and the constant-wavelength fit (which grows the
+  // model of such a job from its residuals).
   bool Peaks_Just_Detected = false;
 };
 inline Peak_Mark_Table_Type Peak_Mark_Table;

@@ -249,14 +249,14 @@ bool Profile_Fitting_Command(int command) {
       pe::put_status(pe::Status_Tools, "Insert or delete peaks can be done before fitting procedure");
       pattern_operations::Prepare_Fit_Peaks();
       table.Fit_Tables_Ready = true;
-      Peaks_Detected = true;
+      table.Peaks_Just_Detected = true;
       pe::Plot_Redraw();
       return true;
     case 40146:
       untick_fit_auto();
       if (ps::nperfiles > 1) ps::nperfiles = 1;
       ps::PRF_Loaded = false;
-      Peaks_Detected = false;
+      table.Peaks_Just_Detected = false;
       ps::Background_Point_List.count = 0;
       messages::Close_Info_Window();
       ps::Clear_Peak_List();
@@ -305,7 +305,7 @@ bool Peak_Detection_Command(int command) {
       bool error = true;
       std::string message;
       pattern_operations::Detect_Peaks_Dialog(error, message);
-      Peaks_Detected = true;
+      ps::Peak_Mark_Table.Peaks_Just_Detected = true;
       if (Report(error, message)) pe::Plot_Redraw();
       return true;
     }
@@ -318,7 +318,7 @@ bool Peak_Detection_Command(int command) {
     }
     case 40147:
       peaks.count = 0;
-      Peaks_Detected = false;
+      ps::Peak_Mark_Table.Peaks_Just_Detected = false;
       pe::Plot_Redraw();
       return true;
     case 40093: insert_delete(peaks.insert, peaks.remove, true, "Peaks allocation: Insert peak"); return true;

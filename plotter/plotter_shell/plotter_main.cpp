@@ -37,6 +37,7 @@
 #include "plotter/quick_view/resources.h"
 #include "plotter/plot_state/configuration.h"
 #include "plotter/plot_state/plot_preferences.h"
+#include "plotter/plot_state/point_tables.h"
 #include "plotter/plot_state/shared_flags.h"
 #include "plotter/plotter_shell/message_state.h"
 #include "plotter/plotter_shell/mouse.h"
@@ -184,7 +185,7 @@ void Reset_Shell_State() {
   Numor_Directory_Set = false;
   Graph_Log_Scale = false;
   Fit_First_Enable = true;
-  Peaks_Detected = false;
+  ps::Peak_Mark_Table.Peaks_Just_Detected = false;
   Spectral_Lines_On = false;
   Spectral_Line_Shown.fill(false);
   Program_Ending = false;

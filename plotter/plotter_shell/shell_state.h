@@ -33,8 +33,6 @@ inline bool Numor_Directory_Set = false;
 inline bool Graph_Log_Scale = false;
 // The fitting's "Enable" clears the fitting table while this is true.
 inline bool Fit_First_Enable = true;
-// An automatic peak detection has run.
-inline bool Peaks_Detected = false;
 // The spectral-line marks: enabled, and K-alpha1, K-alpha2, K-beta,
 // L-alpha1 (W) shown.
 inline bool Spectral_Lines_On = false;

@@ -122,9 +122,16 @@ TEST(XYDataFiles, VariancesFromTheColumns) {
   EXPECT_EQ(first(p.sigma, 3), (std::vector<float>{4, 9, 16}));
   EXPECT_FLOAT_EQ(p.ymin, -4.0f);
   EXPECT_FLOAT_EQ(p.ymax, 16.0f);
+  EXPECT_FALSE(p.sigma_given);
   p = read_text("three columns\n1 4 2\n2 9 0\n3 16 4 7.5\n");
   EXPECT_EQ(first(p.sigma, 3), (std::vector<float>{4, 1, 16}));
   EXPECT_FLOAT_EQ(p.y_calc[2], 7.5f);
+  // A sigma column that is sqrt(y) exactly gives the variances y, as two
+  // columns do: the record says they are the file's own.
+  EXPECT_TRUE(p.sigma_given);
+  p = read_text("sqrt(y)\n1 4 2\n2 9 3\n3 16 4\n");
+  EXPECT_EQ(first(p.sigma, 3), (std::vector<float>{4, 9, 16}));
+  EXPECT_TRUE(p.sigma_given);
 }
 
 TEST(XYDataFiles, ZeroLineEndsTheDataFromTheEleventhPoint) {

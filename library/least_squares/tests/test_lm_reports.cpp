@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -189,18 +190,28 @@ TEST(Reports, FittedProfileFile) {
   Fit_State s;
   const std::vector<float> w = {4.0f, 0.0f, 1.0f, 0.25f, 1.0f};
   EXPECT_EQ(runtime::Connect_Unit_To_Memory(lun), runtime::Io_Ok);
-  EXPECT_EQ(Report_LM_Fit(1.0f, 0.0f, 5, px, py, pc, w, lun, s.control, s.params, "yes"), runtime::Io_Ok);
+  EXPECT_EQ(Report_LM_Fit(1.0f, 0.0f, 5, px, py, pc, w, lun, s.control, s.params, ""), runtime::Io_Ok);
   runtime::Close_Unit(lun);
   EXPECT_EQ(runtime::Memory_Unit_Output(22), "the caller's line\n");
   runtime::Close_Unit(22);
-  EXPECT_EQ(file_text("LM_fit.xy"),
-            "!        X             Y-obs          Y-calc           Sigma\n"
-            "          1.0000         10.0000         11.0000          0.5000\n"
-            "          2.0000         20.0000         19.0000          0.0000\n"
-            "          3.0000         30.0000         30.0000          1.0000\n"
-            "          4.0000         20.0000         21.0000          2.0000\n"
-            "          5.0000         10.0000          9.0000          1.0000\n");
+  const std::string want =
+      "!        X             Y-obs          Y-calc           Sigma\n"
+      "          1.0000         10.0000         11.0000          0.5000\n"
+      "          2.0000         20.0000         19.0000          0.0000\n"
+      "          3.0000         30.0000         30.0000          1.0000\n"
+      "          4.0000         20.0000         21.0000          2.0000\n"
+      "          5.0000         10.0000          9.0000          1.0000\n";
+  EXPECT_EQ(file_text("LM_fit.xy"), want);
   EXPECT_FALSE(runtime::File_Exists("LM_fit.xy.new1"));
+  // A named file goes where its name says (the fitters' beside the
+  // pattern), and none into the working directory.
+  std::remove("LM_fit.xy");
+  std::filesystem::create_directories("beside");
+  ASSERT_EQ(runtime::Connect_Unit_To_Memory(lun), runtime::Io_Ok);
+  EXPECT_EQ(Report_LM_Fit(1.0f, 0.0f, 5, px, py, pc, w, lun, s.control, s.params, "beside/LM_fit.xy"), runtime::Io_Ok);
+  runtime::Close_Unit(lun);
+  EXPECT_EQ(file_text("beside/LM_fit.xy"), want);
+  EXPECT_FALSE(runtime::File_Exists("LM_fit.xy"));
 }
 
 // An all-zero profile has no R-factors: written as 0 with a line that says

@@ -3,6 +3,7 @@
 // type, the 300-entry limits, the window made from the plot limits and the
 // widths of the fitter's entries.
 #include <cmath>
+#include <filesystem>
 #include <limits>
 
 #include "pattern_fixture.h"
@@ -96,6 +97,36 @@ TEST_F(Detection_Dialogs, PeaksGoIntoTheSelectedPeaks) {
   EXPECT_LT(B.point[0].x, 11.0f);
   EXPECT_GT(B.point[static_cast<std::size_t>(B.count - 1)].x, 79.0f);
   for (int i = 0; i < B.count; ++i) EXPECT_NEAR(B.point[static_cast<std::size_t>(i)].y, 100.0f, 0.1f) << i;
+}
+
+// The detection's files go beside the pattern file, not into the working
+// directory; a folder that cannot take them fails the detection with a
+// message that names the path, and the tables keep what they had.
+TEST_F(Detection_Dialogs, FilesGoBesideThePattern) {
+  peaks_profile({20.0f, 35.0f});
+  std::filesystem::remove_all("beside");
+  std::filesystem::create_directories("beside");
+  std::filesystem::remove("peak.aps");
+  std::filesystem::remove("background.xy");
+  ps::Profile_Info(1).profile_dir = "beside";
+  h.script().expect_shown(148).press(148, 1).expect_shown(149).press(149, 1);
+  bool error = true;
+  std::string message;
+  po::Detect_Peaks_Dialog(error, message);
+  ASSERT_FALSE(error) << message;
+  po::Detect_Background_Dialog(error, message);
+  ASSERT_FALSE(error) << message;
+  EXPECT_TRUE(std::filesystem::exists("beside/peak.aps"));
+  EXPECT_TRUE(std::filesystem::exists("beside/background.xy"));
+  EXPECT_FALSE(std::filesystem::exists("peak.aps"));
+  EXPECT_FALSE(std::filesystem::exists("background.xy"));
+  const int points = ps::Background_Point_List.count;
+  ps::Profile_Info(1).profile_dir = "beside/gone";
+  h.script().expect_shown(149).press(149, 1);
+  po::Detect_Background_Dialog(error, message);
+  EXPECT_TRUE(error);
+  EXPECT_EQ(message, " Problem opening the 'background.xy' file (beside/gone/background.xy)");
+  EXPECT_EQ(ps::Background_Point_List.count, points);
 }
 
 TEST_F(Detection_Dialogs, MoDoubletsSetTheWavelengthsEvenWhenTheDetectionFails) {

@@ -78,3 +78,60 @@ TEST(CountingNoise, VariancesThatAreTheCountsAndThoseOfAGain) {
 }
 
 }  // namespace
+
+namespace {
+
+// Poisson counts of a constant level over n points.
+std::vector<float> flat_counts(int n, double level, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::vector<float> y;
+  for (int i = 0; i < n; ++i) y.push_back(static_cast<float>(std::poisson_distribution<int>(level)(rng)));
+  return y;
+}
+
+}  // namespace
+
+// The forms other programs hand a pattern over: counts as they are (a gain
+// of 1, nothing rescaled); less a background of 400 counts (values about 0,
+// their variance the background's: an offset a of about 400); a 3-point
+// moving average (each point a third of the variance, and neighbours
+// sharing their counts: the variance of a mean of points as that of the
+// counts, kappa g about 1 on the points' own scale); a pattern interpolated
+// onto half its step (every other point the mean of its neighbours: kappa 2
+// on the counts' gain). The correlation is told on flagged points only.
+TEST(CountingNoise, TheFormsOfAPatternGiveTheNoiseOfItsCounts) {
+  const std::vector<float> y = flat_counts(4000, 400.0, 20270102);
+  const std::vector<char> all(y.size(), 1);
+  pd::Noise_Model m = pd::Measure_Noise(y, all);
+  EXPECT_NEAR(m.gain, 1.0f, 0.1f);
+  EXPECT_EQ(m.offset, 0.0f);
+  EXPECT_EQ(m.correlation, 1.0f);
+  EXPECT_FALSE(pd::Noise_Rescales(m, y));
+
+  std::vector<float> less(y);
+  for (float& v : less) v -= 400.0f;
+  m = pd::Measure_Noise(less, all);
+  EXPECT_NEAR(m.offset + m.gain * 0.0f, 400.0f, 60.0f);
+  EXPECT_TRUE(pd::Noise_Rescales(m, less));
+  EXPECT_NEAR(m.variance(0.0f), 400.0f, 60.0f);
+
+  std::vector<float> smooth(y);
+  for (std::size_t i = 1; i + 1 < y.size(); ++i) smooth[i] = (y[i - 1] + y[i] + y[i + 1]) / 3.0f;
+  m = pd::Measure_Noise(smooth, all);
+  EXPECT_NEAR(m.gain, 1.0f / 13.5f, 0.02f);  // the second differences of a mean of three
+  EXPECT_NEAR(m.variance(400.0f) / 400.0f, 1.0f, 0.3f);
+  EXPECT_TRUE(pd::Noise_Rescales(m, smooth));
+  // Without flags the peaks' curvature would take the place of the
+  // correlation: it is not told.
+  EXPECT_EQ(pd::Measure_Noise(smooth, {}).correlation, 1.0f);
+
+  std::vector<float> half;
+  for (std::size_t i = 0; i + 1 < y.size(); ++i) {
+    half.push_back(y[i]);
+    half.push_back(0.5f * (y[i] + y[i + 1]));
+  }
+  m = pd::Measure_Noise(half, {});
+  EXPECT_NEAR(m.gain, 1.0f, 0.1f);
+  EXPECT_EQ(m.correlation, 2.0f);
+  EXPECT_TRUE(pd::Noise_Rescales(m, half));
+}

@@ -232,11 +232,12 @@ TEST_F(Rules, SegmentsWithoutPointsGiveNothing) {
   pd::Select_Background_Points(xw, yw, 8, dyv, 14, count, noise);
   ASSERT_EQ(count, 1);
   // The first segment takes the point nearest the window's start whose
-  // derivative is flat (point 2), the first and the last bounding the
-  // fitting window.
-  EXPECT_FLOAT_EQ(pd::Detection_Work.background_x[0], 1.0f);
+  // derivative is flat (point 2, x = 1), and stands at the window's start:
+  // the first and the last bound the fitting window, which holds the whole
+  // pattern.
+  EXPECT_FLOAT_EQ(pd::Detection_Work.background_x[0], 0.0f);
   // Its level: the straight line through the segment's points 2 to 7 at
-  // x = 1 (numpy.polyfit gives 20/7), not the count.
+  // x = 1 (numpy.polyfit gives 20/7), not the count, held flat to the start.
   EXPECT_FLOAT_EQ(pd::Detection_Work.background_y[0], 20.0f / 7.0f);
   // A derivative spread at every candidate refuses the segment.
   for (int k = 2; k <= 12; ++k) dyv[static_cast<std::size_t>(k)] = (k % 2) ? 0.2f : -0.2f;
@@ -252,13 +253,17 @@ TEST_F(Rules, PeaksAgainstTheBackgroundAndTheirCompanions) {
     pd::Detection_Work.peak_background = b;
     return static_cast<int>(x.size());
   };
-  // Backgrounds: -1 at and left of the first background point.
+  // Backgrounds: unknown (NaN) at and left of the first background point.
   pd::Detection_Work.background_x = {10, 20, 30};
   pd::Detection_Work.background_y = {5, 5, 5};
   int n = set({9, 10, 15}, {50, 50, 50}, {});
   pd::Background_At_Peaks(n, 3);
-  EXPECT_EQ(pd::Detection_Work.peak_background, (std::vector<float>{-1, -1, 5}));
-  // A negative background drops the peak; a top is kept when its height,
+  ASSERT_EQ(pd::Detection_Work.peak_background.size(), 3u);
+  EXPECT_TRUE(std::isnan(pd::Detection_Work.peak_background[0]));
+  EXPECT_TRUE(std::isnan(pd::Detection_Work.peak_background[1]));
+  EXPECT_EQ(pd::Detection_Work.peak_background[2], 5.0f);
+  // A negative background drops the peak of values that never go below
+  // zero; a top is kept when its height,
   // measured over its width above a straight line, stands more than
   // peak_threshold deviations of the background: a peak of height 6 over a
   // background of noise 1 stays, one of 2 and a step of 10 (no peak, only a

@@ -91,14 +91,14 @@ TEST_F(Fitting, APatternInOtherUnitsFitsAsItsCounts) {
   const float chi2 = pf::Fit_Chi2;
   const auto counts = pf::Fit_Vector;
   const int nb = ps::Peak_Mark_Table.N_Background, n_peaks = ps::Peak_Mark_Table.count;
-  EXPECT_EQ(pf::Fit_Points.noise_gain, 0.0f);
+  EXPECT_EQ(pf::Fit_Points.noise.gain, 0.0f);
   const struct { float scale; bool sigma_column; } cases[] = {{1000.0f, false}, {0.001f, false}, {1000.0f, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "x" << c.scale << (c.sigma_column ? " with sigmas" : " without sigmas"));
     fit(c.scale, c.sigma_column);
     const std::string listing = read_file("lab_clean_pf.out");
     if (c.sigma_column) {
-      EXPECT_EQ(pf::Fit_Points.noise_gain, 0.0f);
+      EXPECT_EQ(pf::Fit_Points.noise.gain, 0.0f);
       EXPECT_NEAR(pf::Fit_Chi2, chi2, 1e-3f * chi2);
       EXPECT_EQ(listing.find("No sigma column"), std::string::npos);
     } else {
@@ -106,9 +106,9 @@ TEST_F(Fitting, APatternInOtherUnitsFitsAsItsCounts) {
       // 2000 points), not 1000 times it or a thousandth.
       const auto& FP = pf::Fit_Points;
       EXPECT_NEAR(pf::Fit_Chi2 / chi2, 1.0f, 0.15f);
-      ASSERT_GT(FP.noise_triples, 1000);
-      const float known = 2.0f / std::sqrt(float(FP.noise_triples));
-      EXPECT_NEAR(FP.noise_gain, c.scale, 3.0f * known * c.scale);
+      ASSERT_GT(FP.noise.triples, 1000);
+      const float known = 2.0f / std::sqrt(float(FP.noise.triples));
+      EXPECT_NEAR(FP.noise.gain, c.scale, 3.0f * known * c.scale);
       EXPECT_NEAR(pf::Fit_Chi2 / chi2, 1.0f, 3.0f * known);
       EXPECT_NE(listing.find(" => No sigma column, and the points are not counts"), std::string::npos);
     }
@@ -121,6 +121,33 @@ TEST_F(Fitting, APatternInOtherUnitsFitsAsItsCounts) {
         EXPECT_NEAR(pf::Fit_Vector.sigmas[j] / f, counts.sigmas[j], 0.02f * counts.sigmas[j]) << k << " " << q;
       }
     }
+  }
+  // A sigma column of the file is the data's own, even where its variances
+  // are the values themselves (sigma = sqrt(y) of the counts times 1000):
+  // the fit keeps them, and reads 1000 times the counts' chi-square.
+  load_lab_profile("lab_clean");
+  {
+    auto& p = ps::Profile_Pattern(1);
+    for (std::size_t i = 0; i < p.y.size(); ++i) {
+      p.y[i] *= 1000.0f;
+      p.sigma[i] = std::fabs(p.y[i]);
+    }
+    p.sigma_given = true;
+    bool error = false;
+    pf::Read_PIK_File(data_dir + "lab_clean_job.pik", error);
+    ASSERT_FALSE(error) << h.report();
+    auto& T = ps::Peak_Mark_Table;
+    for (int i = 0; i < T.N_Background; ++i) ps::Background_Point_List.point[static_cast<std::size_t>(i)].y *= 1000.0f;
+    for (int k = 0; k < T.count; ++k) T.record[static_cast<std::size_t>(k)].Intensity *= 1000.0f;
+    pf::Fit_Conditions.cycles = 2000;
+    pf::Fill_CW_Fit_Vector();
+    h.script().answer_box(1);
+    int status = 1;
+    pf::Fit_CW_Peaks(ps::Profile_Info(1), ps::Profile_Pattern(1), status);
+    EXPECT_EQ(status, 0) << h.report();
+    EXPECT_EQ(pf::Fit_Points.noise.gain, 0.0f);
+    EXPECT_NEAR(pf::Fit_Chi2, 1000.0f * chi2, 1e-3f * 1000.0f * chi2);
+    EXPECT_EQ(read_file("lab_clean_pf.out").find("No sigma column"), std::string::npos);
   }
 }
 

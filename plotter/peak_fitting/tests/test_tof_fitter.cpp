@@ -243,6 +243,57 @@ TEST_F(Fitting, TofDialogSetsUpAndConfirms) {
   EXPECT_EQ(pf::Fit_Vector.names[19].trimmed(), "Shf___Eta_2");
 }
 
+// The shape's whole FWHM and top: with rise and decay a thousand times
+// faster than the Gaussian is wide, a Gaussian's (FWHM H, top 0.9394 / H);
+// with them slow, wider and lower.
+TEST_F(Fitting, TofPeakShapeWidthAndTop) {
+  const pf::TOF_Shape g = pf::TOF_Peak_Shape(500.0f, 500.0f, 30.0f, 0.0f);
+  EXPECT_NEAR(g.fwhm, 30.0f, 0.05f);
+  EXPECT_NEAR(g.top, 0.9394372f / 30.0f, 2e-4f / 30.0f);
+  const pf::TOF_Shape e = pf::TOF_Peak_Shape(0.2f, 0.05f, 30.0f, 0.0f);
+  EXPECT_GT(e.fwhm, 31.0f);
+  EXPECT_LT(e.top, g.top);
+  EXPECT_EQ(pf::TOF_Peak_Shape(0.2f, 0.0f, 30.0f, 0.0f).fwhm, 0.0f) << "no decay, no shape";
+}
+
+// Peaks just detected start from what the detection measured: Sig-1 such
+// that the shape at the global rise and decay has the measured FWHM (the
+// median over the peaks), the rise, decay and Sig-1 refined, and each
+// mark's top over the background line turned into the area of that height.
+TEST_F(Fitting, TofDialogStartsFromTheMeasuredWidths) {
+  tof_job({{8000, 100, 1}, {14000, 100, 1}}, {{10000, 1100, 0, 0, 0, 0}, {12000, 600, 0, 0, 0, 0}},
+          {0.2f, 0.05f, 0.0f, 0.0f, 0.0f, 0.0f});
+  auto& T = ps::Peak_Mark_Table;
+  T.Fitting_Range.y_lo = T.Fitting_Range.y_hi = 100.0f;  // the window's corners: the background line
+  const float widths[2] = {36.0f, 40.0f};
+  for (int k = 0; k < 2; ++k) {
+    T.record[k].width = widths[k];
+    T.record[k].width_flag = true;
+  }
+  T.Peaks_Just_Detected = true;
+  h.script().expect_shown(pf::Dialog_TOF).press(pf::Dialog_TOF, 1);
+  bool failed = true;
+  pf::Set_TOF_Fit_Parameters(failed);
+  ASSERT_FALSE(failed) << h.report();
+  EXPECT_EQ(T.D2tof, 5000.0f);
+  EXPECT_EQ(T.Profile_Global_Flags[0], 1);
+  EXPECT_EQ(T.Profile_Global_Flags[1], 1);
+  EXPECT_EQ(T.Profile_Global_Flags[3], 1);
+  // The upper of the two: the peak at 12000 (d = 2.4) has its width.
+  const float sig1 = T.Profile_Globals[3];
+  auto shape_at = [&](float pos) {
+    const float d = pos / 5000.0f;
+    return pf::TOF_Peak_Shape(0.2f, 0.05f, 2.35482f * std::sqrt(sig1 * d * d), 0.0f);
+  };
+  EXPECT_NEAR(shape_at(12000).fwhm, 40.0f, 0.05f);
+  EXPECT_LT(shape_at(10000).fwhm, 36.5f);
+  for (int k = 0; k < 2; ++k) {
+    const float pos = T.record[k].Position, top = k == 0 ? 1000.0f : 500.0f;
+    EXPECT_NEAR(T.record[k].Intensity * shape_at(pos).top, top, 1e-3f * top) << pos;
+    EXPECT_TRUE(T.record[k].start_is_area);
+  }
+}
+
 // Dialog 178 as dialog 170: one background point and no window is refused
 // before the dialog opens; with a window, Cancel gives back the point and
 // the job, the changes made at opening included.

@@ -608,7 +608,7 @@ TEST_F(Commands, FitAutoDetectsThePeaksOfTheJob) {
   sh::Run_Command(40194);
   EXPECT_TRUE(guikit::menu_checked(40194));
   EXPECT_TRUE(ps::Peak_Mark_Table.Fit_Tables_Ready);
-  EXPECT_TRUE(sh::Peaks_Detected);
+  EXPECT_TRUE(ps::Peak_Mark_Table.Peaks_Just_Detected);
   ASSERT_EQ(ps::Peak_Mark_Table.count, 1);
   EXPECT_NEAR(ps::Peak_Mark_Table.record[0].Position, 30.0f, 0.05f);
   EXPECT_EQ(ps::Background_Point_List.count, 2) << "the window shown";
@@ -624,13 +624,13 @@ TEST_F(Commands, PeakAndBackgroundTools) {
   EXPECT_FALSE(ps::Selected_Peak_List.remove);
   EXPECT_EQ(guikit::status_bar_text(1), "Peaks allocation: Insert peak");
   ps::Selected_Peak_List.count = 3;
-  sh::Peaks_Detected = true;
+  ps::Peak_Mark_Table.Peaks_Just_Detected = true;
   sh::Run_Command(40147);
   EXPECT_EQ(ps::Selected_Peak_List.count, 0);
-  EXPECT_FALSE(sh::Peaks_Detected);
+  EXPECT_FALSE(ps::Peak_Mark_Table.Peaks_Just_Detected);
   h->script().expect_shown(148).press(148, 2);
   sh::Run_Command(40092);
-  EXPECT_TRUE(sh::Peaks_Detected) << "set in every case";
+  EXPECT_TRUE(ps::Peak_Mark_Table.Peaks_Just_Detected) << "set in every case";
   EXPECT_EQ(ps::Selected_Peak_List.count, 0) << "cancelled";
   // Accepted, the conditions find the one peak of the profile.
   h->script().expect_shown(148).press(148, 1);

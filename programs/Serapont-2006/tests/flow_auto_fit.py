@@ -63,6 +63,35 @@ def take_dialog(title):
     flow.gone(title)
 
 
+def detect_and_start(pattern_dir, start_title, work):
+    """From the preferences box to the fit's start dialog `start_title`,
+    by the menus: the background detected (its file awaited in
+    pattern_dir), the tool disabled, the peaks of the fitting job detected,
+    Start/Repeat Refinement; the dialog's picture in work/start_dialog.png.
+    Returns the dialog."""
+    flow.find("Loading preferences file")
+    flow.keys("Return")
+    tool(BACKGROUND, 0)  # Enable
+    tool(BACKGROUND, 2)  # Auto detection
+    take_dialog("Background detect condition")
+    flow.wait_file(os.path.join(pattern_dir, "background.xy"))
+    tool(BACKGROUND, 1)  # Disabled
+    tool(FITTING, 0)  # Enable
+    tool(FITTING, 2)  # Auto detection
+    take_dialog("Peaks detection condition")
+    tool(FITTING, 6)  # Start/Repeat Refinement
+    d = flow.find(start_title)
+    flow.grab(os.path.join(work, "start_dialog.png"), d)
+    return d
+
+
+def answer_result_box(work):
+    """The result box pictured in work/result_box.png and taken by Return."""
+    box = flow.find("(Information Message|Warning Message|Error Message)", timeout=300)
+    flow.grab(os.path.join(work, "result_box.png"), box)
+    flow.keys("Return")
+
+
 def main():
     program, stem, checker_dir, work = sys.argv[1:]
     sys.path.insert(0, checker_dir)
@@ -75,28 +104,14 @@ def main():
         data, model, truth = checker.write_pattern(stem, 1.0, staging)
         flow.start([program, name + ".xy"], work, files=[os.path.join(staging, name + ".xy")],
                    env={"QUORVANE": os.path.join(work, "install"), "GUIKIT_TRANSCRIPT": transcript}, dirs=["install"])
-    flow.find("Loading preferences file")
-    flow.keys("Return")
-    tool(BACKGROUND, 0)  # Enable
-    tool(BACKGROUND, 2)  # Auto detection
-    take_dialog("Background detect condition")
-    flow.wait_file(os.path.join(work, "background.xy"))
-    tool(BACKGROUND, 1)  # Disabled
-    tool(FITTING, 0)  # Enable
-    tool(FITTING, 2)  # Auto detection
-    take_dialog("Peaks detection condition")
-    tool(FITTING, 6)  # Start/Repeat Refinement
-    d = flow.find(START_TITLE)
-    flow.grab(os.path.join(work, "start_dialog.png"), d)
+    d = detect_and_start(work, START_TITLE, work)
     flow.click(d, *CYCLES)
     flow.keys("ctrl+a")
     flow.type_text("500")
     flow.click(d, *VARY_BACKGROUND)
     flow.click(d, *START)
     flow.gone(START_TITLE)
-    box = flow.find("(Information Message|Warning Message|Error Message)", timeout=300)
-    flow.grab(os.path.join(work, "result_box.png"), box)
-    flow.keys("Return")
+    answer_result_box(work)
     flow.wait_for("the result box written down",
                   lambda: len(checker.transcript_boxes(transcript)) >= 2, timeout=60)
     flow.find(TITLE)

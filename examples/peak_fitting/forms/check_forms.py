@@ -1,0 +1,175 @@
+#!/usr/bin/python3
+"""The plotter's automatic path on a simulated pattern in every form other
+programs hand a pattern over (standard library only).
+
+    check_forms.py PROGRAM WORKDIR NAME [NAME ...]
+
+For each NAME (NAME.xy, counts, and NAME.truth of make_forms.py, beside this
+file) the forms are made here: as measured (x counts); with a sigma column
+that is sqrt(counts) exactly; smoothed by 3- and 5-point moving averages
+and a 7-point Savitzky-Golay filter; interpolated onto half its step; less
+a background (a running 10th centile over 3 deg: values about 0, many
+below); times 1000 and times 0.001; divided by a monitor with its sigmas;
+cut half a FWHM after its last clear line.
+auto_fit.guikit is played on each, and each must give:
+- the fitting window over the whole pattern (within 0.5 deg of its ends);
+- every clear line (10 deviations or more, and no larger line within 1.5
+  of its FWHM: no shoulder) found: a fitted peak within its tolerance;
+- no fitted area of 0 or less and no peak whose height stands under three
+  deviations of the noise at its top (the sigma column of LM_fit.xy);
+- no flood: at most 1.5 times the peaks of the measured form, plus 3;
+- no error box, and an Information box only on a fit that passes these;
+- with a sigma column, the column's sigmas (the listing tells no noise of
+  its own).
+Exit status 0 when every form passes.
+"""
+import math
+import os
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.dirname(HERE))
+from peak_runs import fitted_job, rows, run_plotter  # noqa: E402
+
+
+def moving_average(y, n):
+    k = n // 2
+    return [y[i] if i < k or i >= len(y) - k else sum(y[i - k:i + k + 1]) / n for i in range(len(y))]
+
+
+def savitzky_golay7(y):
+    c = [-2, 3, 6, 7, 6, 3, -2]
+    return [y[i] if i < 3 or i >= len(y) - 3 else sum(c[j] * y[i - 3 + j] for j in range(7)) / 21.0
+            for i in range(len(y))]
+
+
+def half_step(x, y):
+    step = (x[-1] - x[0]) / (len(x) - 1) / 2.0
+    xf, yf = [], []
+    for i in range(len(x) - 1):
+        xf += [x[i], x[i] + step]
+        yf += [y[i], 0.5 * (y[i] + y[i + 1])]
+    return xf + [x[-1]], yf + [y[-1]]
+
+
+def running_centile(x, y, width):
+    step = (x[-1] - x[0]) / (len(x) - 1)
+    half = max(2, int(width / step / 2))
+    b = []
+    for i in range(len(y)):
+        w = sorted(y[max(0, i - half):i + half + 1])
+        b.append(w[int(0.1 * (len(w) - 1))])
+    return moving_average(b, 2 * (half // 2) + 1)
+
+
+def forms(x, y):
+    s = [math.sqrt(max(v, 0.0)) for v in y]
+    xf, yf = half_step(x, y)
+    base = running_centile(x, y, 3.0)
+    return [
+        ("counts", x, y, None),
+        ("sqrt_sigma", x, y, s),
+        ("smooth3", x, moving_average(y, 3), None),
+        ("smooth5", x, moving_average(y, 5), None),
+        ("savgol7", x, savitzky_golay7(y), None),
+        ("half_step", xf, yf, None),
+        ("background_subtracted", x, [a - b for a, b in zip(y, base)], None),
+        ("times1000", x, [v * 1000.0 for v in y], None),
+        ("times0.001", x, [v * 0.001 for v in y], None),
+        ("monitor", x, [v / 13.7 for v in y], [v / 13.7 for v in s]),
+    ]
+
+
+def height(area, fwhm, eta):
+    eta = min(max(eta, 0.0), 1.0)
+    return area / (fwhm * (eta * math.pi / 2.0 + (1.0 - eta) * math.sqrt(math.pi / (4.0 * math.log(2.0)))))
+
+
+def peaks_with_shapes(folder):
+    """The refined peaks of the .pik: position, area, FWHM, mixing."""
+    pik = sorted(f for f in os.listdir(folder) if f.endswith(".pik"))[0]
+    lines = open(os.path.join(folder, pik)).read().split("\n")
+    at = lines.index("!       2Theta     Intensity    Shift-FWHM     Shift-Eta    Flags ") + 1
+    out = []
+    for l in lines[at:]:
+        if l.startswith("!") or not l.strip():
+            break
+        v = l.split()
+        out.append(tuple(float(t) for t in v[:4]))
+    return out
+
+
+def judge(program, work, name, form, x, y, s, clear, measured_peaks):
+    folder = os.path.join(work, "%s_%s" % (name, form))
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, name + ".xy"), "w") as f:
+        for i in range(len(x)):
+            f.write("%.4f %.6g\n" % (x[i], y[i]) if s is None else "%.4f %.6g %.6g\n" % (x[i], y[i], s[i]))
+    status, boxes = run_plotter(program, folder, name + ".xy")
+    faults = []
+    titles = [t for t, _ in boxes]
+    if any(t.startswith("Error") for t in titles):
+        faults.append("an error box: " + "; ".join(m[:120] for t, m in boxes if t.startswith("Error")))
+    job = fitted_job(folder)
+    if job is None:
+        return faults + ["no fit written (status %d)" % status], None
+    if job["x_lo"] > x[0] + 0.5 or job["x_hi"] < x[-1] - 0.5:
+        faults.append("the window %.2f to %.2f of a pattern from %.2f to %.2f" % (job["x_lo"], job["x_hi"], x[0], x[-1]))
+    peaks = peaks_with_shapes(folder)
+    for c, tol in clear:
+        if not any(abs(p[0] - c) <= tol for p in peaks):
+            faults.append("the clear line at %.3f not found" % c)
+    fit = rows(os.path.join(folder, "LM_fit.xy"))
+    for p, a, w, e in peaks:
+        if not a > 0:
+            faults.append("the peak at %.3f has the area %g" % (p, a))
+            continue
+        sig = min(fit, key=lambda r: abs(r[0] - p))[3]
+        if height(a, w, e) < 3.0 * sig:
+            faults.append("the peak at %.3f stands %.1f deviations high" % (p, height(a, w, e) / sig))
+    if measured_peaks is not None and len(peaks) > 1.5 * measured_peaks + 3:
+        faults.append("%d peaks against the measured form's %d" % (len(peaks), measured_peaks))
+    if titles and titles[-1].startswith("Information") and faults:
+        faults.append("an Information box on a fit that fails")
+    if s is not None:
+        listing = [f for f in os.listdir(folder) if f.endswith("_pf.out")]
+        if listing and "No sigma column" in open(os.path.join(folder, listing[0])).read():
+            faults.append("the sigma column was not taken")
+    return faults, len(peaks)
+
+
+def main():
+    if len(sys.argv) < 4:
+        sys.exit(__doc__)
+    program, work = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    failed = total = 0
+    for name in sys.argv[3:]:
+        data = rows(os.path.join(HERE, name + ".xy"))
+        x, y = [r[0] for r in data], [r[1] for r in data]
+        # A clear line stands 10 deviations or more and is no shoulder: no
+        # larger line within 1.5 of its FWHM, where a fit of any form may
+        # take the two for one broader peak.
+        truth = rows(os.path.join(HERE, name + ".truth"))
+        clear = [(c, tol) for c, w, h, tol in truth
+                 if h >= 10.0 and not any(abs(c2 - c) < 1.5 * w and h2 > h for c2, _, h2, _ in truth)]
+        measured = None
+        # And cut half a FWHM after its last clear line: a line inside the
+        # window, however near its end, is fitted.
+        c_last, w_last = max((c, w) for c, w, h, tol in truth if (c, tol) in clear)
+        cut = [i for i in range(len(x)) if x[i] <= c_last + 0.5 * w_last]
+        cut_form = ("cut_after_a_line", [x[i] for i in cut], [y[i] for i in cut], None)
+        for form, fx, fy, fs in forms(x, y) + [cut_form]:
+            faults, n = judge(program, work, name, form, fx, fy, fs, clear, measured)
+            if form == "counts":
+                measured = n
+            total += 1
+            failed += 1 if faults else 0
+            print("%-14s %-22s %-4s %s" % (name, form, "no" if faults else "yes", "%d peaks" % n if n else ""))
+            for f in faults:
+                print("    " + f)
+    if failed:
+        sys.exit("%d of %d forms failed" % (failed, total))
+
+
+if __name__ == "__main__":
+    main()

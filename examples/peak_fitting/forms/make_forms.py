@@ -1,0 +1,111 @@
+#!/usr/bin/python3
+"""Simulated patterns in the forms other programs hand a measured pattern
+over, for the plotter's automatic path (check_forms.py).
+
+Two patterns, each drawn once with Poisson counts from a fixed seed:
+- kalpha_lab: a laboratory Cu pattern, 10 to 80 deg in steps of 0.02, whose
+  24 lines are each a K-alpha1 peak and its K-alpha2 companion (half its
+  area, at the angle the wavelengths 1.54056 and 1.54439 give), with a
+  tail to low angles (an asymmetric side: a weaker, wider peak 0.6 FWHM
+  below each line), widths from a Caglioti law, on a background that falls
+  from 400 counts with an amorphous hump about 25 deg;
+- dense_neutron: a neutron pattern, 5 to 100 deg in steps of 0.05, of 70
+  peaks at random (so that many overlap), widths 0.3 to 0.7 deg, on a
+  background of 3,000 to 6,000 counts that rises and bends.
+Each is written as measured, <name>.xy (x counts); check_forms.py makes
+the forms in which other programs hand it over.
+
+<name>.truth lists the lines of a pattern: position (the K-alpha1 line's
+for kalpha_lab), its FWHM, its height over the deviation of the counts
+under it, and how far a fitted peak may lie from it (half its FWHM, and for
+a doublet the K-alpha2 offset as well: a fit without a K-alpha2 model puts
+its peak between the two).
+
+    make_forms.py OUTDIR      writes every file
+    make_forms.py --check     compares a fresh draw with the committed files
+"""
+import math
+import os
+import sys
+
+import numpy as np
+
+LN2 = math.log(2.0)
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def pv(d, w, eta):
+    """A pseudo-Voigt of unit area at the offsets d, FWHM w, mixing eta."""
+    g = 2.0 * math.sqrt(LN2 / math.pi) / w * np.exp(-4.0 * LN2 * (d / w) ** 2)
+    lor = 2.0 / (math.pi * w) / (1.0 + 4.0 * (d / w) ** 2)
+    return (1.0 - eta) * g + eta * lor
+
+
+def pv_height(w, eta):
+    return (1.0 - eta) * 2.0 * math.sqrt(LN2 / math.pi) / w + eta * 2.0 / (math.pi * w)
+
+
+def kalpha_lab(rng):
+    x = np.round(10.0 + 0.02 * np.arange(3501), 2)
+    bg = 60.0 + 340.0 * np.exp(-(x - 10.0) / 25.0) + 180.0 * np.exp(-((x - 25.0) / 6.0) ** 2)
+    model = bg.copy()
+    truth = []
+    lines = np.sort(rng.uniform(14.0, 77.0, 24))
+    for c in lines:
+        t = math.tan(math.radians(c / 2.0))
+        w = math.sqrt(0.004 * t * t - 0.002 * t + 0.003) + 0.02
+        eta = rng.uniform(0.2, 0.7)
+        h = rng.uniform(8.0, 300.0) * math.sqrt(np.interp(c, x, bg))  # in deviations of the background
+        area = h / pv_height(w, eta)
+        s2 = 1.54439 / 1.54056 * math.sin(math.radians(c / 2.0))
+        c2 = 2.0 * math.degrees(math.asin(min(s2, 1.0)))
+        model += area * pv(x - c, w, eta) + 0.5 * area * pv(x - c2, w, eta)
+        model += 0.12 * area * pv(x - (c - 0.6 * w), 1.8 * w, eta)  # the low-angle side
+        truth.append((c, w, h / math.sqrt(np.interp(c, x, bg)), 0.5 * w + (c2 - c)))
+    return x, model, truth
+
+
+def dense_neutron(rng):
+    x = np.round(5.0 + 0.05 * np.arange(1901), 2)
+    bg = 3000.0 + 25.0 * (x - 5.0) + 800.0 * np.sin((x - 5.0) / 30.0)
+    model = bg.copy()
+    truth = []
+    for c in np.sort(rng.uniform(8.0, 97.0, 70)):
+        w = 0.3 + 0.4 * (c - 5.0) / 95.0
+        eta = rng.uniform(0.0, 0.5)
+        s = math.sqrt(np.interp(c, x, bg))
+        h = s * math.exp(rng.uniform(math.log(2.0), math.log(200.0)))
+        model += h / pv_height(w, eta) * pv(x - c, w, eta)
+        truth.append((c, w, h / s, 0.5 * w))
+    return x, model, truth
+
+
+def files():
+    """Every file's name and text."""
+    out = {}
+    rng = np.random.default_rng(20270102)
+    for name, make in (("kalpha_lab", kalpha_lab), ("dense_neutron", dense_neutron)):
+        x, model, truth = make(rng)
+        y = rng.poisson(model).astype(float)
+        out[name + ".truth"] = "# position  fwhm  height/sigma  tolerance\n" + "".join(
+            "%.4f %.4f %.2f %.4f\n" % t for t in truth)
+        out[name + ".xy"] = "".join("%.2f %d\n" % (a, b) for a, b in zip(x, y))
+    return out
+
+
+def main():
+    if sys.argv[1:] == ["--check"]:
+        bad = [n for n, t in files().items() if open(os.path.join(HERE, n)).read() != t]
+        if bad:
+            sys.exit("differ: " + ", ".join(bad))
+        return
+    if len(sys.argv) != 2:
+        sys.exit(__doc__)
+    os.makedirs(sys.argv[1], exist_ok=True)
+    for n, t in files().items():
+        with open(os.path.join(sys.argv[1], n), "w") as f:
+            f.write(t)
+
+
+if __name__ == "__main__":
+    main()

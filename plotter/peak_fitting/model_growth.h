@@ -1,0 +1,81 @@
+// The model of an automatic fit made from what its residuals show, as a
+// careful user makes it by hand: the peaks the data do not show taken out,
+// a peak added where the residual stands out as one, a background point
+// added where the background line cannot follow the data. Each judgement
+// is made on the residuals of a fit in deviations of the noise (the
+// window's variances), so that it holds alike on counts, on patterns in
+// other units and on patterns whose points were smoothed (their variances
+// then carry the correlation, plotter/peak_detection/counting_noise.h).
+// The fitters apply what these routines find to their tables and fit
+// again.
+// Uses: the fit state (the window's points and their model).
+#pragma once
+#include <vector>
+
+#include "plotter/peak_fitting/fit_state.h"
+
+namespace qv::peak_fitting {
+
+// An active peak of a fitted job: its position, area with its standard
+// deviation, FWHM and Lorentzian fraction.
+struct Growth_Peak {
+  float position = 0, area = 0, area_sigma = 0, fwhm = 0, eta = 0.5f;
+};
+
+// The height of a pseudo-Voigt of that area, FWHM and mixing.
+float Peak_Height(const Growth_Peak& p);
+
+// The peaks (indices into `peaks`) that the data do not show: an area not
+// above 0, or a height under three deviations of the noise at its top (the
+// window's variance at the nearest point).
+std::vector<int> Peaks_Not_Shown(const std::vector<Growth_Peak>& peaks, const Fit_Points_Type& points);
+
+// A peak or a background point to add: where, and its start.
+struct Model_Addition {
+  float x = 0, height = 0, fwhm = 0;
+};
+
+// The FWHM the peaks near x have: the median of the five nearest whose area
+// stands ten deviations out (of all when none does), 0 without peaks.
+float Width_Near(const std::vector<Growth_Peak>& peaks, float x);
+
+// Where the residual stands out as a peak: at each point, the amplitude of
+// a pseudo-Voigt (mixing 0.5) of the FWHM of the peaks near it fitted to
+// the residuals within 2 FWHM, weighted by the variances; a peak where that
+// amplitude stands five of its deviations out, at the local maxima of its
+// significance, the most significant first, none within 1.5 FWHM of
+// another added or 0.3 FWHM of a fitted peak (beside a peak, what its
+// shape leaves may be one more), nor within a FWHM of a place in `avoid`
+// (where a peak was taken out before). At most `most`. A peak added that the fit
+// leaves under three deviations of the noise is taken out again
+// (Peaks_Not_Shown).
+std::vector<Model_Addition> Peaks_In_Residual(const std::vector<Growth_Peak>& peaks, const Fit_Points_Type& points,
+                                              int most, const std::vector<float>& avoid = {});
+
+
+// Where the background line between two of its points cannot follow the
+// data: the amplitude of a hat between them (1 at the middle, 0 at the
+// points) fitted to the residuals, weighted, standing five of its
+// deviations out, on stretches of 8 FWHM at least. The point goes to the
+// window point outside every peak's core (2 FWHM of its position) nearest
+// the hat's middle within the middle half of the stretch, or where none is
+// to the lowest point there (the valley, where the background shows best);
+// its height is the background there plus the hat's amplitude at it. In order
+// of position; at most one per stretch. `knots` are the background points'
+// abscissae, ascending; the background under the points is
+// points.Fit_Background.
+std::vector<Model_Addition> Background_In_Residual(const std::vector<float>& knots,
+                                                   const std::vector<Growth_Peak>& peaks,
+                                                   const Fit_Points_Type& points);
+
+// The points that a background line of points no farther apart than `gap`
+// needs where the job's are farther apart: in each such stretch, evenly
+// spaced, each at the window point outside every peak's core nearest its
+// place within a quarter of the spacing (the lowest point there when none
+// is), at the height of the straight line between the job's two points
+// there.
+std::vector<Model_Addition> Background_For_Gaps(const std::vector<float>& knot_x, const std::vector<float>& knot_y,
+                                                const std::vector<Growth_Peak>& peaks, const Fit_Points_Type& points,
+                                                float gap);
+
+}  // namespace qv::peak_fitting

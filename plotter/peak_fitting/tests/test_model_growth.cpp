@@ -1,0 +1,103 @@
+// The automatic fit's model grown from its residuals: a peak the model
+// misses is found where it stands, none in noise alone; the peaks the data
+// do not show are named; a background bend the line cannot follow gets a
+// point; a coarse background line gets points in the valleys, never on a
+// peak.
+#include "plotter/peak_fitting/model_growth.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+namespace {
+
+namespace pf = qv::peak_fitting;
+
+// A pseudo-Voigt of height h, FWHM w, mixing 0.5.
+double peak(double x, double c, double h, double w) {
+  const double u = (x - c) / w;
+  return h * (0.5 * std::exp(-2.7725887 * u * u) + 0.5 / (1.0 + 4.0 * u * u));
+}
+
+// The points of a window 10 to 30 deg in steps of 0.02 on a background of
+// 200 counts, Poisson counts of `truth`, the fit's model `model`.
+template <class Truth, class Model>
+pf::Fit_Points_Type window(Truth truth, Model model, unsigned seed = 7) {
+  std::mt19937 rng(seed);
+  pf::Fit_Points_Type FP;
+  for (int i = 0; i <= 1000; ++i) {
+    const double x = 10.0 + 0.02 * i;
+    const double y = std::poisson_distribution<int>(truth(x))(rng);
+    FP.Fit_X.push_back(static_cast<float>(x));
+    FP.Fit_Y.push_back(static_cast<float>(y));
+    FP.Fit_Ycalc.push_back(static_cast<float>(model(x)));
+    FP.Fit_Background.push_back(200.0f);
+    FP.Fit_Sigma.push_back(static_cast<float>(std::sqrt(std::max(y, 1.0))));
+    FP.w.push_back(static_cast<float>(1.0 / std::max(y, 1.0)));
+  }
+  FP.m = static_cast<int>(FP.Fit_X.size());
+  return FP;
+}
+
+const std::vector<pf::Growth_Peak> fitted = {{14.0f, 800.0f, 8.0f, 0.3f, 0.5f}, {22.0f, 500.0f, 8.0f, 0.3f, 0.5f}};
+
+TEST(ModelGrowth, APeakTheModelMissesIsFoundWhereItStands) {
+  // The model has the peaks at 14 and 22; the data have one more at 18.37,
+  // 60 counts high (about four deviations a point, many more over its
+  // width), and one at 25.5 only 8 counts high (half a deviation: none).
+  auto model = [](double x) { return 200.0 + peak(x, 14.0, 2000.0, 0.3) + peak(x, 22.0, 1200.0, 0.3); };
+  auto truth = [&](double x) { return model(x) + peak(x, 18.37, 60.0, 0.3) + peak(x, 25.5, 8.0, 0.3); };
+  const pf::Fit_Points_Type FP = window(truth, model);
+  const auto add = pf::Peaks_In_Residual(fitted, FP, 10);
+  ASSERT_EQ(add.size(), 1u);
+  EXPECT_NEAR(add[0].x, 18.37f, 0.05f);
+  EXPECT_NEAR(add[0].height, 60.0f, 15.0f);
+  EXPECT_FLOAT_EQ(add[0].fwhm, 0.3f);
+  // Not where a peak was taken out before.
+  EXPECT_TRUE(pf::Peaks_In_Residual(fitted, FP, 10, {18.4f}).empty());
+  // Noise alone: nothing.
+  const pf::Fit_Points_Type noise = window(model, model, 11);
+  EXPECT_TRUE(pf::Peaks_In_Residual(fitted, noise, 10).empty());
+}
+
+TEST(ModelGrowth, PeaksTheDataDoNotShowAreNamed) {
+  auto model = [](double x) { return 200.0 + 0.0 * x; };
+  const pf::Fit_Points_Type FP = window(model, model);
+  // The noise is 14 counts at the top: a peak of area 100 and FWHM 0.3
+  // stands about 76 counts (5 deviations), one of area 10 about 8 (under 3),
+  // one of area -5 none.
+  const std::vector<pf::Growth_Peak> peaks = {
+      {12.0f, 100.0f, 5.0f, 0.3f, 0.5f}, {16.0f, 10.0f, 5.0f, 0.3f, 0.5f}, {20.0f, -5.0f, 5.0f, 0.3f, 0.5f}};
+  EXPECT_NEAR(pf::Peak_Height(peaks[0]), 100.0f / (0.3f * 1.3176317f), 0.1f);
+  EXPECT_EQ(pf::Peaks_Not_Shown(peaks, FP), (std::vector<int>{1, 2}));
+}
+
+TEST(ModelGrowth, ABendOfTheBackgroundGetsAPointAndAFlatOneNone) {
+  // Background points at 10 and 30 only; the background has a hump of 40
+  // counts about 20 (three deviations a point, tens over the stretch).
+  auto model = [](double x) { return 200.0 + peak(x, 14.0, 2000.0, 0.3) + 0.0 * x; };
+  auto hump = [&](double x) { return model(x) + 40.0 * std::exp(-std::pow((x - 20.0) / 3.0, 2.0)); };
+  const std::vector<pf::Growth_Peak> one = {{14.0f, 800.0f, 8.0f, 0.3f, 0.5f}};
+  const auto knots = pf::Background_In_Residual({10.0f, 30.0f}, one, window(hump, model));
+  ASSERT_EQ(knots.size(), 1u);
+  EXPECT_NEAR(knots[0].x, 20.0f, 2.6f);
+  EXPECT_GT(knots[0].height, 215.0f);
+  EXPECT_TRUE(pf::Background_In_Residual({10.0f, 30.0f}, one, window(model, model)).empty());
+}
+
+TEST(ModelGrowth, ACoarseBackgroundLineGetsPointsOffThePeaks) {
+  auto model = [](double x) { return 200.0 + peak(x, 14.0, 2000.0, 0.3) + peak(x, 22.0, 1200.0, 0.3); };
+  const pf::Fit_Points_Type FP = window(model, model);
+  const auto add = pf::Background_For_Gaps({10.0f, 30.0f}, {200.0f, 200.0f}, fitted, FP, 4.0f);
+  ASSERT_EQ(add.size(), 4u);  // a point each 4 deg at most
+  for (const auto& a : add) {
+    EXPECT_GT(std::fabs(a.x - 14.0f), 0.6f) << a.x;  // outside every core (2 FWHM)
+    EXPECT_GT(std::fabs(a.x - 22.0f), 0.6f) << a.x;
+    EXPECT_FLOAT_EQ(a.height, 200.0f);
+  }
+  EXPECT_TRUE(pf::Background_For_Gaps({10.0f, 30.0f}, {200.0f, 200.0f}, fitted, FP, 25.0f).empty());
+}
+
+}  // namespace

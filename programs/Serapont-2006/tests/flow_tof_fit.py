@@ -1,0 +1,88 @@
+#!/usr/bin/python3
+"""The plotter's automatic path by hand on a time-of-flight pattern
+(real input events):
+
+    flow_tof_fit.py ZQ2K SERAPONT TOF_EXAMPLE WORK        (under xvfb-run)
+
+TOF_EXAMPLE is examples/time_of_flight: zq2k refines tof_rutile in the
+folder WORK.job and writes tof_rutile.prf there; the plotter is started in
+WORK with that file, so the pattern lies in another folder than the one it
+runs in. The first start's preferences box answered by Return; then with
+the mouse: Tools -> Background -> Enable, Auto detection (its conditions
+dialog taken by Return), Disabled; Tools -> Profile fitting -> Enable, Auto
+detection (its dialog taken by Return), Start/Repeat Refinement, whose
+dialog (178) gets 500 typed as the number of cycles and "OK/Start
+Refinement" clicked; the result box answered by Return; File -> Exit.
+Global peak shapes cannot follow the rise of rutile's peaks, which grows
+as 1/d, over the whole bank: the fit ends with the model under the data
+over stretches of the pattern, and the result box must be the Warning that
+says so, naming them. The fit's files (listing, .pik, LM_fit.xy) and the
+detection's (background.xy, peak.aps) are beside the pattern, none in the
+folder the plotter runs in.
+"""
+import os
+import re
+import shutil
+import subprocess
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests"))
+import flow  # noqa: E402
+
+# The main window's menus as the automatic-fit flow clicks them.
+from flow_auto_fit import TITLE, answer_result_box, detect_and_start  # noqa: E402
+
+# Client pixels of dialog 178: the number of cycles, "OK/Start Refinement".
+CYCLES, START = (163, 20), (1102, 739)
+START_TITLE = "Starting parameters for TOF data profile fitting procedure"
+FILES = ["tof_rutile_pf.out", "tof_rutile.pik", "LM_fit.xy", "background.xy", "peak.aps"]
+
+
+def boxes(transcript):
+    text = open(transcript).read() if os.path.exists(transcript) else ""
+    return re.findall(r'^box "([^"]*)" [^"]*"(.*)" -> ', text, re.M)
+
+
+def main():
+    zq2k, program, example, work = sys.argv[1:]
+    job = work + ".job"
+    transcript = os.path.join(work, "transcript.txt")
+    # The refinement's profile, made before the plotter starts and reads it.
+    shutil.rmtree(job, ignore_errors=True)
+    os.makedirs(job)
+    for f in ("tof_rutile.pcr", "tof_rutile.dat"):
+        shutil.copy(os.path.join(example, f), job)
+    r = subprocess.run([zq2k, "tof_rutile"], cwd=job, stdin=subprocess.DEVNULL, capture_output=True, timeout=600)
+    if r.returncode != 0 or not os.path.exists(os.path.join(job, "tof_rutile.prf")):
+        flow.fail(f"zq2k tof_rutile: status {r.returncode}, no tof_rutile.prf")
+    flow.start([program, os.path.join(job, "tof_rutile.prf")], work,
+               env={"QUORVANE": os.path.join(work, "install"), "GUIKIT_TRANSCRIPT": transcript}, dirs=["install"])
+    d = detect_and_start(job, START_TITLE, work)
+    flow.click(d, *CYCLES)
+    flow.keys("ctrl+a")
+    flow.type_text("500")
+    flow.click(d, *START)
+    flow.gone(START_TITLE)
+    answer_result_box(work)
+    flow.wait_for("the result box written down", lambda: len(boxes(transcript)) >= 2, timeout=60)
+    flow.find(TITLE)
+    flow.keys("alt+f", "x")
+    flow.ended_cleanly("the plotter")
+    kind, text = boxes(transcript)[-1]
+    faults = []
+    if kind != "Warning Message" or "The model lies under the data from" not in text:
+        faults.append(f"the result box is '{kind}': {text[:300]}")
+    for f in FILES:
+        if not os.path.exists(os.path.join(job, f)):
+            faults.append(f"no {f} beside the pattern")
+        if os.path.exists(os.path.join(work, f)):
+            faults.append(f"{f} in the folder the plotter ran in")
+    if faults:
+        flow.fail("; ".join(faults))
+    chi2 = re.search(r"Final   Chi2: *([0-9.]+)", text)
+    print("Serapont-2006: the automatic time-of-flight fit by hand ends on the Warning that names where the model "
+          f"misses the data (chi-square {chi2.group(1) if chi2 else '?'}), its files beside the pattern")
+
+
+if __name__ == "__main__":
+    main()
