@@ -385,6 +385,25 @@ elseif(CASE STREQUAL "chi2_kept_for_the_next_run")
   set(want_files rutile.new)
   set(want_new TRUE)
   set(keep_pcr_always TRUE)
+elseif(CASE MATCHES "^max_amplitude_")
+  # A symmetry-mode job (the MnF2 example's) whose bound of the amplitudes
+  # does not read as a number: refused, naming the line, the control file
+  # unchanged; it was read as 0 or NaN, and the rewritten file held every
+  # amplitude as that.
+  if(CASE STREQUAL "max_amplitude_decimal_comma")
+    set(bound "0,5")
+  else()
+    set(bound "nan")
+  endif()
+  file(READ ${JOB}/../mnf2/data/mnf2_modes.pcr body)
+  string(REPLACE "\nA_MODES    1    1\n" "\nA_MODES    1    1\nMAX_AMPLITUDE ${bound}\n" body "${body}")
+  file(WRITE ${dir}/rutile.pcr "${body}")
+  file(COPY_FILE ${JOB}/../mnf2/mnf2.dat ${dir}/rutile.dat)
+  file(SHA256 ${dir}/rutile.pcr pcr_before)
+  set(args rutile rutile.dat)
+  set(want_rc 1)
+  set(want_err " => Error reading the *.PCR at line 43: Max_Amplitude '${bound}' is not a number of 0 or more (modes of Phase: 1)")
+  set(absent_files rutile.prf)
 elseif(CASE STREQUAL "mode_and_link_kept")
   # The rewrite of a 0600 control file reached through a symbolic link:
   # the link stays a link, its file is rewritten and keeps its mode.
