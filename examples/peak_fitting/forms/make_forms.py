@@ -30,19 +30,10 @@ import sys
 
 import numpy as np
 
-LN2 = math.log(2.0)
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from make_lab_family import pseudo_voigt as pv, pv_peak_height as pv_height  # noqa: E402
+
 HERE = os.path.dirname(os.path.abspath(__file__))
-
-
-def pv(d, w, eta):
-    """A pseudo-Voigt of unit area at the offsets d, FWHM w, mixing eta."""
-    g = 2.0 * math.sqrt(LN2 / math.pi) / w * np.exp(-4.0 * LN2 * (d / w) ** 2)
-    lor = 2.0 / (math.pi * w) / (1.0 + 4.0 * (d / w) ** 2)
-    return (1.0 - eta) * g + eta * lor
-
-
-def pv_height(w, eta):
-    return (1.0 - eta) * 2.0 * math.sqrt(LN2 / math.pi) / w + eta * 2.0 / (math.pi * w)
 
 
 def kalpha_lab(rng):

@@ -46,6 +46,16 @@ struct Fitting : ::testing::Test {
     pf::Fit_Conditions = qv::least_squares::LSQ_Control_Type{};
     qv::guikit::open_main_window("Serapont-2006", 800, 600);
   }
+  // The job of the tables fitted in at most `cycles` evaluations, its
+  // result box taken; the fit's status.
+  int fit_cw_job(int cycles) {
+    pf::Fit_Conditions.cycles = cycles;
+    pf::Fill_CW_Fit_Vector();
+    h.script().answer_box(1);
+    int status = 1;
+    pf::Fit_CW_Peaks(ps::Profile_Info(1), ps::Profile_Pattern(1), status);
+    return status;
+  }
   void TearDown() override {
     qv::messages::Close_Info_Window();  // the next test's session opens its own
     std::filesystem::current_path(home);

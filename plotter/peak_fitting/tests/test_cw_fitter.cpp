@@ -123,11 +123,7 @@ void load_two_peaks() {
 // hwhm is our FWHM / 2. Both reach the same minimum.
 TEST_F(Fitting, SameMinimumAsFityk) {
   load_two_peaks();
-  pf::Fit_Conditions.cycles = 300;
-  pf::Fill_CW_Fit_Vector();
-  h.script().answer_box(1);
-  int status = 1;
-  pf::Fit_CW_Peaks(ps::Profile_Info(1), ps::Profile_Pattern(1), status);
+  const int status = fit_cw_job(300);
   ASSERT_EQ(status, 0) << h.report();
   std::ifstream ref(data_dir + "fityk_cw_two_peaks.txt");
   std::string comment;
@@ -369,11 +365,7 @@ TEST_F(Fitting, DirectWidthAndMixingDerivativesMatchCentralDifferences) {
 // (a,1x,i5), (a,2f14.6), (a,f14.6,i3), (2f18.4,i4), (f14.6,f14.2,2f14.6,5x,4i3)).
 TEST_F(Fitting, ListingOfTheJobIsTheGoldenOne) {
   load_two_peaks();
-  pf::Fit_Conditions.cycles = 300;
-  pf::Fill_CW_Fit_Vector();
-  h.script().answer_box(1);
-  int status = 1;
-  pf::Fit_CW_Peaks(ps::Profile_Info(1), ps::Profile_Pattern(1), status);
+  const int status = fit_cw_job(300);
   ASSERT_EQ(status, 0) << h.report();
   const std::string listing = read_file("synthetic_pf.out");
   const std::string golden = read_file(data_dir + "golden_cw_listing_job.txt");
@@ -419,11 +411,7 @@ TEST_F(Fitting, CagliotiWidthsReachFityksMinimum) {
   auto& T = ps::Peak_Mark_Table;
   T.Profile_Global_Flags = {1, 0, 1, 0, 0, 0};
   for (int k = 0; k < 2; ++k) T.record[k].Flags = {1, 1, 0, 1, 0, 0};
-  pf::Fit_Conditions.cycles = 300;
-  pf::Fill_CW_Fit_Vector();
-  h.script().answer_box(1);
-  int status = 1;
-  pf::Fit_CW_Peaks(ps::Profile_Info(1), ps::Profile_Pattern(1), status);
+  const int status = fit_cw_job(300);
   ASSERT_EQ(status, 0) << h.report();
   std::ifstream ref(data_dir + "fityk_cw_caglioti.txt");
   std::string comment;

@@ -32,11 +32,7 @@ TEST_F(Fitting, LabPatternsReachFityksMinimumFromTheSameStart) {
     bool error = false;
     pf::Read_PIK_File(data_dir + name + "_job.pik", error);
     ASSERT_FALSE(error) << h.report();
-    pf::Fit_Conditions.cycles = 2000;
-    pf::Fill_CW_Fit_Vector();
-    h.script().answer_box(1);
-    int status = 1;
-    pf::Fit_CW_Peaks(ps::Profile_Info(1), ps::Profile_Pattern(1), status);
+    const int status = fit_cw_job(2000);
     ASSERT_EQ(status, 0) << h.report();
     std::vector<Fityk_Peak> ref;
     const double wssr = read_fityk(name, ref);
@@ -80,11 +76,7 @@ TEST_F(Fitting, APatternInOtherUnitsFitsAsItsCounts) {
     auto& T = ps::Peak_Mark_Table;
     for (int i = 0; i < T.N_Background; ++i) ps::Background_Point_List.point[static_cast<std::size_t>(i)].y *= scale;
     for (int k = 0; k < T.count; ++k) T.record[static_cast<std::size_t>(k)].Intensity *= scale;
-    pf::Fit_Conditions.cycles = 2000;
-    pf::Fill_CW_Fit_Vector();
-    h.script().answer_box(1);
-    int status = 1;
-    pf::Fit_CW_Peaks(ps::Profile_Info(1), ps::Profile_Pattern(1), status);
+    const int status = fit_cw_job(2000);
     EXPECT_EQ(status, 0) << h.report();
   };
   fit(1.0f, false);
@@ -139,11 +131,7 @@ TEST_F(Fitting, APatternInOtherUnitsFitsAsItsCounts) {
     auto& T = ps::Peak_Mark_Table;
     for (int i = 0; i < T.N_Background; ++i) ps::Background_Point_List.point[static_cast<std::size_t>(i)].y *= 1000.0f;
     for (int k = 0; k < T.count; ++k) T.record[static_cast<std::size_t>(k)].Intensity *= 1000.0f;
-    pf::Fit_Conditions.cycles = 2000;
-    pf::Fill_CW_Fit_Vector();
-    h.script().answer_box(1);
-    int status = 1;
-    pf::Fit_CW_Peaks(ps::Profile_Info(1), ps::Profile_Pattern(1), status);
+    const int status = fit_cw_job(2000);
     EXPECT_EQ(status, 0) << h.report();
     EXPECT_EQ(pf::Fit_Points.noise.gain, 0.0f);
     EXPECT_NEAR(pf::Fit_Chi2, 1000.0f * chi2, 1e-3f * 1000.0f * chi2);

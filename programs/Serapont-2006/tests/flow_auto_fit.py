@@ -85,6 +85,18 @@ def detect_and_start(pattern_dir, start_title, work):
     return d
 
 
+def start_fit(d, title, cycles_at, start_at, clicks=()):
+    """The fit started from its dialog `d`: 500 cycles typed into the box
+    at cycles_at, each place of `clicks` clicked, then Start at start_at."""
+    flow.click(d, *cycles_at)
+    flow.keys("ctrl+a")
+    flow.type_text("500")
+    for place in clicks:
+        flow.click(d, *place)
+    flow.click(d, *start_at)
+    flow.gone(title)
+
+
 def answer_result_box(work):
     """The result box pictured in work/result_box.png and taken by Return."""
     box = flow.find("(Information Message|Warning Message|Error Message)", timeout=300)
@@ -105,12 +117,7 @@ def main():
         flow.start([program, name + ".xy"], work, files=[os.path.join(staging, name + ".xy")],
                    env={"QUORVANE": os.path.join(work, "install"), "GUIKIT_TRANSCRIPT": transcript}, dirs=["install"])
     d = detect_and_start(work, START_TITLE, work)
-    flow.click(d, *CYCLES)
-    flow.keys("ctrl+a")
-    flow.type_text("500")
-    flow.click(d, *VARY_BACKGROUND)
-    flow.click(d, *START)
-    flow.gone(START_TITLE)
+    start_fit(d, START_TITLE, CYCLES, START, [VARY_BACKGROUND])
     answer_result_box(work)
     flow.wait_for("the result box written down",
                   lambda: len(checker.transcript_boxes(transcript)) >= 2, timeout=60)

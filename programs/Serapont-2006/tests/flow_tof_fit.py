@@ -30,7 +30,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import flow  # noqa: E402
 
 # The main window's menus as the automatic-fit flow clicks them.
-from flow_auto_fit import TITLE, answer_result_box, detect_and_start  # noqa: E402
+from flow_auto_fit import TITLE, answer_result_box, detect_and_start, start_fit  # noqa: E402
 
 # Client pixels of dialog 178: the number of cycles, "OK/Start Refinement".
 CYCLES, START = (163, 20), (1102, 739)
@@ -58,11 +58,7 @@ def main():
     flow.start([program, os.path.join(job, "tof_rutile.prf")], work,
                env={"QUORVANE": os.path.join(work, "install"), "GUIKIT_TRANSCRIPT": transcript}, dirs=["install"])
     d = detect_and_start(job, START_TITLE, work)
-    flow.click(d, *CYCLES)
-    flow.keys("ctrl+a")
-    flow.type_text("500")
-    flow.click(d, *START)
-    flow.gone(START_TITLE)
+    start_fit(d, START_TITLE, CYCLES, START)
     answer_result_box(work)
     flow.wait_for("the result box written down", lambda: len(boxes(transcript)) >= 2, timeout=60)
     flow.find(TITLE)
