@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "library/messages/message_windows.h"
 #include "platform/guikit/common_dialogs.h"
 #include "platform/guikit/controls.h"
 #include "platform/guikit/dialogs.h"
@@ -90,7 +91,12 @@ std::string default_name(std::string_view extension) {
 bool choose(std::string_view filter, std::string_view title, const std::string& initial, std::string& path) {
   if (!guikit::choose_file(guikit::Chooser_Mode::Save, 0, filter, title, initial, path)) return false;
   path = trim(path);
-  if (path.size() > 200) path.resize(200);
+  // A name is kept in 200 characters: a longer one is refused, since the
+  // name cut to them names another file.
+  if (path.size() > 200) {
+    messages::Show_Error("The name chosen is longer than the 200 characters that a peak file's name keeps: " + path);
+    return false;
+  }
   if (path.empty()) return false;
   if (runtime::File_Exists(path)) {
     guikit::message_box(guikit::Box_Buttons::Yes_No, guikit::Box_Icon::Question, 2,

@@ -163,6 +163,16 @@ TEST_F(Peak_Lists, RefusalsAndCancels) {
   EXPECT_EQ(write("FreeFormat", error, file), "Cancelled");
   EXPECT_TRUE(h.passed()) << h.report();
   EXPECT_EQ(read_file(at("kept.aps")), "earlier\n");
+  // A name longer than the 200 characters a name is kept in: refused, and
+  // neither it nor the name cut to 200 is written.
+  const std::string folder = at("long");
+  fs::create_directory(folder);
+  ASSERT_LT(folder.size(), 150u);
+  const std::string long_name = folder + "/" + std::string(206 - folder.size(), 'p') + ".aps";
+  h.script().answer_file(long_name).expect_box("Error Message").answer_box(1);
+  EXPECT_EQ(write("FreeFormat", error, file), "Cancelled");
+  EXPECT_TRUE(h.passed()) << h.report();
+  EXPECT_TRUE(fs::is_empty(folder));
   ps::Selected_Peak_List.count = 0;
   EXPECT_EQ(write("DicvolFormat", error, file), "No peaks has been selected");
   EXPECT_TRUE(error);
