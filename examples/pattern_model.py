@@ -328,6 +328,15 @@ def xy_data_file(title, comments, x, counts, sigma, xfmt="%10.4f"):
     return "\n".join(lines) + "\n"
 
 
+def counts_data_file(title, script, abscissa, x, counts, sigma, xfmt="%10.4f"):
+    """The XYDATA file of the Poisson counts that `script` drew around its
+    model, with the comment lines every example's data file carries."""
+    return xy_data_file(title + ", simulated counts",
+                        ["Poisson counts around the model of %s (textbook formulas)" % script,
+                         "columns: %s, counts, sigma = sqrt(max(counts, 1))" % abscissa, "written by %s" % script],
+                        x, counts, sigma, xfmt)
+
+
 def truth_file(script, rows, ncy):
     """The truth table of check_refinement: listing name, value, tolerance,
     the largest deviation in sigmas (0: the tolerance alone)."""

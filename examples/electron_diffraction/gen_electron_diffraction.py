@@ -121,11 +121,8 @@ def files():
                        pm.d_of_two_theta(LAMBDA, TMIN))
     unit = pm.cw_profile(x, refl, LAMBDA, 1.0, ZERO, (U, V, W), ETA, WDT)
     scale, bragg, counts, sigma = pm.simulated_counts(unit, pm.background(x, BKPOS, BKG), PEAK, SEED)
-    out["zno_electrons.dat"] = pm.xy_data_file(
-        TITLE + ", simulated counts",
-        ["Poisson counts around the model of gen_electron_diffraction.py (textbook formulas)",
-         "columns: 2theta (degrees), counts, sigma = sqrt(max(counts, 1))", "written by gen_electron_diffraction.py"],
-        x, counts, sigma, xfmt="%10.5f")
+    out["zno_electrons.dat"] = pm.counts_data_file(TITLE, "gen_electron_diffraction.py", "2theta (degrees)", x, counts,
+                                                   sigma, xfmt="%10.5f")
 
     # The starting job: Zero 0, background +20 %, -30 %, +40 %, scale x 0.8,
     # eta 0.55, W x 1.5, a and c +0.02 %, z(O) 0.375, B 1.0; 12 refined

@@ -142,11 +142,7 @@ def files():
     refl = reflections(A, C, X_F, B_MG, B_F, STE1 / EMAX, STE1 / EMIN)
     unit = profile(e, refl, 1.0, ZERO, (U, V, W), ETA)
     scale, bragg, counts, sigma = pm.simulated_counts(unit, pm.background(e, BKPOS, BKG), PEAK, SEED)
-    out["mgf2_ed.dat"] = pm.xy_data_file(
-        TITLE + ", simulated counts",
-        ["Poisson counts around the model of gen_energy_dispersive.py (textbook formulas)",
-         "columns: E (keV), counts, sigma = sqrt(max(counts, 1))", "written by gen_energy_dispersive.py"],
-        e, counts, sigma)
+    out["mgf2_ed.dat"] = pm.counts_data_file(TITLE, "gen_energy_dispersive.py", "E (keV)", e, counts, sigma)
 
     # The starting job: Zero 0, background +20 %, -30 %, +40 %, scale x 0.8,
     # eta 0.45, V x 1.4, W x 0.7, a and c +0.05 %, x(F) 0.300, B 1.0; 13

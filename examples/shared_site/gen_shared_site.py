@@ -136,11 +136,7 @@ def files():
                        pm.d_of_two_theta(LAMBDA, TMIN))
     unit = pm.cw_profile(x, refl, LAMBDA, 1.0, ZERO, (U, V, W), ETA, WDT)
     scale, bragg, counts, sigma = pm.simulated_counts(unit, pm.background(x, BKPOS, BKG), PEAK, SEED)
-    out["mgnioh.dat"] = pm.xy_data_file(
-        TITLE + ", simulated counts",
-        ["Poisson counts around the model of gen_shared_site.py (textbook formulas)",
-         "columns: 2theta (degrees), counts, sigma = sqrt(max(counts, 1))", "written by gen_shared_site.py"],
-        x, counts, sigma)
+    out["mgnioh.dat"] = pm.counts_data_file(TITLE, "gen_shared_site.py", "2theta (degrees)", x, counts, sigma)
 
     # The starting job: Zero 0, background +20 %, -30 %, +40 %, scale x 0.8,
     # eta 0.40, U, V, W x 1.3, a and c +0.05 %, z(O) 0.220, z(D) 0.410, every

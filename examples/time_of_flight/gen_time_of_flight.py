@@ -210,11 +210,8 @@ def files():
     refl = reflections(A, C, X_O, B_TI, B_O, generated_d_min())
     unit = profile(t, refl, 1.0, ZERO, ALPHA0, ALPHA1, BETA0, BETA1, TRUTH["sig"], TRUTH["gam"])
     scale, bragg, counts, sigma = pm.simulated_counts(unit, pm.background(t, BKPOS, BKG), PEAK, SEED)
-    out["tof_rutile.dat"] = pm.xy_data_file(
-        TITLE + ", simulated counts",
-        ["Poisson counts around the model of gen_time_of_flight.py (textbook formulas)",
-         "columns: TOF (microseconds), counts, sigma = sqrt(max(counts, 1))", "written by gen_time_of_flight.py"],
-        t, counts, sigma, xfmt="%10.2f")
+    out["tof_rutile.dat"] = pm.counts_data_file(TITLE, "gen_time_of_flight.py", "TOF (microseconds)", t, counts, sigma,
+                                                xfmt="%10.2f")
 
     # The starting job: Zero 0, background +20 %, -30 %, +40 %, scale x 0.8,
     # Sig-1 x 1.3, Gam-1 x 0.6, beta0 x 0.85, a and c +0.04 %, x(O) 0.300,
