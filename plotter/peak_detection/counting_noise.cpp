@@ -63,9 +63,10 @@ Trimmed trimmed(const std::vector<float>& z) {
 // B points of the values, the means taken every `every` points from
 // `phase` on (every = B: side by side), each of points all flagged in `use`
 // (or any when it is empty) and finite; with the mean level m of the y of
-// the three means.
+// the three means and the index of the middle mean's first point.
 struct Difference {
   float m = 0, d = 0;
+  std::size_t at = 0;
 };
 std::vector<Difference> differences(const std::vector<float>& y, const std::vector<float>& v,
                                     const std::vector<char>& use, int B, int every, int phase) {
@@ -76,8 +77,10 @@ std::vector<Difference> differences(const std::vector<float>& y, const std::vect
     bool ok = false;
   };
   std::vector<Mean> means;
+  std::vector<std::size_t> starts;
   for (std::size_t at = static_cast<std::size_t>(phase); at + static_cast<std::size_t>(B) <= N;
        at += static_cast<std::size_t>(every)) {
+    starts.push_back(at);
     Mean mean;
     mean.ok = true;
     double sy = 0, sv = 0;
@@ -95,7 +98,7 @@ std::vector<Difference> differences(const std::vector<float>& y, const std::vect
     if (!(means[j - 1].ok && means[j].ok && means[j + 1].ok)) continue;
     const float m = (means[j - 1].y + means[j].y + means[j + 1].y) / 3.0f;
     const float d = means[j].v - 0.5f * (means[j - 1].v + means[j + 1].v);
-    if (std::isfinite(m) && std::isfinite(d)) out.push_back({m, d});
+    if (std::isfinite(m) && std::isfinite(d)) out.push_back({m, d, starts[j]});
   }
   return out;
 }
@@ -218,14 +221,15 @@ Noise_Model Measure_Noise(const std::vector<float>& y, const std::vector<char>& 
   int every = 1, phase = 0;
   std::vector<Difference> ds = differences(y, v, use, 1, 1, 0);
   {
-    // The differences at the points of even and of odd index.
+    // The differences at the points of even and of odd index (by the
+    // point's own index: the points `use` leaves out do not shift the
+    // alternation).
     std::vector<Difference> at[2];
-    for (std::size_t i = 0; i < ds.size(); ++i) at[i % 2].push_back(ds[i]);
-    if (!use.empty() || ds.size() + 2 != y.size()) at[0].clear();  // gaps break the alternation
+    for (const Difference& t : ds) at[t.at % 2].push_back(t);
     const float se = spread_of(at[0]), so = spread_of(at[1]);
-    if (!at[0].empty() && !(std::min(se, so) > 0.2f * std::max(se, so))) {
+    if (at[0].size() >= 10 && at[1].size() >= 10 && !(std::min(se, so) > 0.2f * std::max(se, so))) {
       every = 2;
-      phase = se >= so ? 1 : 0;  // the phase of the points whose differences are not nil
+      phase = se >= so ? 0 : 1;  // the phase of the points whose differences are not nil
       ds = differences(y, v, use, 1, 2, phase);
     }
   }

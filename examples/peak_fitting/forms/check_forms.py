@@ -7,7 +7,8 @@ programs hand a pattern over (standard library only).
 For each NAME (NAME.xy, counts, and NAME.truth of make_forms.py, beside this
 file) the forms are made here: as measured (x counts); with a sigma column
 that is sqrt(counts) exactly; smoothed by 3- and 5-point moving averages
-and a 7-point Savitzky-Golay filter; interpolated onto half its step; less
+and a 7-point Savitzky-Golay filter; interpolated onto half its step, as
+counts and times 0.001; less
 a background (a running 10th centile over 3 deg: values about 0, many
 below); times 1000 and times 0.001; divided by a monitor with its sigmas;
 cut half a FWHM after its last clear line.
@@ -73,6 +74,7 @@ def forms(x, y):
         ("smooth5", x, moving_average(y, 5), None),
         ("savgol7", x, savitzky_golay7(y), None),
         ("half_step", xf, yf, None),
+        ("half_step_times0.001", xf, [v * 0.001 for v in yf], None),
         ("background_subtracted", x, [a - b for a, b in zip(y, base)], None),
         ("times1000", x, [v * 1000.0 for v in y], None),
         ("times0.001", x, [v * 0.001 for v in y], None),

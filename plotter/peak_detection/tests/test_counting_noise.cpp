@@ -134,4 +134,17 @@ TEST(CountingNoise, TheFormsOfAPatternGiveTheNoiseOfItsCounts) {
   EXPECT_NEAR(m.gain, 1.0f, 0.1f);
   EXPECT_EQ(m.correlation, 2.0f);
   EXPECT_TRUE(pd::Noise_Rescales(m, half));
+  // The same in other units with the peaks' stretches left out, as the
+  // fitter and the detection leave them: gaps of odd and even lengths do
+  // not hide which points are the pattern's own.
+  std::vector<float> scaled(half);
+  for (float& v : scaled) v *= 0.01f;
+  std::vector<char> off_peaks(half.size(), 1);
+  for (std::size_t start = 300, len = 17; start + len < half.size(); start += 611, len = len == 17 ? 24 : 17)
+    std::fill_n(off_peaks.begin() + static_cast<std::ptrdiff_t>(start), len, 0);
+  m = pd::Measure_Noise(scaled, off_peaks);
+  EXPECT_NEAR(m.gain, 0.01f, 0.001f);
+  EXPECT_GE(m.correlation, 2.0f);
+  EXPECT_TRUE(pd::Noise_Rescales(m, scaled));
+  EXPECT_NEAR(m.variance(4.0f) / 4.0f, 0.02f, 0.004f);  // twice a count's, as the counts' own
 }
