@@ -51,6 +51,10 @@ struct Peak_Work {
 // rank), set by CW_Direct_Start for the length of a fit.
 struct Direct_Peak {
   bool width = false, eta = false;
+  // The FWHM and dη/du where the derivatives were last taken: the
+  // minimiser's deviations are those of its last Jacobian, which its last
+  // step may have left behind.
+  float h_derived = 0, eta_slope_derived = 0;
 };
 std::array<Direct_Peak, ps::Max_Table_Points> direct{};
 std::array<Peak_Work, ps::Max_Table_Points> work;
@@ -130,14 +134,17 @@ void CW_Direct_End(least_squares::LSQ_Parameters_Type& vec) {
     const int b = CW_Globals + nb + 4 * (k - 1);
     auto& d = direct[static_cast<std::size_t>(k - 1)];
     const float P = v[b + 1];
+    // The deviations of ln H and u go to those of H and η through the
+    // slopes at the point of the derivatives they were told by (near a
+    // bound of η, dη/du changes fast over a step that hardly moves η).
     if (d.width) {
       const float h = std::exp(v[b + 3]);
-      s[b + 3] *= h;
+      s[b + 3] *= d.h_derived > 0 ? d.h_derived : h;
       v[b + 3] = h - law_at(P, v).h;
     }
     if (d.eta) {
       const float u = v[b + 4];
-      s[b + 4] *= 0.5f * std::fabs(std::cos(u));
+      s[b + 4] *= d.eta_slope_derived > 0 ? d.eta_slope_derived : 0.5f * std::fabs(std::cos(u));
       v[b + 4] = 0.5f * (1 + std::sin(u)) - (v[8] + v[9] * P);
     }
     d = Direct_Peak{};
@@ -174,6 +181,11 @@ float CW_Profile_Kernel(int i, float x, least_squares::LSQ_Parameters_Type& vec,
       p.eta_raw = dk.eta ? 0.5f * (1 + std::sin(v[b + 4])) : X * p.P + Eta0 + v[b + 4];
       p.eta_u_slope = dk.eta ? 0.5f * std::cos(v[b + 4]) : 1.0f;
       p.eta = bounded_eta(p.eta_raw, p.eta_slope);
+      if (derivs) {
+        Direct_Peak& dd = direct[static_cast<std::size_t>(k - 1)];
+        dd.h_derived = p.w1.h;
+        dd.eta_slope_derived = std::fabs(p.eta_u_slope);
+      }
       if (ka2) {
         const float s2 = std::clamp(T.Lambda_Ratio * std::sin(theta), -1.0f, 1.0f);
         const float theta2 = std::asin(s2);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 #include "plotter/peak_fitting/tests/fit_fixture.h"
@@ -89,6 +90,103 @@ TEST_F(Fitting, KernelDerivativesMatchCentralDifferences) {
 }
 
 const std::string data_dir = std::string(QV_SOURCE_DIR) + "/plotter/peak_fitting/tests/data/";
+
+// The deviations the fit reports are those of the covariance at its
+// solution, computed here apart: in double, by central differences of a
+// plain pseudo-Voigt on a straight background, the mixing a variable of its
+// own. A Gaussian line takes its mixing to the bound 0, where the
+// minimiser's variable for it moves fast over steps that hardly move the
+// mixing, so that its last Jacobian, which the deviations come from, lies
+// behind its last step. Three draws of the noise.
+TEST_F(Fitting, DeviationsAreThoseOfTheCovarianceAtTheSolution) {
+  struct Line { double pos, area, fwhm, eta; };
+  const Line truth[2] = {{25.0, 100, 0.20, 0.0}, {25.45, 60, 0.25, 0.8}};
+  auto profile = [](double x, const std::vector<double>& q) {
+    double y = q[0] + (q[1] - q[0]) * (x - 20) / 10;
+    for (int k = 0; k < 2; ++k) {
+      const double P = q[2 + 4 * k], A = q[3 + 4 * k], H = q[4 + 4 * k], e = q[5 + 4 * k], u = (x - P) / H;
+      y += A * (e * 2 / (M_PI * H) / (1 + 4 * u * u) +
+                (1 - e) * 2 * std::sqrt(std::log(2.0) / M_PI) / H * std::exp(-4 * std::log(2.0) * u * u));
+    }
+    return y;
+  };
+  for (unsigned seed : {11u, 12u, 13u}) {
+    SCOPED_TRACE(seed);
+    std::vector<double> q0 = {50, 50};
+    for (const Line& l : truth) q0.insert(q0.end(), {l.pos, l.area, l.fwhm, l.eta});
+    auto& p = ps::Profile_Pattern(1);
+    p = ps::Diffraction_Pattern_Type{};
+    ps::Profile_Info(1) = ps::Profile_Info_Type{};
+    std::mt19937 rng(seed);
+    std::normal_distribution<double> z;
+    for (int i = 0; i <= 500; ++i) {
+      const double x = 20 + 0.02 * i, y = profile(x, q0);
+      p.x.push_back(static_cast<float>(x));
+      p.y.push_back(static_cast<float>(y + std::sqrt(y) * z(rng)));
+      p.sigma.push_back(static_cast<float>(y));  // the variances, as the readers keep them
+    }
+    p.npts = static_cast<int>(p.x.size());
+    p.has_x = p.has_y = p.has_sigma = true;
+    p.title = "synthetic";
+    p.scat_var = "2theta";
+    ps::Profile_Info(1).profile_file = "synthetic.dat";
+    ps::nperfiles = 1;
+    set_job({{20, 50, 1}, {30, 50, 1}}, {{24.98f, 90, 0.22f, 0.5f}, {25.47f, 70, 0.22f, 0.5f}}, {0, 0, 0, 0, 0, 0});
+    for (int k = 0; k < 2; ++k) ps::Peak_Mark_Table.record[k].Flags = {1, 1, 1, 1, 0, 0};
+    ASSERT_EQ(fit_cw_job(500), 0) << h.report();
+    const auto& V = pf::Fit_Vector;
+    // The solution in the plain variables: background heights, then each
+    // line's position, area, FWHM and mixing (the laws are 0).
+    std::vector<double> q = {V.values[9], V.values[10]}, s = {V.sigmas[9], V.sigmas[10]};
+    for (int k = 0; k < 2; ++k)
+      for (int j = 0; j < 4; ++j) q.push_back(V.values[11 + 4 * k + j]), s.push_back(V.sigmas[11 + 4 * k + j]);
+    EXPECT_LT(q[5], 0.05) << "the Gaussian line's mixing goes to its bound";
+    // The fit's points: those inside the window, with their deviations.
+    const auto& FP = pf::Fit_Points;
+    const int n = static_cast<int>(q.size()), m = FP.m;
+    ASSERT_EQ(m, 499);
+    std::vector<std::vector<double>> J(static_cast<std::size_t>(m), std::vector<double>(static_cast<std::size_t>(n)));
+    double wssr = 0;
+    for (int i = 0; i < m; ++i) {
+      const double x = FP.Fit_X[static_cast<std::size_t>(i)], w = 1 / FP.Fit_Sigma[static_cast<std::size_t>(i)];
+      wssr += std::pow((FP.Fit_Y[static_cast<std::size_t>(i)] - profile(x, q)) * w, 2);
+      for (int j = 0; j < n; ++j) {
+        const double hstep = 1e-6 * std::max(1.0, std::fabs(q[static_cast<std::size_t>(j)]));
+        std::vector<double> up = q, down = q;
+        up[static_cast<std::size_t>(j)] += hstep;
+        down[static_cast<std::size_t>(j)] -= hstep;
+        J[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] = (profile(x, up) - profile(x, down)) / (2 * hstep) * w;
+      }
+    }
+    // (J'J)^-1 by Gauss-Jordan, scaled by chi-square as the fit scales its deviations.
+    std::vector<std::vector<double>> A(static_cast<std::size_t>(n), std::vector<double>(2 * static_cast<std::size_t>(n), 0.0));
+    for (int a = 0; a < n; ++a) {
+      for (int b = 0; b < n; ++b)
+        for (int i = 0; i < m; ++i)
+          A[static_cast<std::size_t>(a)][static_cast<std::size_t>(b)] +=
+              J[static_cast<std::size_t>(i)][static_cast<std::size_t>(a)] * J[static_cast<std::size_t>(i)][static_cast<std::size_t>(b)];
+      A[static_cast<std::size_t>(a)][static_cast<std::size_t>(n + a)] = 1;
+    }
+    for (int c = 0; c < n; ++c) {
+      const double d = A[static_cast<std::size_t>(c)][static_cast<std::size_t>(c)];
+      for (double& e : A[static_cast<std::size_t>(c)]) e /= d;
+      for (int r = 0; r < n; ++r) {
+        if (r == c) continue;
+        const double f = A[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)];
+        for (int k = 0; k < 2 * n; ++k)
+          A[static_cast<std::size_t>(r)][static_cast<std::size_t>(k)] -= f * A[static_cast<std::size_t>(c)][static_cast<std::size_t>(k)];
+      }
+    }
+    const double chi2 = wssr / (m - n);
+    EXPECT_NEAR(pf::Fit_Chi2, chi2, 1e-3 * chi2);
+    const char* names[] = {"position", "area", "FWHM", "mixing"};
+    for (int j = 0; j < n; ++j) {
+      const double expected = std::sqrt(chi2 * A[static_cast<std::size_t>(j)][static_cast<std::size_t>(n + j)]);
+      EXPECT_NEAR(s[static_cast<std::size_t>(j)], expected, 0.05 * expected)
+          << (j < 2 ? "background " + std::to_string(j + 1) : std::string(names[(j - 2) % 4]) + " of line " + std::to_string((j - 2) / 4 + 1));
+    }
+  }
+}
 
 void load_two_peaks() {
   std::ifstream in(data_dir + "cw_two_peaks.dat");
