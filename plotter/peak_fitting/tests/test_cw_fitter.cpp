@@ -91,6 +91,17 @@ TEST_F(Fitting, KernelDerivativesMatchCentralDifferences) {
 
 const std::string data_dir = std::string(QV_SOURCE_DIR) + "/plotter/peak_fitting/tests/data/";
 
+// Profile 1, whose points, values and variances `p` (profile 1's pattern)
+// now holds, as the synthetic pattern the fits list and save.
+void synthetic_profile(ps::Diffraction_Pattern_Type& p) {
+  p.npts = static_cast<int>(p.x.size());
+  p.has_x = p.has_y = p.has_sigma = true;
+  p.title = "synthetic";
+  p.scat_var = "2theta";
+  ps::Profile_Info(1).profile_file = "synthetic.dat";
+  ps::nperfiles = 1;
+}
+
 // The deviations the fit reports are those of the covariance at its
 // solution, computed here apart: in double, by central differences of a
 // plain pseudo-Voigt on a straight background, the mixing a variable of its
@@ -125,12 +136,7 @@ TEST_F(Fitting, DeviationsAreThoseOfTheCovarianceAtTheSolution) {
       p.y.push_back(static_cast<float>(y + std::sqrt(y) * z(rng)));
       p.sigma.push_back(static_cast<float>(y));  // the variances, as the readers keep them
     }
-    p.npts = static_cast<int>(p.x.size());
-    p.has_x = p.has_y = p.has_sigma = true;
-    p.title = "synthetic";
-    p.scat_var = "2theta";
-    ps::Profile_Info(1).profile_file = "synthetic.dat";
-    ps::nperfiles = 1;
+    synthetic_profile(p);
     set_job({{20, 50, 1}, {30, 50, 1}}, {{24.98f, 90, 0.22f, 0.5f}, {25.47f, 70, 0.22f, 0.5f}}, {0, 0, 0, 0, 0, 0});
     for (int k = 0; k < 2; ++k) ps::Peak_Mark_Table.record[k].Flags = {1, 1, 1, 1, 0, 0};
     ASSERT_EQ(fit_cw_job(500), 0) << h.report();
@@ -204,12 +210,7 @@ void load_two_peaks() {
     p.y.push_back(y);
     p.sigma.push_back(var);
   }
-  p.npts = static_cast<int>(p.x.size());
-  p.has_x = p.has_y = p.has_sigma = true;
-  p.title = "synthetic";
-  p.scat_var = "2theta";
-  ps::Profile_Info(1).profile_file = "synthetic.dat";
-  ps::nperfiles = 1;
+  synthetic_profile(p);
   // W = H0^2 with the globals fixed; the widths come from the shifts.
   set_job({{20, 95, 1}, {27, 110, 1}, {35, 135, 1}}, {{23.97f, 350, 0.0f, 0.0f}, {30.04f, 300, 0.0f, 0.0f}},
           {0, 0, 0.04f, 0, 0.4f, 0});
