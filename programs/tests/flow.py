@@ -197,6 +197,13 @@ def gone(title, timeout=30.0):
     fail(f"the window '{title}' is still shown after {max(timeout, DEADLINE):.0f} s")
 
 
+def size(window):
+    """The width and height of a window, in pixels."""
+    geometry = xdotool("getwindowgeometry", window)
+    w, h = geometry.split("Geometry:")[1].split()[0].split("x")
+    return int(w), int(h)
+
+
 def click(window, x, y, button=1, double=False):
     """A click at (x, y) inside the window (pixels of its client area)."""
     xdotool("mousemove", "--window", window, x, y)

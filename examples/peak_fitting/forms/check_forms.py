@@ -101,13 +101,35 @@ def peaks_with_shapes(folder):
     return out
 
 
+def write_form(path, x, y, s):
+    """A form as a file: x y, or x y sigma."""
+    with open(path, "w") as f:
+        for i in range(len(x)):
+            f.write("%.4f %.6g\n" % (x[i], y[i]) if s is None else "%.4f %.6g %.6g\n" % (x[i], y[i], s[i]))
+
+
+def clear_lines(name):
+    """The clear lines of NAME.truth: (centre, tolerance) of each line that
+    stands 10 deviations or more and is no shoulder, no larger line within
+    1.5 of its FWHM (where a fit of any form may take the two for one
+    broader peak)."""
+    truth = rows(os.path.join(HERE, name + ".truth"))
+    return [(c, tol) for c, w, h, tol in truth
+            if h >= 10.0 and not any(abs(c2 - c) < 1.5 * w and h2 > h for c2, _, h2, _ in truth)]
+
+
 def judge(program, work, name, form, x, y, s, clear, measured_peaks):
     folder = os.path.join(work, "%s_%s" % (name, form))
     os.makedirs(folder, exist_ok=True)
-    with open(os.path.join(folder, name + ".xy"), "w") as f:
-        for i in range(len(x)):
-            f.write("%.4f %.6g\n" % (x[i], y[i]) if s is None else "%.4f %.6g %.6g\n" % (x[i], y[i], s[i]))
+    write_form(os.path.join(folder, name + ".xy"), x, y, s)
     status, boxes = run_plotter(program, folder, name + ".xy")
+    return judge_folder(folder, status, boxes, x, s, clear, measured_peaks)
+
+
+def judge_folder(folder, status, boxes, x, s, clear, measured_peaks):
+    """The checks of the docstring on the files a run left in `folder`, its
+    status and boxes (after the preferences box): the faults, and the
+    number of peaks fitted (None without a fit)."""
     faults = []
     titles = [t for t, _ in boxes]
     if any(t.startswith("Error") for t in titles):
@@ -148,12 +170,8 @@ def main():
     for name in sys.argv[3:]:
         data = rows(os.path.join(HERE, name + ".xy"))
         x, y = [r[0] for r in data], [r[1] for r in data]
-        # A clear line stands 10 deviations or more and is no shoulder: no
-        # larger line within 1.5 of its FWHM, where a fit of any form may
-        # take the two for one broader peak.
         truth = rows(os.path.join(HERE, name + ".truth"))
-        clear = [(c, tol) for c, w, h, tol in truth
-                 if h >= 10.0 and not any(abs(c2 - c) < 1.5 * w and h2 > h for c2, _, h2, _ in truth)]
+        clear = clear_lines(name)
         measured = None
         # And cut half a FWHM after its last clear line: a line inside the
         # window, however near its end, is fitted.

@@ -1,0 +1,66 @@
+#!/usr/bin/python3
+"""The plotter's automatic path used by hand on a simulated pattern in one
+of the forms other programs hand a pattern over (real input events):
+
+    flow_forms.py SERAPONT NAME FORM FORMS_DIR WORK        (under xvfb-run)
+
+NAME names a pattern of FORMS_DIR (examples/peak_fitting/forms: NAME.xy,
+counts, and NAME.truth) and FORM one of the forms its check_forms.py makes
+of it: half_step_times0.001 is the pattern interpolated onto half its step
+and divided by 1000, whose noise the fitter once read as 0 because the
+stretches of the peaks it leaves out hid which points are the pattern's
+own. The pattern is given on the command line; the menus, dialogs and keys
+are those of flow_auto_fit.py (Background and Profile fitting detected
+from the Tools menu, 500 cycles typed, "Vary all backg. points" clicked,
+the result box answered by Return, File -> Exit). On disk, as the headless
+check holds them: the fitting window over the whole pattern, every clear
+line found, no area of 0 or less, no peak under three deviations of the
+noise at its top, no error box, and an Information box only on a fit that
+passes these.
+"""
+import os
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests"))
+import flow  # noqa: E402
+import flow_auto_fit as auto  # noqa: E402
+
+
+def main():
+    program, name, form, forms_dir, work = sys.argv[1:]
+    sys.path.insert(0, forms_dir)
+    import check_forms  # noqa: E402
+    from peak_runs import rows, transcript_boxes  # noqa: E402
+
+    data = rows(os.path.join(forms_dir, name + ".xy"))
+    made = {f: (fx, fy, fs) for f, fx, fy, fs in check_forms.forms([r[0] for r in data], [r[1] for r in data])}
+    x, y, s = made[form]
+    transcript = os.path.join(work, "transcript.txt")
+    # The pattern is in the work folder before the plotter starts and reads it.
+    with tempfile.TemporaryDirectory() as staging:
+        check_forms.write_form(os.path.join(staging, name + ".xy"), x, y, s)
+        flow.start([program, name + ".xy"], work, files=[os.path.join(staging, name + ".xy")],
+                   env={"QUORVANE": os.path.join(work, "install"), "GUIKIT_TRANSCRIPT": transcript}, dirs=["install"])
+    d = auto.detect_and_start(work, auto.START_TITLE, work)
+    # The start dialog grows with the job's tables: its buttons keep their
+    # places from its right and bottom edges (those of flow_auto_fit.py's
+    # six-peak job, whose dialog is 1234 x 713).
+    w, h = flow.size(d)
+    vary, start = (auto.VARY_BACKGROUND[0], h - (713 - auto.VARY_BACKGROUND[1])), (w - (1234 - auto.START[0]), h - (713 - auto.START[1]))
+    auto.start_fit(d, auto.START_TITLE, auto.CYCLES, start, [vary])
+    auto.answer_result_box(work)
+    flow.wait_for("the result box written down", lambda: len(transcript_boxes(transcript)) >= 2, timeout=60)
+    flow.find(auto.TITLE)
+    flow.keys("alt+f", "x")
+    flow.ended_cleanly("the plotter")
+    boxes = transcript_boxes(transcript)[1:]
+    faults, n = check_forms.judge_folder(work, 0, boxes, x, s, check_forms.clear_lines(name), None)
+    if faults:
+        flow.fail("%s %s by hand: %s" % (name, form, "; ".join(faults)))
+    print("Serapont-2006: %s %s by hand: %d peaks, every clear line, the result box '%s'"
+          % (name, form, n, boxes[-1][0] if boxes else "none"))
+
+
+if __name__ == "__main__":
+    main()
