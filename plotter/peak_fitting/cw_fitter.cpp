@@ -552,12 +552,13 @@ Growth grow_model(const std::vector<Growth_Peak>& peaks, const Fit_Points_Type& 
 }
 
 // What a step of the growth gives back when it does not lower the sum of
-// squares: the job, its points' model and the fit's results.
+// squares: the job, its points (their model, and the noise the residuals
+// told) and the fit's results.
 struct Growth_Snapshot {
   ps::Peak_Mark_Table_Type table;
   ps::Background_Point_List_Type points;
   ls::LSQ_Parameters_Type vector;
-  std::vector<float> ycalc, background;
+  Fit_Points_Type fit_points;
   float chi2 = 0;
   bool reached = false;
   ls::LSQ_Message msg;
@@ -799,8 +800,7 @@ void Fit_CW_Peaks(ps::Profile_Info_Type& info, ps::Diffraction_Pattern_Type& pat
     B = before.points;
     rebuild();
     Fit_Vector = before.vector;
-    FP.Fit_Ycalc = before.ycalc;
-    FP.Fit_Background = before.background;
+    FP = before.fit_points;
     Fit_Chi2 = before.chi2;
     C.reached = before.reached;
     msg = before.msg;
@@ -826,7 +826,7 @@ void Fit_CW_Peaks(ps::Profile_Info_Type& info, ps::Diffraction_Pattern_Type& pat
     std::vector<Growth>& spent = memory.spent;
     bool grown = false;
     for (int round = 0; round < 30; ++round) {
-      Growth_Snapshot before{T, B, Fit_Vector, FP.Fit_Ycalc, FP.Fit_Background, Fit_Chi2, C.reached, msg};
+      Growth_Snapshot before{T, B, Fit_Vector, FP, Fit_Chi2, C.reached, msg};
       const Growth step = grow_model(growth_peaks(n_act), FP, memory);
       if (step == Growth::None) break;
       rebuild();
@@ -837,7 +837,7 @@ void Fit_CW_Peaks(ps::Profile_Info_Type& info, ps::Diffraction_Pattern_Type& pat
       double old_wssr = 0, new_wssr = finite ? 0 : INFINITY;
       for (int i = 0; i < FP.m; ++i) {
         const auto k = static_cast<std::size_t>(i);
-        old_wssr += std::pow(double(FP.Fit_Y[k]) - before.ycalc[k], 2) * FP.w[k];
+        old_wssr += std::pow(double(FP.Fit_Y[k]) - before.fit_points.Fit_Ycalc[k], 2) * FP.w[k];
         if (finite) new_wssr += std::pow(double(FP.Fit_Y[k]) - FP.Fit_Ycalc[k], 2) * FP.w[k];
       }
       const double per = std::log(double(FP.m));
@@ -921,7 +921,7 @@ void Fit_CW_Peaks(ps::Profile_Info_Type& info, ps::Diffraction_Pattern_Type& pat
     for (int round = 0; round < 4 && detected; ++round) {
       Growth_Memory memory;
       memory.spent = {Growth::Peaks, Growth::Background};
-      Growth_Snapshot before{T, B, Fit_Vector, FP.Fit_Ycalc, FP.Fit_Background, Fit_Chi2, C.reached, msg};
+      Growth_Snapshot before{T, B, Fit_Vector, FP, Fit_Chi2, C.reached, msg};
       if (grow_model(growth_peaks(n_act), FP, memory) != Growth::Drop) break;
       rebuild();
       if (!minimise_quietly(model, msg)) {
