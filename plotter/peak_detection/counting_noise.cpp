@@ -77,10 +77,8 @@ std::vector<Difference> differences(const std::vector<float>& y, const std::vect
     bool ok = false;
   };
   std::vector<Mean> means;
-  std::vector<std::size_t> starts;
   for (std::size_t at = static_cast<std::size_t>(phase); at + static_cast<std::size_t>(B) <= N;
        at += static_cast<std::size_t>(every)) {
-    starts.push_back(at);
     Mean mean;
     mean.ok = true;
     double sy = 0, sv = 0;
@@ -98,7 +96,8 @@ std::vector<Difference> differences(const std::vector<float>& y, const std::vect
     if (!(means[j - 1].ok && means[j].ok && means[j + 1].ok)) continue;
     const float m = (means[j - 1].y + means[j].y + means[j + 1].y) / 3.0f;
     const float d = means[j].v - 0.5f * (means[j - 1].v + means[j + 1].v);
-    if (std::isfinite(m) && std::isfinite(d)) out.push_back({m, d, starts[j]});
+    const std::size_t at = static_cast<std::size_t>(phase) + j * static_cast<std::size_t>(every);
+    if (std::isfinite(m) && std::isfinite(d)) out.push_back({m, d, at});
   }
   return out;
 }
