@@ -33,9 +33,11 @@ TITLE = "Serapont-2006 Version: 0.50-2012"
 # the Tools menu, its Background and Profile fitting items, and the column
 # of their submenus (rows 22 pixels apart from the item's own row).
 TOOLS, BACKGROUND, FITTING, SUBMENU_X, ROW = (296, 8), (341, 139), (344, 73), 530, 22
-# Client pixels of the start dialog of the fit: the number of cycles, "Vary
-# all backg. points", "OK/Start Refinement".
-CYCLES, VARY_BACKGROUND, START = (163, 20), (77, 598), (1072, 692)
+# Client pixels of the start dialog of the fit: the number of cycles from
+# its top left corner, "Vary all backg. points" from its bottom left and
+# "OK/Start Refinement" from its bottom right (the dialog grows with the
+# job's tables; its buttons keep their places from its edges).
+CYCLES, VARY_BACKGROUND_FROM_BOTTOM, START_FROM_BOTTOM_RIGHT = (163, 20), (77, 115), (162, 21)
 START_TITLE = "Starting parameters for CWL data profile fitting procedure"
 
 
@@ -85,6 +87,14 @@ def detect_and_start(pattern_dir, start_title, work):
     return d
 
 
+def start_places(d):
+    """The number of cycles, "Vary all backg. points" and "OK/Start
+    Refinement" in the start dialog `d` as it is sized."""
+    w, h = flow.size(d)
+    return (CYCLES, (VARY_BACKGROUND_FROM_BOTTOM[0], h - VARY_BACKGROUND_FROM_BOTTOM[1]),
+            (w - START_FROM_BOTTOM_RIGHT[0], h - START_FROM_BOTTOM_RIGHT[1]))
+
+
 def start_fit(d, title, cycles_at, start_at, clicks=()):
     """The fit started from its dialog `d`: 500 cycles typed into the box
     at cycles_at, each place of `clicks` clicked, then Start at start_at."""
@@ -117,7 +127,8 @@ def main():
         flow.start([program, name + ".xy"], work, files=[os.path.join(staging, name + ".xy")],
                    env={"QUORVANE": os.path.join(work, "install"), "GUIKIT_TRANSCRIPT": transcript}, dirs=["install"])
     d = detect_and_start(work, START_TITLE, work)
-    start_fit(d, START_TITLE, CYCLES, START, [VARY_BACKGROUND])
+    cycles, vary, start = start_places(d)
+    start_fit(d, START_TITLE, cycles, start, [vary])
     answer_result_box(work)
     flow.wait_for("the result box written down",
                   lambda: len(checker.transcript_boxes(transcript)) >= 2, timeout=60)

@@ -43,12 +43,8 @@ def main():
         flow.start([program, name + ".xy"], work, files=[os.path.join(staging, name + ".xy")],
                    env={"QUORVANE": os.path.join(work, "install"), "GUIKIT_TRANSCRIPT": transcript}, dirs=["install"])
     d = auto.detect_and_start(work, auto.START_TITLE, work)
-    # The start dialog grows with the job's tables: its buttons keep their
-    # places from its right and bottom edges (those of flow_auto_fit.py's
-    # six-peak job, whose dialog is 1234 x 713).
-    w, h = flow.size(d)
-    vary, start = (auto.VARY_BACKGROUND[0], h - (713 - auto.VARY_BACKGROUND[1])), (w - (1234 - auto.START[0]), h - (713 - auto.START[1]))
-    auto.start_fit(d, auto.START_TITLE, auto.CYCLES, start, [vary])
+    cycles, vary, start = auto.start_places(d)
+    auto.start_fit(d, auto.START_TITLE, cycles, start, [vary])
     auto.answer_result_box(work)
     flow.wait_for("the result box written down", lambda: len(transcript_boxes(transcript)) >= 2, timeout=60)
     flow.find(auto.TITLE)
