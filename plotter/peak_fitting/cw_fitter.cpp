@@ -477,7 +477,7 @@ bool densify_background(const std::vector<Growth_Peak>& peaks, const Fit_Points_
 }
 
 // The kinds of change of the model that the residuals of a fit call for.
-enum class Growth { None, Drop, Peaks, Background };
+enum class Growth { None, Drop, Peaks, Split, Background };
 
 // What the growth remembers between its steps: the kinds of step that gave
 // nothing, and the places of the peaks it took out (none is added there
@@ -485,13 +485,17 @@ enum class Growth { None, Drop, Peaks, Background };
 struct Growth_Memory {
   std::vector<Growth> spent;
   std::vector<float> dropped;
+  std::vector<float> split;    // where a peak was split (each is tried once)
   std::vector<float> changed;  // where the last step changed the model
 };
 
 // One change of the model that the residuals of the last fit call for, of
 // the first kind in this order not in `spent`: the peaks the data do not
 // show taken out; peaks added where the residual stands out as one;
-// background points added where the line cannot follow the data. The
+// background points added where the line cannot follow the data; a peak
+// far broader than its neighbours split in two (the fit may have merged
+// two lines, and the residual of one broad peak over them need not stand
+// out). The
 // tables take the fitted values and the change.
 Growth grow_model(const std::vector<Growth_Peak>& peaks, const Fit_Points_Type& FP, Growth_Memory& memory) {
   auto& T = ps::Peak_Mark_Table;
@@ -541,14 +545,50 @@ Growth grow_model(const std::vector<Growth_Peak>& peaks, const Fit_Points_Type& 
     sort_records_by_position();
     return Growth::Peaks;
   }
-  if (!unspent(Growth::Background)) return Growth::None;
-  std::vector<float> kx;
-  for (int i = 0; i < T.N_Background; ++i) kx.push_back(ps::Background_Point_List.point[static_cast<std::size_t>(i)].x);
-  const std::vector<Model_Addition> knots = Background_In_Residual(kx, peaks, FP);
-  if (knots.empty()) return Growth::None;
-  copy_back();
-  for (const Model_Addition& a : knots) memory.changed.push_back(a.x);
-  return add_background_points(knots) ? Growth::Background : Growth::None;
+  if (unspent(Growth::Background)) {
+    std::vector<float> kx;
+    for (int i = 0; i < T.N_Background; ++i) kx.push_back(ps::Background_Point_List.point[static_cast<std::size_t>(i)].x);
+    const std::vector<Model_Addition> knots = Background_In_Residual(kx, peaks, FP);
+    if (!knots.empty()) {
+      copy_back();
+      if (add_background_points(knots)) {
+        for (const Model_Addition& a : knots) memory.changed.push_back(a.x);
+        return Growth::Background;
+      }
+    }
+  }
+  const std::vector<int> broad = unspent(Growth::Split) && T.count < ps::Max_Table_Points
+                                     ? Peaks_Too_Broad(peaks, memory.split)
+                                     : std::vector<int>{};
+  if (!broad.empty()) {
+    copy_back();
+    // One peak a step, so that each split pays its own way: two halves a
+    // quarter of its FWHM either side of it, each of half its area and
+    // half its FWHM, of its mixing.
+    const Growth_Peak& p = peaks[static_cast<std::size_t>(broad.front())];
+    int j = 0;
+    for (int k = -1; j < T.count; ++j)
+      if (T.record[static_cast<std::size_t>(j)].Active != 0 && ++k == broad.front()) break;
+    if (j >= T.count) return Growth::None;
+    const auto& g = T.Profile_Globals;
+    ps::Fit_Peak_Record& lo = T.record[static_cast<std::size_t>(j)];
+    ps::Fit_Peak_Record hi = lo;
+    for (auto [r, x] : {std::pair<ps::Fit_Peak_Record*, float>{&lo, p.position - p.fwhm / 4},
+                        std::pair<ps::Fit_Peak_Record*, float>{&hi, p.position + p.fwhm / 4}}) {
+      r->Position = x;
+      r->Intensity = p.area / 2;
+      r->Shift_Width = p.fwhm / 2 - CW_Width_Law(x, g[0], g[1], g[2], g[3]);
+      r->Shift_Eta = p.eta - (g[4] + g[5] * x);
+      r->width = p.fwhm / 2;
+      r->start_is_area = true;
+    }
+    T.record[static_cast<std::size_t>(T.count++)] = hi;
+    memory.split.push_back(p.position);
+    memory.changed.push_back(p.position);
+    sort_records_by_position();
+    return Growth::Split;
+  }
+  return Growth::None;
 }
 
 // What a step of the growth gives back when it does not lower the sum of
@@ -825,7 +865,9 @@ void Fit_CW_Peaks(ps::Profile_Info_Type& info, ps::Diffraction_Pattern_Type& pat
     Growth_Memory memory;
     std::vector<Growth>& spent = memory.spent;
     bool grown = false;
-    for (int round = 0; round < 30; ++round) {
+    // Up to 30 steps; a split taken back is not counted (each peak is
+    // tried once, so those are as many as the peaks at most).
+    for (int round = 0; round < 30;) {
       Growth_Snapshot before{T, B, Fit_Vector, FP, Fit_Chi2, C.reached, msg};
       const Growth step = grow_model(growth_peaks(n_act), FP, memory);
       if (step == Growth::None) break;
@@ -844,11 +886,13 @@ void Fit_CW_Peaks(ps::Profile_Info_Type& info, ps::Diffraction_Pattern_Type& pat
       const bool kept = finite && (step == Growth::Drop || new_wssr < old_wssr - per * (np - before.vector.np));
       if (!kept) {
         take_back(before);
-        spent.push_back(step);
+        // A split is tried once a peak: the next broad peak may still pay.
+        if (step != Growth::Split) spent.push_back(step);
       } else {
         spent.clear();  // the model changed: every kind may be tried again
         grown = true;
       }
+      if (kept || step != Growth::Split) ++round;
     }
     // The steps refined the model near their changes: the whole of it is
     // refined once more.
@@ -920,7 +964,7 @@ void Fit_CW_Peaks(ps::Profile_Info_Type& info, ps::Diffraction_Pattern_Type& pat
     // fit made again.
     for (int round = 0; round < 4 && detected; ++round) {
       Growth_Memory memory;
-      memory.spent = {Growth::Peaks, Growth::Background};
+      memory.spent = {Growth::Peaks, Growth::Split, Growth::Background};
       Growth_Snapshot before{T, B, Fit_Vector, FP, Fit_Chi2, C.reached, msg};
       if (grow_model(growth_peaks(n_act), FP, memory) != Growth::Drop) break;
       rebuild();

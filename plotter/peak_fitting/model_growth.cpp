@@ -145,12 +145,38 @@ std::vector<Model_Addition> Peaks_In_Residual(const std::vector<Growth_Peak>& pe
     const float x = FP.Fit_X[c.at], w = static_cast<float>(width[c.at]);
     bool taken = false;
     for (const Model_Addition& a : out) taken = taken || std::fabs(a.x - x) < 1.5f * std::max(w, a.fwhm);
-    for (float a : avoid) taken = taken || std::fabs(a - x) < w;
+    for (float a : avoid) taken = taken || std::fabs(a - x) < 0.3f * w;
     for (const Growth_Peak& p : peaks) taken = taken || std::fabs(p.position - x) < 0.3f * std::max(w, p.fwhm);
     if (taken) continue;
     out.push_back({x, static_cast<float>(amp[c.at]), w});
   }
   std::sort(out.begin(), out.end(), [](const Model_Addition& a, const Model_Addition& b) { return a.x < b.x; });
+  return out;
+}
+
+std::vector<int> Peaks_Too_Broad(const std::vector<Growth_Peak>& peaks, const std::vector<float>& tried) {
+  auto shown = [](const Growth_Peak& p) { return p.fwhm > 0 && p.area > 5 * p.area_sigma; };
+  std::vector<std::pair<float, int>> found;  // FWHM against its neighbours', index
+  for (std::size_t k = 0; k < peaks.size(); ++k) {
+    const Growth_Peak& p = peaks[k];
+    if (!shown(p)) continue;
+    std::vector<std::pair<float, float>> by_distance;  // distance, FWHM
+    for (std::size_t q = 0; q < peaks.size(); ++q)
+      if (q != k && shown(peaks[q])) by_distance.emplace_back(std::fabs(peaks[q].position - p.position), peaks[q].fwhm);
+    if (by_distance.empty()) continue;
+    const std::size_t n = std::min<std::size_t>(5, by_distance.size());
+    std::partial_sort(by_distance.begin(), by_distance.begin() + static_cast<std::ptrdiff_t>(n), by_distance.end());
+    std::vector<float> w;
+    for (std::size_t q = 0; q < n; ++q) w.push_back(by_distance[q].second);
+    const float near = peak_detection::Upper_Median(w);
+    if (!(p.fwhm > 2 * near)) continue;
+    bool seen = false;
+    for (float t : tried) seen = seen || std::fabs(t - p.position) < near;
+    if (!seen) found.emplace_back(p.fwhm / near, static_cast<int>(k));
+  }
+  std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  std::vector<int> out;
+  for (const auto& f : found) out.push_back(f.second);
   return out;
 }
 

@@ -2,7 +2,7 @@
 """Simulated patterns in the forms other programs hand a measured pattern
 over, for the plotter's automatic path (check_forms.py).
 
-Two patterns, each drawn once with Poisson counts from a fixed seed:
+Three patterns, each drawn with Poisson counts from a fixed seed:
 - kalpha_lab: a laboratory Cu pattern, 10 to 80 deg in steps of 0.02, whose
   24 lines are each a K-alpha1 peak and its K-alpha2 companion (half its
   area, at the angle the wavelengths 1.54056 and 1.54439 give), with a
@@ -11,7 +11,14 @@ Two patterns, each drawn once with Poisson counts from a fixed seed:
   from 400 counts with an amorphous hump about 25 deg;
 - dense_neutron: a neutron pattern, 5 to 100 deg in steps of 0.05, of 70
   peaks at random (so that many overlap), widths 0.3 to 0.7 deg, on a
-  background of 3,000 to 6,000 counts that rises and bends.
+  background of 3,000 to 6,000 counts that rises and bends;
+- clustered_neutron: a neutron pattern, 10 to 150 deg in steps of 0.05, of
+  30 lines at random with widths that grow with the angle as on a
+  diffractometer at high angles, and eight clusters, each a broad line
+  (two lines closer than the resolution, about twice the width there)
+  with a narrow line 2 to 2.6 of its widths beside it, on a background of
+  about 400 counts, drawn twice (clustered_neutron, clustered_neutron_b).
+  A fit may take a cluster and its neighbour for one broad peak.
 Each is written as measured, <name>.xy (x counts); check_forms.py makes
 the forms in which other programs hand it over.
 
@@ -71,13 +78,45 @@ def dense_neutron(rng):
     return x, model, truth
 
 
+def clustered_neutron(rng):
+    x = np.round(10.0 + 0.05 * np.arange(2801), 2)
+    bg = 400.0 + 1.2 * (x - 10.0) + 60.0 * np.sin((x - 10.0) / 25.0)
+    model = bg.copy()
+    truth = []
+
+    def width(c):
+        t = math.tan(math.radians(c / 2.0))
+        return math.sqrt(0.25 * t * t - 0.2 * t + 0.12)
+
+    def line(c, w, eta, h):  # h in deviations of the background
+        nonlocal model
+        s = math.sqrt(np.interp(c, x, bg))
+        model = model + h * s / pv_height(w, eta) * pv(x - c, w, eta)
+        truth.append((c, w, h, 0.5 * w))
+
+    for c in np.sort(rng.uniform(14.0, 146.0, 30)):
+        line(c, width(c), rng.uniform(0.0, 0.4), math.exp(rng.uniform(math.log(8.0), math.log(150.0))))
+    for c in np.linspace(30.0, 140.0, 8):
+        w = width(c)
+        wide, apart = w * rng.uniform(1.9, 2.4), w * rng.uniform(2.0, 2.6)
+        h = math.exp(rng.uniform(math.log(20.0), math.log(80.0)))
+        line(c, wide, rng.uniform(0.0, 0.3), h)
+        line(c + apart * rng.choice([-1, 1]), w, rng.uniform(0.0, 0.3), h * rng.uniform(0.5, 1.0))
+    truth.sort()
+    return x, model, truth
+
+
 def files():
     """Every file's name and text."""
     out = {}
     rng = np.random.default_rng(20270102)
-    for name, make in (("kalpha_lab", kalpha_lab), ("dense_neutron", dense_neutron)):
-        x, model, truth = make(rng)
-        y = rng.poisson(model).astype(float)
+    # Each clustered pattern draws from a stream of its own, which leaves
+    # the other two as they were drawn before them.
+    for name, make, r in (("kalpha_lab", kalpha_lab, rng), ("dense_neutron", dense_neutron, rng),
+                          ("clustered_neutron", clustered_neutron, np.random.default_rng(2)),
+                          ("clustered_neutron_b", clustered_neutron, np.random.default_rng(7))):
+        x, model, truth = make(r)
+        y = r.poisson(model).astype(float)
         out[name + ".truth"] = "# position  fwhm  height/sigma  tolerance\n" + "".join(
             "%.4f %.4f %.2f %.4f\n" % t for t in truth)
         out[name + ".xy"] = "".join("%.2f %d\n" % (a, b) for a, b in zip(x, y))

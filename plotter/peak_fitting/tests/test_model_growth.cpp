@@ -55,8 +55,12 @@ TEST(ModelGrowth, APeakTheModelMissesIsFoundWhereItStands) {
   EXPECT_NEAR(add[0].x, 18.37f, 0.05f);
   EXPECT_NEAR(add[0].height, 60.0f, 15.0f);
   EXPECT_FLOAT_EQ(add[0].fwhm, 0.3f);
-  // Not where a peak was taken out before.
+  // Not where a peak was taken out before; but a peak taken out most of a
+  // FWHM away (a line the first fit had beside this one) does not hide it.
   EXPECT_TRUE(pf::Peaks_In_Residual(fitted, FP, 10, {18.4f}).empty());
+  const auto beside = pf::Peaks_In_Residual(fitted, FP, 10, {18.62f});
+  ASSERT_EQ(beside.size(), 1u);
+  EXPECT_NEAR(beside[0].x, 18.37f, 0.05f);
   // Noise alone: nothing.
   const pf::Fit_Points_Type noise = window(model, model, 11);
   EXPECT_TRUE(pf::Peaks_In_Residual(fitted, noise, 10).empty());
@@ -72,6 +76,42 @@ TEST(ModelGrowth, PeaksTheDataDoNotShowAreNamed) {
       {12.0f, 100.0f, 5.0f, 0.3f, 0.5f}, {16.0f, 10.0f, 5.0f, 0.3f, 0.5f}, {20.0f, -5.0f, 5.0f, 0.3f, 0.5f}};
   EXPECT_NEAR(pf::Peak_Height(peaks[0]), 100.0f / (0.3f * 1.3176317f), 0.1f);
   EXPECT_EQ(pf::Peaks_Not_Shown(peaks, FP), (std::vector<int>{1, 2}));
+}
+
+TEST(ModelGrowth, APeakFarBroaderThanItsNeighboursIsNamedForASplit) {
+  // Narrow lines of FWHM 0.4 to 0.5; position, area, its deviation, FWHM.
+  const std::vector<pf::Growth_Peak> lines = {{20.0f, 500.0f, 10.0f, 0.40f, 0.3f},
+                                              {22.0f, 300.0f, 10.0f, 0.42f, 0.3f},
+                                              {24.0f, 800.0f, 20.0f, 0.44f, 0.3f},
+                                              {26.0f, 400.0f, 10.0f, 0.46f, 0.3f},
+                                              {28.0f, 600.0f, 10.0f, 0.50f, 0.3f}};
+  auto with = [&](std::vector<pf::Growth_Peak> more) {
+    std::vector<pf::Growth_Peak> all = lines;
+    all.insert(all.end(), more.begin(), more.end());
+    return all;
+  };
+  struct Case {
+    const char* what;
+    std::vector<pf::Growth_Peak> peaks;
+    std::vector<float> tried;
+    std::vector<int> named;
+  };
+  const std::vector<Case> cases = {
+      {"lines of the resolution alone", lines, {}, {}},
+      {"a peak 2.6 times as broad", with({{25.0f, 900.0f, 60.0f, 1.15f, 0.0f}}), {}, {5}},
+      {"its area 8 deviations out", with({{25.0f, 480.0f, 60.0f, 1.15f, 0.0f}}), {}, {5}},
+      {"its area 4 deviations out", with({{25.0f, 240.0f, 60.0f, 1.15f, 0.0f}}), {}, {}},
+      {"1.8 times as broad", with({{25.0f, 900.0f, 60.0f, 0.80f, 0.0f}}), {}, {}},
+      {"split before", with({{25.0f, 900.0f, 60.0f, 1.15f, 0.0f}}), {25.1f}, {}},
+      {"split before elsewhere", with({{25.0f, 900.0f, 60.0f, 1.15f, 0.0f}}), {27.0f}, {5}},
+      // The peak's own width does not count among its neighbours'; the
+      // broadest against them first.
+      {"two broad peaks", with({{21.0f, 900.0f, 60.0f, 1.0f, 0.0f}, {25.0f, 900.0f, 60.0f, 1.3f, 0.0f}}), {}, {6, 5}},
+      // Broad lines among broad lines (a nanocrystalline sample): none.
+      {"all broad", {{20.0f, 500.0f, 10.0f, 1.4f, 0.3f}, {22.0f, 500.0f, 10.0f, 1.5f, 0.3f},
+                     {24.0f, 500.0f, 10.0f, 1.6f, 0.3f}, {26.0f, 500.0f, 10.0f, 1.5f, 0.3f}}, {}, {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(pf::Peaks_Too_Broad(c.peaks, c.tried), c.named) << c.what;
 }
 
 TEST(ModelGrowth, ABendOfTheBackgroundGetsAPointAndAFlatOneNone) {
