@@ -317,6 +317,24 @@ void Select_Background_Points(CView xw, CView yw, int N, CView dy, int n, int& c
     T.background_sigma.push_back(sigma);
     ++found;
   }
+  // An end segment that gives no point (the pattern ends on a strong
+  // peak, whose flanks fill it) leaves the window at the pattern's end all
+  // the same, at the level of the point nearest it: the background held
+  // flat beyond where it shows, so that the peak lies inside.
+  if (found > 0 && N >= 2) {
+    if (T.background_x.front() > xw(1)) {
+      T.background_x.insert(T.background_x.begin(), xw(1));
+      T.background_y.insert(T.background_y.begin(), T.background_y.front());
+      T.background_sigma.insert(T.background_sigma.begin(), T.background_sigma.front());
+      ++found;
+    }
+    if (T.background_x.back() < xw(N)) {
+      T.background_x.push_back(xw(N));
+      T.background_y.push_back(T.background_y.back());
+      T.background_sigma.push_back(T.background_sigma.back());
+      ++found;
+    }
+  }
   T.background_window.resize(T.background_x.size(), 0);
   // Points whose segment was too short to tell its noise take the others'.
   std::vector<float> known;

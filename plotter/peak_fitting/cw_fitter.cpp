@@ -476,6 +476,43 @@ bool densify_background(const std::vector<Growth_Peak>& peaks, const Fit_Points_
   return add_background_points(Background_For_Gaps(kx, ky, peaks, FP, gap));
 }
 
+// The job's records of the active peaks `which` (0-based, in vector order:
+// the active records in table order) taken out.
+void remove_peaks(const std::vector<int>& which) {
+  auto& T = ps::Peak_Mark_Table;
+  std::vector<char> gone(static_cast<std::size_t>(T.count), 0);
+  int k = 0;
+  for (int j = 0; j < T.count; ++j) {
+    if (T.record[static_cast<std::size_t>(j)].Active == 0) continue;
+    if (std::find(which.begin(), which.end(), k) != which.end()) gone[static_cast<std::size_t>(j)] = 1;
+    ++k;
+  }
+  int kept = 0;
+  for (int j = 0; j < T.count; ++j)
+    if (!gone[static_cast<std::size_t>(j)]) T.record[static_cast<std::size_t>(kept++)] = T.record[static_cast<std::size_t>(j)];
+  T.count = kept;
+}
+
+// The active peaks (0-based, in vector order) whose entries a fit left as
+// numbers that are not finite, when only peaks' entries are (a width run
+// off to no end: a peak the data do not show, its area spread over the
+// whole pattern); none when the chi-square or another entry is not finite.
+std::vector<int> runaway_peaks(int n_act) {
+  const int nb = ps::Peak_Mark_Table.N_Background;
+  auto finite_at = [](int i) { return std::isfinite(val(i)) && std::isfinite(sig(i)); };
+  std::vector<int> out;
+  if (!std::isfinite(Fit_Chi2)) return out;
+  for (int i = 1; i <= CW_Globals + nb; ++i)
+    if (!finite_at(i)) return out;
+  for (int k = 1; k <= n_act; ++k) {
+    const int b = CW_Globals + nb + 4 * (k - 1);
+    bool ok = true;
+    for (int q = 1; q <= 4; ++q) ok = ok && finite_at(b + q);
+    if (!ok) out.push_back(k - 1);
+  }
+  return out;
+}
+
 // The kinds of change of the model that the residuals of a fit call for.
 enum class Growth { None, Drop, Peaks, Split, Background };
 
@@ -505,22 +542,11 @@ Growth grow_model(const std::vector<Growth_Peak>& peaks, const Fit_Points_Type& 
   const std::vector<int> drop = unspent(Growth::Drop) ? Peaks_Not_Shown(peaks, FP) : std::vector<int>{};
   if (!drop.empty() && drop.size() < peaks.size()) {
     copy_back();
-    // The active records in table order are the peaks in vector order.
-    std::vector<char> gone(static_cast<std::size_t>(T.count), 0);
-    int k = 0;
-    for (int j = 0; j < T.count; ++j) {
-      if (T.record[static_cast<std::size_t>(j)].Active == 0) continue;
-      if (std::find(drop.begin(), drop.end(), k) != drop.end()) {
-        gone[static_cast<std::size_t>(j)] = 1;
-        memory.dropped.push_back(peaks[static_cast<std::size_t>(k)].position);
-        memory.changed.push_back(peaks[static_cast<std::size_t>(k)].position);
-      }
-      ++k;
+    for (int k : drop) {
+      memory.dropped.push_back(peaks[static_cast<std::size_t>(k)].position);
+      memory.changed.push_back(peaks[static_cast<std::size_t>(k)].position);
     }
-    int kept = 0;
-    for (int j = 0; j < T.count; ++j)
-      if (!gone[static_cast<std::size_t>(j)]) T.record[static_cast<std::size_t>(kept++)] = T.record[static_cast<std::size_t>(j)];
-    T.count = kept;
+    remove_peaks(drop);
     return Growth::Drop;
   }
   const int room = ps::Max_Table_Points - T.count;
@@ -851,9 +877,19 @@ void Fit_CW_Peaks(ps::Profile_Info_Type& info, ps::Diffraction_Pattern_Type& pat
   if (detected) {
     if (densify_background(growth_peaks(n_act), FP, (T.Fitting_Range.x_hi - T.Fitting_Range.x_lo) / 16))
       rebuild();
-    if (!minimise_quietly(model, msg)) {
-      Give_Up_Fit(saved, status);
-      return;
+    // A detected peak whose width the fit lets run off to no end is no
+    // peak the data show: the fit starts again without it.
+    for (int attempt = 0;; ++attempt) {
+      Growth_Snapshot start{T, B, Fit_Vector, FP, Fit_Chi2, C.reached, msg};
+      if (minimise_quietly(model, msg)) break;
+      const std::vector<int> runaway = runaway_peaks(n_act);
+      if (runaway.empty() || static_cast<int>(runaway.size()) >= n_act || attempt == 3) {
+        Give_Up_Fit(saved, status);
+        return;
+      }
+      take_back(start);
+      remove_peaks(runaway);
+      rebuild();
     }
     settle();
     // A step that adds to the model is kept when it lowers the weighted sum
@@ -897,9 +933,17 @@ void Fit_CW_Peaks(ps::Profile_Info_Type& info, ps::Diffraction_Pattern_Type& pat
     // The steps refined the model near their changes: the whole of it is
     // refined once more.
     if (grown || !C.reached) {
-      if (!minimise()) {
-        Give_Up_Fit(saved, status);
-        return;
+      for (int attempt = 0;; ++attempt) {
+        Growth_Snapshot start{T, B, Fit_Vector, FP, Fit_Chi2, C.reached, msg};
+        if (minimise()) break;
+        const std::vector<int> runaway = runaway_peaks(n_act);
+        if (runaway.empty() || static_cast<int>(runaway.size()) >= n_act || attempt == 3) {
+          Give_Up_Fit(saved, status);
+          return;
+        }
+        take_back(start);
+        remove_peaks(runaway);
+        rebuild();
       }
       settle();
     }

@@ -2,7 +2,7 @@
 """Simulated patterns in the forms other programs hand a measured pattern
 over, for the plotter's automatic path (check_forms.py).
 
-Three patterns, each drawn with Poisson counts from a fixed seed:
+Patterns drawn with Poisson counts from fixed seeds:
 - kalpha_lab: a laboratory Cu pattern, 10 to 80 deg in steps of 0.02, whose
   24 lines are each a K-alpha1 peak and its K-alpha2 companion (half its
   area, at the angle the wavelengths 1.54056 and 1.54439 give), with a
@@ -18,7 +18,12 @@ Three patterns, each drawn with Poisson counts from a fixed seed:
   (two lines closer than the resolution, about twice the width there)
   with a narrow line 2 to 2.6 of its widths beside it, on a background of
   about 400 counts, drawn twice (clustered_neutron, clustered_neutron_b).
-  A fit may take a cluster and its neighbour for one broad peak.
+  A fit may take a cluster and its neighbour for one broad peak;
+- wide_range_neutron: a neutron pattern, 5 to 155 deg in steps of 0.05,
+  of 45 lines from 3 to 3,000 deviations high, widths growing with the
+  angle, on a background of about 800 counts that bends; drawn twice
+  (wide_range_neutron, wide_range_neutron_b). Cut after its last line,
+  the pattern may end on the flank of a line of thousands of deviations.
 Each is written as measured, <name>.xy (x counts); check_forms.py makes
 the forms in which other programs hand it over.
 
@@ -106,6 +111,23 @@ def clustered_neutron(rng):
     return x, model, truth
 
 
+def wide_range_neutron(rng):
+    x = np.round(5.0 + 0.05 * np.arange(3001), 2)
+    bg = 800.0 + 300.0 * np.sin((x - 5.0) / 40.0) + 2.0 * (x - 5.0)
+    model = bg.copy()
+    truth = []
+    for c in np.sort(rng.uniform(8.0, 152.0, 45)):
+        t = math.tan(math.radians(c / 2.0))
+        w = math.sqrt(0.15 * t * t - 0.15 * t + 0.1)
+        eta = rng.uniform(0.0, 0.3)
+        s = math.sqrt(np.interp(c, x, bg))
+        h = s * math.exp(rng.uniform(math.log(3.0), math.log(3000.0)))
+        model = model + h / pv_height(w, eta) * pv(x - c, w, eta)
+        truth.append((c, w, h / s, 0.5 * w))
+    truth.sort()
+    return x, model, truth
+
+
 def files():
     """Every file's name and text."""
     out = {}
@@ -114,7 +136,9 @@ def files():
     # the other two as they were drawn before them.
     for name, make, r in (("kalpha_lab", kalpha_lab, rng), ("dense_neutron", dense_neutron, rng),
                           ("clustered_neutron", clustered_neutron, np.random.default_rng(2)),
-                          ("clustered_neutron_b", clustered_neutron, np.random.default_rng(7))):
+                          ("clustered_neutron_b", clustered_neutron, np.random.default_rng(7)),
+                          ("wide_range_neutron", wide_range_neutron, np.random.default_rng(1003)),
+                          ("wide_range_neutron_b", wide_range_neutron, np.random.default_rng(1005))):
         x, model, truth = make(r)
         y = r.poisson(model).astype(float)
         out[name + ".truth"] = "# position  fwhm  height/sigma  tolerance\n" + "".join(
