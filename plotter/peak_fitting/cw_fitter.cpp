@@ -518,13 +518,31 @@ enum class Growth { None, Drop, Peaks, Split, Background };
 
 // What the growth remembers between its steps: the kinds of step that gave
 // nothing, and the places of the peaks it took out (none is added there
-// again: a peak the fit leaves under the noise would come and go).
+// again while the model near it stays as it was: a peak the fit leaves
+// under the noise would come and go).
 struct Growth_Memory {
   std::vector<Growth> spent;
   std::vector<float> dropped;
   std::vector<float> split;    // where a peak was split (each is tried once)
   std::vector<float> changed;  // where the last step changed the model
 };
+
+// The places of peaks taken out that lie within ten FWHM of where the last
+// step changed the model, forgotten; not one within a FWHM of such a
+// change (a peak added there again and taken out again would come and go).
+void forget_dropped_near(Growth_Memory& memory, const std::vector<Growth_Peak>& peaks) {
+  std::vector<float> kept;
+  for (float d : memory.dropped) {
+    bool near = false, at = false;
+    for (float x : memory.changed) {
+      const float w = Width_Near(peaks, x);
+      near = near || std::fabs(d - x) <= 10 * w;
+      at = at || std::fabs(d - x) < w;
+    }
+    if (!near || at) kept.push_back(d);
+  }
+  memory.dropped = kept;
+}
 
 // One change of the model that the residuals of the last fit call for, of
 // the first kind in this order not in `spent`: the peaks the data do not
@@ -927,6 +945,10 @@ void Fit_CW_Peaks(ps::Profile_Info_Type& info, ps::Diffraction_Pattern_Type& pat
       } else {
         spent.clear();  // the model changed: every kind may be tried again
         grown = true;
+        // A peak taken out where the model then changed (a peak or a
+        // background point added near it) was judged on a wrong model:
+        // its place may take a peak again.
+        if (step != Growth::Drop) forget_dropped_near(memory, growth_peaks(n_act));
       }
       if (kept || step != Growth::Split) ++round;
     }

@@ -145,7 +145,7 @@ std::vector<Model_Addition> Peaks_In_Residual(const std::vector<Growth_Peak>& pe
     const float x = FP.Fit_X[c.at], w = static_cast<float>(width[c.at]);
     bool taken = false;
     for (const Model_Addition& a : out) taken = taken || std::fabs(a.x - x) < 1.5f * std::max(w, a.fwhm);
-    for (float a : avoid) taken = taken || std::fabs(a - x) < 0.3f * w;
+    for (float a : avoid) taken = taken || std::fabs(a - x) < w;
     for (const Growth_Peak& p : peaks) taken = taken || std::fabs(p.position - x) < 0.3f * std::max(w, p.fwhm);
     if (taken) continue;
     out.push_back({x, static_cast<float>(amp[c.at]), w});

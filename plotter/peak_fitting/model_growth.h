@@ -45,11 +45,10 @@ float Width_Near(const std::vector<Growth_Peak>& peaks, float x);
 // amplitude stands five of its deviations out, at the local maxima of its
 // significance, the most significant first, none within 1.5 FWHM of
 // another added or 0.3 FWHM of a fitted peak (beside a peak, what its
-// shape leaves may be one more), nor within 0.3 FWHM of a place in `avoid`
-// (where a peak was taken out before: not there again, but a line beside
-// it may stand out once the fit has let the other go). At most `most`. A
-// peak added that the fit leaves under three deviations of the noise is
-// taken out again (Peaks_Not_Shown).
+// shape leaves may be one more), nor within a FWHM of a place in `avoid`
+// (where a peak was taken out before). At most `most`. A peak added that the fit
+// leaves under three deviations of the noise is taken out again
+// (Peaks_Not_Shown).
 std::vector<Model_Addition> Peaks_In_Residual(const std::vector<Growth_Peak>& peaks, const Fit_Points_Type& points,
                                               int most, const std::vector<float>& avoid = {});
 

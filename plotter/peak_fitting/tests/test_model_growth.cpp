@@ -55,12 +55,8 @@ TEST(ModelGrowth, APeakTheModelMissesIsFoundWhereItStands) {
   EXPECT_NEAR(add[0].x, 18.37f, 0.05f);
   EXPECT_NEAR(add[0].height, 60.0f, 15.0f);
   EXPECT_FLOAT_EQ(add[0].fwhm, 0.3f);
-  // Not where a peak was taken out before; but a peak taken out most of a
-  // FWHM away (a line the first fit had beside this one) does not hide it.
+  // Not where a peak was taken out before.
   EXPECT_TRUE(pf::Peaks_In_Residual(fitted, FP, 10, {18.4f}).empty());
-  const auto beside = pf::Peaks_In_Residual(fitted, FP, 10, {18.62f});
-  ASSERT_EQ(beside.size(), 1u);
-  EXPECT_NEAR(beside[0].x, 18.37f, 0.05f);
   // Noise alone: nothing.
   const pf::Fit_Points_Type noise = window(model, model, 11);
   EXPECT_TRUE(pf::Peaks_In_Residual(fitted, noise, 10).empty());
