@@ -889,25 +889,30 @@ void Fit_CW_Peaks(ps::Profile_Info_Type& info, ps::Diffraction_Pattern_Type& pat
     C.reached = before.reached;
     msg = before.msg;
   };
+  // A fit of a detected job; a peak whose width the fit lets run off to no
+  // end is no peak the data show, and the fit starts again without it (up
+  // to three times). False when the fit still does not end on finite
+  // numbers.
+  auto without_runaways = [&](const auto& fit) {
+    for (int attempt = 0;; ++attempt) {
+      const Growth_Snapshot start{T, B, Fit_Vector, FP, Fit_Chi2, C.reached, msg};
+      if (fit()) return true;
+      const std::vector<int> runaway = runaway_peaks(n_act);
+      if (runaway.empty() || static_cast<int>(runaway.size()) >= n_act || attempt == 3) return false;
+      take_back(start);
+      remove_peaks(runaway);
+      rebuild();
+    }
+  };
   // A job of the automatic detection: its background line no coarser than
   // a sixteenth of the window, its model then grown from its residuals,
   // each change fitted without asking; the last fit asks.
   if (detected) {
     if (densify_background(growth_peaks(n_act), FP, (T.Fitting_Range.x_hi - T.Fitting_Range.x_lo) / 16))
       rebuild();
-    // A detected peak whose width the fit lets run off to no end is no
-    // peak the data show: the fit starts again without it.
-    for (int attempt = 0;; ++attempt) {
-      Growth_Snapshot start{T, B, Fit_Vector, FP, Fit_Chi2, C.reached, msg};
-      if (minimise_quietly(model, msg)) break;
-      const std::vector<int> runaway = runaway_peaks(n_act);
-      if (runaway.empty() || static_cast<int>(runaway.size()) >= n_act || attempt == 3) {
-        Give_Up_Fit(saved, status);
-        return;
-      }
-      take_back(start);
-      remove_peaks(runaway);
-      rebuild();
+    if (!without_runaways([&]() { return minimise_quietly(model, msg); })) {
+      Give_Up_Fit(saved, status);
+      return;
     }
     settle();
     // A step that adds to the model is kept when it lowers the weighted sum
@@ -955,17 +960,9 @@ void Fit_CW_Peaks(ps::Profile_Info_Type& info, ps::Diffraction_Pattern_Type& pat
     // The steps refined the model near their changes: the whole of it is
     // refined once more.
     if (grown || !C.reached) {
-      for (int attempt = 0;; ++attempt) {
-        Growth_Snapshot start{T, B, Fit_Vector, FP, Fit_Chi2, C.reached, msg};
-        if (minimise()) break;
-        const std::vector<int> runaway = runaway_peaks(n_act);
-        if (runaway.empty() || static_cast<int>(runaway.size()) >= n_act || attempt == 3) {
-          Give_Up_Fit(saved, status);
-          return;
-        }
-        take_back(start);
-        remove_peaks(runaway);
-        rebuild();
+      if (!without_runaways(minimise)) {
+        Give_Up_Fit(saved, status);
+        return;
       }
       settle();
     }
