@@ -230,7 +230,7 @@ TEST_F(Rules, SegmentsWithoutPointsGiveNothing) {
   noise.variances = &unit;
   int count = 2;
   pd::Select_Background_Points(xw, yw, 8, dyv, 14, count, noise);
-  ASSERT_EQ(count, 1);
+  ASSERT_EQ(count, 2);
   // The first segment takes the point nearest the window's start whose
   // derivative is flat (point 2, x = 1), and stands at the window's start:
   // the first and the last bound the fitting window, which holds the whole
@@ -239,6 +239,10 @@ TEST_F(Rules, SegmentsWithoutPointsGiveNothing) {
   // Its level: the straight line through the segment's points 2 to 7 at
   // x = 1 (numpy.polyfit gives 20/7), not the count, held flat to the start.
   EXPECT_FLOAT_EQ(pd::Detection_Work.background_y[0], 20.0f / 7.0f);
+  // The second gives no point of its own, but the window still ends at the
+  // pattern's end, at the level of the point before it (held flat).
+  EXPECT_FLOAT_EQ(pd::Detection_Work.background_x[1], 10.0f);
+  EXPECT_FLOAT_EQ(pd::Detection_Work.background_y[1], 20.0f / 7.0f);
   // A derivative spread at every candidate refuses the segment.
   for (int k = 2; k <= 12; ++k) dyv[static_cast<std::size_t>(k)] = (k % 2) ? 0.2f : -0.2f;
   count = 2;
