@@ -41,8 +41,11 @@ class MonteCarlo : public ::testing::Test {
     auto& J = tables::Job_Controls;
     J.Cry = 2;
     J.Seed_Table.fill(5);
-    tables::Run_File_Names.File_Code() = "mc";
-    for (int k = 1; k <= 9; ++k) fs::remove("mc.so" + std::to_string(k));
+    // Each test its own solution files: CTest runs the tests of this
+    // program side by side in one folder.
+    code_ = std::string("mc_") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    tables::Run_File_Names.File_Code() = code_;
+    for (int k = 1; k <= 9; ++k) fs::remove(code_ + ".so" + std::to_string(k));
     run_services::Set_Message_Sink({[this](std::string_view t) { window_ += std::string(t) + "\n"; },
                                     [this](run_services::Box_Kind, std::string_view, std::string_view t) {
                                       window_ += "BOX " + std::string(t) + "\n";
@@ -63,6 +66,7 @@ class MonteCarlo : public ::testing::Test {
     return n;
   }
   std::string window_;
+  std::string code_;
 };
 
 TEST_F(MonteCarlo, KeepsTheBestInStrictOrderWithTheHeadingEveryFourImprovements) {
@@ -94,8 +98,8 @@ TEST_F(MonteCarlo, KeepsTheBestInStrictOrderWithTheHeadingEveryFourImprovements)
   EXPECT_NE(window_.find(runtime::Format_Text("(a,f8.3)", {" => RF2-Factor for the best solution (all reflections): ",
                                                             static_cast<float>(kept[0])})),
             std::string::npos);
-  EXPECT_TRUE(fs::exists("mc.so3"));
-  EXPECT_FALSE(fs::exists("mc.so4"));
+  EXPECT_TRUE(fs::exists(code_ + ".so3"));
+  EXPECT_FALSE(fs::exists(code_ + ".so4"));
 }
 
 TEST_F(MonteCarlo, OneConfigurationIsKeptAndApplied) {
@@ -118,7 +122,7 @@ TEST_F(MonteCarlo, GridHeadingRatesTheStartOnceAndWritesNoSolution) {
   searches::Search_Start_Config_MC(1);
   EXPECT_EQ(count(window_, "Sol#:"), 0);
   EXPECT_EQ(count(window_, "GRID SEARCH"), 0);
-  EXPECT_FALSE(fs::exists("mc.so1"));
+  EXPECT_FALSE(fs::exists(code_ + ".so1"));
   EXPECT_FLOAT_EQ(tables::Phase_Parameters.Value(1, 1, 1), 0.5f);
   EXPECT_NE(window_.find(runtime::Format_Text("(a,f8.3)", {" => RF2-Factor for the best solution (all reflections): ",
                                                             static_cast<float>(rf2(0.125f))})),
@@ -139,12 +143,12 @@ TEST_F(MonteCarlo, NumRefEndsAsTheSmallestCountAndNsoluIsCut) {
   auto& J = tables::Job_Controls;
   J.Cry = -2;
   J.Nsolu = 12;
-  tables::Run_File_Names.File_Code() = "mc";
+  tables::Run_File_Names.File_Code() = code_;
   searches::Search_Start_Config_MC(1);
   EXPECT_EQ(J.Num_Ref, 80);
   EXPECT_EQ(J.Nsolu, 10);
   EXPECT_NE(window_.find("Nsolu = 12 is above the 10 solutions a search keeps: cut to 10"), std::string::npos);
-  for (int k = 1; k <= 9; ++k) fs::remove("mc.so" + std::to_string(k));
+  for (int k = 1; k <= 9; ++k) fs::remove(code_ + ".so" + std::to_string(k));
 }
 
 }  // namespace

@@ -37,7 +37,10 @@ class Annealing : public ::testing::Test {
     J.Seed_Table.fill(9);
     J.T_ini = 10.0f, J.Anneal = 0.8f, J.Accept = 0.01f, J.NumTemps = 40, J.NCyclM = 20, J.Nsolu = 2;
     tables::Phase_Parameters.Value(1, 1, 1) = 3.0f;
-    tables::Run_File_Names.File_Code() = "sa";
+    // Each test its own files: CTest runs the tests of this program side
+    // by side in one folder.
+    code_ = std::string("sa_") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    tables::Run_File_Names.File_Code() = code_;
     run_services::Set_Message_Sink({[this](std::string_view t) { window_ += std::string(t) + "\n"; },
                                     [this](run_services::Box_Kind, std::string_view, std::string_view t) {
                                       window_ += "BOX " + std::string(t) + "\n";
@@ -45,10 +48,11 @@ class Annealing : public ::testing::Test {
   }
   void TearDown() override {
     run_services::Set_Message_Sink({});
-    for (const char* f : {"sa.anl", "sa.cfg", "sa.so1", "sa.so2"}) fs::remove(f);
+    for (const char* f : {".anl", ".cfg", ".so1", ".so2"}) fs::remove(code_ + f);
     st::Release();
   }
   std::string window_;
+  std::string code_;
 };
 
 TEST_F(Annealing, ASeededSearchFindsTheScaleAndLeavesItsSteps) {
@@ -59,7 +63,7 @@ TEST_F(Annealing, ASeededSearchFindsTheScaleAndLeavesItsSteps) {
   EXPECT_LE(dimensions::Solution_Costs[1], dimensions::Solution_Costs[2]);
   EXPECT_NE(window_.find("SIMULATED ANNEALING SEARCH FOR STARTING CONFIGURATION"), std::string::npos);
   EXPECT_NE(dimensions::Refinement_Arrays.DVX(1), 0.5f);  // the adapted step
-  EXPECT_TRUE(fs::exists("sa.so2"));
+  EXPECT_TRUE(fs::exists(code_ + ".so2"));
 }
 
 TEST_F(Annealing, NoTemperatureKeepsTheStart) {
