@@ -70,6 +70,21 @@ std::size_t knot_point(const Fit_Points_Type& FP, const std::vector<Growth_Peak>
   return best;
 }
 
+// The (upper) median FWHM of the five peaks nearest x among those `keep`
+// takes, 0 when it takes none.
+template <class Keep>
+float median_width_near(const std::vector<Growth_Peak>& peaks, float x, Keep keep) {
+  std::vector<std::pair<float, float>> by_distance;  // distance, FWHM
+  for (const Growth_Peak& p : peaks)
+    if (keep(p)) by_distance.emplace_back(std::fabs(p.position - x), p.fwhm);
+  if (by_distance.empty()) return 0;
+  const std::size_t n = std::min<std::size_t>(5, by_distance.size());
+  std::partial_sort(by_distance.begin(), by_distance.begin() + static_cast<std::ptrdiff_t>(n), by_distance.end());
+  std::vector<float> w;
+  for (std::size_t k = 0; k < n; ++k) w.push_back(by_distance[k].second);
+  return peak_detection::Upper_Median(w);
+}
+
 }  // namespace
 
 float Peak_Height(const Growth_Peak& p) {
@@ -90,18 +105,8 @@ std::vector<int> Peaks_Not_Shown(const std::vector<Growth_Peak>& peaks, const Fi
 }
 
 float Width_Near(const std::vector<Growth_Peak>& peaks, float x) {
-  std::vector<std::pair<float, float>> by_distance;  // distance, FWHM
-  for (const Growth_Peak& p : peaks)
-    if (p.fwhm > 0 && p.area > 10 * p.area_sigma) by_distance.emplace_back(std::fabs(p.position - x), p.fwhm);
-  if (by_distance.empty())
-    for (const Growth_Peak& p : peaks)
-      if (p.fwhm > 0) by_distance.emplace_back(std::fabs(p.position - x), p.fwhm);
-  if (by_distance.empty()) return 0;
-  const std::size_t n = std::min<std::size_t>(5, by_distance.size());
-  std::partial_sort(by_distance.begin(), by_distance.begin() + static_cast<std::ptrdiff_t>(n), by_distance.end());
-  std::vector<float> w;
-  for (std::size_t k = 0; k < n; ++k) w.push_back(by_distance[k].second);
-  return peak_detection::Upper_Median(w);
+  const float w = median_width_near(peaks, x, [](const Growth_Peak& p) { return p.fwhm > 0 && p.area > 10 * p.area_sigma; });
+  return w > 0 ? w : median_width_near(peaks, x, [](const Growth_Peak& p) { return p.fwhm > 0; });
 }
 
 std::vector<Model_Addition> Peaks_In_Residual(const std::vector<Growth_Peak>& peaks, const Fit_Points_Type& FP,
@@ -160,16 +165,8 @@ std::vector<int> Peaks_Too_Broad(const std::vector<Growth_Peak>& peaks, const st
   for (std::size_t k = 0; k < peaks.size(); ++k) {
     const Growth_Peak& p = peaks[k];
     if (!shown(p)) continue;
-    std::vector<std::pair<float, float>> by_distance;  // distance, FWHM
-    for (std::size_t q = 0; q < peaks.size(); ++q)
-      if (q != k && shown(peaks[q])) by_distance.emplace_back(std::fabs(peaks[q].position - p.position), peaks[q].fwhm);
-    if (by_distance.empty()) continue;
-    const std::size_t n = std::min<std::size_t>(5, by_distance.size());
-    std::partial_sort(by_distance.begin(), by_distance.begin() + static_cast<std::ptrdiff_t>(n), by_distance.end());
-    std::vector<float> w;
-    for (std::size_t q = 0; q < n; ++q) w.push_back(by_distance[q].second);
-    const float near = peak_detection::Upper_Median(w);
-    if (!(p.fwhm > 2 * near)) continue;
+    const float near = median_width_near(peaks, p.position, [&](const Growth_Peak& q) { return &q != &p && shown(q); });
+    if (!(near > 0) || !(p.fwhm > 2 * near)) continue;
     bool seen = false;
     for (float t : tried) seen = seen || std::fabs(t - p.position) < near;
     if (!seen) found.emplace_back(p.fwhm / near, static_cast<int>(k));
