@@ -161,10 +161,11 @@ void qr_solve_kernel(int n, T* r, std::ptrdiff_t ldr, const int* ipvt, const T* 
     R(j, j) = x[j - 1];
   }
   // A singular S: the least-squares solution with the components from the
-  // first zero diagonal element on set to 0.
+  // first zero diagonal element on set to 0. A subnormal element counts as
+  // zero: it has lost its digits, and dividing by it overflows.
   int nsing = n;
   for (int j = 1; j <= n; ++j) {
-    if (sdiag[j - 1] == T(0) && nsing == n) nsing = j - 1;
+    if (std::fabs(sdiag[j - 1]) < Real_Kind<T>::dwarf && nsing == n) nsing = j - 1;
     if (nsing < n) wa[j - 1] = T(0);
   }
   for (int j = nsing; j >= 1; --j) {
@@ -185,11 +186,13 @@ void lm_parameter_kernel(int n, T* r, std::ptrdiff_t ldr, const int* ipvt, const
   auto R = [&](int i, int j) -> T& { return r[(i - 1) + static_cast<std::ptrdiff_t>(j - 1) * ldr]; };
 
   // The Gauss-Newton direction; a rank-deficient R gives the least-squares
-  // solution with the components from the first zero pivot on set to 0.
+  // solution with the components from the first zero pivot on set to 0. A
+  // subnormal pivot counts as zero: it has lost its digits, and its step
+  // would overflow and make every trial point NaN.
   int nsing = n;
   for (int j = 1; j <= n; ++j) {
     wa1[j - 1] = qtb[j - 1];
-    if (R(j, j) == T(0) && nsing == n) nsing = j - 1;
+    if (std::fabs(R(j, j)) < dwarf && nsing == n) nsing = j - 1;
     if (nsing < n) wa1[j - 1] = T(0);
   }
   for (int j = nsing; j >= 1; --j) {

@@ -233,3 +233,33 @@ TEST(LM_Fit_Simple, ToleranceZeroIsAccepted) {
   LM_Fit_Simple<float>(rosenbrock(calls), 2, 2, x, f, Matrix_View<float>(j, 2, 2), -1.0f, 0, status, ipvt);
   EXPECT_EQ(status, 0);
 }
+
+// A parameter whose column of the Jacobian is subnormal in single precision
+// (here 1e-42 times a slope): the pivot it leaves carries no digits, and its
+// Gauss-Newton step would overflow. The engine treats such a pivot as zero:
+// the fit ends converged on the other parameter, every value finite, within
+// a few calls, where an overflowed step made every trial point NaN until the
+// call limit.
+TEST(LM_Engine, SubnormalPivotsCountAsZero) {
+  const std::vector<float> y = {1.0f, 2.0f, 4.0f};
+  for (const float scale : {1e-42f, 1e-44f}) {
+    Calls calls;
+    const LSQ_Model_Function model = [&](int m, int, Vector_View<const float> x, Vector_View<float> f,
+                                         Matrix_View<float> j, int& iflag) {
+      ++calls.by_flag[iflag];
+      for (int i = 1; i <= m; ++i) {
+        const float slope = scale * static_cast<float>(i);
+        if (iflag == 1) f(i) = x(1) - y[i - 1] + slope * x(2);
+        if (iflag == 2) j(i, 1) = 1.0f, j(i, 2) = slope;
+      }
+    };
+    std::vector<float> x = {1.0f, 1.0f}, f(3), j(6);
+    std::vector<int> ipvt(2);
+    int status = 0;
+    LM_Fit_Simple<float>(model, 3, 2, x, f, Matrix_View<float>(j, 3, 2), 1e-5f, 0, status, ipvt);
+    EXPECT_TRUE(status >= 1 && status <= 3) << scale << " status " << status;
+    EXPECT_TRUE(std::isfinite(x[0]) && std::isfinite(x[1])) << scale;
+    EXPECT_NEAR(x[0], 7.0f / 3.0f, 1e-5f) << scale;
+    EXPECT_LT(calls.by_flag[1], 30) << scale;
+  }
+}
