@@ -21,11 +21,12 @@ Patterns drawn with Poisson counts from fixed seeds:
   A fit may take a cluster and its neighbour for one broad peak;
 - wide_range_neutron: a neutron pattern, 5 to 155 deg in steps of 0.05,
   of 45 lines from 3 to 3,000 deviations high, widths growing with the
-  angle, on a background of about 800 counts that bends; drawn three times
-  (wide_range_neutron, wide_range_neutron_b, wide_range_neutron_c). Cut
-  after its last line, the pattern may end on the flank of a line of
-  thousands of deviations; beside such a line a first fit may leave a
-  weaker one under the noise until the model near it is mended.
+  angle, on a background of about 800 counts that bends; drawn four times
+  (wide_range_neutron, _b, _c and _d). Cut after its last line, the
+  pattern may end on the flank of a line of thousands of deviations;
+  beside such a line a first fit may leave a weaker one under the noise
+  until the model near it is mended. Times 0.001, the fourth draw leaves
+  a single-precision fit a pivot under the smallest normal number.
 Each is written as measured, <name>.xy (x counts); check_forms.py makes
 the forms in which other programs hand it over.
 
@@ -141,7 +142,8 @@ def files():
                           ("clustered_neutron_b", clustered_neutron, np.random.default_rng(7)),
                           ("wide_range_neutron", wide_range_neutron, np.random.default_rng(1003)),
                           ("wide_range_neutron_b", wide_range_neutron, np.random.default_rng(1005)),
-                          ("wide_range_neutron_c", wide_range_neutron, np.random.default_rng(1006))):
+                          ("wide_range_neutron_c", wide_range_neutron, np.random.default_rng(1006)),
+                          ("wide_range_neutron_d", wide_range_neutron, np.random.default_rng(1004))):
         x, model, truth = make(r)
         y = r.poisson(model).astype(float)
         out[name + ".truth"] = "# position  fwhm  height/sigma  tolerance\n" + "".join(
