@@ -54,7 +54,7 @@ int write_fit_file(std::string_view path, int m, lib::Vector_View<const float> x
   }
   if (status != runtime::Io_Ok) return status;
   runtime::Record_Writer out{unit};
-  out.line("!        X             Y-obs          Y-calc           Sigma");
+  out.line(LM_Fit_File_Header);
   runtime::Edit_Format f;
   runtime::Parse_Edit_Format("(4F16.4)", f);
   for (int i = 1; i <= m && out.status == runtime::Io_Ok; ++i) {

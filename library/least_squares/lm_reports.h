@@ -23,6 +23,9 @@
 
 namespace qv::least_squares {
 
+// The first line of the fitted-points file ("LM_fit.xy").
+constexpr std::string_view LM_Fit_File_Header = "!        X             Y-obs          Y-calc           Sigma";
+
 // Rfact, Rwfact and Rex over the m points (all with the denominator sum of
 // yobs; written as 0 with the line " => R-factors undefined: sum of
 // observed values is zero" when that sum is 0), the F-Lambda line, the

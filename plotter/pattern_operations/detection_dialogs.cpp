@@ -9,8 +9,10 @@
 #include "library/math/array_utilities.h"
 #include "library/messages/message_windows.h"
 #include "library/text/text_basics.h"
+#include "platform/guikit/common_dialogs.h"
 #include "platform/guikit/controls.h"
 #include "platform/guikit/dialogs.h"
+#include "platform/runtime/fixed_text.h"
 #include "plotter/peak_detection/counting_noise.h"
 #include "plotter/peak_detection/peak_detection.h"
 #include "plotter/plot_state/plot_limits.h"
@@ -77,11 +79,24 @@ bool conditions_dialog(bool background) {
 }
 
 // The detection on the first profile over the plot window, its file
-// ("background.xy" or "peak.aps") beside the profile's file.
+// ("background.xy" or "peak.aps") beside the profile's file. A file there
+// under that name that the detection did not write is replaced only when
+// the user says so (No, the default, keeps it and the detection still
+// fills the tables).
 void run_detection(const char* mode, pd::Detection_Result& r) {
   pd::Detection_Error = false;
   pd::Detection_Files_Folder = std::string(ps::Profile_Info(1).profile_dir.trimmed());
-  pd::Detect_Background_Peaks(ps::Profile_Pattern.read(1), ps::Plot_Limits.x_min, ps::Plot_Limits.x_max, mode, r);
+  const auto& pattern = ps::Profile_Pattern.read(1);
+  const char* name = runtime::Trim_Right(mode) == "background" ? "background.xy" : "peak.aps";
+  const std::string path = pd::Detection_File_Path(name);
+  pd::Detection_Files_Kept.clear();
+  if (!pd::Detection_File_Replaceable(path, name)) {
+    guikit::message_box(guikit::Box_Buttons::Yes_No, guikit::Box_Icon::Question, guikit::Answer_No,
+                        path + " already exists. Do you want to replace it?", "Auto Detection");
+    if (guikit::message_box_answer() != guikit::Answer_Yes) pd::Detection_Files_Kept.push_back(name);
+  }
+  pd::Detect_Background_Peaks(pattern, ps::Plot_Limits.x_min, ps::Plot_Limits.x_max, mode, r);
+  pd::Detection_Files_Kept.clear();
 }
 
 // The detection of peaks; on success they replace the selected peaks.

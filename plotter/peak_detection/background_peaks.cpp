@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "library/math/splines.h"
@@ -92,12 +93,13 @@ constexpr File_Texts Peak_File{
     " Problem opening the 'peak.aps' file: please check the file properties. ",
     " Problem writing in the 'peak.aps' file: please check the file properties ! "};
 
-// The header lines, then one (f15.5) field per column per line.
+// The header lines, then one (f15.5) field per column per line; nothing
+// for a file the user kept.
 bool write_result_file(const File_Texts& texts, const diffraction_patterns::Diffraction_Pattern_Type& pattern,
                        int count, std::initializer_list<const std::vector<float>*> columns) {
-  const std::string path = Detection_Files_Folder.empty()
-                               ? std::string(texts.name)
-                               : (std::filesystem::path(Detection_Files_Folder) / texts.name).string();
+  if (std::find(Detection_Files_Kept.begin(), Detection_Files_Kept.end(), texts.name) != Detection_Files_Kept.end())
+    return true;
+  const std::string path = Detection_File_Path(texts.name);
   // Away from the working directory the message names where it was.
   auto where = [&](const char* text) {
     return Detection_Files_Folder.empty() ? std::string(text)
@@ -157,6 +159,28 @@ bool all_finite(const std::vector<float>& v) {
 }
 
 }  // namespace
+
+std::string Detection_File_Path(std::string_view name) {
+  return Detection_Files_Folder.empty() ? std::string(name)
+                                        : (std::filesystem::path(Detection_Files_Folder) / name).string();
+}
+
+bool Detection_File_Replaceable(const std::string& path, std::string_view name) {
+  // Only a file holds anything to lose (a folder under the name fails the
+  // write with its own message).
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error)) return true;
+  const File_Texts& texts = name == Peak_File.name ? Peak_File : Background_File;
+  std::ifstream in(path);
+  std::string line, first, third;
+  for (int i = 1; i <= 3 && std::getline(in, line); ++i) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    line = std::string(runtime::Trim_Right(line));
+    if (i == 1) first = line;
+    if (i == 3) third = line;
+  }
+  return first.rfind("! Data file:", 0) == 0 && third == texts.column_line;
+}
 
 bool Window_Derivatives(const std::vector<float>& xw, const std::vector<float>& yw, std::vector<float>& xg,
                         std::vector<float>& yg, std::vector<float>& d2, std::vector<float>& dy, int passes) {

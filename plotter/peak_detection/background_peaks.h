@@ -31,6 +31,23 @@ namespace qv::peak_detection {
 // older file stays as it was.
 inline std::string Detection_Files_Folder;
 
+// The detection's files that a run leaves as they are, by name: a file
+// under the detection's name that the detection did not write (the
+// plotter's saved peak list, a background the user measured) is replaced
+// only when the user says so. The caller that asked lists here the files
+// the user kept; the run then gives its result without writing them.
+inline std::vector<std::string> Detection_Files_Kept;
+
+// The path of the detection's file `name` ("background.xy" or "peak.aps")
+// in Detection_Files_Folder.
+std::string Detection_File_Path(std::string_view name);
+
+// True when the detection may write its file `name` at `path` unasked: no
+// file is there, or the one there is a detection's (its first line names a
+// data file as the detection writes it, its third is the detection's column
+// line for `name`), whichever pattern it was for.
+bool Detection_File_Replaceable(const std::string& path, std::string_view name);
+
 // Set by a failed run with its message; cleared at the start of each run.
 inline bool Detection_Error = false;
 inline runtime::Fixed_Text<300> Detection_Message;

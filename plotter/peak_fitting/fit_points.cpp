@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string_view>
 
 #include "library/least_squares/lm_fits.h"
 #include "library/least_squares/lm_reports.h"
@@ -11,6 +15,7 @@
 #include "library/messages/message_windows.h"
 #include "platform/guikit/common_dialogs.h"
 #include "platform/runtime/edit_format.h"
+#include "platform/runtime/fixed_text.h"
 #include "plotter/peak_detection/counting_noise.h"
 #include "plotter/peak_fitting/fit_state.h"
 
@@ -121,14 +126,38 @@ float Window_Chi2(int n_free) {
   return static_cast<float>(wssr / std::max(1, FP.m - n_free));
 }
 
+namespace {
+// A file at `path` that the fitted points may replace unasked: none (a
+// folder under the name fails the write with its own message), or one
+// whose first line is theirs.
+bool fit_points_replaceable(const std::string& path) {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error)) return true;
+  std::ifstream in(path);
+  std::string first;
+  std::getline(in, first);
+  if (!first.empty() && first.back() == '\r') first.pop_back();
+  return runtime::Trim_Right(first) == least_squares::LM_Fit_File_Header;
+}
+}  // namespace
+
 void Append_LM_Report(std::vector<std::string>& listing, const std::string& fit_file) {
   const auto& FP = Fit_Points;
   int lun = 0;
   text::Get_Free_Unit(lun);
   if (FP.m < 1 || Fit_Conditions.free_params < 1 || lun <= 0 || runtime::Connect_Unit_To_Memory(lun) != runtime::Io_Ok)
     return;
+  // A file of another kind under the fitted points' name is replaced only
+  // when the user says so; No, the default, keeps it (the listing is
+  // written all the same).
+  std::optional<std::string_view> points_file = fit_file;
+  if (!fit_points_replaceable(fit_file)) {
+    guikit::message_box(guikit::Box_Buttons::Yes_No, guikit::Box_Icon::Question, guikit::Answer_No,
+                        fit_file + " already exists. Do you want to replace it?", "Profile Fitting");
+    if (guikit::message_box_answer() != guikit::Answer_Yes) points_file = std::nullopt;
+  }
   const int status = least_squares::Report_LM_Fit(Fit_Chi2, 0.0f, FP.m, FP.Fit_X, FP.Fit_Y, FP.Fit_Ycalc, FP.w, lun,
-                                                  Fit_Conditions, Fit_Vector, fit_file);
+                                                  Fit_Conditions, Fit_Vector, points_file);
   const std::string rep = runtime::Memory_Unit_Output(lun);
   runtime::Close_Unit(lun);
   for (std::size_t at = 0; at < rep.size();) {

@@ -4,6 +4,8 @@
 // widths of the fitter's entries.
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <limits>
 
 #include "pattern_fixture.h"
@@ -12,6 +14,7 @@
 #include "plotter/peak_detection/peak_detection.h"
 #include "plotter/plot_state/plot_limits.h"
 #include "plotter/plot_state/point_tables.h"
+#include "platform/guikit/kit_types.h"
 
 namespace {
 
@@ -33,6 +36,7 @@ int peaks_profile(const std::vector<float>& at) {
   const int k = add_profile("peaks.dat", "DATA", x, y);
   auto& p = ps::Profile_Pattern(k);
   p.scat_var = "2theta";
+  p.file_name = "peaks.dat";
   p.step = 0.01f;
   p.xmin = 10.0f;
   p.xmax = 80.0f;
@@ -127,6 +131,63 @@ TEST_F(Detection_Dialogs, FilesGoBesideThePattern) {
   EXPECT_TRUE(error);
   EXPECT_EQ(message, " Problem opening the 'background.xy' file (beside/gone/background.xy)");
   EXPECT_EQ(ps::Background_Point_List.count, points);
+}
+
+// A file under the detection's name that the detection did not write (a
+// background the user measured, the plotter's saved peak list) is replaced
+// only on Yes; No keeps it byte for byte and the tables are filled all the
+// same. A detection's file, of this profile or another, is replaced
+// unasked.
+TEST_F(Detection_Dialogs, AFileOfAnotherKindIsReplacedOnlyOnYes) {
+  peaks_profile({20.0f, 35.0f});
+  std::filesystem::remove_all("kept");
+  std::filesystem::create_directories("kept");
+  ps::Profile_Info(1).profile_dir = "kept";
+  auto write = [](const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; };
+  auto read = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  struct Case {
+    const char* file;
+    std::string text;
+    int answer;  // 0: no question
+  };
+  const std::string own_background = "! Data file: peaks.dat\n! Format:    DATA\n! position      background_value\n";
+  const Case cases[] = {
+      {"background.xy", "  10.0  97.5\n  80.0  98.0\n", qv::guikit::Answer_No},
+      {"background.xy", "  10.0  97.5\n  80.0  98.0\n", qv::guikit::Answer_Yes},
+      {"background.xy", "! Data file: other.dat\n! Format:    DATA\n! position      background_value\n", 0},
+      {"background.xy", own_background, 0},
+      {"peak.aps", "! Data file : kept/peaks.dat\n! Format    : DATA\n! peak_position   peak_intensity    peak_background\n",
+       qv::guikit::Answer_No},
+      {"peak.aps", "! Data file: peaks.dat\n! Format:    DATA\n! peak_position   peak_intensity   background\n", 0},
+  };
+  for (const Case& c : cases) {
+    const std::string path = std::string("kept/") + c.file;
+    write(path, c.text);
+    const bool background = std::string(c.file) == "background.xy";
+    const int dialog = background ? 149 : 148;
+    h.script().expect_shown(dialog).press(dialog, 1);
+    if (c.answer != 0) h.script().expect_box("Auto Detection", path + " already exists. Do you want to replace it?").answer_box(c.answer);
+    ps::Background_Point_List.count = 0;
+    ps::Selected_Peak_List.count = 0;
+    bool error = true;
+    std::string message;
+    if (background)
+      po::Detect_Background_Dialog(error, message);
+    else
+      po::Detect_Peaks_Dialog(error, message);
+    EXPECT_TRUE(h.passed()) << h.report();
+    ASSERT_FALSE(error) << message;
+    EXPECT_GE(background ? ps::Background_Point_List.count : ps::Selected_Peak_List.count, 2) << c.text;
+    const std::string now = read(path);
+    if (c.answer == qv::guikit::Answer_No)
+      EXPECT_EQ(now, c.text);
+    else
+      EXPECT_EQ(now.rfind("! Data file: peaks.dat\n", 0), 0u) << now;
+  }
+  EXPECT_FALSE(std::filesystem::exists("background.xy"));
 }
 
 TEST_F(Detection_Dialogs, MoDoubletsSetTheWavelengthsEvenWhenTheDetectionFails) {
