@@ -130,9 +130,17 @@ void read_temp_line(std::string_view line, Diffraction_Pattern_Type& p) {
 }
 
 // A free-header line that starts with two numbers is the first data line.
+// Both must be read: a slash ends a list-directed read and a null item
+// (",,") skips one, each leaving its variable as it was, so "/*", the
+// opening line of a comment block that other programs write, holds no
+// number. Read twice into different starting values, a number read is the
+// same both times and a value left alone is not.
 bool starts_with_two_numbers(std::string_view line) {
-  float a = 0, b = 0;
-  return runtime::List_Read_Text(line, {a, b}) == runtime::Io_Ok;
+  float a0 = 0, b0 = 0, a1 = 1, b1 = 1;
+  if (runtime::List_Read_Text(line, {a0, b0}) != runtime::Io_Ok ||
+      runtime::List_Read_Text(line, {a1, b1}) != runtime::Io_Ok)
+    return false;
+  return !(a0 == 0 && a1 == 1) && !(b0 == 0 && b1 == 1);
 }
 
 // Resamples y and sigma of the first `n` points onto npts points from xmin

@@ -177,6 +177,19 @@ TEST(XYDataFiles, FreeHeaderRules) {
   // Without a TITLE line, the whole first line is the title.
   p = read_text("   Counts of sample 3   \n10 1\n");
   EXPECT_EQ(p.title, "   Counts of sample 3");
+
+  // A line that a list-directed read ends before two numbers (a slash, null
+  // items) holds none: a header in a comment block, "/*" to "*/", as other
+  // programs write their .xye files, is title and free text, and a lone
+  // number before a slash is no point either.
+  for (const char* text : {"/*\n# 2theta  I  esd\n*/\n10.0 100 10\n10.1 120 11\n",
+                           "scan\n/\n5 /\n,,\n10.0 100 10\n10.1 120 11\n"}) {
+    p = read_text(text);
+    ASSERT_FALSE(Pattern_Error_State.flag) << text << message();
+    ASSERT_EQ(p.npts, 2) << text;
+    EXPECT_FLOAT_EQ(p.x[0], 10.0f) << text;
+    EXPECT_FLOAT_EQ(p.sigma[1], 121.0f) << text;
+  }
 }
 
 TEST(XYDataFiles, InterLineMultipliersAndModes) {
