@@ -9,7 +9,10 @@ counts, and NAME.truth) and FORM one of the forms its check_forms.py makes
 of it: half_step_times0.001 is the pattern interpolated onto half its step
 and divided by 1000, whose noise the fitter once read as 0 because the
 stretches of the peaks it leaves out hid which points are the pattern's
-own. The pattern is given on the command line; the menus, dialogs and keys
+own; comment_block_header is the pattern as counts under a header in a
+comment block, "/*" to "*/", as other programs begin their .xye files, which
+the reader once refused at its first line. The pattern is given on the
+command line; the menus, dialogs and keys
 are those of flow_auto_fit.py (Background and Profile fitting detected
 from the Tools menu, 500 cycles typed, "Vary all backg. points" clicked,
 the result box answered by Return, File -> Exit). On disk, as the headless
@@ -35,11 +38,18 @@ def main():
 
     data = rows(os.path.join(forms_dir, name + ".xy"))
     made = {f: (fx, fy, fs) for f, fx, fy, fs in check_forms.forms([r[0] for r in data], [r[1] for r in data])}
-    x, y, s = made[form]
+    header = form == "comment_block_header"
+    x, y, s = made["counts" if header else form]
     transcript = os.path.join(work, "transcript.txt")
     # The pattern is in the work folder before the plotter starts and reads it.
     with tempfile.TemporaryDirectory() as staging:
-        check_forms.write_form(os.path.join(staging, name + ".xy"), x, y, s)
+        path = os.path.join(staging, name + ".xy")
+        check_forms.write_form(path, x, y, s)
+        if header:
+            with open(path) as f:
+                points = f.read()
+            with open(path, "w") as f:
+                f.write("/*\n# " + name + ", simulated counts\n# 2theta  counts\n*/\n" + points)
         flow.start([program, name + ".xy"], work, files=[os.path.join(staging, name + ".xy")],
                    env={"QUORVANE": os.path.join(work, "install"), "GUIKIT_TRANSCRIPT": transcript}, dirs=["install"])
     d = auto.detect_and_start(work, auto.START_TITLE, work)
