@@ -13,8 +13,13 @@ namespace qv::diffraction_patterns {
 namespace {
 
 constexpr std::string_view Prefix = " Error reading a profile XRDML-DATA file: end of file while trying to read ";
-constexpr std::string_view Counts_Tag = "<intensities unit=\"counts\">";
-constexpr std::string_view Counts_End = "</intensities>";
+// A scan's counts: "intensities" in the files of the first versions of the
+// format, "counts" in those the diffractometers' software writes since
+// (version 1.5 on); a file holds one kind.
+constexpr std::string_view Intensities_Tag = "<intensities unit=\"counts\">";
+constexpr std::string_view Intensities_End = "</intensities>";
+constexpr std::string_view Counts_Tag = "<counts unit=\"counts\">";
+constexpr std::string_view Counts_End = "</counts>";
 
 void fail(std::string_view what, int line) { Set_Pattern_Error(std::string(Prefix) + std::string(what), line); }
 
@@ -71,11 +76,16 @@ void Read_Pattern_Panalytical_XRDML(int unit, Diffraction_Pattern_Type& p) {
   // Lines of any length: a whole scan of counts stands on one line.
   Unit_Lines lines{unit, 1 << 30};
   std::string line;
-  int scans = 0;
+  int intensities = 0, counts = 0;
   while (lines.next(line) == runtime::Io_Ok) {
     if (line.find("</xrdMeasurement>") != std::string::npos) break;
-    if (line.find(Counts_Tag) != std::string::npos) ++scans;
+    if (line.find(Intensities_Tag) != std::string::npos) ++intensities;
+    if (line.find(Counts_Tag) != std::string::npos) ++counts;
   }
+  const bool newer = intensities == 0 && counts > 0;
+  const std::string_view scan_tag = newer ? Counts_Tag : Intensities_Tag;
+  const std::string_view scan_end = newer ? Counts_End : Intensities_End;
+  const int scans = newer ? counts : intensities;
   runtime::Rewind_Unit(unit);
   lines.line = 0;
 
@@ -115,9 +125,9 @@ void Read_Pattern_Panalytical_XRDML(int unit, Diffraction_Pattern_Type& p) {
   std::vector<std::string> texts;
   std::vector<int> text_line;
   for (int s = 0; s < std::max(scans, 1); ++s) {
-    if (!find_line(lines, line, Counts_Tag)) return fail(R"(<intensities unit="counts">)", lines.line + 1);
+    if (!find_line(lines, line, scan_tag)) return fail(R"(<intensities unit="counts">)", lines.line + 1);
     std::string_view text;
-    if (!between(line, Counts_Tag, Counts_End, text)) return fail(R"("counts")", lines.line);
+    if (!between(line, scan_tag, scan_end, text)) return fail(R"("counts")", lines.line);
     // The counts kept in the line itself, left-adjusted: a scan of 10^5
     // counts is not copied again.
     const std::size_t from = static_cast<std::size_t>(text.data() - line.data());

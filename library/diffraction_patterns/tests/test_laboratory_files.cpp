@@ -262,6 +262,16 @@ TEST(XrdmlFiles, WavelengthsPositionsAndSummedScans) {
   EXPECT_EQ(ys(p), (std::vector<float>{111, 222, 333, 444, 555}));
   EXPECT_FLOAT_EQ(p.sigma[4], 555.0f);
   EXPECT_NEAR(p.x[4], 10.08f, 1e-5);
+  // The files of version 1.5 on hold each scan's counts under "counts": they
+  // read as those that hold them under "intensities".
+  const auto counts_scan = [](const char* c) { return std::string("<counts unit=\"counts\">") + c + "</counts>\n"; };
+  p = read_text(Read_Pattern_Panalytical_XRDML, head + "<commonCountingTime unit=\"seconds\">0.40</commonCountingTime>\n" +
+                                                    counts_scan("  1 2 3 4 5") + counts_scan("10 20 30 40 50 60") +
+                                                    counts_scan("100 200 300 400 500") + "</xrdMeasurement>\n");
+  ASSERT_FALSE(Pattern_Error_State.flag) << message();
+  ASSERT_EQ(p.npts, 5);
+  EXPECT_EQ(ys(p), (std::vector<float>{111, 222, 333, 444, 555}));
+  EXPECT_NEAR(p.x[4], 10.08f, 1e-5);
   // One count: one point with step 0.
   p = read_text(Read_Pattern_Panalytical_XRDML, waves + pos + scan("7"));
   ASSERT_FALSE(Pattern_Error_State.flag) << message();

@@ -11,8 +11,11 @@ and divided by 1000, whose noise the fitter once read as 0 because the
 stretches of the peaks it leaves out hid which points are the pattern's
 own; comment_block_header is the pattern as counts under a header in a
 comment block, "/*" to "*/", as other programs begin their .xye files, which
-the reader once refused at its first line. The pattern is given on the
-command line; the menus, dialogs and keys
+the reader once refused at its first line; xrdml is the pattern as counts
+in an XRDML file of the layout PANalytical's software writes since version
+1.5 of the format (each scan's counts under "counts", CR LF line ends),
+which the reader once refused for want of an "intensities" element. The
+pattern is given on the command line; the menus, dialogs and keys
 are those of flow_auto_fit.py (Background and Profile fitting detected
 from the Tools menu, 500 cycles typed, "Vary all backg. points" clicked,
 the result box answered by Return, File -> Exit). On disk, as the headless
@@ -30,6 +33,36 @@ import flow  # noqa: E402
 import flow_auto_fit as auto  # noqa: E402
 
 
+def write_xrdml(path, name, x, y):
+    """Counts on a constant step as an XRDML measurement of version 1.5."""
+    lines = [
+        '<?xml version="1.0" encoding="UTF-8"?>',
+        '<xrdMeasurements xmlns="http://www.xrdml.com/XRDMeasurement/1.5" status="Completed">',
+        '\t<sample type="To be analyzed">', '\t\t<id>' + name + '</id>', '\t</sample>',
+        '\t<xrdMeasurement measurementType="Scan" status="Completed" sampleMode="Reflection">',
+        '\t\t<usedWavelength intended="K-Alpha 1">',
+        '\t\t\t<kAlpha1 unit="Angstrom">1.5405980</kAlpha1>',
+        '\t\t\t<kAlpha2 unit="Angstrom">1.5443900</kAlpha2>',
+        '\t\t\t<kBeta unit="Angstrom">1.3922500</kBeta>',
+        '\t\t\t<ratioKAlpha2KAlpha1>0.5000</ratioKAlpha2KAlpha1>',
+        '\t\t</usedWavelength>',
+        '\t\t<scan appendNumber="0" mode="Continuous" scanAxis="Gonio" status="Completed">',
+        '\t\t\t<dataPoints>',
+        '\t\t\t\t<positions axis="2Theta" unit="deg">',
+        '\t\t\t\t\t<startPosition>%.4f</startPosition>' % x[0],
+        '\t\t\t\t\t<endPosition>%.4f</endPosition>' % x[-1],
+        '\t\t\t\t</positions>',
+        '\t\t\t\t<positions axis="Omega" unit="deg">',
+        '\t\t\t\t\t<startPosition>%.4f</startPosition>' % (x[0] / 2),
+        '\t\t\t\t\t<endPosition>%.4f</endPosition>' % (x[-1] / 2),
+        '\t\t\t\t</positions>',
+        '\t\t\t\t<commonCountingTime unit="seconds">1.00</commonCountingTime>',
+        '\t\t\t\t<counts unit="counts">' + " ".join("%d" % round(v) for v in y) + '</counts>',
+        '\t\t\t</dataPoints>', '\t\t</scan>', '\t</xrdMeasurement>', '</xrdMeasurements>']
+    with open(path, "w", newline="") as f:
+        f.write("\r\n".join(lines) + "\r\n")
+
+
 def main():
     program, name, form, forms_dir, work = sys.argv[1:]
     sys.path.insert(0, forms_dir)
@@ -39,18 +72,23 @@ def main():
     data = rows(os.path.join(forms_dir, name + ".xy"))
     made = {f: (fx, fy, fs) for f, fx, fy, fs in check_forms.forms([r[0] for r in data], [r[1] for r in data])}
     header = form == "comment_block_header"
-    x, y, s = made["counts" if header else form]
+    xrdml = form == "xrdml"
+    x, y, s = made["counts" if header or xrdml else form]
+    file = name + (".xrdml" if xrdml else ".xy")
     transcript = os.path.join(work, "transcript.txt")
     # The pattern is in the work folder before the plotter starts and reads it.
     with tempfile.TemporaryDirectory() as staging:
-        path = os.path.join(staging, name + ".xy")
-        check_forms.write_form(path, x, y, s)
+        path = os.path.join(staging, file)
+        if xrdml:
+            write_xrdml(path, name, x, y)
+        else:
+            check_forms.write_form(path, x, y, s)
         if header:
             with open(path) as f:
                 points = f.read()
             with open(path, "w") as f:
                 f.write("/*\n# " + name + ", simulated counts\n# 2theta  counts\n*/\n" + points)
-        flow.start([program, name + ".xy"], work, files=[os.path.join(staging, name + ".xy")],
+        flow.start([program, file], work, files=[path],
                    env={"QUORVANE": os.path.join(work, "install"), "GUIKIT_TRANSCRIPT": transcript}, dirs=["install"])
     d = auto.detect_and_start(work, auto.START_TITLE, work)
     cycles, vary, start = auto.start_places(d)
