@@ -115,7 +115,15 @@ void Read_Pattern_Panalytical_XRDML(int unit, Diffraction_Pattern_Type& p) {
   if (!find_line(lines, line, "<positions axis=\"2Theta\" unit=\"deg\">"))
     return fail("positions axis=\"2Theta\" ", lines.line + 1);
   float v = 0.0f;
-  if (!find_line(lines, line, "<startPosition>")) return fail("2Theta_min", lines.line + 1);
+  // The start within the 2-theta positions: a list of positions (a scan of
+  // no constant step) would otherwise take the start of the next axis.
+  bool start = false;
+  while (!start && lines.next(line) == runtime::Io_Ok) {
+    if (line.find("<listPositions>") != std::string::npos || line.find("</positions>") != std::string::npos)
+      return fail("2Theta_min", lines.line);
+    start = line.find("<startPosition>") != std::string::npos;
+  }
+  if (!start) return fail("2Theta_min", lines.line + 1);
   if (!value_of(line, "<startPosition>", "</startPosition>", v)) return fail("2Theta_min", lines.line);
   p.xmin = v;
   if (!find_line(lines, line, "<endPosition>")) return fail("<endPosition>", lines.line + 1);

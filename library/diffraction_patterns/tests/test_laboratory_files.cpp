@@ -293,6 +293,11 @@ TEST(XrdmlFiles, WavelengthsPositionsAndSummedScans) {
       {"  <kAlpha1 unit=\"Angstrom\">abc</kAlpha1>\n", err + "Wavelength (line 1)"},
       {waves, err + "positions axis=\"2Theta\"  (line 5)"},
       {waves + "<positions axis=\"2Theta\" unit=\"deg\">\n", err + "2Theta_min (line 6)"},
+      // A list of 2-theta positions: no start of its own, and that of the
+      // next axis is not taken for it.
+      {waves + "<positions axis=\"2Theta\" unit=\"deg\">\n<listPositions>10 10.1 10.3</listPositions>\n</positions>\n"
+               "<positions axis=\"Omega\" unit=\"deg\">\n<startPosition>5</startPosition>\n",
+       err + "2Theta_min (line 6)"},
       {waves + "<positions axis=\"2Theta\" unit=\"deg\">\n<startPosition>10</startPosition>\n", err + "<endPosition> (line 7)"},
       {waves + pos, err + "<intensities unit=\"counts\"> (line 9)"},
       {waves + pos + scan("1 2 3") + scan("1 2"), err + "\"counts\" (line 10)"},
