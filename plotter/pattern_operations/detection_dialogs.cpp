@@ -89,14 +89,14 @@ void run_detection(const char* mode, pd::Detection_Result& r) {
   const auto& pattern = ps::Profile_Pattern.read(1);
   const char* name = runtime::Trim_Right(mode) == "background" ? "background.xy" : "peak.aps";
   const std::string path = pd::Detection_File_Path(name);
-  pd::Detection_Files_Kept.clear();
+  pd::Detection_File_Kept = false;
   if (!pd::Detection_File_Replaceable(path, name)) {
     guikit::message_box(guikit::Box_Buttons::Yes_No, guikit::Box_Icon::Question, guikit::Answer_No,
                         path + " already exists. Do you want to replace it?", "Auto Detection");
-    if (guikit::message_box_answer() != guikit::Answer_Yes) pd::Detection_Files_Kept.push_back(name);
+    pd::Detection_File_Kept = guikit::message_box_answer() != guikit::Answer_Yes;
   }
   pd::Detect_Background_Peaks(pattern, ps::Plot_Limits.x_min, ps::Plot_Limits.x_max, mode, r);
-  pd::Detection_Files_Kept.clear();
+  pd::Detection_File_Kept = false;
 }
 
 // The detection of peaks; on success they replace the selected peaks.

@@ -97,8 +97,7 @@ constexpr File_Texts Peak_File{
 // for a file the user kept.
 bool write_result_file(const File_Texts& texts, const diffraction_patterns::Diffraction_Pattern_Type& pattern,
                        int count, std::initializer_list<const std::vector<float>*> columns) {
-  if (std::find(Detection_Files_Kept.begin(), Detection_Files_Kept.end(), texts.name) != Detection_Files_Kept.end())
-    return true;
+  if (Detection_File_Kept) return true;
   const std::string path = Detection_File_Path(texts.name);
   // Away from the working directory the message names where it was.
   auto where = [&](const char* text) {
@@ -165,21 +164,26 @@ std::string Detection_File_Path(std::string_view name) {
                                         : (std::filesystem::path(Detection_Files_Folder) / name).string();
 }
 
+bool Leading_Lines(const std::string& path, int n, std::vector<std::string>& lines) {
+  lines.clear();
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error)) return false;
+  std::ifstream in(path);
+  std::string line;
+  while (static_cast<int>(lines.size()) < n && std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.emplace_back(runtime::Trim_Right(line));
+  }
+  return true;
+}
+
 bool Detection_File_Replaceable(const std::string& path, std::string_view name) {
   // Only a file holds anything to lose (a folder under the name fails the
   // write with its own message).
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(path, error)) return true;
+  std::vector<std::string> head;
+  if (!Leading_Lines(path, 3, head)) return true;
   const File_Texts& texts = name == Peak_File.name ? Peak_File : Background_File;
-  std::ifstream in(path);
-  std::string line, first, third;
-  for (int i = 1; i <= 3 && std::getline(in, line); ++i) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    line = std::string(runtime::Trim_Right(line));
-    if (i == 1) first = line;
-    if (i == 3) third = line;
-  }
-  return first.rfind("! Data file:", 0) == 0 && third == texts.column_line;
+  return head.size() == 3 && head[0].rfind("! Data file:", 0) == 0 && head[2] == texts.column_line;
 }
 
 bool Window_Derivatives(const std::vector<float>& xw, const std::vector<float>& yw, std::vector<float>& xg,

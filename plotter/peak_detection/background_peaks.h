@@ -31,12 +31,12 @@ namespace qv::peak_detection {
 // older file stays as it was.
 inline std::string Detection_Files_Folder;
 
-// The detection's files that a run leaves as they are, by name: a file
+// Set by the caller for a run that is to leave its file as it is: a file
 // under the detection's name that the detection did not write (the
 // plotter's saved peak list, a background the user measured) is replaced
-// only when the user says so. The caller that asked lists here the files
-// the user kept; the run then gives its result without writing them.
-inline std::vector<std::string> Detection_Files_Kept;
+// only when the user says so. The run then gives its result without
+// writing the file; the caller clears the flag after it.
+inline bool Detection_File_Kept = false;
 
 // The path of the detection's file `name` ("background.xy" or "peak.aps")
 // in Detection_Files_Folder.
@@ -47,6 +47,11 @@ std::string Detection_File_Path(std::string_view name);
 // data file as the detection writes it, its third is the detection's column
 // line for `name`), whichever pattern it was for.
 bool Detection_File_Replaceable(const std::string& path, std::string_view name);
+
+// The first n lines of the text file at `path` into `lines`, each without
+// its line end and trailing blanks (fewer when it has fewer); false when
+// no file is there (nothing, or a folder under the name).
+bool Leading_Lines(const std::string& path, int n, std::vector<std::string>& lines);
 
 // Set by a failed run with its message; cleared at the start of each run.
 inline bool Detection_Error = false;

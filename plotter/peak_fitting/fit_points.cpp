@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string_view>
 
@@ -15,7 +13,7 @@
 #include "library/messages/message_windows.h"
 #include "platform/guikit/common_dialogs.h"
 #include "platform/runtime/edit_format.h"
-#include "platform/runtime/fixed_text.h"
+#include "plotter/peak_detection/background_peaks.h"
 #include "plotter/peak_detection/counting_noise.h"
 #include "plotter/peak_fitting/fit_state.h"
 
@@ -131,13 +129,9 @@ namespace {
 // folder under the name fails the write with its own message), or one
 // whose first line is theirs.
 bool fit_points_replaceable(const std::string& path) {
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(path, error)) return true;
-  std::ifstream in(path);
-  std::string first;
-  std::getline(in, first);
-  if (!first.empty() && first.back() == '\r') first.pop_back();
-  return runtime::Trim_Right(first) == least_squares::LM_Fit_File_Header;
+  std::vector<std::string> head;
+  if (!peak_detection::Leading_Lines(path, 1, head)) return true;
+  return !head.empty() && head[0] == least_squares::LM_Fit_File_Header;
 }
 }  // namespace
 
