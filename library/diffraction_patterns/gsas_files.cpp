@@ -35,6 +35,59 @@ bool read_bank_words(std::string_view line, Bank_Line& b, bool number_only) {
   return true;
 }
 
+// The points of an FXY or FXYE bank, as GSAS-II writes them: one a line, x
+// and y, and for FXYE the standard deviation, in free format, x in the
+// units of the bank's coefficients (hundredths of a degree for constant
+// wavelength). Blank and comment lines are passed over; the next BANK line
+// or the end of the file ends the bank. False with the error state set.
+bool Read_Free_Points(Unit_Lines& lines, Diffraction_Pattern_Type& p, int n, bool esd, float divisor) {
+  const std::size_t wanted = esd ? 3 : 2;
+  static constexpr std::string_view names[] = {"x", "intensity", "standard deviation"};
+  int read = 0;
+  std::string line;
+  while (read < n && lines.next(line) == runtime::Io_Ok) {
+    if (Starts_With(line, "BANK")) break;
+    const auto words = Line_Words(line);
+    if (words.empty() || words[0][0] == '#' || words[0][0] == '!') continue;
+    float v[3] = {0, 0, 0};
+    for (std::size_t k = 0; k < wanted; ++k)
+      if (k >= words.size() || !Read_Free_Value(words[k], v[k])) {
+        p.npts = 0;
+        Set_Pattern_Error(" Error reading the " + std::string(names[k]) + " of point " + std::to_string(read + 1) +
+                              " of a GSAS " + (esd ? "FXYE" : "FXY") + " bank",
+                          lines.line);
+        return false;
+      }
+    const auto i = static_cast<std::size_t>(read);
+    p.x[i] = v[0] / divisor;
+    p.y[i] = v[1];
+    p.sigma[i] = esd ? v[2] * v[2] : std::fabs(v[1]);
+    if (!std::isfinite(p.sigma[i])) {
+      p.npts = 0;
+      Set_Pattern_Error(" The standard deviation of point " + std::to_string(read + 1) + " of a GSAS bank overflows",
+                        lines.line);
+      return false;
+    }
+    if (read > 0 && !(p.x[i] > p.x[i - 1])) {
+      p.npts = 0;
+      Set_Pattern_Error(" The x values of a GSAS bank must increase: point " + std::to_string(read + 1), lines.line);
+      return false;
+    }
+    ++read;
+  }
+  if (read == 0) {
+    p.npts = 0;
+    Set_Pattern_Error(Instr_Error, lines.line);
+    return false;
+  }
+  p.npts = read;
+  p.constant_step = false;
+  p.xmin = p.x[0];
+  p.xmax = p.x[static_cast<std::size_t>(read - 1)];
+  p.step = read > 1 ? (p.xmax - p.xmin) / static_cast<float>(read - 1) : 0.0f;
+  return true;
+}
+
 }  // namespace
 
 void Read_Pattern_GSAS(int unit, Diffraction_Pattern_Type& p, std::optional<std::string_view> tof_type) {
@@ -114,8 +167,10 @@ void Read_Pattern_GSAS(int unit, Diffraction_Pattern_Type& p, std::optional<std:
     Set_Pattern_Error(Instr_Error, lines.line);
   };
 
+  // GSAS-II and the programs after it write the constant binning as "CONS".
+  const bool constant = b.bintyp == "CONST" || b.bintyp == "CONS";
   if (b.type == "STD" || b.type == "ESD") {
-    if (b.bintyp != "CONST") {
+    if (!constant) {
       Set_Pattern_Error(b.type == "STD" ? " => Only BINTYP=CONST is allowed for STD data"
                                         : " => Only BINTYP=CONST is allowed for ESD data",
                         bank_line);
@@ -158,7 +213,7 @@ void Read_Pattern_GSAS(int unit, Diffraction_Pattern_Type& p, std::optional<std:
     }
   } else if (b.type == "ALT") {
     const bool ralf = b.bintyp == "RALF";
-    if (!ralf && b.bintyp != "CONST") {
+    if (!ralf && !constant) {
       Set_Pattern_Error(" =>  Only BINTYP=RALF or CONST is allowed for ALT data", bank_line);
       return;
     }
@@ -207,8 +262,14 @@ void Read_Pattern_GSAS(int unit, Diffraction_Pattern_Type& p, std::optional<std:
       p.step = b.coef[1];
     }
     p.xmax = p.x[static_cast<std::size_t>(p.npts - 1)];
+  } else if (b.type == "FXYE" || b.type == "FXY") {
+    if (!Read_Free_Points(lines, p, n, b.type == "FXYE", divisor)) return;
+  } else {
+    // A data type of no known layout would leave a pattern of zeros.
+    p.npts = 0;
+    Set_Pattern_Error(" => Only DATTYP=STD, ESD, ALT, FXY or FXYE is allowed: DATTYP=" + b.type, bank_line);
+    return;
   }
-  // Any other data type: nothing is read.
   Set_Intensity_Limits(p);
 }
 

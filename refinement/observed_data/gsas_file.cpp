@@ -1,5 +1,6 @@
 // GSAS powder data (Ins 12): one bank per pattern, data types STD, ESD and
-// ALT; consecutive patterns naming one file take consecutive banks.
+// ALT, and GSAS-II's FXYE and FXY; consecutive patterns naming one file take
+// consecutive banks.
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -134,6 +135,52 @@ int read_records(int n, std::string_view fmt_text, int per_record, int per_value
   return done;
 }
 
+// The points of an FXYE or FXY bank, as GSAS-II writes them: one a line, x
+// and y, and for FXYE the standard deviation, in free format, x divided by
+// `f`. Blank and comment lines are passed over; a BANK line (stepped back
+// over, for the next pattern), an END line or the end of the file ends the
+// bank. A value that does not read stops the reader, naming it; the
+// abscissae are checked to increase by the common tail. Returns the points.
+int read_free_points(int n, bool esd, float f, int count, std::vector<float>& s) {
+  auto& a = dimensions::Refinement_Arrays;
+  static constexpr std::string_view names[] = {"x", "intensity", "standard deviation"};
+  const int wanted = esd ? 3 : 2;
+  int done = 0;
+  std::string line;
+  while (done < count && next_record(line)) {
+    const std::string_view t = trim(line);
+    if (t.starts_with("BANK")) {
+      push_back_line();
+      break;
+    }
+    if (t == "END") break;
+    if (t.empty() || t[0] == '#' || t[0] == '!') continue;
+    std::vector<std::string_view> w;
+    for (std::size_t i = 0; i < t.size();) {
+      while (i < t.size() && (t[i] == ' ' || t[i] == '\t')) ++i;
+      const std::size_t b = i;
+      while (i < t.size() && t[i] != ' ' && t[i] != '\t') ++i;
+      if (i > b) w.push_back(t.substr(b, i - b));
+    }
+    float v[3] = {0, 0, 0};
+    for (int k = 0; k < wanted; ++k) {
+      if (k >= static_cast<int>(w.size()))
+        stop_at_line(n, "field " + std::to_string(k + 1) + " (" + std::string(names[k]) +
+                            ") is missing: an " + (esd ? "FXYE" : "FXY") + " line holds x, y" +
+                            (esd ? " and the standard deviation" : ""),
+                     Intensity_Error);
+      if (!parse_number(w[static_cast<std::size_t>(k)], v[k]))
+        stop_at_value(n, state.line, k + 1, names[k], w[static_cast<std::size_t>(k)], Intensity_Error);
+    }
+    ++done;
+    a.TXV(done, n) = v[0] / f;
+    a.Y(done, n) = v[1];
+    s[static_cast<std::size_t>(done)] = esd ? v[2] : 0.0f;
+  }
+  data_end_line = state.line;
+  return done;
+}
+
 }  // namespace
 
 void Read_GSAS_File(int n) {
@@ -180,8 +227,10 @@ void Read_GSAS_File(int n) {
     if (read < npts) short_data_warning(n, data_end_line, "the BANK line (NCHAN)", npts, read);
   };
 
+  // GSAS-II and the programs after it write the constant binning as "CONS".
+  const bool constant = b.bintyp == "CONST" || b.bintyp == "CONS";
   if (b.dattyp == "STD") {
-    if (b.bintyp != "CONST") stop(Gsas_Std_Bintyp);
+    if (!constant) stop(Gsas_Std_Bintyp);
     d.Constant_Step = 1;
     p.Thmin = b.bcoef[0] / f;
     p.Step = b.bcoef[1] / f;
@@ -220,7 +269,7 @@ void Read_GSAS_File(int n) {
   };
   double ratio = 0.0;
   if (b.dattyp == "ESD") {
-    if (b.bintyp != "CONST") stop(Gsas_Esd_Bintyp);
+    if (!constant) stop(Gsas_Esd_Bintyp);
     d.Constant_Step = 1;
     p.Thmin = b.bcoef[0] / f;
     p.Step = b.bcoef[1] / f;
@@ -238,7 +287,7 @@ void Read_GSAS_File(int n) {
     }
     p.Thmax = p.Thmin + static_cast<float>(npts - 1) * p.Step;
   } else if (b.dattyp == "ALT") {
-    if (b.bintyp != "RALF" && b.bintyp != "CONST") stop(Gsas_Alt_Bintyp);
+    if (b.bintyp != "RALF" && !constant) stop(Gsas_Alt_Bintyp);
     auto take = [&](int i, std::span<float> v, std::span<int>) {
       a.TXV(i, n) = v[0];
       a.Y(i, n) = v[1];
@@ -287,8 +336,23 @@ void Read_GSAS_File(int n) {
       p.Step = b.bcoef[1];
       p.Thmax = a.TXV(npts, n);
     }
+  } else if (b.dattyp == "FXYE" || b.dattyp == "FXY") {
+    const bool esd = b.dattyp == "FXYE";
+    d.Constant_Step = 0;
+    const int read = read_free_points(n, esd, f, npts, s);
+    short_bank(read);
+    npts = read;
+    check_points(n, npts);
+    for (int i = 1; i <= npts; ++i) {
+      // FXY gives no deviation: the counts are their own variance, as in STD.
+      a.VAR(i, n) = esd ? variance(s[static_cast<std::size_t>(i)]) : (a.Y(i, n) > 1e-5f ? a.Y(i, n) : 1.0f);
+      ratio += a.VAR(i, n) / std::max(a.Y(i, n), 0.001f);
+    }
+    p.Thmin = a.TXV(1, n);
+    p.Thmax = a.TXV(npts, n);
+    p.Step = (p.Thmax - p.Thmin) / static_cast<float>(npts - 1);
   } else {
-    stop(" => Only DATTYP=STD, ESD or ALT is allowed: DATTYP=" + b.dattyp + " in " + file);
+    stop(" => Only DATTYP=STD, ESD, ALT, FXY or FXYE is allowed: DATTYP=" + b.dattyp + " in " + file);
   }
   p.Count_Normalisation = static_cast<float>(ratio / npts);
   if (zero_sigma > 0)

@@ -209,3 +209,74 @@ TEST(GsasFiles, FailuresGiveTheirMessages) {
     EXPECT_EQ(message(), c.want);
   }
 }
+
+// GSAS-II writes "CONS" for the constant binning, and its own data types
+// FXYE (x, y, standard deviation) and FXY (x, y), one point a line in free
+// format, x in hundredths of a degree for constant wavelength.
+TEST(GsasFiles, FreeFormatBanksAndTheFourLetterBinning) {
+  const std::string fxye =
+      "Sample 7, 11-BM\r\nInstrument parameter file:11bmb_2027.prm\r\n"
+      "BANK 1 4 4 CONS 500.000 0.500 0 0 FXYE\r\n"
+      "      500.00000      4.7129e+01      2.0e+00\r\n"
+      "      500.50000      5.1000e+01      3.0e+00\r\n"
+      "\r\n"
+      "      501.00000      -1.5e+00        0.0\r\n"
+      "      501.50000      6.0e+01         8.0\r\n";
+  Diffraction_Pattern_Type p = read_text(fxye);
+  ASSERT_FALSE(Pattern_Error_State.flag) << message();
+  ASSERT_EQ(p.npts, 4);
+  EXPECT_FALSE(p.constant_step);
+  EXPECT_FLOAT_EQ(p.xmin, 5.0f);
+  EXPECT_FLOAT_EQ(p.xmax, 5.015f);
+  EXPECT_NEAR(p.step, 0.005f, 1e-6f);
+  EXPECT_FLOAT_EQ(p.x[2], 5.01f);
+  EXPECT_FLOAT_EQ(p.y[0], 47.129f);
+  EXPECT_FLOAT_EQ(p.y[2], -1.5f);
+  EXPECT_FLOAT_EQ(p.sigma[1], 9.0f);
+  EXPECT_FLOAT_EQ(p.sigma[3], 64.0f);
+  EXPECT_FLOAT_EQ(p.ymin, -1.5f);
+  EXPECT_FLOAT_EQ(p.ymax, 60.0f);
+
+  // Time of flight: x as read; FXY takes |y| for the variance; the next bank
+  // ends this one, short of its announced points.
+  p = read_text("TOF\nBANK 1 5 5 SLOG 1000.0 3000.0 0.0005 0 FXY\n1000.0 12\n1000.5 -3\n"
+                "BANK 2 2 2 SLOG 1000.0 3000.0 0.0005 0 FXY\n1 2\n3 4\n",
+                "TOF");
+  ASSERT_FALSE(Pattern_Error_State.flag) << message();
+  ASSERT_EQ(p.npts, 2);
+  EXPECT_FLOAT_EQ(p.x[1], 1000.5f);
+  EXPECT_FLOAT_EQ(p.sigma[1], 3.0f);
+
+  // STD, ESD and ALT take "CONS" as "CONST".
+  p = read_text("t\n" + bank_line(1, 2, "CONS", 1000.0f, 5.0f, "ESD") + "   100.0    10.0   121.0    11.0\n");
+  ASSERT_FALSE(Pattern_Error_State.flag) << message();
+  EXPECT_EQ(p.npts, 2);
+  EXPECT_FLOAT_EQ(p.xmax, 10.05f);
+  EXPECT_FLOAT_EQ(p.sigma[1], 121.0f);
+  p = read_text("t\n" + bank_line(1, 2, "CONS", 1000.0f, 5.0f, "STD") + " 1   100 2   101\n");
+  ASSERT_FALSE(Pattern_Error_State.flag) << message();
+  EXPECT_FLOAT_EQ(p.sigma[1], 50.5f);
+
+  // What does not read is said at its line; a data type of no known layout
+  // is refused rather than read as zeros.
+  const struct {
+    std::string file;
+    const char* want;
+  } faults[] = {
+      {"t\nBANK 1 3 3 CONS 500 1 0 0 FXYE\n500 10 3\n501 11\n", 
+       " Error reading the standard deviation of point 2 of a GSAS FXYE bank (line 4)"},
+      {"t\nBANK 1 3 3 CONS 500 1 0 0 FXY\n500 10\nabc 11\n", " Error reading the x of point 2 of a GSAS FXY bank (line 4)"},
+      {"t\nBANK 1 3 3 CONS 500 1 0 0 FXY\n500 10\n500 11\n",
+       " The x values of a GSAS bank must increase: point 2 (line 4)"},
+      {"t\nBANK 1 3 3 CONS 500 1 0 0 FXYE\nBANK 2 1 1 CONS 500 1 0 0 FXYE\n",
+       " Error in Intensity file, check your instr parameter! (line 3)"},
+      {"t\n" + bank_line(1, 2, "CONST", 1000.0f, 5.0f, "XYZ") + " 1   100 2   101\n",
+       " => Only DATTYP=STD, ESD, ALT, FXY or FXYE is allowed: DATTYP=XYZ (line 2)"},
+  };
+  for (const auto& c : faults) {
+    p = read_text(c.file);
+    EXPECT_TRUE(Pattern_Error_State.flag) << c.want;
+    EXPECT_EQ(message(), c.want);
+    EXPECT_EQ(p.npts, 0) << c.want;
+  }
+}

@@ -89,6 +89,7 @@ TEST_F(Cross_Check, PanalyticalFormats) {
 TEST_F(Cross_Check, GsasBanks) {
   compare("gsas_cw.gsa", 12, "GSAS");
   compare("gsas_ralf.gsa", 12, "GSASTOF", -1);
+  compare("gsas2_cw.fxye", 12, "GSAS");
 }
 
 TEST_F(Cross_Check, GsasSecondBankIsTheSecondPattern) {

@@ -65,14 +65,16 @@ def take_dialog(title):
     flow.gone(title)
 
 
-def detect_and_start(pattern_dir, start_title, work):
-    """From the preferences box to the fit's start dialog `start_title`,
-    by the menus: the background detected (its file awaited in
-    pattern_dir), the tool disabled, the peaks of the fitting job detected,
-    Start/Repeat Refinement; the dialog's picture in work/start_dialog.png.
-    Returns the dialog."""
-    flow.find("Loading preferences file")
-    flow.keys("Return")
+def detect_and_start(pattern_dir, start_title, work, preferences_box=True):
+    """From the preferences box (or, without `preferences_box`, from a
+    pattern opened after it) to the fit's start dialog `start_title`, by the
+    menus: the background detected (its file awaited in pattern_dir), the
+    tool disabled, the peaks of the fitting job detected, Start/Repeat
+    Refinement; the dialog's picture in work/start_dialog.png. Returns the
+    dialog."""
+    if preferences_box:
+        flow.find("Loading preferences file")
+        flow.keys("Return")
     tool(BACKGROUND, 0)  # Enable
     tool(BACKGROUND, 2)  # Auto detection
     take_dialog("Background detect condition")

@@ -14,8 +14,12 @@ comment block, "/*" to "*/", as other programs begin their .xye files, which
 the reader once refused at its first line; xrdml is the pattern as counts
 in an XRDML file of the layout PANalytical's software writes since version
 1.5 of the format (each scan's counts under "counts", CR LF line ends),
-which the reader once refused for want of an "intensities" element. The
-pattern is given on the command line; the menus, dialogs and keys
+which the reader once refused for want of an "intensities" element;
+gsas_fxye is the pattern with its counts' deviations in a GSAS file as
+GSAS-II writes it (binning "CONS", data type FXYE, x in hundredths of a
+degree), opened from the File menu and its format chosen by mouse in the
+plotter's format dialog, which the reader once read as a pattern of zeros.
+Every other pattern is given on the command line; the menus, dialogs and keys
 are those of flow_auto_fit.py (Background and Profile fitting detected
 from the Tools menu, 500 cycles typed, "Vary all backg. points" clicked,
 the result box answered by Return, File -> Exit). On disk, as the headless
@@ -63,6 +67,35 @@ def write_xrdml(path, name, x, y):
         f.write("\r\n".join(lines) + "\r\n")
 
 
+def write_fxye(path, name, x, y, s):
+    """x, y and sigma as a GSAS-II FXYE bank, x in hundredths of a degree."""
+    with open(path, "w") as f:
+        f.write("%s, simulated counts\nInstrument parameter file:%s.prm\n" % (name, name))
+        f.write("BANK 1 %d %d CONS %.2f %.2f 0 0 FXYE\n" % (len(x), len(x), 100 * x[0], 100 * (x[1] - x[0])))
+        for i in range(len(x)):
+            f.write("%15.4f %15.6g %15.6g\n" % (100 * x[i], y[i], s[i]))
+
+
+def open_as_gsas(work, file):
+    """File -> Open Pattern file, the file chosen; the plotter asks the
+    format of a file whose extension it does not know: "GSAS (CW)" clicked,
+    then OK by Return."""
+    flow.find("Loading preferences file")
+    flow.keys("Return")
+    flow.find(auto.TITLE)
+    flow.keys("alt+f", "Return")
+    flow.choose_file(file, ".*")
+    d = flow.find("Format of the data file")
+    flow.click(d, *GSAS_CW_RADIO)
+    flow.grab(os.path.join(work, "format_gsas.png"), d)
+    flow.keys("Return")
+    flow.gone("Format of the data file")
+
+
+# "GSAS (CW)" in the format dialog, in its window's pixels.
+GSAS_CW_RADIO = (28, 125)
+
+
 def main():
     program, name, form, forms_dir, work = sys.argv[1:]
     sys.path.insert(0, forms_dir)
@@ -73,14 +106,17 @@ def main():
     made = {f: (fx, fy, fs) for f, fx, fy, fs in check_forms.forms([r[0] for r in data], [r[1] for r in data])}
     header = form == "comment_block_header"
     xrdml = form == "xrdml"
-    x, y, s = made["counts" if header or xrdml else form]
-    file = name + (".xrdml" if xrdml else ".xy")
+    fxye = form == "gsas_fxye"
+    x, y, s = made["counts" if header or xrdml else "sqrt_sigma" if fxye else form]
+    file = name + (".xrdml" if xrdml else ".fxye" if fxye else ".xy")
     transcript = os.path.join(work, "transcript.txt")
     # The pattern is in the work folder before the plotter starts and reads it.
     with tempfile.TemporaryDirectory() as staging:
         path = os.path.join(staging, file)
         if xrdml:
             write_xrdml(path, name, x, y)
+        elif fxye:
+            write_fxye(path, name, x, y, s)
         else:
             check_forms.write_form(path, x, y, s)
         if header:
@@ -88,9 +124,11 @@ def main():
                 points = f.read()
             with open(path, "w") as f:
                 f.write("/*\n# " + name + ", simulated counts\n# 2theta  counts\n*/\n" + points)
-        flow.start([program, file], work, files=[path],
+        flow.start([program] if fxye else [program, file], work, files=[path],
                    env={"QUORVANE": os.path.join(work, "install"), "GUIKIT_TRANSCRIPT": transcript}, dirs=["install"])
-    d = auto.detect_and_start(work, auto.START_TITLE, work)
+    if fxye:
+        open_as_gsas(work, file)
+    d = auto.detect_and_start(work, auto.START_TITLE, work, preferences_box=not fxye)
     cycles, vary, start = auto.start_places(d)
     auto.start_fit(d, auto.START_TITLE, cycles, start, [vary])
     auto.answer_result_box(work)

@@ -403,6 +403,76 @@ TEST_F(Formats, GsasConsecutiveBanks) {
   EXPECT_FLOAT_EQ(tables::Pattern_Tables(2).Thmin, 20.0f);
 }
 
+// GSAS-II writes the constant binning as "CONS" and its own data types
+// FXYE (x, y, standard deviation) and FXY (x, y), a point a line in free
+// format, x in hundredths of a degree for constant wavelength. Before, CONS
+// stopped the reader and FXYE was refused.
+TEST_F(Formats, GsasTwoFreeFormatBanksAndTheFourLetterBinning) {
+  set_dimensions(4000, 2);
+  write_file("gsas2.fxye",
+             "Sample 7 from 11-BM\r\nInstrument parameter file:11bmb.prm\r\n"
+             "BANK 1 4 4 CONS 500.000 0.500 0 0 FXYE\r\n"
+             "      500.00000      4.7129e+01      2.0e+00\r\n"
+             "      500.50000      5.1000e+01      3.0e+00\r\n\r\n"
+             "      501.00000      1.5e+00         0.0\r\n"
+             "      501.50000      6.0e+01         8.0\r\n"
+             "BANK 2 3 3 CONS 1000.000 5.000 0 0 STD\r\n"
+             " 1   100 2   101 1     0\r\n");
+  use_file(1, "gsas2.fxye", 12);
+  use_file(2, "gsas2.fxye", 12);
+  EXPECT_EQ(stop_text([] { observed_data::Read_Pattern_Data(1); }), "") << joined_messages();
+  ASSERT_EQ(npts(1), 4);
+  EXPECT_EQ(observed_data::Pattern_Data(1).Constant_Step, 0);
+  EXPECT_FLOAT_EQ(txv(1), 5.0f);
+  EXPECT_FLOAT_EQ(txv(3), 5.01f);
+  EXPECT_FLOAT_EQ(pat().Thmax, 5.015f);
+  EXPECT_FLOAT_EQ(y(1), 47.129f);
+  EXPECT_FLOAT_EQ(var(2), 9.0f);
+  EXPECT_FLOAT_EQ(var(3), 1.0f);  // a deviation of 0: variance 1.0, said once
+  EXPECT_FLOAT_EQ(var(4), 64.0f);
+  EXPECT_TRUE(has_line(listing(), " -> BINTYP          : CONS"));
+  EXPECT_TRUE(has_line(listing(), " => Zero or negative standard deviation at     1 points: variance set to 1.0"));
+  // The next pattern takes the STD bank after it, CONS its binning.
+  EXPECT_EQ(stop_text([] { observed_data::Read_Pattern_Data(2); }), "") << joined_messages();
+  ASSERT_EQ(npts(2), 3);
+  EXPECT_FLOAT_EQ(tables::Pattern_Tables(2).Thmin, 10.0f);
+  EXPECT_FLOAT_EQ(var(2, 2), 50.5f);
+
+  // Time of flight: x as read, FXY's counts their own variance; what does
+  // not read is named with its line and field, and x must increase.
+  tables::Pattern_Tables(1).Job = -1;
+  const struct {
+    const char* text;
+    const char* box;
+    const char* message;
+  } cases[] = {
+      {"TOF\nBANK 1 3 3 SLOG 1000 3000 0.0005 0 FXY\n1000.0 12\n1000.5 0\n1001.5 40\n", "", ""},
+      {"TOF\nBANK 1 3 3 SLOG 1000 3000 0.0005 0 FXYE\n1000.0 12 3\n1000.5 14\n", " Error on Intensity file, check your instr parameter!",
+       " => tof.gsa: line 4: field 3 (standard deviation) is missing: an FXYE line holds x, y and the standard deviation"},
+      {"TOF\nBANK 1 3 3 SLOG 1000 3000 0.0005 0 FXY\n1000.0 12\n1000.5 1x4\n", " Error on Intensity file, check your instr parameter!",
+       "tof.gsa: line 4: field 2 (intensity): '1x4' is not a number"},
+      {"TOF\nBANK 1 3 3 SLOG 1000 3000 0.0005 0 FXY\n1000.0 12\n1000.0 14\n",
+       " => Abscissae do not increase in pattern#  1 at point     2 of file tof.gsa", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    observed_data::Reset_Pattern_Reader();
+    messages.clear();
+    write_file("tof.gsa", c.text);
+    use_file(1, "tof.gsa", 12);
+    EXPECT_EQ(stop_text([] { observed_data::Read_Pattern_Data(1); }), c.box) << joined_messages();
+    EXPECT_NE(joined_messages().find(c.message), std::string::npos) << joined_messages();
+  }
+  observed_data::Reset_Pattern_Reader();
+  write_file("tof.gsa", cases[0].text);
+  use_file(1, "tof.gsa", 12);
+  observed_data::Read_Pattern_Data(1);
+  ASSERT_EQ(npts(1), 3);
+  EXPECT_FLOAT_EQ(txv(3), 1001.5f);
+  EXPECT_FLOAT_EQ(var(1), 12.0f);
+  EXPECT_FLOAT_EQ(var(2), 1.0f);
+}
+
 // ---- An independent reader -----------------------------------------------
 
 TEST_F(Formats, EqualToXylib) {
@@ -455,7 +525,7 @@ TEST_F(Formats, FailuresNameTheFileLineAndField) {
   };
   const Case cases[] = {
       {"bank8.gsa", 12, " => Error in the input GSAS-file: BANK not found!", ""},
-      {"dattyp.gsa", 12, " => Only DATTYP=STD, ESD or ALT is allowed: DATTYP=FXYE in dattyp.gsa", ""},
+      {"dattyp.gsa", 12, " => Only DATTYP=STD, ESD, ALT, FXY or FXYE is allowed: DATTYP=OTHER in dattyp.gsa", ""},
       {"badword.gsa", 12, " => Error in the input GSAS-file: BANK line item not a number!",
        "badword.gsa: line 2: BANK item 2 (NCHAN) 'x12' is not a number"},
       {"short.xrdml", 13, " Program interrupted", " Error reading a profile XRDML-DATA file: error reading the intensities"},

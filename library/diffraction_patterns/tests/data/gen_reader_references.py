@@ -193,6 +193,17 @@ def gsas_files():
         s = f32(f32(S[i]) * fac)
         rows.append((1, x0, f32(f32(Y[i]) * fac), f32(s * s)))
     write("gsas_ralf.gsa", text, "GSASTOF", "-", rows)
+    # GSAS-II's FXYE bank, binning "CONS": x in hundredths of a degree, free
+    # format, a blank line among the points.
+    n = 40
+    y = counts(n, 10)
+    s = ["%.3f" % (1.5 + 0.25 * (i % 6)) for i in range(n)]
+    text = "GSAS-II reference, FXYE\nInstrument parameter file:reference.prm\n"
+    text += "BANK 1 %d %d CONS %.2f %.2f 0 0 FXYE\n" % (n, n, 1250.0, 2.5)
+    text += "".join("%15.6g %15.6g %15s\n" % (1250.0 + 2.5 * i, y[i], s[i]) + ("\n" if i == 19 else "")
+                    for i in range(n))
+    write("gsas2_cw.fxye", text, "GSAS", "-",
+          [(1, f32(f32("%.6g" % (1250.0 + 2.5 * i)) / f32(100)), y[i], f32(s[i]) * f32(s[i])) for i in range(n)])
 
 
 def y5r_file():

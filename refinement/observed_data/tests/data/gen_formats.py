@@ -129,7 +129,7 @@ def fixtures(limit_points=101):
           " 1   10. 1   20. 1   30.\n" + bank(2, 2, 1, "CONST", 2000, 10, 0, 0, "STD") + "\n" + " 2   40. 2   60.\n")
     write("bank8.gsa", "".join("comment {}\n".format(i) for i in range(1, 8)) + bank(1, 2, 1, "CONST", 1000, 5, 0, 0) +
           "\n 1   10. 1   20.\n")
-    write("dattyp.gsa", "title\n" + bank(1, 2, 1, "CONST", 1000, 5, 0, 0, "FXYE") + "\n 1 2 3 4\n")
+    write("dattyp.gsa", "title\n" + bank(1, 2, 1, "CONST", 1000, 5, 0, 0, "OTHER") + "\n 1 2 3 4\n")
     write("badword.gsa", "title\n" + bank(1, "x12", 1, "CONST", 1000, 5, 0, 0) + "\n")
 
     # ---- XRDML (Ins 13) ----------------------------------------------------
