@@ -91,7 +91,8 @@ int dimension(int i, int preference, std::string_view what) {
   return v;
 }
 
-// At start-up: the command-line file by its extension.
+// At start-up: the command-line file by its extension; a file of another
+// extension is not opened, and the box says so.
 void load_command_line_file(const std::string& start_dir) {
   const std::string name(Command_Line_File.trimmed());
   if (name.empty()) return;
@@ -109,6 +110,9 @@ void load_command_line_file(const std::string& start_dir) {
              ext == "xye" || ext == "udf") {
     datafiles::Open_Pattern_Files(name);
     pe::Plot_ReMake();
+  } else {
+    // A file left unopened is said, as for a name without an extension.
+    box("ERROR: Unkown Data File format", "Serapont-2006");
   }
 }
 
