@@ -117,6 +117,12 @@ void close_editor() {
   Viewer.Editing_Scene_File = false;
 }
 
+void close_listing() {
+  if (Viewer.Listing_Window >= 0 && guikit::window_exists(Viewer.Listing_Window))
+    guikit::close_child_window(Viewer.Listing_Window);
+  Viewer.Listing_Window = -1;
+}
+
 // The upper-case extension of a file name without its dot, "" for none.
 std::string extension_of(std::string_view path) {
   const auto dot = os::extension_dot(path);
@@ -186,23 +192,27 @@ bool save(bool ask) {
 // The scene's file lines with a fixed view: turning the view is no change.
 std::vector<std::string> scene_record() { return Scene_File_Lines(Quaternion{1, 0, 0, 0}); }
 
-// The listing into "temp.dat" (replaced), shown in the kit's text editor.
+// The listing, shown in the kit's text editor of a child window that its
+// close box closes; listing again shows the listing anew in a window of its
+// own. It is written to memory, not to a file of the current folder, where
+// it would replace a file of the user's of the same name.
 void list_moments() {
-  const char* const file = "temp.dat";
-  runtime::Open_Options o;
-  o.status = runtime::File_Status::Replace;
-  o.action = runtime::File_Action::Write;
-  int s = runtime::Open_Unit(2, file, o);
-  if (s == runtime::Io_Ok) s = List_Magnetic_Moments(2);
-  const int c = runtime::Close_Unit(2);
-  if (s != runtime::Io_Ok || c != runtime::Io_Ok) {
-    refuse("The magnetic listing could not be written to temp.dat");
+  constexpr int unit = 2;
+  int s = runtime::Connect_Unit_To_Memory(unit);
+  if (s == runtime::Io_Ok) s = List_Magnetic_Moments(unit);
+  const std::string text = runtime::Memory_Unit_Output(unit);
+  runtime::Close_Unit(unit);
+  if (s != runtime::Io_Ok) {
+    refuse("The magnetic listing could not be written");
     return;
   }
+  close_listing();
   const int w = guikit::open_child_window("Zq-Studio Magnetic list", 640, 480);
   if (w >= 0) {
+    Viewer.Listing_Window = w;
     guikit::select_window(w);
-    guikit::editor_open(file, guikit::Editor_Mode::Read_Only);
+    guikit::editor_open("", guikit::Editor_Mode::Read_Only);
+    guikit::editor_append(text);
     guikit::select_window(View_Window, View_Pane);
   }
 }
@@ -522,6 +532,8 @@ bool Handle_Viewer_Message(const guikit::Message& m) {
         stop = Confirm_Discard_Scene();
       } else if (m.window == Viewer.Editor_Window) {
         close_editor();
+      } else if (m.window == Viewer.Listing_Window) {
+        close_listing();
       }
       break;
     case guikit::Message_Kind::Field_Changed:
@@ -613,6 +625,7 @@ int Structure_Viewer_Main() {
     if (!unchanged_tick) Draw_Scene();
   }
   close_editor();
+  close_listing();
   guikit_gl::release_all_gl();
   guikit::timer_stop(Continuous_Timer);
   guikit::close_main_window();

@@ -25,6 +25,7 @@ struct Viewer_State {
   std::string Suite_Directory;
   bool Editing_Scene_File = false;
   int Editor_Window = -1;
+  int Listing_Window = -1;  // the child window of the moment listing
   bool Continuous_Read = false;
   int Mouse_Mode = 1;  // 1 rotate, 2 zoom, 3 pan
   bool Mouse_Held = false;

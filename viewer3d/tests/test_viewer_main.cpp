@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "platform/guikit/windows.h"
 #include "platform/guikit_session/harness.h"
 #include "viewer3d/scene_atoms.h"
 #include "viewer3d/scene_frame.h"
@@ -233,4 +234,38 @@ TEST(ViewerMain, SaveAsTakesOnlyASceneFile) {
   EXPECT_TRUE(Handle_Viewer_Message(menu(40005)));
   EXPECT_TRUE(h.passed()) << h.report();
   EXPECT_EQ(file_text(plain + ".kvs"), "kept\n");
+}
+
+// "List magnetic moments" shows its listing in a window that its close box
+// closes, without writing a file: it once wrote it to temp.dat in the
+// current folder, replacing a file of the user's of that name.
+TEST(ViewerMain, TheMomentListingWritesNoFile) {
+  guikit_session::test::Harness h;
+  const fs::path dir = open_rock_salt("moment_listing");
+  std::ofstream(dir / "temp.dat") << "10.0 120 11\n10.1 130 11.4\n";
+  const fs::path here = fs::current_path();
+  fs::current_path(dir);
+  EXPECT_TRUE(Handle_Viewer_Message(menu(40017)));
+  fs::current_path(here);
+  EXPECT_TRUE(h.passed()) << h.report();
+  EXPECT_EQ(file_text(dir / "temp.dat"), "10.0 120 11\n10.1 130 11.4\n");
+  EXPECT_TRUE(guikit_session::test::transcript_has("Zq-Studio Magnetic list")) << h.report();
+  const int w = Viewer.Listing_Window;
+  ASSERT_GT(w, 0);
+  std::string shown;
+  EXPECT_TRUE(guikit::editor_text(w, 0, shown));
+  EXPECT_EQ(shown, "No moments found\n");
+  // Listed again: one window, the listing anew. Its close box closes it
+  // (the request was once passed over, and the window stayed).
+  EXPECT_TRUE(Handle_Viewer_Message(menu(40017)));
+  EXPECT_FALSE(guikit::window_exists(w));
+  const int again = Viewer.Listing_Window;
+  ASSERT_TRUE(guikit::window_exists(again));
+  guikit::Message close;
+  close.kind = guikit::Message_Kind::Close_Request;
+  close.window = again;
+  EXPECT_TRUE(Handle_Viewer_Message(close));
+  EXPECT_FALSE(guikit::window_exists(again));
+  EXPECT_EQ(Viewer.Listing_Window, -1);
+  EXPECT_TRUE(h.passed()) << h.report();
 }
