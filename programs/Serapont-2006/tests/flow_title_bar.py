@@ -12,8 +12,9 @@ frame, title bar included, lies inside the screen as it first shows; then,
 as soon as it is seen, its client area is moved to (40, -30), the title bar
 above the screen, as a window manager that places a client at y 0 does,
 and within a few seconds the frame is back inside the screen (a picture
-title_bar_CASE.png of the screen is kept); the box is answered by Return
-and File -> Exit ends the program.
+title_bar_CASE.png of the screen is kept); the preferences box, and for
+the file not loaded the box that says so, are answered by Return, and File
+-> Exit ends the program.
 """
 import atexit
 import os
@@ -121,7 +122,7 @@ def wait_inside(what, w, timeout):
               f"{SCREEN[0]}x{SCREEN[1]} screen with its title bar, after {timeout:.0f} s")
 
 
-def case(program, work, name, args, box):
+def case(program, work, name, args, boxes):
     folder = os.path.join(work, name)
     flow.start([program, *args], folder, env={"QUORVANE": os.path.join(folder, "install")}, dirs=["install"])
     w = mapped()
@@ -135,10 +136,10 @@ def case(program, work, name, args, box):
     print(f"{name}: first shown at {first}, moved {moved:.2f} s after it was seen, brought back to {g}")
     time.sleep(0.3)
     flow.grab(os.path.join(work, f"title_bar_{name}.png"))
-    if box is not None:
-        flow.find(box)
+    for b in boxes:
+        flow.find(b)
         flow.keys("Return")
-        flow.gone(box)
+        flow.gone(b)
     flow.find(TITLE)
     flow.keys("alt+f", "x")
     rc = flow.ended()
@@ -154,10 +155,12 @@ def main():
         sys.exit(77)
     shutil.rmtree(work, ignore_errors=True)
     window_manager(work)
-    # name, arguments, the box over the window at start
-    for name, args, box in (("first_start", [], "Loading preferences file"),
-                            ("taller_than_screen", ["nothing.txt", "1000", "1400"], "Loading preferences file")):
-        case(program, work, name, args, box)
+    # name, arguments, the boxes over the window at start, in turn (a file
+    # of an extension the plotter does not open is said)
+    for name, args, boxes in (("first_start", [], ["Loading preferences file"]),
+                              ("taller_than_screen", ["nothing.txt", "1000", "1400"],
+                               ["Loading preferences file", "Serapont-2006"])):
+        case(program, work, name, args, boxes)
     print("Serapont-2006: the main window opens inside the screen and is kept there while it settles")
 
 
