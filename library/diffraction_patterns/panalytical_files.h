@@ -50,9 +50,12 @@ void Read_Pattern_Panalytical_JCP(int unit, Diffraction_Pattern_Type& pattern);
 // (16: first and last angle, separated by a comma), "ScanStepSize," (14:
 // then npts = INT((xmax - xmin)/step + 1.2) from the limits known then),
 // "RawScan" (the intensities follow). A value that cannot be read leaves
-// its field unchanged. constant_step is true. Every failure (the end of the
-// file before "RawScan"; a step of 0 or a count below 1 or more than the
-// file can hold; a missing, unreadable or infinite intensity) is
+// its field unchanged. constant_step is true. When the last line holds
+// fewer values than npts gives ("     108/"), its empty fields are no
+// points: npts and xmax follow the values read. Every failure (the end of
+// the file before "RawScan"; a step of 0 or a count below 1 or more than the
+// file can hold; a missing, unreadable or infinite intensity; a data line
+// without a value, or one before the last with fewer than eight) is
 //   " Error reading a profile UDF-DATA file: end of file"  (with " (line N)")
 void Read_Pattern_Panalytical_UDF(int unit, Diffraction_Pattern_Type& pattern);
 

@@ -233,10 +233,42 @@ TEST(UdfFiles, KeysPointCountAndEightValuesALine) {
       {"t\nDataAngleRange,  10.0000,  10.1800,/\nScanStepSize,    0.000,/\n", err + " (line 3)"},
       {"t\nDataAngleRange,  10.0000,  90.0000,/\nScanStepSize,    0.020,/\n", err + " (line 3)"},
       {"t\n", err + " (line 2)"},
+      // A last line without a value is a missing line.
+      {head + data.substr(0, 72) + "\n", err + " (line 9)"},
+      {head + data.substr(0, 72) + "        /\n", err + " (line 9)"},
   };
   for (const auto& c : failures) {
     read_text(Read_Pattern_Panalytical_UDF, c.file);
     EXPECT_EQ(message(), c.want);
+  }
+}
+
+// A last line that holds fewer values than the range and step give: the
+// points it holds end the pattern, and the empty fields are no points.
+// Before, they were points of intensity 0 and variance 0.
+TEST(UdfFiles, AShortLastLineEndsThePattern) {
+  const std::string head = "SampleIdent,Q ,/\nDataAngleRange,  10.0000,  10.1800,/\nScanStepSize,    0.020,/\nRawScan\n";
+  const std::string full = "     100,     101,     102,     103,     104,     105,     106,     107,\n";
+  const struct {
+    const char* what;
+    std::string last;
+  } cases[] = {
+      {"ended by a slash", "     108/\n"},
+      {"ended by a comma", "     108,\n"},
+      {"ended by a slash and CR LF", "     108/\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Diffraction_Pattern_Type p = read_text(Read_Pattern_Panalytical_UDF, head + full + c.last);
+    EXPECT_FALSE(Pattern_Error_State.flag) << message();
+    EXPECT_EQ(p.npts, 9);  // of the 10 that (10.18 - 10.00)/0.02 + 1.2 gives
+    ASSERT_GE(p.y.size(), 9u);
+    EXPECT_FLOAT_EQ(p.xmax, 10.16f);
+    EXPECT_FLOAT_EQ(p.x[8], 10.16f);
+    EXPECT_EQ(p.y[8], 108.0f);
+    EXPECT_EQ(p.sigma[8], 108.0f);
+    EXPECT_EQ(p.ymin, 100.0f);
+    EXPECT_EQ(p.ymax, 108.0f);
   }
 }
 
