@@ -129,6 +129,45 @@ TEST(PanalyticalCsvFiles, KeysScanPointsAndShortData) {
   EXPECT_EQ(message(), " Error in (Csv)Intensity file, Number of points negative or zero! (line 10)");
 }
 
+// Blank lines among the data lines are passed over; data that give no
+// point at all are an error that names the line where they end. Before, a
+// blank line right after the column headings ended the data there, and the
+// file read as a pattern of no points without a word.
+TEST(PanalyticalCsvFiles, BlankLinesAmongThePoints) {
+  const std::string head = "Title 1,Q\nNo. of points,2\n[Scan points]\nAngle,Intensity\n";
+  const struct {
+    const char* what;
+    std::string file;
+  } cases[] = {
+      {"a blank line after the headings", head + "\n10.00,5\n10.02,6\n"},
+      {"CR LF lines, an empty one after the headings",
+       "Title 1,Q\r\nNo. of points,2\r\n[Scan points]\r\nAngle,Intensity\r\n\r\n10.00,5\r\n10.02,6\r\n"},
+      {"blanks and a tab between two points", head + "10.00,5\n  \t \n10.02,6\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Diffraction_Pattern_Type p = read_text(Read_Pattern_Panalytical_CSV, c.file);
+    EXPECT_FALSE(Pattern_Error_State.flag) << message();
+    EXPECT_EQ(ys(p), (std::vector<float>{5, 6}));
+    EXPECT_FLOAT_EQ(p.x[1], 10.02f);
+    EXPECT_EQ(p.ymin, 5.0f);
+  }
+  const std::string err = " Error reading a profile CSV-DATA file: no point read";
+  const struct {
+    std::string file;
+    std::string want;
+  } failures[] = {
+      {head, err + " (line 5)"},
+      {head + "\n\n", err + " (line 7)"},
+      {head + "x,5\n10.02,6\n", err + " (line 5)"},
+      {head + "\n[End]\n", err + " (line 6)"},
+  };
+  for (const auto& c : failures) {
+    read_text(Read_Pattern_Panalytical_CSV, c.file);
+    EXPECT_EQ(message(), c.want);
+  }
+}
+
 // Lines ended by CR CR LF (a file converted twice) read as lines; a field of
 // carriage returns alone is no number and ends the points there.
 TEST(PanalyticalCsvFiles, CarriageReturnsBeforeTheLineEnd) {
