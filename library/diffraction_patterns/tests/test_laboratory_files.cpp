@@ -275,6 +275,8 @@ TEST(UdfFiles, KeysPointCountAndEightValuesALine) {
       // A last line without a value is a missing line.
       {head + data.substr(0, 72) + "\n", err + " (line 9)"},
       {head + data.substr(0, 72) + "        /\n", err + " (line 9)"},
+      // Only the last line may be short: two values and then eight more.
+      {head + "     100,     101,\n" + data.substr(72), err + " (line 8)"},
   };
   for (const auto& c : failures) {
     read_text(Read_Pattern_Panalytical_UDF, c.file);
