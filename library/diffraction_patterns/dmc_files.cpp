@@ -60,12 +60,15 @@ void Read_Pattern_DMC(int unit, Diffraction_Pattern_Type& p) {
     Set_Pattern_Error(Y_Error, r.line);
     return;
   }
-  // A short last line followed by the end of the file: its missing fields
-  // are no points. Otherwise the next line is the test line.
+  // Blank lines after the intensities are passed over (a blank line would
+  // read as ten zero sigmas). A short last line followed by the end of the
+  // file: its missing fields are no points. Otherwise the next line that
+  // holds text is the test line.
   int present = r.present();
   bool more = false;
   if (!r.end_of_file) {
-    more = lines.next(line) == runtime::Io_Ok;
+    while ((more = lines.next(line) == runtime::Io_Ok) && Is_Blank_Line(line)) {
+    }
     if (!more) present -= r.missing;
   }
   if (present == 0) {

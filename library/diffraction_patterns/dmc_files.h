@@ -16,9 +16,11 @@ namespace qv::diffraction_patterns {
 // Pattern_Error_State on entry. npts = INT((end - start)/step + 1.005), in
 // single precision, at least 20. A file that ends inside the intensities
 // keeps the points read (npts and xmax follow them): no zero intensities are
-// invented. When a line of (10F8.0) can be read after the intensities,
-// sigma(i) = s(i)^2 from the standard deviations; otherwise sigma(i) =
-// |y(i)|, the variance of a count kept positive for a negative intensity.
+// invented. Blank lines after the intensities are passed over. When the
+// next line can be read with (10F8.0), sigma(i) = s(i)^2 from the standard
+// deviations that start there; otherwise (the end of the file included)
+// sigma(i) = |y(i)|, the variance of a count kept positive for a negative
+// intensity.
 // Failures (the record keeps what it had received), with " (line N)":
 //   " Error in Intensity file (first line), check your instr parameter!"
 //   " Error in Intensity file (second line), check your instr parameter!"

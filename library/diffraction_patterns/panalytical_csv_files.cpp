@@ -11,6 +11,7 @@ namespace qv::diffraction_patterns {
 namespace {
 constexpr std::string_view End_Error = " Error reading a profile CSV-DATA file: end of file";
 constexpr std::string_view Points_Error = " Error in (Csv)Intensity file, Number of points negative or zero!";
+constexpr std::string_view No_Point_Error = " Error reading a profile CSV-DATA file: no point read";
 
 // The value of `key`: from two columns after its last character to the last non-blank.
 std::string_view key_value(std::string_view line, std::string_view key) {
@@ -66,8 +67,17 @@ void Read_Pattern_Panalytical_CSV(int unit, Diffraction_Pattern_Type& p) {
   p.npts = n;
   Allocate_Pattern_Arrays(p, n);
   if (Pattern_Error_State.flag) return;
+  // Blank lines among the points are passed over; the end of the file or a
+  // line that does not read ends the points.
   int read = 0;
-  while (read < n && lines.next(line) == runtime::Io_Ok) {
+  int end = 0;  // the line that ends the points
+  while (read < n) {
+    if (lines.next(line) != runtime::Io_Ok) {
+      end = lines.line + 1;
+      break;
+    }
+    if (Is_Blank_Line(line)) continue;
+    end = lines.line;
     float x = 0.0f, y = 0.0f;
     const std::size_t comma = line.find(',');
     bool ok = false;
@@ -85,6 +95,7 @@ void Read_Pattern_Panalytical_CSV(int unit, Diffraction_Pattern_Type& p) {
   }
   p.npts = read;
   Set_Intensity_Limits(p);
+  if (read == 0) Set_Pattern_Error(No_Point_Error, end);
 }
 
 }  // namespace qv::diffraction_patterns

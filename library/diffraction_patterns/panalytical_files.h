@@ -23,13 +23,16 @@ namespace qv::diffraction_patterns {
 // "Ratio K-Alpha2/K-Alpha1", "Data angle range" (two angles), "Scan step
 // size", "No. of points", then "[Scan points]". A value that cannot be read
 // leaves its field unchanged. The data lines hold the angle and the
-// intensity, with or without a comma; the end of the file, or a line whose
-// angle or intensity cannot be read, ends the points, and npts becomes the
-// number read. constant_step is false. Failures, with " (line N)":
+// intensity, with or without a comma; blank lines among them are passed
+// over; the end of the file, or a line whose angle or intensity cannot be
+// read, ends the points, and npts becomes the number read. constant_step is
+// false. Failures, with " (line N)":
 //   " Error reading a profile CSV-DATA file: end of file"  (before "[Scan points]"
 //        or in place of the heading line)
 //   " Error in (Csv)Intensity file, Number of points negative or zero!"  (no
 //        "No. of points", a count below 1 or more than the file can hold)
+//   " Error reading a profile CSV-DATA file: no point read"  (the line that
+//        ended the points, npts 0)
 void Read_Pattern_Panalytical_CSV(int unit, Diffraction_Pattern_Type& pattern);
 
 // Labels, in exact case from column 1, with their value columns: "## END="
@@ -50,9 +53,12 @@ void Read_Pattern_Panalytical_JCP(int unit, Diffraction_Pattern_Type& pattern);
 // (16: first and last angle, separated by a comma), "ScanStepSize," (14:
 // then npts = INT((xmax - xmin)/step + 1.2) from the limits known then),
 // "RawScan" (the intensities follow). A value that cannot be read leaves
-// its field unchanged. constant_step is true. Every failure (the end of the
-// file before "RawScan"; a step of 0 or a count below 1 or more than the
-// file can hold; a missing, unreadable or infinite intensity) is
+// its field unchanged. constant_step is true. When the last line holds
+// fewer values than npts gives ("     108/"), its empty fields are no
+// points: npts and xmax follow the values read. Every failure (the end of
+// the file before "RawScan"; a step of 0 or a count below 1 or more than the
+// file can hold; a missing, unreadable or infinite intensity; a data line
+// without a value, or one before the last with fewer than eight) is
 //   " Error reading a profile UDF-DATA file: end of file"  (with " (line N)")
 void Read_Pattern_Panalytical_UDF(int unit, Diffraction_Pattern_Type& pattern);
 

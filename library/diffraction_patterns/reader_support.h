@@ -109,6 +109,9 @@ Block_Read Read_Block(Unit_Lines& lines, const runtime::Edit_Format& fmt, int n,
   return r;
 }
 
+// True when `line` holds nothing but blanks, tabs and carriage returns.
+inline bool Is_Blank_Line(std::string_view line) { return line.find_first_not_of(" \t\r") == std::string_view::npos; }
+
 // True when `line` begins with `key` (exact case).
 inline bool Starts_With(std::string_view line, std::string_view key) { return line.substr(0, key.size()) == key; }
 

@@ -19,6 +19,19 @@ std::string_view udf_value(std::string_view line, std::size_t col) {
   if (last < 2 || last - 2 < col) return {};
   return line.substr(col - 1, last - 2 - (col - 1));
 }
+
+// The fields among the first `k` of a data line (eight columns each, at a
+// pitch of nine) that are blank, counted back from field k.
+int trailing_empty_fields(std::string_view line, int k) {
+  int empty = 0;
+  for (int j = k - 1; j >= 0; --j) {
+    const auto at = static_cast<std::size_t>(9 * j);
+    const std::string_view field = at < line.size() ? line.substr(at, 8) : std::string_view();
+    if (!Is_Blank_Line(field)) break;
+    ++empty;
+  }
+  return empty;
+}
 }  // namespace
 
 void Read_Pattern_Panalytical_UDF(int unit, Diffraction_Pattern_Type& p) {
@@ -61,18 +74,47 @@ void Read_Pattern_Panalytical_UDF(int unit, Diffraction_Pattern_Type& p) {
       break;
     }
   }
-  const int n = p.npts;
+  int n = p.npts;
   if (n < 1 || n > Max_Points_In_File(unit, lines.line)) {
     Set_Pattern_Error(Udf_Error, lines.line);
     return;
   }
   Allocate_Pattern_Arrays(p, n);
   if (Pattern_Error_State.flag) return;
-  const Block_Read r = Read_Block(lines, Module_Format("(7(f8.0,1x),f8.0)"), n, 8, 1, 9,
-                                  [&](int i, const float* v, int) { p.y[static_cast<std::size_t>(i)] = v[0]; }, false);
-  if (r.groups < n) {
-    Set_Pattern_Error(Udf_Error, r.end_of_file ? lines.line + 1 : r.line);
-    return;
+  // Eight fields of eight columns a line, each but the last followed by a
+  // separator column ("     619," or, at the end of the data, "     108/").
+  const runtime::Edit_Format fmt = Module_Format("(7(f8.0,1x),f8.0)");
+  float v[8] = {};
+  std::vector<runtime::In_Item> items;
+  for (float& x : v) items.emplace_back(x);
+  int read = 0;
+  while (read < n) {
+    if (lines.next(line) != runtime::Io_Ok) {
+      Set_Pattern_Error(Udf_Error, lines.line + 1);
+      return;
+    }
+    const int k = std::min(8, n - read);
+    if (Read_Line_Fields(line, fmt, std::span<const runtime::In_Item>(items).first(static_cast<std::size_t>(k))) !=
+        static_cast<std::size_t>(k)) {
+      Set_Pattern_Error(Udf_Error, lines.line);
+      return;
+    }
+    // The last line may hold fewer values than the range and step give: the
+    // data end with its last value, and its empty fields are no points. A
+    // line without a value is a missing line.
+    const int held = k - trailing_empty_fields(line, k);
+    if (held == 0 || (held < k && read + k < n)) {
+      Set_Pattern_Error(Udf_Error, lines.line);
+      return;
+    }
+    for (int j = 0; j < held; ++j) p.y[static_cast<std::size_t>(read + j)] = v[j];
+    read += held;
+    if (held < k) break;
+  }
+  if (read < n) {
+    n = read;
+    p.npts = n;
+    p.xmax = p.xmin + static_cast<float>(n - 1) * p.step;
   }
   for (int i = 0; i < n; ++i) {
     const auto k = static_cast<std::size_t>(i);

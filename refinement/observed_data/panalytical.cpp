@@ -92,8 +92,14 @@ void read_csv(int n) {
   int read = 0;
   if (next_line(line)) {  // the column titles
     for (int i = 1; i <= npts; ++i) {
-      if (!next_line(line)) {
-        short_data_warning(n, state.line, "No. of points", npts, read);
+      // Blank lines among the points are passed over; when the line after
+      // them is no point, the data end at the first of them.
+      int blank = 0;
+      bool more = true;
+      while ((more = next_line(line)) && trim(line).empty())
+        if (blank == 0) blank = state.line;
+      if (!more) {
+        short_data_warning(n, blank > 0 ? blank : state.line, "No. of points", npts, read);
         break;
       }
       std::array<float, 2> v{};
@@ -108,11 +114,12 @@ void read_csv(int n) {
         ok = list_read_text(line, v);
       }
       if (!ok) {
-        // A blank line or the next section ("[End]") ends the points; any
-        // other line that does not read is refused (it ended the data early,
-        // with the points after it lost).
-        if (trim(line).empty() || trim(line).starts_with('[')) {
-          short_data_warning(n, state.line, "No. of points", npts, read);
+        // After blank lines, or as the next section ("[End]"), a line
+        // that is no point ends the points; any other line that does not
+        // read is refused (it ended the data early, with the points after
+        // it lost).
+        if (blank > 0 || trim(line).starts_with('[')) {
+          short_data_warning(n, blank > 0 ? blank : state.line, "No. of points", npts, read);
           break;
         }
         stop_at_bad_field(n, state.line, line, {.names = {"angle", "intensity"}}, Interrupted, 2);

@@ -113,6 +113,18 @@ void read_code_0(int n) {
 
 // ---- Code 8 -----------------------------------------------------------------
 
+// Passes over blank lines: the next read starts at the first line that
+// holds text, or at the end of the file.
+void pass_blank_lines() {
+  std::string l;
+  while (next_record(l)) {
+    if (!trim(l).empty()) {
+      push_back_line();
+      return;
+    }
+  }
+}
+
 void read_code_8(int n) {
   auto& p = tables::Pattern_Tables(n);
   auto& a = arrays();
@@ -136,6 +148,7 @@ void read_code_8(int n) {
   const Record_Layout intensities{.fmt = "(10f8.0)", .names = {"intensity"}};
   const Record_Layout deviations{.fmt = "(10f8.0)", .names = {"standard deviation"}};
   if (!format_read_file(intensities, y)) stop_at_unread_values(n, intensities, y.size(), Intensity_Error);
+  pass_blank_lines();  // a blank line would read as ten standard deviations of 0
   if (!format_read_file(deviations, s)) stop_at_unread_values(n, deviations, s.size(), Intensity_Error);
   double sum = 0.0;
   for (int i = 1; i <= npts; ++i) {

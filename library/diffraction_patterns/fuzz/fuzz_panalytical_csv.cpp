@@ -20,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Diffraction_Pattern_Type p;
   Read_Pattern_Panalytical_CSV(unit, p);
   check_read(p, {" Error reading a profile CSV-DATA file: end of file",
-                 " Error in (Csv)Intensity file, Number of points negative or zero!"});
+                 " Error in (Csv)Intensity file, Number of points negative or zero!",
+                 " Error reading a profile CSV-DATA file: no point read"});
   fuzz::require(p.x.size() <= size / 2 + 2, "no more points allocated than the file holds");
   runtime::Close_Unit(unit);
   return 0;

@@ -277,10 +277,56 @@ TEST(DmcFiles, RangeIntensitiesAndTheSigmaTest) {
       {long_head, " Error in Intensity file (intensities), check your instr parameter! (line 4)"},
       {head + fields(y, "%8.1f", 10) + fields({s.begin(), s.begin() + 12}, "%8.2f", 10),
        " Error in Intensity file (sigmas), check your instr parameter! (line 9)"},
+      // Blank lines before a short block do not make it whole: the file ends at line 10.
+      {head + fields(y, "%8.1f", 10) + "\n" + fields({s.begin(), s.begin() + 12}, "%8.2f", 10),
+       " Error in Intensity file (sigmas), check your instr parameter! (line 10)"},
   };
   for (const auto& c : failures) {
     read_text(Read_Pattern_DMC, c.file);
     EXPECT_EQ(message(), c.want);
+  }
+}
+
+// Blank lines after the intensities are no sigma line (a blank line reads
+// as ten zeros): followed by the end of the file they leave the variances
+// the intensities; followed by a block of standard deviations they are
+// passed over and the block is read as written. Before, the first kind was
+// refused with "(sigmas)" and the second gave points 1-10 a variance of 0
+// and every later point the sigma of the point ten before it.
+TEST(DmcFiles, BlankLinesAfterTheIntensities) {
+  std::vector<float> y, s;
+  for (int i = 0; i < 25; ++i) {
+    y.push_back(1000.0f + 3.0f * static_cast<float>(i));
+    s.push_back(30.0f + static_cast<float>(i));
+  }
+  const std::string head = "Y2O3 1.5 K\nfree line\n 10.0 0.1 12.4\n";
+  const std::string ys = fields(y, "%8.1f", 10), ss = fields(s, "%8.2f", 10);
+  const struct {
+    const char* what;
+    std::string file;
+    int npts;
+    float v1, v11, v_last;  // the variances of points 1, 11 and npts
+  } cases[] = {
+      {"a blank line", head + ys + "\n", 25, 1000.0f, 1030.0f, 1072.0f},
+      {"blanks and a tab", head + ys + "     \t  \n", 25, 1000.0f, 1030.0f, 1072.0f},
+      {"a carriage return alone, then a blank line", head + ys + "\r\n\n", 25, 1000.0f, 1030.0f, 1072.0f},
+      // 21 values: the last line holds one, and its nine empty fields are no points.
+      {"a short last line, then a blank line", head + fields({y.begin(), y.begin() + 21}, "%8.1f", 10) + "\n", 21,
+       1000.0f, 1030.0f, 1060.0f},
+      {"a blank line before the sigmas", head + ys + "\n" + ss, 25, 30.0f * 30.0f, 40.0f * 40.0f, 54.0f * 54.0f},
+      {"two blank lines before the sigmas", head + ys + "  \r\n\n" + ss, 25, 30.0f * 30.0f, 40.0f * 40.0f,
+       54.0f * 54.0f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Diffraction_Pattern_Type p = read_text(Read_Pattern_DMC, c.file);
+    EXPECT_FALSE(Pattern_Error_State.flag) << message();
+    EXPECT_EQ(p.npts, c.npts);
+    ASSERT_GE(p.sigma.size(), static_cast<std::size_t>(c.npts));
+    EXPECT_FLOAT_EQ(p.sigma[0], c.v1);
+    EXPECT_FLOAT_EQ(p.sigma[10], c.v11);
+    EXPECT_FLOAT_EQ(p.sigma[static_cast<std::size_t>(c.npts - 1)], c.v_last);
+    EXPECT_FLOAT_EQ(p.xmax, 10.0f + 0.1f * static_cast<float>(c.npts - 1));
   }
 }
 

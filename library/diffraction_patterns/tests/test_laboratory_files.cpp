@@ -129,6 +129,45 @@ TEST(PanalyticalCsvFiles, KeysScanPointsAndShortData) {
   EXPECT_EQ(message(), " Error in (Csv)Intensity file, Number of points negative or zero! (line 10)");
 }
 
+// Blank lines among the data lines are passed over; data that give no
+// point at all are an error that names the line where they end. Before, a
+// blank line right after the column headings ended the data there, and the
+// file read as a pattern of no points without a word.
+TEST(PanalyticalCsvFiles, BlankLinesAmongThePoints) {
+  const std::string head = "Title 1,Q\nNo. of points,2\n[Scan points]\nAngle,Intensity\n";
+  const struct {
+    const char* what;
+    std::string file;
+  } cases[] = {
+      {"a blank line after the headings", head + "\n10.00,5\n10.02,6\n"},
+      {"CR LF lines, an empty one after the headings",
+       "Title 1,Q\r\nNo. of points,2\r\n[Scan points]\r\nAngle,Intensity\r\n\r\n10.00,5\r\n10.02,6\r\n"},
+      {"blanks and a tab between two points", head + "10.00,5\n  \t \n10.02,6\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Diffraction_Pattern_Type p = read_text(Read_Pattern_Panalytical_CSV, c.file);
+    EXPECT_FALSE(Pattern_Error_State.flag) << message();
+    EXPECT_EQ(ys(p), (std::vector<float>{5, 6}));
+    EXPECT_FLOAT_EQ(p.x[1], 10.02f);
+    EXPECT_EQ(p.ymin, 5.0f);
+  }
+  const std::string err = " Error reading a profile CSV-DATA file: no point read";
+  const struct {
+    std::string file;
+    std::string want;
+  } failures[] = {
+      {head, err + " (line 5)"},
+      {head + "\n\n", err + " (line 7)"},
+      {head + "x,5\n10.02,6\n", err + " (line 5)"},
+      {head + "\n[End]\n", err + " (line 6)"},
+  };
+  for (const auto& c : failures) {
+    read_text(Read_Pattern_Panalytical_CSV, c.file);
+    EXPECT_EQ(message(), c.want);
+  }
+}
+
 // Lines ended by CR CR LF (a file converted twice) read as lines; a field of
 // carriage returns alone is no number and ends the points there.
 TEST(PanalyticalCsvFiles, CarriageReturnsBeforeTheLineEnd) {
@@ -233,10 +272,44 @@ TEST(UdfFiles, KeysPointCountAndEightValuesALine) {
       {"t\nDataAngleRange,  10.0000,  10.1800,/\nScanStepSize,    0.000,/\n", err + " (line 3)"},
       {"t\nDataAngleRange,  10.0000,  90.0000,/\nScanStepSize,    0.020,/\n", err + " (line 3)"},
       {"t\n", err + " (line 2)"},
+      // A last line without a value is a missing line.
+      {head + data.substr(0, 72) + "\n", err + " (line 9)"},
+      {head + data.substr(0, 72) + "        /\n", err + " (line 9)"},
+      // Only the last line may be short: two values and then eight more.
+      {head + "     100,     101,\n" + data.substr(72), err + " (line 8)"},
   };
   for (const auto& c : failures) {
     read_text(Read_Pattern_Panalytical_UDF, c.file);
     EXPECT_EQ(message(), c.want);
+  }
+}
+
+// A last line that holds fewer values than the range and step give: the
+// points it holds end the pattern, and the empty fields are no points.
+// Before, they were points of intensity 0 and variance 0.
+TEST(UdfFiles, AShortLastLineEndsThePattern) {
+  const std::string head = "SampleIdent,Q ,/\nDataAngleRange,  10.0000,  10.1800,/\nScanStepSize,    0.020,/\nRawScan\n";
+  const std::string full = "     100,     101,     102,     103,     104,     105,     106,     107,\n";
+  const struct {
+    const char* what;
+    std::string last;
+  } cases[] = {
+      {"ended by a slash", "     108/\n"},
+      {"ended by a comma", "     108,\n"},
+      {"ended by a slash and CR LF", "     108/\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Diffraction_Pattern_Type p = read_text(Read_Pattern_Panalytical_UDF, head + full + c.last);
+    EXPECT_FALSE(Pattern_Error_State.flag) << message();
+    EXPECT_EQ(p.npts, 9);  // of the 10 that (10.18 - 10.00)/0.02 + 1.2 gives
+    ASSERT_GE(p.y.size(), 9u);
+    EXPECT_FLOAT_EQ(p.xmax, 10.16f);
+    EXPECT_FLOAT_EQ(p.x[8], 10.16f);
+    EXPECT_EQ(p.y[8], 108.0f);
+    EXPECT_EQ(p.sigma[8], 108.0f);
+    EXPECT_EQ(p.ymin, 100.0f);
+    EXPECT_EQ(p.ymax, 108.0f);
   }
 }
 

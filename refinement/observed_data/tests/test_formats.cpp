@@ -599,6 +599,9 @@ TEST_F(Formats, DataThatEndBeforeTheirCountAreReadAndSaidSo) {
       {"csv ending with the file", "short.csv", csv_head, 13, 4, 250.0f,
        " => short.csv: line 10: the data end after 4 of the 6 points that No. of points gives"},
       {"csv of every point", "whole.csv", csv_head + "10.08,7\n10.10,9\n[End]\n", 13, 6, 9.0f, ""},
+      // A blank line before a line that is no point ends the data at the blank line.
+      {"csv ending with a blank line and a text", "short.csv", csv_head + "\nEnd of scan\n", 13, 4, 250.0f,
+       " => short.csv: line 11: the data end after 4 of the 6 points that No. of points gives"},
       {"GSAS STD bank ending with END", "short.gsa",
        "GSAS CW\nBANK 1 25 3 CONST 1000 5 0 0 STD\n"
        " 1   100 1   101 1   102 1   103 1   104 1   105 1   106 1   107 1   108 1   109\n"
@@ -640,6 +643,44 @@ TEST_F(Formats, DataThatEndBeforeTheirCountAreReadAndSaidSo) {
   EXPECT_EQ(stop_text([] { observed_data::Read_Pattern_Data(1); }), " Program interrupted");
   EXPECT_NE(joined_messages().find(" => bad.csv: line 10: field 2 (intensity): '2x0' is not a number"), std::string::npos)
       << joined_messages();
+}
+
+// Blank lines between the intensities and the standard deviations of a
+// DMC file, and among the points of a csv file, are passed over. Before, the
+// first was refused as a missing standard deviation on the blank line, and
+// the second ended the points there (a blank line after the column
+// headings gave "No points in the data file").
+TEST_F(Formats, BlankLinesBetweenBlocksAndAmongPointsArePassedOver) {
+  const std::string dmc = "DMC t\nsecond\n 10 0.1 10.25\n     100     400     900\n";
+  const std::string sigmas = "      10      20      30\n";
+  const std::string csv = "Title 1,Q\r\nNo. of points,2\r\n[Scan points]\r\nAngle,Intensity\r\n";
+  struct Case {
+    const char* what;
+    std::string file, text;
+    int ins;
+    float y2, var2;  // point 2
+  };
+  const Case cases[] = {
+      {"code 8, a blank line before the standard deviations", "b8.dat", dmc + "\n" + sigmas, 8, 400.0f, 400.0f},
+      {"code 8, blanks and a CR LF line before them", "b8.dat", dmc + "   \t \r\n\n" + sigmas, 8, 400.0f, 400.0f},
+      {"csv, a blank line after the column headings", "b.csv", csv + "\r\n10.00,5\r\n10.02,6\r\n", 13, 6.0f, 6.0f},
+      {"csv, a blank line between two points", "b.csv", csv + "10.00,5\r\n  \r\n10.02,6\r\n", 13, 6.0f, 6.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    observed_data::Reset_Pattern_Reader();
+    messages.clear();
+    write_file(c.file, c.text);
+    use_file(1, c.file, c.ins);
+    EXPECT_EQ(stop_text([] { observed_data::Read_Pattern_Data(1); }), "") << joined_messages();
+    EXPECT_EQ(joined_messages().find("the data end"), std::string::npos) << joined_messages();
+    EXPECT_EQ(npts(), c.ins == 8 ? 3 : 2);
+    if (npts() < 2) continue;
+    EXPECT_FLOAT_EQ(y(2), c.y2);
+    EXPECT_FLOAT_EQ(var(2), c.var2);
+  }
+  EXPECT_FLOAT_EQ(var(1), 5.0f);
+  EXPECT_FLOAT_EQ(txv(2), 10.02f);
 }
 
 // A data line that lacks a value its format needs is refused, naming the
