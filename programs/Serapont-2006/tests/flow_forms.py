@@ -18,7 +18,11 @@ which the reader once refused for want of an "intensities" element;
 gsas_fxye is the pattern with its counts' deviations in a GSAS file as
 GSAS-II writes it (binning "CONS", data type FXYE, x in hundredths of a
 degree), opened from the File menu and its format chosen by mouse in the
-plotter's format dialog, which the reader once read as a pattern of zeros.
+plotter's format dialog, which the reader once read as a pattern of zeros;
+dmc_blank_end is the pattern as counts in a DMC/HRPT file without standard
+deviations whose counts are followed by a blank line, as an editor or a
+script leaves it, opened and its format chosen the same way, which the
+reader once refused, taking the blank line for ten deviations of 0.
 Every other pattern is given on the command line; the menus, dialogs and keys
 are those of flow_auto_fit.py (Background and Profile fitting detected
 from the Tools menu, 500 cycles typed, "Vary all backg. points" clicked,
@@ -76,24 +80,34 @@ def write_fxye(path, name, x, y, s):
             f.write("%15.4f %15.6g %15.6g\n" % (100 * x[i], y[i], s[i]))
 
 
-def open_as_gsas(work, file):
+def write_dmc(path, name, x, y):
+    """Counts as a DMC/HRPT file: two lines of text, the range, the counts
+    ten to a line in eight columns, then a blank line."""
+    with open(path, "w") as f:
+        f.write("%s, simulated counts\nDMC  lambda 2.4500\n%.3f %.3f %.3f\n" % (name, x[0], x[1] - x[0], x[-1]))
+        for k in range(0, len(y), 10):
+            f.write("".join("%8d" % round(v) for v in y[k:k + 10]) + "\n")
+        f.write("\n")
+
+
+def open_in_format(work, file, radio):
     """File -> Open Pattern file, the file chosen; the plotter asks the
-    format of a file whose extension it does not know: "GSAS (CW)" clicked,
-    then OK by Return."""
+    format of a file whose extension it does not know: the format's radio
+    button clicked, then OK by Return."""
     flow.find("Loading preferences file")
     flow.keys("Return")
     flow.find(auto.TITLE)
     flow.keys("alt+f", "Return")
     flow.choose_file(file, ".*")
     d = flow.find("Format of the data file")
-    flow.click(d, *GSAS_CW_RADIO)
-    flow.grab(os.path.join(work, "format_gsas.png"), d)
+    flow.click(d, *radio)
+    flow.grab(os.path.join(work, "format_chosen.png"), d)
     flow.keys("Return")
     flow.gone("Format of the data file")
 
 
-# "GSAS (CW)" in the format dialog, in its window's pixels.
-GSAS_CW_RADIO = (28, 125)
+# "GSAS (CW)" and "DMC, HRPT PSI" in the format dialog, in its window's pixels.
+GSAS_CW_RADIO, DMC_RADIO = (28, 125), (28, 99)
 
 
 def main():
@@ -107,8 +121,10 @@ def main():
     header = form == "comment_block_header"
     xrdml = form == "xrdml"
     fxye = form == "gsas_fxye"
-    x, y, s = made["counts" if header or xrdml else "sqrt_sigma" if fxye else form]
-    file = name + (".xrdml" if xrdml else ".fxye" if fxye else ".xy")
+    dmc = form == "dmc_blank_end"
+    chosen = fxye or dmc  # a file whose format is chosen in the dialog
+    x, y, s = made["counts" if header or xrdml or dmc else "sqrt_sigma" if fxye else form]
+    file = name + (".xrdml" if xrdml else ".fxye" if fxye else ".dmc" if dmc else ".xy")
     transcript = os.path.join(work, "transcript.txt")
     # The pattern is in the work folder before the plotter starts and reads it.
     with tempfile.TemporaryDirectory() as staging:
@@ -117,6 +133,8 @@ def main():
             write_xrdml(path, name, x, y)
         elif fxye:
             write_fxye(path, name, x, y, s)
+        elif dmc:
+            write_dmc(path, name, x, y)
         else:
             check_forms.write_form(path, x, y, s)
         if header:
@@ -124,11 +142,11 @@ def main():
                 points = f.read()
             with open(path, "w") as f:
                 f.write("/*\n# " + name + ", simulated counts\n# 2theta  counts\n*/\n" + points)
-        flow.start([program] if fxye else [program, file], work, files=[path],
+        flow.start([program] if chosen else [program, file], work, files=[path],
                    env={"QUORVANE": os.path.join(work, "install"), "GUIKIT_TRANSCRIPT": transcript}, dirs=["install"])
-    if fxye:
-        open_as_gsas(work, file)
-    d = auto.detect_and_start(work, auto.START_TITLE, work, preferences_box=not fxye)
+    if chosen:
+        open_in_format(work, file, GSAS_CW_RADIO if fxye else DMC_RADIO)
+    d = auto.detect_and_start(work, auto.START_TITLE, work, preferences_box=not chosen)
     cycles, vary, start = auto.start_places(d)
     auto.start_fit(d, auto.START_TITLE, cycles, start, [vary])
     auto.answer_result_box(work)
