@@ -205,18 +205,103 @@ void store_atoms(const std::vector<atoms::Atom_Site_Type>& read, atoms::Atom_Sit
   std::copy(read.begin(), read.end(), list.Atoms.begin());
 }
 
+// Half a unit of the last decimal written in `text` ("7.00" 0.005, "25."
+// and "7" 0.5); 0 when it is no number.
+float half_unit(const cif::Value& v, float& value) {
+  float sigma = 0;
+  if (!detail::one_value(v, value, sigma)) return 0;
+  const std::string_view t = v.text.substr(0, v.text.find('('));
+  const std::size_t dot = t.find('.');
+  int decimals = 0;
+  if (dot != std::string_view::npos)
+    while (dot + 1 + static_cast<std::size_t>(decimals) < t.size() &&
+           std::isdigit(static_cast<unsigned char>(t[dot + 1 + static_cast<std::size_t>(decimals)])))
+      ++decimals;
+  float unit = 0.5f;
+  for (int k = 0; k < decimals; ++k) unit /= 10;
+  return unit;
+}
+
+// Whether the three values of `tags` are equal within the rounding of the
+// coarsest of them; `value` the first.
+bool equal_as_written(const detail::CIF_Scope& scope, const char* const tags[3], float& value) {
+  float v[3] = {}, tolerance = 0;
+  for (int k = 0; k < 3; ++k) {
+    const cif::Column c = scope.find(tags[k]);
+    if (!c) return false;
+    const float unit = half_unit(c[0], v[k]);
+    if (unit <= 0) return false;
+    tolerance = std::max(tolerance, unit);
+  }
+  value = v[0];
+  const float spread = std::max({v[0], v[1], v[2]}) - std::min({v[0], v[1], v[2]});
+  return spread <= tolerance * 1.0001f;
+}
+
+// A rhombohedral cell as the block writes it: a = b = c and the three
+// angles equal and not 90 degrees, each within the rounding of its values.
+bool rhombohedral_cell(const detail::CIF_Scope& scope) {
+  static constexpr const char* lengths[3] = {"_cell_length_a", "_cell_length_b", "_cell_length_c"};
+  static constexpr const char* angles[3] = {"_cell_angle_alpha", "_cell_angle_beta", "_cell_angle_gamma"};
+  float a = 0, alpha = 0;
+  if (!equal_as_written(scope, lengths, a) || !equal_as_written(scope, angles, alpha)) return false;
+  const cif::Column c = scope.find(angles[0]);
+  float ignored = 0;
+  return std::abs(alpha - 90.0f) > half_unit(c[0], ignored) * 1.0001f;
+}
+
+// The symbol's spelling made the symbol parser's: the e glides of the
+// newer tables by their older names (C m c e is C m c a, C m m e C m m a,
+// A e m 2 A b m 2, A e a 2 A b a 2, C c c e C c c a), and the subscript
+// marks of screw axes dropped (P2_1/c is P21/c, P6_3/mmc P63/mmc). A setting
+// suffix after ':' is kept.
+std::string hm_spelling(const std::string& symbol) {
+  const std::size_t colon = symbol.find(':');
+  std::string body = symbol.substr(0, colon);
+  const std::string tail = colon == std::string::npos ? std::string() : symbol.substr(colon);
+  std::string out;
+  for (std::size_t k = 0; k < body.size(); ++k) {
+    const bool screw = body[k] == '_' && k > 0 && k + 1 < body.size() &&
+                       std::isdigit(static_cast<unsigned char>(body[k - 1])) &&
+                       std::isdigit(static_cast<unsigned char>(body[k + 1]));
+    if (!screw) out += body[k];
+  }
+  std::string compact;
+  for (char ch : out)
+    if (ch != ' ') compact += ch;
+  static constexpr struct {
+    std::string_view e_name, old_name;
+  } glides[] = {{"Cmce", "C m c a"}, {"Cmme", "C m m a"}, {"Aem2", "A b m 2"}, {"Aea2", "A b a 2"}, {"Ccce", "C c c a"}};
+  for (const auto& g : glides)
+    if (compact == g.e_name) out = std::string(g.old_name) + (tail.empty() ? "" : " ");
+  return out + tail;
+}
+
+// Whether a name's value says nothing: absent, blank, '?' or '.'.
+bool hm_absent(const cif::Column& c) {
+  if (!c) return true;
+  const std::string s = trimmed(c[0].text);
+  return c[0].is_null() || s.empty() || s == "?" || s == ".";
+}
+
 std::string read_hm(const detail::CIF_Scope& scope, int* line) {
   cif::Column c = scope.find("_symmetry_space_group_name_H-M");
-  if (!c || c[0].missing || trimmed(c[0].text).empty()) {
+  if (hm_absent(c)) {
     const cif::Column alt = scope.find("_space_group_name_H-M_alt");
-    if (alt) c = alt;
+    if (!hm_absent(alt) || !c) c = alt;
   }
   if (!c) return {};
   if (line) *line = c.line;
   const cif::Value& v = c[0];
   const std::string s = trimmed(v.text);
-  if (v.is_null() || v.quote == ';' || s == "#" || s == "?") return {};
-  return detail::hm_suffix(s);
+  if (v.is_null() || v.quote == ';' || s == "#" || s == "?" || s == ".") return {};
+  std::string symbol = detail::hm_suffix(s);
+  // An R symbol without a suffix is on rhombohedral axes when the cell is
+  // rhombohedral, on hexagonal ones otherwise.
+  const bool plain_r = !symbol.empty() && symbol == std::string(runtime::Trim_Right(s)) && symbol.find(':') == std::string::npos &&
+                       std::toupper(static_cast<unsigned char>(symbol[0])) == 'R';
+  if (plain_r && rhombohedral_cell(scope)) symbol += " :R";
+  return hm_spelling(symbol);
 }
 
 // The blocks of lines already read, by the rule of Read_CIF_Structure.
@@ -356,7 +441,8 @@ std::string hm_suffix(std::string_view symbol) {
   //   2      any        unchanged               P n n n:2 (Set_SpaceGroup reads it)
   //   S, Z   H          first n-2
   //   S, Z   R          first n-2 + ":R"
-  //   S, Z   other      first n-1
+  //   S      other      first n-1 + ":1"        F d -3 m S -> F d -3 m :1 (ICSD)
+  //   Z      other      first n-1 + ":2"        F d -3 m Z -> F d -3 m :2
   //   R      H          first n-2
   //   R      :          unchanged               R -3 :R (already Set_SpaceGroup's)
   //   R      other      first n-1 + ":R"        R -3 R -> R -3 :R
@@ -370,7 +456,7 @@ std::string hm_suffix(std::string_view symbol) {
     else if (p == 'R')
       out = s.substr(0, n - 2) + ":R";
     else
-      out = s.substr(0, n - 1);
+      out = s.substr(0, n - 1) + (l == 'S' ? ":1" : ":2");
   } else if (l == 'R') {
     if (p == 'H')
       out = s.substr(0, n - 2);
@@ -399,7 +485,7 @@ CIF_Group_Names read_cif_group_names(const CIF_Scope& scope) {
   return g;
 }
 
-Group_Built build_cif_group(const CIF_Scope& scope, symmetry::SpaceGroup_Type& group) {
+Group_Built build_cif_group(const CIF_Scope& scope, symmetry::SpaceGroup_Type& group, std::vector<std::string>* notes) {
   const CIF_Group_Names names = read_cif_group_names(scope);
   lib::Clear_Error(symmetry::Symmetry_Error_State);
   if (names.operators_given > Max_CIF_Operators) {
@@ -429,35 +515,88 @@ Group_Built build_cif_group(const CIF_Scope& scope, symmetry::SpaceGroup_Type& g
       return Group_Built::Failed;
     }
     return Group_Built::Yes;
-  } else if (!names.hm.empty()) {
-    symmetry::Set_SpaceGroup(names.hm, group);
-    what = "the symbol '" + names.hm + "' of line " + number(names.hm_line);
-  } else if (!names.hall.empty()) {
-    symmetry::Set_SpaceGroup(names.hall, group, std::nullopt, std::nullopt, "HAL");
-    what = "the Hall symbol '" + names.hall + "' of line " + number(names.hall_line);
-  } else if (!names.number_text.empty()) {
-    int it = 0;
-    if (runtime::List_Read_Text(names.number_text, {it}) != runtime::Io_Ok || it < 1 || it > 230) {
-      fail(" => Line " + number(names.number_line) + ": the space-group number '" + names.number_text +
-           "' is not a number from 1 to 230");
-      return Group_Built::Failed;
-    }
-    symmetry::Set_SpaceGroup(number(it), group);
-    what = "the space-group number " + number(it) + " of line " + number(names.number_line);
-  } else {
+  }
+
+  // Without operators: the symbol, else the Hall symbol, else the number;
+  // one that builds no group gives way to the next given, with a note.
+  struct Source {
+    bool given;
+    std::string what;  // as the messages name it
+  };
+  const Source sources[] = {
+      {!names.hm.empty(), "the symbol '" + names.hm + "' of line " + number(names.hm_line)},
+      {!names.hall.empty(), "the Hall symbol '" + names.hall + "' of line " + number(names.hall_line)},
+      {!names.number_text.empty(), "the space-group number " + names.number_text + " of line " + number(names.number_line)}};
+  if (std::none_of(std::begin(sources), std::end(sources), [](const Source& x) { return x.given; })) {
     fail(" => No Space Group/No Symmetry information in this file ");
     return Group_Built::No_Information;
   }
-  if (symmetry::Symmetry_Error_State.flag || group.Multiplicity < 1) {
-    const std::string why(symmetry::Symmetry_Error_State.message.trimmed());
-    fail(" => No space group from " + what + (why.empty() ? std::string() : ":" + why));
+  std::string first_failure, refused;
+  for (int k = 0; k < 3; ++k) {
+    if (!sources[k].given) continue;
+    lib::Clear_Error(symmetry::Symmetry_Error_State);
     group = symmetry::SpaceGroup_Type{};
-    return Group_Built::Failed;
+    std::string failure;
+    if (k == 0) {
+      symmetry::Set_SpaceGroup(names.hm, group);
+    } else if (k == 1) {
+      symmetry::Set_SpaceGroup(names.hall, group, std::nullopt, std::nullopt, "HAL");
+    } else {
+      int it = 0;
+      if (runtime::List_Read_Text(names.number_text, {it}) != runtime::Io_Ok || it < 1 || it > 230)
+        failure = " => Line " + number(names.number_line) + ": the space-group number '" + names.number_text +
+                  "' is not a number from 1 to 230";
+      else
+        symmetry::Set_SpaceGroup(number(it), group);
+    }
+    if (failure.empty() && (symmetry::Symmetry_Error_State.flag || group.Multiplicity < 1)) {
+      const std::string why(symmetry::Symmetry_Error_State.message.trimmed());
+      failure = " => No space group from " + sources[k].what + (why.empty() ? std::string() : ":" + why);
+    }
+    if (failure.empty()) {
+      if (notes && !refused.empty())
+        notes->push_back(refused + " builds no space group: " + sources[k].what + " taken");
+      return Group_Built::Yes;
+    }
+    if (first_failure.empty()) {
+      first_failure = failure;
+      refused = sources[k].what;
+      refused[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(refused[0])));
+    }
   }
-  return Group_Built::Yes;
+  lib::Clear_Error(symmetry::Symmetry_Error_State);
+  fail(first_failure);
+  group = symmetry::SpaceGroup_Type{};
+  return Group_Built::Failed;
 }
 
 }  // namespace detail
+
+namespace {
+
+// The data block read when none is asked for: the first that holds a cell
+// and atom sites (a GSAS-II project puts its publication block first), else
+// block 1; `taken` its number.
+const cif::Block* default_block(const cif::Document& doc, int& taken) {
+  const std::vector<const cif::Block*> blocks = cif::data_blocks(doc);
+  for (std::size_t k = 0; k < blocks.size(); ++k) {
+    const detail::CIF_Scope scope{nullptr, blocks[k]};
+    if (scope.find("_cell_length_a") && scope.find("_atom_site_fract_x")) {
+      taken = static_cast<int>(k) + 1;
+      return blocks[k];
+    }
+  }
+  taken = 1;
+  return cif::data_block(doc, 1);
+}
+
+// Block `block`, else the default block.
+const cif::Block* chosen_block(const cif::Document& doc, std::optional<int> block) {
+  int taken = 0;
+  return block ? cif::data_block(doc, *block) : default_block(doc, taken);
+}
+
+}  // namespace
 
 void Read_CIF_Atoms(text::Line_Array lines, int& position, int last, int& n_atoms, atoms::Atom_Site_List_Type& atoms) {
   atoms = atoms::Atom_Site_List_Type{};
@@ -511,11 +650,15 @@ void Read_CIF_Structure(const cif::Document& doc, const std::vector<cif::Problem
     return;
   }
   for (std::size_t k = 0; k < blocks.size(); ++k) Block_Start_Table[k] = blocks[k]->line;
-  const cif::Block* data = cif::data_block(doc, block.value_or(1));
+  int taken = 1;
+  const cif::Block* data = block ? cif::data_block(doc, *block) : default_block(doc, taken);
   if (!data) {
     fail(" Error reading atoms");
     return;
   }
+  if (taken != 1)
+    CIF_Structure_Notes.push_back("Line " + number(data->line) + ": block " + number(taken) + ", data_" +
+                                  trimmed(data->name) + ", is read: the first that holds a cell and atom sites");
   const detail::CIF_Scope scope{nullptr, data};
   if (const std::vector<cif::Alias_Clash> clashes = cif::Alias_Clashes(*data); !clashes.empty()) {
     fail(" => " + clashes.front().text());
@@ -552,7 +695,7 @@ void Read_CIF_Structure(const cif::Document& doc, const std::vector<cif::Problem
   int end = 0;
   if (!read_block_atoms(*data, read, end)) return;
 
-  switch (detail::build_cif_group(scope, group)) {
+  switch (detail::build_cif_group(scope, group, &CIF_Structure_Notes)) {
     case detail::Group_Built::Yes: break;
     case detail::Group_Built::No_Information: store_atoms(read, atoms); return;
     case detail::Group_Built::Failed: return;
@@ -634,7 +777,7 @@ std::vector<std::string> CIF_Group_Symbols(text::Line_Array lines, int n_lines, 
 }
 
 std::vector<std::string> CIF_Group_Symbols(const cif::Document& doc, std::optional<int> block) {
-  const cif::Block* data = cif::data_block(doc, block.value_or(1));
+  const cif::Block* data = chosen_block(doc, block);
   if (!data) return {};
   const detail::CIF_Group_Names names = detail::read_cif_group_names({nullptr, data});
   std::vector<std::string> out;
@@ -649,7 +792,7 @@ std::vector<std::string> CIF_Unused_Items(text::Line_Array lines, int n_lines, s
 
 std::vector<std::string> CIF_Unused_Items(const cif::Document& doc, std::optional<int> block) {
   std::vector<std::pair<int, std::string>> items;
-  const cif::Block* data = cif::data_block(doc, block.value_or(1));
+  const cif::Block* data = chosen_block(doc, block);
   if (!data) return {};
   const auto line_text = [](int line) { return "line " + number(line) + ": "; };
   for (const cif::Pair& p : data->pairs)

@@ -46,7 +46,11 @@ inline thread_local std::vector<std::string> CIF_Structure_Notes;
 // a text without blocks). Rebuilt by every Read_CIF_Structure.
 inline thread_local std::array<int, Max_CIF_Blocks + 1> Block_Start_Table{};
 
-// Data block `block` (1 when absent) of lines 1..n_lines. Blocks open at a
+// Data block `block` of lines 1..n_lines; when absent, the first data block
+// that holds a cell and atom sites (_cell_length_a and _atom_site_fract_x),
+// with a note "Line <l>: block <k>, data_<name>, is read: the first that
+// holds a cell and atom sites" when that is not block 1, else block 1 (a
+// GSAS-II project puts a publication block first). Blocks open at a
 // data_ token in any case outside text fields; data_global blocks are not
 // counted; a text without data_ blocks but global ones is block 1, whole. Every data name is found under
 // its underscore and its dotted spellings (cif::Name_Aliases). Steps, each
@@ -74,10 +78,12 @@ inline thread_local std::array<int, Max_CIF_Blocks + 1> Block_Start_Table{};
 //     (Parse_CIF_HM) or the Hall symbol when the block also lists the
 //     operators and the symbol's group is theirs, else from the operators
 //     when the block lists them, else the Hermann-Mauguin symbol, else the
-//     Hall symbol, else the IT number: " => No Space Group/No Symmetry
-//     information in this file " without any (the atoms are kept); what
-//     builds no group gives " => No space group from <what, line>: <why>",
-//     with no atoms and the group reset;
+//     Hall symbol, else the IT number (a symbol that builds no group gives
+//     way to the Hall symbol, then the number, with a note "The symbol
+//     '<s>' of line <l> builds no space group: <what> taken"): " => No
+//     Space Group/No Symmetry information in this file " without any (the
+//     atoms are kept); what builds no group gives " => No space group from
+//     <the first tried, line>: <why>", with no atoms and the group reset;
 //   for every atom: its multiplicity m in the group, occupancy x m / M
 //     (M the general multiplicity; an absent occupancy counts as 1, an
 //     explicit 0 stays 0), Biso = 78.95683 U for isotropic atoms, U_ij
@@ -109,13 +115,20 @@ void Read_CIF_Structure(const cif::Document& doc, const std::vector<cif::Problem
 //   " Error reading atoms: line <l>: x, y and z are not in one loop"
 void Read_CIF_Atoms(text::Line_Array lines, int& position, int last, int& n_atoms, atoms::Atom_Site_List_Type& atoms);
 
-// _symmetry_space_group_name_H-M, else _space_group_name_H-M_alt, quoted or
-// not, with its setting suffix made Set_SpaceGroup's: "R -3 c H" and
+// _symmetry_space_group_name_H-M, else (when that is absent, blank, '?' or
+// '.') _space_group_name_H-M_alt, quoted or not, with its setting suffix
+// made Set_SpaceGroup's: "R -3 c H" and
 // "R -3 c :H" give "R -3 c", "R -3 R" gives "R -3 :R" and "R -3 :R" stays,
-// "P n n n:2" gives "P n n n" (origin choice 2 is Set_SpaceGroup's symbol
-// without suffix), "P n n n S1" gives "P n n n :1", "P 1 21/c 1" is
-// unchanged (the table in
-// hm_suffix). "?", "." or "#" gives blank.
+// "P n n n:2" is unchanged, "P n n n S1" and ICSD's "P n n n S" give
+// "P n n n :1", ICSD's "F d -3 m Z" gives "F d -3 m :2", "P 1 21/c 1" is
+// unchanged (the table in hm_suffix). An R symbol without a suffix gets
+// ":R" when the cell is rhombohedral (a = b = c, the three angles equal and
+// not 90, each within the rounding of the coarsest of its values as
+// written), and stays (hexagonal axes) otherwise. The spelling is then the
+// symbol parser's: the e glides by their older names ("Cmce" and "C m c e"
+// give "C m c a", likewise C m m e, A e m 2, A e a 2, C c c e) and the
+// subscript marks of screw axes dropped ("P2_1/c" gives "P21/c").
+// "?", "." or "#" gives blank.
 // The position becomes the tag's line when one is found.
 void Parse_CIF_HM(text::Line_Array lines, int& position, int last, std::string& symbol);
 
@@ -128,7 +141,8 @@ void Parse_CIF_HM(text::Line_Array lines, int& position, int last, std::string& 
 //     is then n, and the first m are listed)
 void List_CIF_Blocks(std::string_view file, int& n_blocks, text::Text_Array names, lib::Matrix_View<int> ranges);
 
-// What a converter that reads data block `block` (1 when absent) with
+// What a converter that reads data block `block` (when absent, the block
+// Read_CIF_Structure takes) with
 // Read_CIF_Structure and Read_CIF_Radiation leaves out of it, one text per
 // item, in the order of the lines:
 //   "line 5: _audit_creation_method"
@@ -141,8 +155,9 @@ void List_CIF_Blocks(std::string_view file, int& n_blocks, text::Text_Array name
 std::vector<std::string> CIF_Unused_Items(text::Line_Array lines, int n_lines, std::optional<int> block = std::nullopt);
 std::vector<std::string> CIF_Unused_Items(const cif::Document& doc, std::optional<int> block = std::nullopt);
 
-// The Hermann-Mauguin symbol (after hm_suffix) and the Hall symbol that data
-// block `block` (1 when absent) gives, those present, in that order: the
+// The Hermann-Mauguin symbol (as Parse_CIF_HM gives it) and the Hall symbol
+// that data block `block` (when absent, the block Read_CIF_Structure takes)
+// gives, those present, in that order: the
 // texts a converter may write for a group its operators built.
 std::vector<std::string> CIF_Group_Symbols(text::Line_Array lines, int n_lines, std::optional<int> block = std::nullopt);
 std::vector<std::string> CIF_Group_Symbols(const cif::Document& doc, std::optional<int> block = std::nullopt);
@@ -153,7 +168,7 @@ std::string hm_suffix(std::string_view symbol);
 
 // What a block says of its space group, each with its line (0 when absent).
 struct CIF_Group_Names {
-  std::string hm;                      // after hm_suffix
+  std::string hm;                      // as Parse_CIF_HM gives it
   std::string hall;
   std::vector<std::string> operators;  // at most Max_CIF_Operators
   int operators_given = 0;             // the rows of the operator column
@@ -167,13 +182,15 @@ CIF_Group_Names read_cif_group_names(const CIF_Scope& scope);
 // same ones; else from its operators when it lists them (in the order
 // given, else with the proper rotations first, then -x,-y,-z and the other
 // improper ones); else from its Hermann-Mauguin symbol, else its Hall
-// symbol, else its IT number.
+// symbol, else its IT number; a symbol that builds no group gives way to the
+// next of these given, with a note in `notes`.
 // Otherwise Structure_Files_Error_State is set and the group reset:
 // No_Information when the block names none, Failed when what it names
 // builds no group (or is not a number from 1 to 230, or lists more than
 // Max_CIF_Operators operators).
 enum class Group_Built { Yes, No_Information, Failed };
-Group_Built build_cif_group(const CIF_Scope& scope, symmetry::SpaceGroup_Type& group);
+Group_Built build_cif_group(const CIF_Scope& scope, symmetry::SpaceGroup_Type& group,
+                            std::vector<std::string>* notes = nullptr);
 }  // namespace detail
 
 }  // namespace qv::structure_files
