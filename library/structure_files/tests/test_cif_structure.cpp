@@ -198,7 +198,7 @@ TEST(CifStructure, SuffixTable) {
       {"R -3 c H", "R -3 c"},   {"R -3 c :H", "R -3 c"}, {"R -3 c", "R -3 c"},     {"R -3 R", "R -3 :R"},
       {"R -3 :R", "R -3 :R"},   {"R -3:R", "R -3:R"},    {"P 1", "P 1"},           {"P -1", "P -1"},
       {"P 21 21 21", "P 21 21 21"}, {"P n n n S1", "P n n n :1"}, {"P n n n Z1", "P n n n :1"},
-      {"R 3 HS", "R 3"},        {"R 3 RZ", "R 3 :R"},    {"F d d d S", "F d d d"}, {"R 3 HR", "R 3"},
+      {"R 3 HS", "R 3"},        {"R 3 RZ", "R 3 :R"},    {"F d d d S", "F d d d :1"}, {"R 3 HR", "R 3"},
       {"P 4/n b m:2", "P 4/n b m:2"}, {"P n n n :2", "P n n n :2"}, {"P n n n:1", "P n n n:1"},
       {"P 2", "P 2"}, {"R -3 m h", "R -3 m"},
   };
