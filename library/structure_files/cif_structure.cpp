@@ -560,14 +560,22 @@ void Read_CIF_Structure(const cif::Document& doc, const std::vector<cif::Problem
   const float big_m = static_cast<float>(std::max(group.Multiplicity, 1));
   for (atoms::Atom_Site_Type& a : read) {
     a.Mult = symmetry::Count_Position_Multiplicity(a.X, group);
-    a.Occ = a.Occ * static_cast<float>(a.Mult) / big_m;
+    // The deviations go into the units of their values (the writers take
+    // them back with the inverse factors: M/m, Change_Beta_To_U); both
+    // conversions are linear with positive factors.
+    const float site = static_cast<float>(a.Mult) / big_m;
+    a.Occ = a.Occ * site;
+    a.Occ_Sigma = a.Occ_Sigma * site;
     if (a.Thermal_Type == "isotr") {
       a.Biso = cell::Eight_Pi2 * a.U_Equiv;
     } else if (a.Thermal_Type == "aniso") {
-      if (a.U_Type == "u_ij")
+      if (a.U_Type == "u_ij") {
         a.U = cell::Change_U_To_Beta(a.U, cell);
-      else if (a.U_Type == "b_ij")
+        a.U_Sigma = cell::Change_U_To_Beta(a.U_Sigma, cell);
+      } else if (a.U_Type == "b_ij") {
         a.U = cell::Change_B_To_Beta(a.U, cell);
+        a.U_Sigma = cell::Change_B_To_Beta(a.U_Sigma, cell);
+      }
       a.U_Type = "beta";
     } else {
       a.Biso = cell::Eight_Pi2 * a.U_Equiv;

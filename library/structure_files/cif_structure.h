@@ -78,10 +78,11 @@ inline thread_local std::array<int, Max_CIF_Blocks + 1> Block_Start_Table{};
 //     information in this file " without any (the atoms are kept); what
 //     builds no group gives " => No space group from <what, line>: <why>",
 //     with no atoms and the group reset;
-//   for every atom: its multiplicity m in the group, occupancy x m / M
-//     (M the general multiplicity; an absent occupancy counts as 1, an
-//     explicit 0 stays 0), Biso = 78.95683 U for isotropic atoms, U_ij
-//     turned into beta (U_Type "beta") for anisotropic ones.
+//   for every atom: its multiplicity m in the group, occupancy and its
+//     deviation x m / M (M the general multiplicity; an absent occupancy
+//     counts as 1, an explicit 0 stays 0), Biso = 78.95683 U for isotropic
+//     atoms, U_ij (or B_ij) and their deviations turned into beta (U_Type
+//     "beta") for anisotropic ones.
 void Read_CIF_Structure(text::Line_Array lines, int n_lines, cell::Cell_Type& cell, symmetry::SpaceGroup_Type& group,
                         atoms::Atom_Site_List_Type& atoms, std::optional<std::string_view> frame = std::nullopt,
                         std::optional<int> block = std::nullopt);
