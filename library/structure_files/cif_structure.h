@@ -99,7 +99,11 @@ void Read_CIF_Structure(const cif::Document& doc, const std::vector<cif::Problem
 // the label's), x, y, z, occupancy (1 when absent, "?" or "."), U_iso_or_equiv
 // (which beats B_iso_or_equiv) with Biso = 78.95683 U, U type "u_ij"; then the
 // six U_ij of each _atom_site_aniso_ record given to the atom of the same
-// label (thermal type "aniso", Biso 0). `n_atoms` is the number read and the
+// label (thermal type "aniso", Biso 0); without a complete U_ij loop the six
+// B_ij, with U type "b_ij". With both, the U_ij are taken, and
+// Read_CIF_Structure says so in CIF_Structure_Notes:
+//   "Line 19: _atom_site_aniso_U_11 and line 28: _atom_site_aniso_B_11 both
+//    give anisotropic parameters: the U values taken, the B values not read" `n_atoms` is the number read and the
 // position the line after the atom-site loop. Failures (no atoms returned):
 //   " => Line <l>: <the problem>"   a text field not closed or a loop row
 //                                   cut short in the window (cif::First_Fatal)
