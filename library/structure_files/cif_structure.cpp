@@ -171,7 +171,8 @@ bool read_block_atoms(const cif::Block& block, std::vector<atoms::Atom_Site_Type
     end_line = std::max(end_line, x[r].line);
     labels.push_back(label ? std::string(label[r].text) : std::string());
     a.Label = labels.back();
-    if (type) {
+    // A type of '?' or '.' (unknown, not applicable) counts as absent.
+    if (type && !type[r].is_null()) {
       a.Species = type[r].text;
       a.Chem_Symbol = chemical_symbol(type[r].text);
       a.Charge = charge_of(std::string(type[r].text));

@@ -95,8 +95,8 @@ void Read_CIF_Structure(const cif::Document& doc, const std::vector<cif::Problem
 
 // The atom sites of the first data block of the window (position..last) that
 // has an _atom_site_fract_x column, as a loop or as single items: label, type
-// symbol (species, and the chemical symbol from its first letters, else from
-// the label's), x, y, z, occupancy (1 when absent, "?" or "."), U_iso_or_equiv
+// symbol (species, and the chemical symbol from its first letters, else, and
+// for a type of '?' or '.', from the label's), x, y, z, occupancy (1 when absent, "?" or "."), U_iso_or_equiv
 // (which beats B_iso_or_equiv) with Biso = 78.95683 U, U type "u_ij"; then the
 // six U_ij of each _atom_site_aniso_ record given to the atom of the same
 // label (thermal type "aniso", Biso 0); without a complete U_ij loop the six
