@@ -22,9 +22,15 @@ cif::Column CIF_Scope::find(std::string_view tag) const {
 
 bool one_value(const cif::Value& v, float& value, float& sigma) {
   if (v.is_null() || v.quote == ';') return false;
+  // A CIF number may carry a '+' sign ("+0.25", "+.5(2)"), which the text
+  // service's number reader refuses; it is dropped when a digit, or a point
+  // and a digit, follows ("+", "++1", "+-1", "+." and "+e1" stay refused).
+  std::string_view t = v.text;
+  const auto digit = [&](std::size_t k) { return k < t.size() && std::isdigit(static_cast<unsigned char>(t[k])); };
+  if (!t.empty() && t[0] == '+' && (digit(1) || (t.size() > 1 && t[1] == '.' && digit(2)))) t.remove_prefix(1);
   std::array<float, 2> vals{}, sigs{};
   int n = 0;
-  text::Parse_Values_Sigmas(v.text, vals, sigs, n);
+  text::Parse_Values_Sigmas(t, vals, sigs, n);
   if (n != 1 || text::Text_Error_State.flag) return false;
   value = vals[0];
   sigma = sigs[0];

@@ -81,7 +81,7 @@ struct CIF_Scope {
 };
 
 // The value's single number and its deviation; false when it is null or not
-// exactly one number.
+// exactly one number. A leading '+' sign is taken, as CIF allows ("+0.25").
 bool one_value(const cif::Value& v, float& value, float& sigma);
 
 // Six cell values and deviations; returns the line of the last tag found

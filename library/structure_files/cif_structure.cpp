@@ -67,9 +67,68 @@ runtime::Fixed_Text<2> chemical_symbol(std::string_view word) {
   return runtime::Fixed_Text<2>(s);
 }
 
+// The column of `tag` in the loop of `x` (which need not be the first loop
+// holding `tag`), else as `beside`.
+cif::Column sibling(const cif::Block& block, std::string_view tag, const cif::Column& x) {
+  if (!x.loop) return beside(block, tag, x);
+  const std::vector<std::string>& keys = x.loop->keys;
+  const auto it = std::find(keys.begin(), keys.end(), cif::Canonical_Name(tag));
+  if (it == keys.end()) return {};
+  cif::Column c;
+  c.loop = x.loop;
+  c.column = static_cast<int>(it - keys.begin());
+  c.line = x.loop->tag_lines[static_cast<std::size_t>(c.column)];
+  return c;
+}
+
+// The anisotropic columns a block's atoms take: the six U_ij of one loop
+// with its label column (U type "u_ij"), else the six B_ij (ICSD writes
+// these; "b_ij"). With both sets, U is taken (the form the CIF core
+// prefers) and `other` holds the first B column, which is not read.
+struct Aniso_Columns {
+  cif::Column label;
+  cif::Column c[6];
+  const char* u_type = nullptr;  // nullptr: no complete set
+  cif::Column other;
+};
+
+Aniso_Columns aniso_columns(const cif::Block& block) {
+  static constexpr const char* u_tags[6] = {"_atom_site_aniso_U_11", "_atom_site_aniso_U_22",
+                                            "_atom_site_aniso_U_33", "_atom_site_aniso_U_12",
+                                            "_atom_site_aniso_U_13", "_atom_site_aniso_U_23"};
+  static constexpr const char* b_tags[6] = {"_atom_site_aniso_B_11", "_atom_site_aniso_B_22",
+                                            "_atom_site_aniso_B_33", "_atom_site_aniso_B_12",
+                                            "_atom_site_aniso_B_13", "_atom_site_aniso_B_23"};
+  // The label beside the first column and the other five beside it, so a U
+  // loop and a B loop each keep their own labels.
+  const auto complete = [&](const char* const (&tags)[6], Aniso_Columns& set) {
+    const cif::Column first = cif::find_column(block, tags[0]);
+    if (!first) return false;
+    set.label = sibling(block, "_atom_site_aniso_label", first);
+    if (!set.label) return false;
+    for (int k = 0; k < 6; ++k)
+      if (!(set.c[k] = sibling(block, tags[k], set.label))) return false;
+    return true;
+  };
+  Aniso_Columns u, b;
+  const bool have_u = complete(u_tags, u), have_b = complete(b_tags, b);
+  if (have_u) {
+    u.u_type = "u_ij";
+    if (have_b) u.other = b.c[0];
+    return u;
+  }
+  if (have_b) {
+    b.u_type = "b_ij";
+    return b;
+  }
+  return {};
+}
+
 // The atoms of one block into `out`; false with the state set on failure.
-// `end_line` receives the last line of the atom-site values.
-bool read_block_atoms(const cif::Block& block, std::vector<atoms::Atom_Site_Type>& out, int& end_line) {
+// `end_line` receives the last line of the atom-site values; what is taken
+// in place of what the file gives is told in `notes`, when given.
+bool read_block_atoms(const cif::Block& block, std::vector<atoms::Atom_Site_Type>& out, int& end_line,
+                      std::vector<std::string>* notes = nullptr) {
   out.clear();
   const cif::Column x = cif::find_column(block, "_atom_site_fract_x");
   const cif::Column y = cif::find_column(block, "_atom_site_fract_y");
@@ -112,7 +171,8 @@ bool read_block_atoms(const cif::Block& block, std::vector<atoms::Atom_Site_Type
     end_line = std::max(end_line, x[r].line);
     labels.push_back(label ? std::string(label[r].text) : std::string());
     a.Label = labels.back();
-    if (type) {
+    // A type of '?' or '.' (unknown, not applicable) counts as absent.
+    if (type && !type[r].is_null()) {
       a.Species = type[r].text;
       a.Chem_Symbol = chemical_symbol(type[r].text);
       a.Charge = charge_of(std::string(type[r].text));
@@ -161,16 +221,15 @@ bool read_block_atoms(const cif::Block& block, std::vector<atoms::Atom_Site_Type
   }
 
   // The anisotropic records, each given to the atom of the same whole label.
-  static constexpr const char* u_tags[6] = {"_atom_site_aniso_U_11", "_atom_site_aniso_U_22",
-                                            "_atom_site_aniso_U_33", "_atom_site_aniso_U_12",
-                                            "_atom_site_aniso_U_13", "_atom_site_aniso_U_23"};
-  const cif::Column alabel = cif::find_column(block, "_atom_site_aniso_label");
-  if (!alabel || out.empty()) return true;
-  cif::Column uc[6];
-  for (int k = 0; k < 6; ++k) {
-    uc[k] = beside(block, u_tags[k], alabel);
-    if (!uc[k]) return true;
-  }
+  if (out.empty()) return true;
+  const Aniso_Columns aniso = aniso_columns(block);
+  if (!aniso.u_type) return true;
+  if (aniso.other && notes)
+    notes->push_back("Line " + number(aniso.c[0].line) + ": " + std::string(aniso.c[0].tag()) + " and line " +
+                     number(aniso.other.line) + ": " + std::string(aniso.other.tag()) +
+                     " both give anisotropic parameters: the U values taken, the B values not read");
+  const cif::Column& alabel = aniso.label;
+  const cif::Column* uc = aniso.c;
   for (int r = 0; r < alabel.size(); ++r) {
     const auto it = std::find(labels.begin(), labels.end(), alabel[r].text);
     if (it == labels.end()) continue;
@@ -191,6 +250,7 @@ bool read_block_atoms(const cif::Block& block, std::vector<atoms::Atom_Site_Type
     atoms::Atom_Site_Type& a = out[static_cast<std::size_t>(it - labels.begin())];
     a.U = uij;
     a.U_Sigma = sij;
+    a.U_Type = aniso.u_type;
     a.Thermal_Type = "aniso";
     a.Biso = 0.0f;
     a.Biso_Sigma = 0.0f;
@@ -693,7 +753,7 @@ void Read_CIF_Structure(const cif::Document& doc, const std::vector<cif::Problem
 
   std::vector<atoms::Atom_Site_Type> read;
   int end = 0;
-  if (!read_block_atoms(*data, read, end)) return;
+  if (!read_block_atoms(*data, read, end, &CIF_Structure_Notes)) return;
 
   switch (detail::build_cif_group(scope, group, &CIF_Structure_Notes)) {
     case detail::Group_Built::Yes: break;
@@ -703,14 +763,22 @@ void Read_CIF_Structure(const cif::Document& doc, const std::vector<cif::Problem
   const float big_m = static_cast<float>(std::max(group.Multiplicity, 1));
   for (atoms::Atom_Site_Type& a : read) {
     a.Mult = symmetry::Count_Position_Multiplicity(a.X, group);
-    a.Occ = a.Occ * static_cast<float>(a.Mult) / big_m;
+    // The deviations go into the units of their values (the writers take
+    // them back with the inverse factors: M/m, Change_Beta_To_U); both
+    // conversions are linear with positive factors.
+    const float site = static_cast<float>(a.Mult) / big_m;
+    a.Occ = a.Occ * site;
+    a.Occ_Sigma = a.Occ_Sigma * site;
     if (a.Thermal_Type == "isotr") {
       a.Biso = cell::Eight_Pi2 * a.U_Equiv;
     } else if (a.Thermal_Type == "aniso") {
-      if (a.U_Type == "u_ij")
+      if (a.U_Type == "u_ij") {
         a.U = cell::Change_U_To_Beta(a.U, cell);
-      else if (a.U_Type == "b_ij")
+        a.U_Sigma = cell::Change_U_To_Beta(a.U_Sigma, cell);
+      } else if (a.U_Type == "b_ij") {
         a.U = cell::Change_B_To_Beta(a.U, cell);
+        a.U_Sigma = cell::Change_B_To_Beta(a.U_Sigma, cell);
+      }
       a.U_Type = "beta";
     } else {
       a.Biso = cell::Eight_Pi2 * a.U_Equiv;
@@ -795,10 +863,19 @@ std::vector<std::string> CIF_Unused_Items(const cif::Document& doc, std::optiona
   const cif::Block* data = chosen_block(doc, block);
   if (!data) return {};
   const auto line_text = [](int line) { return "line " + number(line) + ": "; };
+  // The B_ij columns are read only when no complete U_ij set is given.
+  const bool b_read = aniso_columns(*data).u_type == std::string_view("b_ij");
+  static constexpr std::string_view b_names[] = {"_atom_site_aniso_b_11", "_atom_site_aniso_b_22",
+                                                 "_atom_site_aniso_b_33", "_atom_site_aniso_b_12",
+                                                 "_atom_site_aniso_b_13", "_atom_site_aniso_b_23"};
+  const auto read_key = [b_read](const std::string& key) {
+    return read_name(key) ||
+           (b_read && std::find(std::begin(b_names), std::end(b_names), key) != std::end(b_names));
+  };
   for (const cif::Pair& p : data->pairs)
-    if (!read_name(p.key)) items.push_back({p.line, line_text(p.line) + p.tag});
+    if (!read_key(p.key)) items.push_back({p.line, line_text(p.line) + p.tag});
   for (const cif::Loop& l : data->loops) {
-    const bool any = std::any_of(l.keys.begin(), l.keys.end(), read_name);
+    const bool any = std::any_of(l.keys.begin(), l.keys.end(), read_key);
     if (!any) {
       std::string t = line_text(l.tag_lines.front()) + "the loop of " + l.tags.front();
       if (l.tags.size() > 1) t += " and " + number(static_cast<int>(l.tags.size()) - 1) + " more names";
@@ -806,7 +883,7 @@ std::vector<std::string> CIF_Unused_Items(const cif::Document& doc, std::optiona
       continue;
     }
     for (std::size_t c = 0; c < l.keys.size(); ++c)
-      if (!read_name(l.keys[c]))
+      if (!read_key(l.keys[c]))
         items.push_back({l.tag_lines[c], line_text(l.tag_lines[c]) + l.tags[c] + ", a column of the loop of line " +
                                              number(l.line)});
   }

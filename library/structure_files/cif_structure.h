@@ -84,10 +84,11 @@ inline thread_local std::array<int, Max_CIF_Blocks + 1> Block_Start_Table{};
 //     Space Group/No Symmetry information in this file " without any (the
 //     atoms are kept); what builds no group gives " => No space group from
 //     <the first tried, line>: <why>", with no atoms and the group reset;
-//   for every atom: its multiplicity m in the group, occupancy x m / M
-//     (M the general multiplicity; an absent occupancy counts as 1, an
-//     explicit 0 stays 0), Biso = 78.95683 U for isotropic atoms, U_ij
-//     turned into beta (U_Type "beta") for anisotropic ones.
+//   for every atom: its multiplicity m in the group, occupancy and its
+//     deviation x m / M (M the general multiplicity; an absent occupancy
+//     counts as 1, an explicit 0 stays 0), Biso = 78.95683 U for isotropic
+//     atoms, U_ij (or B_ij) and their deviations turned into beta (U_Type
+//     "beta") for anisotropic ones.
 void Read_CIF_Structure(text::Line_Array lines, int n_lines, cell::Cell_Type& cell, symmetry::SpaceGroup_Type& group,
                         atoms::Atom_Site_List_Type& atoms, std::optional<std::string_view> frame = std::nullopt,
                         std::optional<int> block = std::nullopt);
@@ -100,11 +101,15 @@ void Read_CIF_Structure(const cif::Document& doc, const std::vector<cif::Problem
 
 // The atom sites of the first data block of the window (position..last) that
 // has an _atom_site_fract_x column, as a loop or as single items: label, type
-// symbol (species, and the chemical symbol from its first letters, else from
-// the label's), x, y, z, occupancy (1 when absent, "?" or "."), U_iso_or_equiv
+// symbol (species, and the chemical symbol from its first letters, else, and
+// for a type of '?' or '.', from the label's), x, y, z, occupancy (1 when absent, "?" or "."), U_iso_or_equiv
 // (which beats B_iso_or_equiv) with Biso = 78.95683 U, U type "u_ij"; then the
 // six U_ij of each _atom_site_aniso_ record given to the atom of the same
-// label (thermal type "aniso", Biso 0). `n_atoms` is the number read and the
+// label (thermal type "aniso", Biso 0); without a complete U_ij loop the six
+// B_ij, with U type "b_ij". With both, the U_ij are taken, and
+// Read_CIF_Structure says so in CIF_Structure_Notes:
+//   "Line 19: _atom_site_aniso_U_11 and line 28: _atom_site_aniso_B_11 both
+//    give anisotropic parameters: the U values taken, the B values not read" `n_atoms` is the number read and the
 // position the line after the atom-site loop. Failures (no atoms returned):
 //   " => Line <l>: <the problem>"   a text field not closed or a loop row
 //                                   cut short in the window (cif::First_Fatal)

@@ -640,6 +640,12 @@ constexpr Name_Alias Alias_Table[] = {
     {"_atom_site_aniso_u_12", "_atom_site_aniso.u_12"},
     {"_atom_site_aniso_u_13", "_atom_site_aniso.u_13"},
     {"_atom_site_aniso_u_23", "_atom_site_aniso.u_23"},
+    {"_atom_site_aniso_b_11", "_atom_site_aniso.b_11"},
+    {"_atom_site_aniso_b_22", "_atom_site_aniso.b_22"},
+    {"_atom_site_aniso_b_33", "_atom_site_aniso.b_33"},
+    {"_atom_site_aniso_b_12", "_atom_site_aniso.b_12"},
+    {"_atom_site_aniso_b_13", "_atom_site_aniso.b_13"},
+    {"_atom_site_aniso_b_23", "_atom_site_aniso.b_23"},
     {"_atom_type_symbol", "_atom_type.symbol"},
     {"_atom_type_oxidation_number", "_atom_type.oxidation_number"},
     // magnetic structures

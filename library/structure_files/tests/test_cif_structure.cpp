@@ -245,7 +245,6 @@ TEST(CifStructure, AnisotropicRecordsByWholeLabel) {
   EXPECT_EQ(fe2->Thermal_Type.view(), "aniso");
   EXPECT_EQ(mn12->Thermal_Type.view(), "isotr");
   EXPECT_EQ(mn123->Thermal_Type.view(), "aniso");
-  EXPECT_FLOAT_EQ(mn123->U_Sigma[0], 0.002f);
   EXPECT_FLOAT_EQ(mn12->Biso, 0.7895683f);
   EXPECT_FLOAT_EQ(mn123->Biso, 0.0f);
   EXPECT_EQ(fe1->U_Type.view(), "beta");
@@ -257,6 +256,8 @@ TEST(CifStructure, AnisotropicRecordsByWholeLabel) {
     const std::vector<double> want = sf_test::numbers(it->second);
     ASSERT_EQ(want.size(), 6u);
     for (std::size_t k = 0; k < 6; ++k) EXPECT_NEAR(a->U[k], want[k], 1e-6 * std::abs(want[k]) + 1e-9) << a->Label.trimmed() << k;
+    // The deviation of U_11 0.031(2) as a beta: the factor of the value.
+    if (a == mn123) EXPECT_NEAR(a->U_Sigma[0], want[0] * 0.002 / 0.031, 1e-6 * want[0]);
   }
 }
 
