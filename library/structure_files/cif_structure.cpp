@@ -864,7 +864,8 @@ std::vector<std::string> CIF_Unused_Items(const cif::Document& doc, std::optiona
   if (!data) return {};
   const auto line_text = [](int line) { return "line " + number(line) + ": "; };
   // The B_ij columns are read only when no complete U_ij set is given.
-  const bool b_read = aniso_columns(*data).u_type == std::string_view("b_ij");
+  const char* const u_type = aniso_columns(*data).u_type;
+  const bool b_read = u_type != nullptr && std::string_view(u_type) == "b_ij";
   static constexpr std::string_view b_names[] = {"_atom_site_aniso_b_11", "_atom_site_aniso_b_22",
                                                  "_atom_site_aniso_b_33", "_atom_site_aniso_b_12",
                                                  "_atom_site_aniso_b_13", "_atom_site_aniso_b_23"};
