@@ -48,8 +48,33 @@ bool value_of(std::string_view line, std::string_view open, std::string_view clo
 
 bool blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-// Adds the first n integers of `text` to y; false when there are fewer or one is no integer.
-bool add_counts(std::string_view text, int n, std::vector<float>& y) {
+// A scan's attenuation factors, one a point, before its counts: the counts
+// taken behind the automatic attenuator are to be multiplied by them.
+constexpr std::string_view Factors_Tag = "<beamAttenuationFactors>";
+constexpr std::string_view Factors_End = "</beamAttenuationFactors>";
+
+// The first n factors of `text`, each a finite number above 0; false when
+// there are fewer or one is not.
+bool read_factors(std::string_view text, int n, std::vector<float>& f) {
+  f.assign(static_cast<std::size_t>(n), 1.0f);
+  std::size_t i = 0;
+  for (int k = 0; k < n; ++k) {
+    while (i < text.size() && blank(text[i])) ++i;
+    std::size_t j = i;
+    while (j < text.size() && !blank(text[j])) ++j;
+    float v = 0.0f;
+    if (i == j || !Read_Free_Value(text.substr(i, j - i), v) || !(v > 0.0f)) return false;
+    f[static_cast<std::size_t>(k)] = v;
+    i = j;
+  }
+  return true;
+}
+
+// Adds the first n integers of `text`, each times its factor, to y, and
+// their variances (the count times the factor squared) to var; false when
+// there are fewer or one is no integer.
+bool add_counts(std::string_view text, int n, std::vector<float>& y, std::vector<float>& var,
+                const std::vector<float>& factor) {
   std::size_t i = 0;
   for (int k = 0; k < n; ++k) {
     while (i < text.size() && (blank(text[i]) || text[i] == ',')) ++i;
@@ -62,7 +87,9 @@ bool add_counts(std::string_view text, int n, std::vector<float>& y) {
     const auto r = std::from_chars(word.data(), word.data() + word.size(), c);
     if (word.empty() || r.ec != std::errc() || r.ptr != word.data() + word.size() || c < INT32_MIN || c > INT32_MAX)
       return false;
-    y[static_cast<std::size_t>(k)] += static_cast<float>(c);
+    const float f = factor.empty() ? 1.0f : factor[static_cast<std::size_t>(k)];
+    y[static_cast<std::size_t>(k)] += f * static_cast<float>(c);
+    var[static_cast<std::size_t>(k)] += f * f * std::fabs(static_cast<float>(c));
     i = j;
   }
   return true;
@@ -130,10 +157,24 @@ void Read_Pattern_Panalytical_XRDML(int unit, Diffraction_Pattern_Type& p) {
   if (!value_of(line, "<endPosition>", "</endPosition>", v)) return fail("<endPosition>", lines.line);
   p.xmax = v;
 
-  std::vector<std::string> texts;
-  std::vector<int> text_line;
+  std::vector<std::string> texts, factor_texts;
+  std::vector<int> text_line, factor_line;
   for (int s = 0; s < std::max(scans, 1); ++s) {
-    if (!find_line(lines, line, scan_tag)) return fail(R"(<intensities unit="counts">)", lines.line + 1);
+    // The scan's attenuation factors, when it has them, stand before its counts.
+    factor_texts.emplace_back();
+    factor_line.push_back(0);
+    bool found = false;
+    while (!found && lines.next(line) == runtime::Io_Ok) {
+      found = line.find(scan_tag) != std::string::npos;
+      std::string_view f;
+      if (!found && between(line, Factors_Tag, Factors_End, f)) {
+        factor_texts.back() = std::string(f);
+        factor_line.back() = lines.line;
+      } else if (!found && line.find(Factors_Tag) != std::string::npos) {
+        return fail("beamAttenuationFactors", lines.line);
+      }
+    }
+    if (!found) return fail(R"(<intensities unit="counts">)", lines.line + 1);
     std::string_view text;
     if (!between(line, scan_tag, scan_end, text)) return fail(R"("counts")", lines.line);
     // The counts kept in the line itself, left-adjusted: a scan of 10^5
@@ -156,13 +197,14 @@ void Read_Pattern_Panalytical_XRDML(int unit, Diffraction_Pattern_Type& p) {
   Allocate_Pattern_Arrays(p, n);
   if (Pattern_Error_State.flag) return;
   p.step = n > 1 ? (p.xmax - p.xmin) / static_cast<float>(n - 1) : 0.0f;
-  for (std::size_t s = 0; s < texts.size(); ++s)
-    if (!add_counts(texts[s], n, p.y)) return fail(R"("counts")", text_line[s]);
-  for (int i = 0; i < n; ++i) {
-    const auto k = static_cast<std::size_t>(i);
-    p.x[k] = p.xmin + static_cast<float>(i) * p.step;
-    p.sigma[k] = std::fabs(p.y[k]);
+  std::vector<float> factor;
+  for (std::size_t s = 0; s < texts.size(); ++s) {
+    factor.clear();
+    if (factor_line[s] > 0 && !read_factors(factor_texts[s], n, factor))
+      return fail("beamAttenuationFactors", factor_line[s]);
+    if (!add_counts(texts[s], n, p.y, p.sigma, factor)) return fail(R"("counts")", text_line[s]);
   }
+  for (int i = 0; i < n; ++i) p.x[static_cast<std::size_t>(i)] = p.xmin + static_cast<float>(i) * p.step;
   Set_Intensity_Limits(p);
 }
 

@@ -1,6 +1,8 @@
 // XRDML files (Ins 13, .xrdml): the first 2-theta range and the counts of
-// every scan, summed point by point; fixed tag strings looked for line by
-// line, lines of any length.
+// every scan, each times its attenuation factor when the scan gives them,
+// summed point by point; fixed tag strings looked for line by line, lines
+// of any length.
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -18,8 +20,17 @@ namespace {
 
 using namespace detail;
 
-constexpr std::string_view Counts_Tag = "<intensities unit=\"counts\">";
-constexpr std::string_view Counts_End = "</intensities>";
+// A scan's counts: "intensities" in the files of the first versions of the
+// format, "counts" in those the diffractometers' software writes since
+// (version 1.5 on); a file holds one kind.
+constexpr std::string_view Intensities_Tag = "<intensities unit=\"counts\">";
+constexpr std::string_view Intensities_End = "</intensities>";
+constexpr std::string_view Newer_Tag = "<counts unit=\"counts\">";
+constexpr std::string_view Newer_End = "</counts>";
+// A scan's attenuation factors, one a point, before its counts: the counts
+// taken behind the automatic attenuator are to be multiplied by them.
+constexpr std::string_view Factors_Tag = "<beamAttenuationFactors>";
+constexpr std::string_view Factors_End = "</beamAttenuationFactors>";
 constexpr std::string_view Prefix = " Error reading a profile XRDML-DATA file: ";
 
 [[noreturn]] void fail(std::string_view what) {
@@ -95,11 +106,16 @@ void Read_XRDML_File(int n) {
   auto& a = dimensions::Refinement_Arrays;
   // First pass: the number of scans.
   std::string line;
-  int scans = 0;
+  int intensities = 0, newer = 0;
   while (next_record(line)) {
     if (line.find("</xrdMeasurement>") != std::string::npos) break;
-    if (line.find(Counts_Tag) != std::string::npos) ++scans;
+    if (line.find(Intensities_Tag) != std::string::npos) ++intensities;
+    if (line.find(Newer_Tag) != std::string::npos) ++newer;
   }
+  const bool counts_tag = intensities == 0 && newer > 0;
+  const std::string_view Counts_Tag = counts_tag ? Newer_Tag : Intensities_Tag;
+  const std::string_view Counts_End = counts_tag ? Newer_End : Intensities_End;
+  const int scans = counts_tag ? newer : intensities;
   runtime::Rewind_Unit(Data_Unit);
   state.line = 0;
   if (!find_line(line, "<positions axis=\"2Theta\" unit=\"deg\">"))
@@ -111,8 +127,60 @@ void Read_XRDML_File(int n) {
 
   if (scans < 1) fail("<intensities unit=\"counts\"> string not found!");
   int npts = 0;
+  // The sum of each point's counts times its factor squared: the variance
+  // of the attenuated counts made true intensities.
+  std::vector<double> variance;
+  std::vector<float> factor;
+  bool attenuated = false;
   for (int k = 1; k <= scans; ++k) {
-    if (!find_line(line, Counts_Tag)) fail("<intensities unit=\"counts\"> string not found!");
+    // The scan's factors, when it has them, stand before its counts.
+    factor.clear();
+    std::string factor_text;
+    int factor_at = 0;
+    bool found = false;
+    while (!found && next_record(line)) {
+      found = line.find(Counts_Tag) != std::string::npos;
+      std::string_view f;
+      if (!found && between(line, Factors_Tag, Factors_End, f)) {
+        factor_text = std::string(f);
+        factor_at = state.line;
+      } else if (!found && line.find(Factors_Tag) != std::string::npos) {
+        fail("error reading the beamAttenuationFactors");
+      }
+    }
+    if (!found) fail(std::string(Counts_Tag) + " string not found!");
+    if (factor_at > 0) {
+      Bad_Field bad;
+      const bool ok = for_each_count(factor_text, [&](float v) {
+        factor.push_back(v);
+        return true;
+      }, bad);
+      if (!ok) {
+        run_services::Write_Stop_Reason(std::string(Prefix) + "error reading the beamAttenuationFactors");
+        stop_at_value(n, factor_at, bad.field, "attenuation factor", bad.text, Interrupted, bad.kind);
+      }
+      const auto zero = std::find_if(factor.begin(), factor.end(), [](float v) { return !(v > 0.0f); });
+      if (zero != factor.end()) {
+        run_services::Write_Stop_Reason(std::string(Prefix) + "error reading the beamAttenuationFactors");
+        state.line = factor_at;
+        const long k = zero - factor.begin();
+        std::string_view word = factor_text;
+        for (long w = 0; w <= k; ++w) {
+          const std::size_t b = std::min(word.find_first_not_of(" \t\r\n"), word.size());
+          word.remove_prefix(b);
+          const std::size_t e = std::min(word.find_first_of(" \t\r\n"), word.size());
+          if (w < k) word.remove_prefix(e);
+          else word = word.substr(0, e);
+        }
+        stop_at_line(n, "field " + std::to_string(k + 1) + " (attenuation factor): '" + std::string(word) +
+                            "' is not above 0",
+                     Interrupted);
+      }
+      attenuated = true;
+    }
+    const auto times = [&](int i) {
+      return i <= static_cast<int>(factor.size()) ? factor[static_cast<std::size_t>(i - 1)] : 1.0f;
+    };
     std::string_view t;
     if (!between(line, Counts_Tag, Counts_End, t)) fail("error reading the intensities");
     Bad_Field bad;
@@ -121,7 +189,9 @@ void Read_XRDML_File(int n) {
       bool ok = for_each_count(t, [&](float v) {
         need_points(static_cast<long long>(npts) + 1);
         ++npts;
-        a.Y(npts, n) = v;
+        const float f = times(npts);
+        a.Y(npts, n) = f * v;
+        variance.push_back(static_cast<double>(f) * f * std::fabs(v));
         return true;
       }, bad);
       if (!ok) bad_count(n, bad);
@@ -129,17 +199,27 @@ void Read_XRDML_File(int n) {
     } else {
       int i = 0;
       const bool ok = for_each_count(t, [&](float v) {
-        a.Y(++i, n) += v;
+        ++i;
+        const float f = times(i);
+        a.Y(i, n) += f * v;
+        variance[static_cast<std::size_t>(i - 1)] += static_cast<double>(f) * f * std::fabs(v);
         return i < npts;
       }, bad);
       if (!ok) bad_count(n, bad);
       if (i < npts) fail("error reading the intensities");
     }
+    if (factor_at > 0 && static_cast<int>(factor.size()) < npts) {
+      run_services::Write_Stop_Reason(std::string(Prefix) + "error reading the beamAttenuationFactors");
+      stop_at_line(n, "the scan gives " + std::to_string(factor.size()) + " attenuation factors for " +
+                          std::to_string(npts) + " counts",
+                   Interrupted);
+    }
   }
   check_points(n, npts);
   p.Step = (p.Thmax - p.Thmin) / static_cast<float>(npts - 1);
   for (int i = 1; i <= npts; ++i) {
-    a.VAR(i, n) = a.Y(i, n) > 1e-5f ? a.Y(i, n) : 1.0f;
+    const float v = attenuated ? static_cast<float>(variance[static_cast<std::size_t>(i - 1)]) : a.Y(i, n);
+    a.VAR(i, n) = v > 1e-5f ? v : 1.0f;
     a.TXV(i, n) = p.Thmin + static_cast<float>(i - 1) * p.Step;
   }
   d.NPTS = npts;

@@ -345,6 +345,19 @@ TEST(XrdmlFiles, WavelengthsPositionsAndSummedScans) {
   ASSERT_EQ(p.npts, 5);
   EXPECT_EQ(ys(p), (std::vector<float>{111, 222, 333, 444, 555}));
   EXPECT_NEAR(p.x[4], 10.08f, 1e-5);
+  // A scan's attenuation factors multiply its counts, and their squares the
+  // counts' variances: counts 30 and 40 behind a factor of 22.5 are 675 and
+  // 900, of variances 15187.5 and 20250. The counts were once read as
+  // counted, the peak's top cut by the attenuator.
+  const std::string factors = "<beamAttenuationFactors>1 1 22.5 22.5 1</beamAttenuationFactors>\n";
+  p = read_text(Read_Pattern_Panalytical_XRDML, head + factors + counts_scan("100 200 30 40 500") +
+                                                    "<beamAttenuationFactors>1 1 1 1 1</beamAttenuationFactors>\n" +
+                                                    counts_scan("1 2 3 4 5") + "</xrdMeasurement>\n");
+  ASSERT_FALSE(Pattern_Error_State.flag) << message();
+  EXPECT_EQ(ys(p), (std::vector<float>{101, 202, 678, 904, 505}));
+  EXPECT_FLOAT_EQ(p.sigma[2], 30 * 22.5f * 22.5f + 3);
+  EXPECT_FLOAT_EQ(p.sigma[3], 40 * 22.5f * 22.5f + 4);
+  EXPECT_FLOAT_EQ(p.sigma[4], 505.0f);
   // One count: one point with step 0.
   p = read_text(Read_Pattern_Panalytical_XRDML, waves + pos + scan("7"));
   ASSERT_FALSE(Pattern_Error_State.flag) << message();
@@ -376,6 +389,10 @@ TEST(XrdmlFiles, WavelengthsPositionsAndSummedScans) {
       {waves + pos + scan("1 2 3") + scan("1 2"), err + "\"counts\" (line 10)"},
       {waves + pos + scan("1.0 2 3"), err + "\"counts\" (line 9)"},
       {waves + pos + "<intensities unit=\"counts\">1 2 3\n4 5</intensities>\n", err + "\"counts\" (line 9)"},
+      {waves + pos + "<beamAttenuationFactors>1 0 1</beamAttenuationFactors>\n" + scan("1 2 3"),
+       err + "beamAttenuationFactors (line 9)"},
+      {waves + pos + "<beamAttenuationFactors>1 1</beamAttenuationFactors>\n" + scan("1 2 3"),
+       err + "beamAttenuationFactors (line 9)"},
   };
   for (const auto& c : failures) {
     read_text(Read_Pattern_Panalytical_XRDML, c.file);

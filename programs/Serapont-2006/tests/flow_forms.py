@@ -15,6 +15,9 @@ the reader once refused at its first line; xrdml is the pattern as counts
 in an XRDML file of the layout PANalytical's software writes since version
 1.5 of the format (each scan's counts under "counts", CR LF line ends),
 which the reader once refused for want of an "intensities" element;
+xrdml_attenuated is the same with the counts above 2000 taken behind an
+attenuator of factor 22.5 and the scan's attenuation factors, which the
+reader once passed over, reading the peaks' tops cut 22.5 times;
 gsas_fxye is the pattern with its counts' deviations in a GSAS file as
 GSAS-II writes it (binning "CONS", data type FXYE, x in hundredths of a
 degree), opened from the File menu and its format chosen by mouse in the
@@ -41,8 +44,13 @@ import flow  # noqa: E402
 import flow_auto_fit as auto  # noqa: E402
 
 
-def write_xrdml(path, name, x, y):
-    """Counts on a constant step as an XRDML measurement of version 1.5."""
+def write_xrdml(path, name, x, y, attenuated=False):
+    """Counts on a constant step as an XRDML measurement of version 1.5;
+    `attenuated`, the counts above 2000 taken behind an attenuator of
+    factor 22.5, as the diffractometer's automatic attenuator takes them,
+    with the scan's factors."""
+    factors = [22.5 if v > 2000 else 1.0 for v in y]
+    counted = [round(v / f) for v, f in zip(y, factors)] if attenuated else [round(v) for v in y]
     lines = [
         '<?xml version="1.0" encoding="UTF-8"?>',
         '<xrdMeasurements xmlns="http://www.xrdml.com/XRDMeasurement/1.5" status="Completed">',
@@ -65,7 +73,9 @@ def write_xrdml(path, name, x, y):
         '\t\t\t\t\t<endPosition>%.4f</endPosition>' % (x[-1] / 2),
         '\t\t\t\t</positions>',
         '\t\t\t\t<commonCountingTime unit="seconds">1.00</commonCountingTime>',
-        '\t\t\t\t<counts unit="counts">' + " ".join("%d" % round(v) for v in y) + '</counts>',
+        *(['\t\t\t\t<beamAttenuationFactors>' + " ".join("%g" % f for f in factors) + '</beamAttenuationFactors>']
+          if attenuated else []),
+        '\t\t\t\t<counts unit="counts">' + " ".join("%d" % v for v in counted) + '</counts>',
         '\t\t\t</dataPoints>', '\t\t</scan>', '\t</xrdMeasurement>', '</xrdMeasurements>']
     with open(path, "w", newline="") as f:
         f.write("\r\n".join(lines) + "\r\n")
@@ -119,7 +129,8 @@ def main():
     data = rows(os.path.join(forms_dir, name + ".xy"))
     made = {f: (fx, fy, fs) for f, fx, fy, fs in check_forms.forms([r[0] for r in data], [r[1] for r in data])}
     header = form == "comment_block_header"
-    xrdml = form == "xrdml"
+    attenuated = form == "xrdml_attenuated"
+    xrdml = form == "xrdml" or attenuated
     fxye = form == "gsas_fxye"
     dmc = form == "dmc_blank_end"
     chosen = fxye or dmc  # a file whose format is chosen in the dialog
@@ -130,7 +141,7 @@ def main():
     with tempfile.TemporaryDirectory() as staging:
         path = os.path.join(staging, file)
         if xrdml:
-            write_xrdml(path, name, x, y)
+            write_xrdml(path, name, x, y, attenuated)
         elif fxye:
             write_fxye(path, name, x, y, s)
         elif dmc:
@@ -155,7 +166,12 @@ def main():
     flow.keys("alt+f", "x")
     flow.ended_cleanly("the plotter")
     boxes = transcript_boxes(transcript)[1:]
-    faults, n = check_forms.judge_folder(work, 0, boxes, x, s, check_forms.clear_lines(name), None)
+    # The attenuated counts are judged against the pattern's lines as well,
+    # each a K-alpha doublet: the counts read as counted (the tops cut 22.5
+    # times) gave three times as many peaks.
+    lines = len(rows(os.path.join(forms_dir, name + ".truth")))
+    faults, n = check_forms.judge_folder(work, 0, boxes, x, s, check_forms.clear_lines(name),
+                                         2 * lines if attenuated else None)
     if faults:
         flow.fail("%s %s by hand: %s" % (name, form, "; ".join(faults)))
     print("Serapont-2006: %s %s by hand: %d peaks, every clear line, the result box '%s'"

@@ -211,6 +211,45 @@ TEST_F(Formats, XrdmlScansSummed) {
   EXPECT_FLOAT_EQ(pat().Thmin, 10.0f);
 }
 
+// The files of version 1.5 on hold each scan's counts under "counts", and a
+// scan taken with the automatic attenuator gives its factors, which
+// multiply its counts (and their squares the variances). Before, such a
+// file was refused ("<intensities unit="counts"> string not found!"), and
+// the counts behind the attenuator were read as counted.
+TEST_F(Formats, XrdmlCountsOfTheNewerLayoutAndAttenuationFactors) {
+  const std::string head = "<xrdMeasurement>\r\n<positions axis=\"2Theta\" unit=\"deg\">\r\n"
+                           "<startPosition>10.00</startPosition>\r\n<endPosition>10.08</endPosition>\r\n</positions>\r\n";
+  write_file("newer.xrdml", head + "<beamAttenuationFactors>1 1 22.5 22.5 1</beamAttenuationFactors>\r\n"
+                                   "<counts unit=\"counts\">100 200 30 40 500</counts>\r\n"
+                                   "<counts unit=\"counts\">1 2 3 4 5</counts>\r\n</xrdMeasurement>\r\n");
+  use_file(1, "newer.xrdml", 13);
+  EXPECT_EQ(stop_text([] { observed_data::Read_Pattern_Data(1); }), "") << joined_messages();
+  ASSERT_EQ(npts(), 5);
+  EXPECT_NEAR(pat().Step, 0.02f, 1e-7f);
+  EXPECT_FLOAT_EQ(y(3), 678.0f);  // 22.5 x 30 + 3
+  EXPECT_FLOAT_EQ(y(5), 505.0f);
+  EXPECT_FLOAT_EQ(var(3), 30 * 22.5f * 22.5f + 3);
+  EXPECT_FLOAT_EQ(var(5), 505.0f);
+  const struct {
+    const char* factors;
+    const char* message;
+  } faults[] = {
+      {"1 1 0 1 1", " => newer.xrdml: line 6: field 3 (attenuation factor): '0' is not above 0"},
+      {"1 1 x 1 1", " => newer.xrdml: line 6: field 3 (attenuation factor): 'x' is not a number"},
+      {"1 1 1", "the scan gives 3 attenuation factors for 5 counts"},
+  };
+  for (const auto& c : faults) {
+    SCOPED_TRACE(c.factors);
+    observed_data::Reset_Pattern_Reader();
+    messages.clear();
+    write_file("newer.xrdml", head + "<beamAttenuationFactors>" + c.factors + "</beamAttenuationFactors>\r\n"
+                                     "<counts unit=\"counts\">100 200 30 40 500</counts>\r\n</xrdMeasurement>\r\n");
+    use_file(1, "newer.xrdml", 13);
+    EXPECT_EQ(stop_text([] { observed_data::Read_Pattern_Data(1); }), " Program interrupted");
+    EXPECT_NE(joined_messages().find(c.message), std::string::npos) << joined_messages();
+  }
+}
+
 TEST_F(Formats, XrdmlLineLongerThan256000Characters) {
   set_dimensions(70000, 1);
   std::string counts;
