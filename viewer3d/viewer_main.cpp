@@ -110,17 +110,15 @@ void help() {
   guikit::show_help_file(path);
 }
 
-void close_editor() {
-  if (Viewer.Editor_Window >= 0 && guikit::window_exists(Viewer.Editor_Window))
-    guikit::close_child_window(Viewer.Editor_Window);
-  Viewer.Editor_Window = -1;
-  Viewer.Editing_Scene_File = false;
+// Closes the child window `window` when it is open; -1 afterwards.
+void close_child(int& window) {
+  if (window >= 0 && guikit::window_exists(window)) guikit::close_child_window(window);
+  window = -1;
 }
 
-void close_listing() {
-  if (Viewer.Listing_Window >= 0 && guikit::window_exists(Viewer.Listing_Window))
-    guikit::close_child_window(Viewer.Listing_Window);
-  Viewer.Listing_Window = -1;
+void close_editor() {
+  close_child(Viewer.Editor_Window);
+  Viewer.Editing_Scene_File = false;
 }
 
 // The upper-case extension of a file name without its dot, "" for none.
@@ -206,7 +204,7 @@ void list_moments() {
     refuse("The magnetic listing could not be written");
     return;
   }
-  close_listing();
+  close_child(Viewer.Listing_Window);
   const int w = guikit::open_child_window("Zq-Studio Magnetic list", 640, 480);
   if (w >= 0) {
     Viewer.Listing_Window = w;
@@ -533,7 +531,7 @@ bool Handle_Viewer_Message(const guikit::Message& m) {
       } else if (m.window == Viewer.Editor_Window) {
         close_editor();
       } else if (m.window == Viewer.Listing_Window) {
-        close_listing();
+        close_child(Viewer.Listing_Window);
       }
       break;
     case guikit::Message_Kind::Field_Changed:
@@ -625,7 +623,7 @@ int Structure_Viewer_Main() {
     if (!unchanged_tick) Draw_Scene();
   }
   close_editor();
-  close_listing();
+  close_child(Viewer.Listing_Window);
   guikit_gl::release_all_gl();
   guikit::timer_stop(Continuous_Timer);
   guikit::close_main_window();

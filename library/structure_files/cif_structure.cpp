@@ -88,17 +88,16 @@ cif::Column sibling(const cif::Block& block, std::string_view tag, const cif::Co
 struct Aniso_Columns {
   cif::Column label;
   cif::Column c[6];
-  const char* u_type = nullptr;  // nullptr: no complete set
+  std::string_view u_type;  // empty: no complete set
   cif::Column other;
 };
 
+constexpr const char* Aniso_U_Tags[6] = {"_atom_site_aniso_U_11", "_atom_site_aniso_U_22", "_atom_site_aniso_U_33",
+                                         "_atom_site_aniso_U_12", "_atom_site_aniso_U_13", "_atom_site_aniso_U_23"};
+constexpr const char* Aniso_B_Tags[6] = {"_atom_site_aniso_B_11", "_atom_site_aniso_B_22", "_atom_site_aniso_B_33",
+                                         "_atom_site_aniso_B_12", "_atom_site_aniso_B_13", "_atom_site_aniso_B_23"};
+
 Aniso_Columns aniso_columns(const cif::Block& block) {
-  static constexpr const char* u_tags[6] = {"_atom_site_aniso_U_11", "_atom_site_aniso_U_22",
-                                            "_atom_site_aniso_U_33", "_atom_site_aniso_U_12",
-                                            "_atom_site_aniso_U_13", "_atom_site_aniso_U_23"};
-  static constexpr const char* b_tags[6] = {"_atom_site_aniso_B_11", "_atom_site_aniso_B_22",
-                                            "_atom_site_aniso_B_33", "_atom_site_aniso_B_12",
-                                            "_atom_site_aniso_B_13", "_atom_site_aniso_B_23"};
   // The label beside the first column and the other five beside it, so a U
   // loop and a B loop each keep their own labels.
   const auto complete = [&](const char* const (&tags)[6], Aniso_Columns& set) {
@@ -111,7 +110,7 @@ Aniso_Columns aniso_columns(const cif::Block& block) {
     return true;
   };
   Aniso_Columns u, b;
-  const bool have_u = complete(u_tags, u), have_b = complete(b_tags, b);
+  const bool have_u = complete(Aniso_U_Tags, u), have_b = complete(Aniso_B_Tags, b);
   if (have_u) {
     u.u_type = "u_ij";
     if (have_b) u.other = b.c[0];
@@ -223,7 +222,7 @@ bool read_block_atoms(const cif::Block& block, std::vector<atoms::Atom_Site_Type
   // The anisotropic records, each given to the atom of the same whole label.
   if (out.empty()) return true;
   const Aniso_Columns aniso = aniso_columns(block);
-  if (!aniso.u_type) return true;
+  if (aniso.u_type.empty()) return true;
   if (aniso.other && notes)
     notes->push_back("Line " + number(aniso.c[0].line) + ": " + std::string(aniso.c[0].tag()) + " and line " +
                      number(aniso.other.line) + ": " + std::string(aniso.other.tag()) +
@@ -270,13 +269,7 @@ void store_atoms(const std::vector<atoms::Atom_Site_Type>& read, atoms::Atom_Sit
 float half_unit(const cif::Value& v, float& value) {
   float sigma = 0;
   if (!detail::one_value(v, value, sigma)) return 0;
-  const std::string_view t = v.text.substr(0, v.text.find('('));
-  const std::size_t dot = t.find('.');
-  int decimals = 0;
-  if (dot != std::string_view::npos)
-    while (dot + 1 + static_cast<std::size_t>(decimals) < t.size() &&
-           std::isdigit(static_cast<unsigned char>(t[dot + 1 + static_cast<std::size_t>(decimals)])))
-      ++decimals;
+  const int decimals = cif::Decimals_Written(v.text);
   float unit = 0.5f;
   for (int k = 0; k < decimals; ++k) unit /= 10;
   return unit;
@@ -864,14 +857,10 @@ std::vector<std::string> CIF_Unused_Items(const cif::Document& doc, std::optiona
   if (!data) return {};
   const auto line_text = [](int line) { return "line " + number(line) + ": "; };
   // The B_ij columns are read only when no complete U_ij set is given.
-  const char* const u_type = aniso_columns(*data).u_type;
-  const bool b_read = u_type != nullptr && std::string_view(u_type) == "b_ij";
-  static constexpr std::string_view b_names[] = {"_atom_site_aniso_b_11", "_atom_site_aniso_b_22",
-                                                 "_atom_site_aniso_b_33", "_atom_site_aniso_b_12",
-                                                 "_atom_site_aniso_b_13", "_atom_site_aniso_b_23"};
+  const bool b_read = aniso_columns(*data).u_type == "b_ij";
   const auto read_key = [b_read](const std::string& key) {
-    return read_name(key) ||
-           (b_read && std::find(std::begin(b_names), std::end(b_names), key) != std::end(b_names));
+    return read_name(key) || (b_read && std::any_of(std::begin(Aniso_B_Tags), std::end(Aniso_B_Tags),
+                                                    [&](const char* t) { return key == cif::Canonical_Name(t); }));
   };
   for (const cif::Pair& p : data->pairs)
     if (!read_key(p.key)) items.push_back({p.line, line_text(p.line) + p.tag});

@@ -579,6 +579,15 @@ const Block* data_block(const Document& doc, int b) {
   return nullptr;
 }
 
+int Decimals_Written(std::string_view number) {
+  const std::size_t dot = number.find('.');
+  if (dot == std::string_view::npos) return 0;
+  int decimals = 0;
+  for (std::size_t k = dot + 1; k < number.size() && std::isdigit(static_cast<unsigned char>(number[k])); ++k)
+    ++decimals;
+  return decimals;
+}
+
 namespace {
 
 // Underscore name and dotted spelling, in lower case. The later magnetic
@@ -709,13 +718,7 @@ bool number_text(std::string_view text, double& value, double& sigma) {
     if (close == std::string_view::npos || close == 0 || close + 1 != digits.size()) return false;
     for (char c : digits.substr(0, close))
       if (c < '0' || c > '9') return false;
-    const std::string_view mantissa(begin, static_cast<std::size_t>(end - begin));
-    const std::size_t dot = mantissa.find('.');
-    int decimals = 0;
-    if (dot != std::string_view::npos)
-      while (dot + 1 + static_cast<std::size_t>(decimals) < mantissa.size() &&
-             std::isdigit(static_cast<unsigned char>(mantissa[dot + 1 + static_cast<std::size_t>(decimals)])))
-        ++decimals;
+    const int decimals = Decimals_Written(std::string_view(begin, static_cast<std::size_t>(end - begin)));
     sigma = std::strtod(std::string(digits.substr(0, close)).c_str(), nullptr) * std::pow(10.0, -decimals);
     return true;
   }

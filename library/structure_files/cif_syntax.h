@@ -192,6 +192,11 @@ struct Alias_Clash {
 // one name that give the same values are no clash.
 std::vector<Alias_Clash> Alias_Clashes(const Block& block);
 
+// The digits after the decimal point of a number as written ("5.4309" 4,
+// "25." and "7" 0); what follows the digits, an uncertainty or an
+// exponent, is not counted.
+int Decimals_Written(std::string_view number);
+
 // The values of a tag in one block: a pair gives one value, a loop column
 // one value per row.
 struct Column {

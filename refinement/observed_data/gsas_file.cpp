@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "library/diffraction_patterns/reader_support.h"
 #include "platform/runtime/units.h"
 #include "refinement/dimensions/run_arrays.h"
 #include "refinement/observed_data/pattern_data.h"
@@ -155,13 +156,7 @@ int read_free_points(int n, bool esd, float f, int count, std::vector<float>& s)
     }
     if (t == "END") break;
     if (t.empty() || t[0] == '#' || t[0] == '!') continue;
-    std::vector<std::string_view> w;
-    for (std::size_t i = 0; i < t.size();) {
-      while (i < t.size() && (t[i] == ' ' || t[i] == '\t')) ++i;
-      const std::size_t b = i;
-      while (i < t.size() && t[i] != ' ' && t[i] != '\t') ++i;
-      if (i > b) w.push_back(t.substr(b, i - b));
-    }
+    const std::vector<std::string_view> w = diffraction_patterns::Line_Words(t);
     float v[3] = {0, 0, 0};
     for (int k = 0; k < wanted; ++k) {
       if (k >= static_cast<int>(w.size()))

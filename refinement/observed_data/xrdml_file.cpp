@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "library/diffraction_patterns/reader_support.h"
 #include "platform/runtime/units.h"
 #include "refinement/dimensions/run_arrays.h"
 #include "refinement/observed_data/pattern_data.h"
@@ -163,17 +164,9 @@ void Read_XRDML_File(int n) {
       if (zero != factor.end()) {
         run_services::Write_Stop_Reason(std::string(Prefix) + "error reading the beamAttenuationFactors");
         state.line = factor_at;
-        const long k = zero - factor.begin();
-        std::string_view word = factor_text;
-        for (long w = 0; w <= k; ++w) {
-          const std::size_t b = std::min(word.find_first_not_of(" \t\r\n"), word.size());
-          word.remove_prefix(b);
-          const std::size_t e = std::min(word.find_first_of(" \t\r\n"), word.size());
-          if (w < k) word.remove_prefix(e);
-          else word = word.substr(0, e);
-        }
-        stop_at_line(n, "field " + std::to_string(k + 1) + " (attenuation factor): '" + std::string(word) +
-                            "' is not above 0",
+        const auto k = static_cast<std::size_t>(zero - factor.begin());
+        stop_at_line(n, "field " + std::to_string(k + 1) + " (attenuation factor): '" +
+                            std::string(diffraction_patterns::Line_Words(factor_text)[k]) + "' is not above 0",
                      Interrupted);
       }
       attenuated = true;

@@ -257,7 +257,9 @@ TEST(CifStructure, AnisotropicRecordsByWholeLabel) {
     ASSERT_EQ(want.size(), 6u);
     for (std::size_t k = 0; k < 6; ++k) EXPECT_NEAR(a->U[k], want[k], 1e-6 * std::abs(want[k]) + 1e-9) << a->Label.trimmed() << k;
     // The deviation of U_11 0.031(2) as a beta: the factor of the value.
-    if (a == mn123) EXPECT_NEAR(a->U_Sigma[0], want[0] * 0.002 / 0.031, 1e-6 * want[0]);
+    if (a == mn123) {
+      EXPECT_NEAR(a->U_Sigma[0], want[0] * 0.002 / 0.031, 1e-6 * want[0]);
+    }
   }
 }
 
