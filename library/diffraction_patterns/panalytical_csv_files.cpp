@@ -1,4 +1,7 @@
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <string>
 
 #include "library/diffraction_patterns/panalytical_files.h"
@@ -26,6 +29,7 @@ void Read_Pattern_Panalytical_CSV(int unit, Diffraction_Pattern_Type& p) {
   Unit_Lines lines{unit, 180};
   std::string line;
   int n = 0;
+  bool counted = false, ranged = false, stepped = false;
   for (;;) {
     if (lines.next(line) != runtime::Io_Ok) {
       Set_Pattern_Error(End_Error, lines.line + 1);
@@ -46,11 +50,16 @@ void Read_Pattern_Panalytical_CSV(int unit, Diffraction_Pattern_Type& p) {
           std::isfinite(a) && std::isfinite(b)) {
         p.xmin = a;
         p.xmax = b;
+        ranged = true;
       }
     } else if (Starts_With(line, "Scan step size")) {
-      if (Read_Free_Value(key_value(line, "Scan step size"), v)) p.step = v;
+      if (Read_Free_Value(key_value(line, "Scan step size"), v)) {
+        p.step = v;
+        stepped = true;
+      }
     } else if (Starts_With(line, "No. of points")) {
       int k = 0;
+      counted = true;
       if (Read_Free_Value(key_value(line, "No. of points"), k)) n = k;
     } else if (Starts_With(line, "[Scan points]")) {
       break;
@@ -60,7 +69,11 @@ void Read_Pattern_Panalytical_CSV(int unit, Diffraction_Pattern_Type& p) {
     Set_Pattern_Error(End_Error, lines.line + 1);
     return;
   }
-  if (n <= 0 || n > Max_Points_In_File(unit, lines.line)) {
+  // HighScore's export gives no count: its points then run to the end of
+  // the data, as many as the file can hold.
+  const std::int64_t room = Max_Points_In_File(unit, lines.line);
+  if (!counted) n = static_cast<int>(std::min<std::int64_t>(room, std::numeric_limits<int>::max()));
+  if (n <= 0 || n > room) {
     Set_Pattern_Error(Points_Error, lines.line);
     return;
   }
@@ -95,7 +108,16 @@ void Read_Pattern_Panalytical_CSV(int unit, Diffraction_Pattern_Type& p) {
   }
   p.npts = read;
   Set_Intensity_Limits(p);
-  if (read == 0) Set_Pattern_Error(No_Point_Error, end);
+  if (read == 0) {
+    Set_Pattern_Error(No_Point_Error, end);
+    return;
+  }
+  // Without the range and step keys (HighScore names its own), the points give them.
+  if (!ranged) {
+    p.xmin = p.x[0];
+    p.xmax = p.x[static_cast<std::size_t>(read - 1)];
+  }
+  if (!stepped && read > 1) p.step = (p.x[static_cast<std::size_t>(read - 1)] - p.x[0]) / static_cast<float>(read - 1);
 }
 
 }  // namespace qv::diffraction_patterns

@@ -56,6 +56,7 @@ void read_csv(int n) {
   for (const auto& r : rec) listing(r);
   d.Constant_Step = 0;
   int npts = 0;
+  bool counted = false;
   std::string line;
   for (;;) {
     if (!next_line(line)) interrupted(Csv_Eof);
@@ -87,8 +88,12 @@ void read_csv(int n) {
         bad_value(n, "No. of points", from_column(l, 15));
       put("(a," + int_field(5, npts) + ")", {" -> No. of points: ", npts});
       need_points(npts);
+      counted = true;
     }
   }
+  // HighScore's export gives no count: its points then run to the end of
+  // the data, a point beyond the arrays refused as too many.
+  if (!counted) npts = Point_Limit() + 1;
   int read = 0;
   if (next_line(line)) {  // the column titles
     for (int i = 1; i <= npts; ++i) {
@@ -99,9 +104,10 @@ void read_csv(int n) {
       while ((more = next_line(line)) && trim(line).empty())
         if (blank == 0) blank = state.line;
       if (!more) {
-        short_data_warning(n, blank > 0 ? blank : state.line, "No. of points", npts, read);
+        if (counted) short_data_warning(n, blank > 0 ? blank : state.line, "No. of points", npts, read);
         break;
       }
+      if (i > Point_Limit()) too_many_points(i);
       std::array<float, 2> v{};
       const std::size_t k = line.find(',');
       bool ok;
@@ -119,7 +125,7 @@ void read_csv(int n) {
         // read is refused (it ended the data early, with the points after
         // it lost).
         if (blank > 0 || trim(line).starts_with('[')) {
-          short_data_warning(n, blank > 0 ? blank : state.line, "No. of points", npts, read);
+          if (counted) short_data_warning(n, blank > 0 ? blank : state.line, "No. of points", npts, read);
           break;
         }
         stop_at_bad_field(n, state.line, line, {.names = {"angle", "intensity"}}, Interrupted, 2);

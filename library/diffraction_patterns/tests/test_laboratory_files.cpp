@@ -123,8 +123,8 @@ TEST(PanalyticalCsvFiles, KeysScanPointsAndShortData) {
   }
   read_text(Read_Pattern_Panalytical_CSV, head + "[Scan points]\n");
   EXPECT_EQ(message(), " Error reading a profile CSV-DATA file: end of file (line 9)");
-  read_text(Read_Pattern_Panalytical_CSV, head + "[Scan points]\nAngle\n10,1\n");
-  EXPECT_EQ(message(), " Error in (Csv)Intensity file, Number of points negative or zero! (line 9)");
+  read_text(Read_Pattern_Panalytical_CSV, head + "No. of points,0\n[Scan points]\nAngle\n10,1\n");
+  EXPECT_EQ(message(), " Error in (Csv)Intensity file, Number of points negative or zero! (line 10)");
   read_text(Read_Pattern_Panalytical_CSV, head + "No. of points,400000\n[Scan points]\nAngle\n10,1\n");
   EXPECT_EQ(message(), " Error in (Csv)Intensity file, Number of points negative or zero! (line 10)");
 }
@@ -170,6 +170,34 @@ TEST(PanalyticalCsvFiles, BlankLinesAmongThePoints) {
 
 // Lines ended by CR CR LF (a file converted twice) read as lines; a field of
 // carriage returns alone is no number and ends the points there.
+// HighScore's export names its own header keys (units in brackets) and
+// gives no "No. of points": the points run to the end of the data and give
+// the range and the step. Before, the file was refused ("Number of points
+// negative or zero!").
+TEST(PanalyticalCsvFiles, HighScoreExportWithoutACount) {
+  const std::string head = "[Measurement conditions]\r\nFile name,\"C:\\XRD\\s1.xrdml\"\r\n"
+                           "Start position [\xc2\xb0" "2Th.],10.0000\r\nStep size [\xc2\xb0" "2Th.],0.0200\r\n"
+                           "K-Alpha1 [\xc3\x85],1.54060\r\n\r\n[Scan points]\r\nAngle,Intensity\r\n"
+                           "10.0000,153.00\r\n10.0200,160.00\r\n10.0400,170.50\r\n10.0600,250.00\r\n";
+  for (const std::string& tail : {std::string(), std::string("\r\n"), std::string("[End]\r\n")}) {
+    SCOPED_TRACE(tail);
+    const Diffraction_Pattern_Type p = read_text(Read_Pattern_Panalytical_CSV, head + tail);
+    ASSERT_FALSE(Pattern_Error_State.flag) << message();
+    EXPECT_EQ(ys(p), (std::vector<float>{153, 160, 170.5f, 250}));
+    EXPECT_FLOAT_EQ(p.xmin, 10.0f);
+    EXPECT_FLOAT_EQ(p.xmax, 10.06f);
+    EXPECT_NEAR(p.step, 0.02f, 1e-6f);
+    EXPECT_FLOAT_EQ(p.sigma[2], 170.5f);
+  }
+  // The header's range and step, when given, are kept as they are.
+  const Diffraction_Pattern_Type p = read_text(
+      Read_Pattern_Panalytical_CSV, "Data angle range,9.0,11.0\nScan step size,0.5\n[Scan points]\nAngle\n10,1\n10.5,2\n");
+  ASSERT_FALSE(Pattern_Error_State.flag) << message();
+  EXPECT_FLOAT_EQ(p.xmin, 9.0f);
+  EXPECT_FLOAT_EQ(p.step, 0.5f);
+  EXPECT_EQ(p.npts, 2);
+}
+
 TEST(PanalyticalCsvFiles, CarriageReturnsBeforeTheLineEnd) {
   const std::string head = "Title 1,Quartz scan\r\r\nData angle range,10.0000,10.0600\r\r\nScan step size,0.02\r\r\n"
                            "No. of points,4\r\r\n[Scan points]\r\r\nAngle,Intensity\r\r\n";

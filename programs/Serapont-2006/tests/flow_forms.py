@@ -25,7 +25,10 @@ plotter's format dialog, which the reader once read as a pattern of zeros;
 dmc_blank_end is the pattern as counts in a DMC/HRPT file without standard
 deviations whose counts are followed by a blank line, as an editor or a
 script leaves it, opened and its format chosen the same way, which the
-reader once refused, taking the blank line for ten deviations of 0.
+reader once refused, taking the blank line for ten deviations of 0;
+highscore_csv is the pattern as counts in a csv file as HighScore exports
+it (its own header keys with units in brackets, no "No. of points", CR LF
+line ends), which the reader once refused for want of that count.
 Every other pattern is given on the command line; the menus, dialogs and keys
 are those of flow_auto_fit.py (Background and Profile fitting detected
 from the Tools menu, 500 cycles typed, "Vary all backg. points" clicked,
@@ -100,6 +103,21 @@ def write_dmc(path, name, x, y):
         f.write("\n")
 
 
+def write_highscore_csv(path, name, x, y):
+    """Counts as HighScore's csv export: a header of its own keys, then
+    "[Scan points]", the column headings and a point a line, CR LF."""
+    step = x[1] - x[0]
+    head = ["[Measurement conditions]", 'File name,"C:\\XRD\\%s.xrdml"' % name,
+            'Sample identification,"%s"' % name, 'Scan axis,"Gonio"',
+            "Start position [\u00b02Th.],%.4f" % x[0], "End position [\u00b02Th.],%.4f" % x[-1],
+            "Step size [\u00b02Th.],%.4f" % step, "Scan step time [s],1.0000", 'Anode material,"Cu"',
+            "K-Alpha1 [\u00c5],1.54060", "K-Alpha2 [\u00c5],1.54443", "", "[Scan points]", "Angle,Intensity"]
+    with open(path, "w", encoding="utf-8", newline="\r\n") as f:
+        f.write("\n".join(head) + "\n")
+        for xi, yi in zip(x, y):
+            f.write("%.4f,%.2f\n" % (xi, yi))
+
+
 def open_in_format(work, file, radio):
     """File -> Open Pattern file, the file chosen; the plotter asks the
     format of a file whose extension it does not know: the format's radio
@@ -133,9 +151,10 @@ def main():
     xrdml = form == "xrdml" or attenuated
     fxye = form == "gsas_fxye"
     dmc = form == "dmc_blank_end"
+    csv = form == "highscore_csv"
     chosen = fxye or dmc  # a file whose format is chosen in the dialog
-    x, y, s = made["counts" if header or xrdml or dmc else "sqrt_sigma" if fxye else form]
-    file = name + (".xrdml" if xrdml else ".fxye" if fxye else ".dmc" if dmc else ".xy")
+    x, y, s = made["counts" if header or xrdml or dmc or csv else "sqrt_sigma" if fxye else form]
+    file = name + (".xrdml" if xrdml else ".fxye" if fxye else ".dmc" if dmc else ".csv" if csv else ".xy")
     transcript = os.path.join(work, "transcript.txt")
     # The pattern is in the work folder before the plotter starts and reads it.
     with tempfile.TemporaryDirectory() as staging:
@@ -146,6 +165,8 @@ def main():
             write_fxye(path, name, x, y, s)
         elif dmc:
             write_dmc(path, name, x, y)
+        elif csv:
+            write_highscore_csv(path, name, x, y)
         else:
             check_forms.write_form(path, x, y, s)
         if header:

@@ -277,6 +277,26 @@ elseif(CASE STREQUAL "data_line_cut_to_its_angle")
   set(want_err " => Error reading a profile DATA file:\n => rutile.dat: line 10: field 2 (intensity) is missing: the line "
                "holds 1 value where a line of Ins 10 holds an abscissa, an intensity and its sigma\n Program interrupted")
   set(absent_files rutile.prf)
+elseif(CASE STREQUAL "highscore_csv")
+  # The pattern as HighScore exports it to csv (its own header keys, units
+  # in brackets, no "No. of points", CR LF lines): every point is read and
+  # the job runs. Before, no count meant no point: "No points in the data
+  # file".
+  file(STRINGS ${dir}/rutile.dat lines)
+  set(body "[Measurement conditions]\r\nFile name,\"C:\\XRD\\rutile.xrdml\"\r\nScan axis,\"Gonio\"\r\n")
+  string(APPEND body "Step size [deg2Th.],0.0500\r\n\r\n[Scan points]\r\nAngle,Intensity\r\n")
+  foreach(l IN LISTS lines)
+    if(l MATCHES "^ +([0-9.]+) +([0-9]+) ")
+      string(APPEND body "${CMAKE_MATCH_1},${CMAKE_MATCH_2}\r\n")
+    endif()
+  endforeach()
+  file(WRITE ${dir}/rutile.csv "${body}")
+  file(REMOVE ${dir}/rutile.dat)
+  corrupt(5 "   0   0   1   0   1   0   0   0   0   3  13   0   0   0   0   0   0")
+  set(args rutile rutile.csv)
+  set(want_out "${ran}" "Convergence reached")
+  set(want_files rutile.out rutile.sum)
+  set(keep_pcr FALSE)
 elseif(CASE STREQUAL "xys_file_read_as_ins0")
   # A control file of Ins 0 (a template's default) on a file of x, y, sigma
   # lines: its first data line read as the range gives one point; refused,

@@ -684,6 +684,31 @@ TEST_F(Formats, DataThatEndBeforeTheirCountAreReadAndSaidSo) {
       << joined_messages();
 }
 
+// A csv file as HighScore exports it names its own header keys (units in
+// brackets, no "No. of points"): its points run to the end of the data and
+// give the range. Before, no count meant no point, and the file was refused
+// as a pattern of fewer than two points.
+TEST_F(Formats, HighScoreCsvWithoutACountReadsEveryPoint) {
+  const std::string head = "[Measurement conditions]\r\nFile name,\"C:\\XRD\\s1.xrdml\"\r\n"
+                           "Start position [\xc2\xb0" "2Th.],10.0000\r\nStep size [\xc2\xb0" "2Th.],0.0200\r\n"
+                           "K-Alpha1 [\xc3\x85],1.54060\r\n\r\n[Scan points]\r\nAngle,Intensity\r\n"
+                           "10.0000,153.00\r\n10.0200,160.00\r\n10.0400,170.50\r\n10.0600,250.00\r\n";
+  for (const std::string& tail : {std::string(), std::string("\r\n"), std::string("[End]\r\n")}) {
+    SCOPED_TRACE(tail);
+    observed_data::Reset_Pattern_Reader();
+    messages.clear();
+    write_file("hs.csv", head + tail);
+    use_file(1, "hs.csv", 13);
+    EXPECT_EQ(stop_text([] { observed_data::Read_Pattern_Data(1); }), "") << joined_messages();
+    EXPECT_EQ(joined_messages().find("the data end"), std::string::npos) << joined_messages();
+    ASSERT_EQ(npts(), 4);
+    EXPECT_FLOAT_EQ(y(3), 170.5f);
+    EXPECT_FLOAT_EQ(pat().Thmin, 10.0f);
+    EXPECT_FLOAT_EQ(pat().Thmax, 10.06f);
+    EXPECT_NEAR(pat().Step, 0.02f, 1e-6f);
+  }
+}
+
 // Blank lines between the intensities and the standard deviations of a
 // DMC file, and among the points of a csv file, are passed over. Before, the
 // first was refused as a missing standard deviation on the blank line, and
