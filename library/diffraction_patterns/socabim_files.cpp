@@ -52,6 +52,7 @@ void Read_Pattern_Socabim(int unit, Diffraction_Pattern_Type& p) {
   float step_time = 1.0f;
   int step_count = 0;
   bool have_step_count = false;
+  bool have_start = false, have_step = false;
   while (section == Section::None) {
     if (lines.next(line) != runtime::Io_Ok) {
       Set_Pattern_Error(Mode_Error, lines.line + 1);
@@ -71,8 +72,10 @@ void Read_Pattern_Socabim(int unit, Diffraction_Pattern_Type& p) {
       section = Section::Two_Theta_Cps;
     } else if (Starts_With(line, "_2THETA") || Starts_With(line, "_START")) {
       if (value) p.xmin = v;
+      have_start = have_start || value;
     } else if (Starts_With(line, "_STEPSIZE")) {
       if (value) p.step = v;
+      have_step = have_step || value;
     } else if (Starts_With(line, "_STEPTIME")) {
       if (value && v > 0.0f) step_time = v;
     } else if (Starts_With(line, "_STEPCOUNT")) {
@@ -102,6 +105,10 @@ void Read_Pattern_Socabim(int unit, Diffraction_Pattern_Type& p) {
     }
     p.npts = step_count;
   }
+  // A 2theta column gives the step the header leaves out: the data decide
+  // how many points there are.
+  const bool step_from_column = two_theta && !have_step;
+  if (p.npts < 1 && step_from_column) p.npts = 1;
   if (p.npts < 1) {
     if (!(p.step > 1.0e-6f)) {
       Set_Pattern_Error(Points_Error, lines.line);
@@ -157,6 +164,11 @@ void Read_Pattern_Socabim(int unit, Diffraction_Pattern_Type& p) {
     if (c >= p.y.size()) grow(p);
     p.y[c++] = v;
   };
+  // The 2theta of the first and the last data line, and the points before
+  // each: the range when the header gives no start or step.
+  float first_angle = 0.0f, last_angle = 0.0f;
+  std::size_t first_index = 0, last_index = 0;
+  bool have_angle = false;
   bool first = true;
   for (bool more = true; more;) {
     if (!first) {
@@ -181,6 +193,13 @@ void Read_Pattern_Socabim(int unit, Diffraction_Pattern_Type& p) {
     if (two_theta) {
       if (values.empty() || !read_value(values[0], v)) break;
       i = 1;
+      if (!have_angle) {
+        first_angle = v;
+        first_index = c;
+        have_angle = true;
+      }
+      last_angle = v;
+      last_index = c;
     }
     for (; i < values.size(); ++i) {
       if (!read_value(values[i], v)) {
@@ -191,6 +210,13 @@ void Read_Pattern_Socabim(int unit, Diffraction_Pattern_Type& p) {
     }
   }
   p.npts = static_cast<int>(c);
+  if (have_angle && !have_start) p.xmin = first_angle;
+  if (step_from_column && last_index > first_index) {
+    p.step = (last_angle - first_angle) / static_cast<float>(last_index - first_index);
+  } else if (step_from_column && c > 1 && !(p.step > 1.0e-6f)) {
+    Set_Pattern_Error(Points_Error, lines.line);
+    return;
+  }
   p.xmax = p.xmin + static_cast<float>(p.npts - 1) * p.step;
   for (std::size_t i = 0; i < c; ++i) {
     p.sigma[i] = cps ? std::fabs(p.y[i]) / step_time : std::fabs(p.y[i]);

@@ -24,7 +24,9 @@ namespace qv::diffraction_patterns {
 // the first of them: a tab, else ";", else ",", else blanks; a line may hold
 // any number of values, and the arrays grow for every intensity beyond
 // their first size, so no measured point is lost. The abscissae come from
-// xmin and step, never from the 2theta column. A data line that cannot be
+// xmin and step; the 2theta column gives them only when the header has no
+// "_2THETA"/"_START" (xmin: the first line's 2theta) or no "_STEPSIZE"
+// (step: from the first and the last line's 2theta). A data line that cannot be
 // read ends the data after the values of it that could be read; an empty
 // field after the last separator of a line is no value.
 // sigma(i) = |y(i)| for counts and |y(i)| / step time for counts per
@@ -33,7 +35,8 @@ namespace qv::diffraction_patterns {
 // Failures (the record keeps what it had received), with " (line N)":
 //   " Error on Socabim UXD Intensity file, check your mode parameter!"  (no data keyword)
 //   " Error in Intensity file, Number of points negative or zero!"  (no point
-//        count and a step not above 1e-6; a "_STEPCOUNT" the file cannot hold)
+//        count and a step not above 1e-6; a "_STEPCOUNT" the file cannot hold;
+//        no step and one line of several values under a 2theta column)
 //   " Error on Socabim UXD Intensity file, check your instr parameter!"  (no
 //        data line; xmin above 160 in the 160-degree rule)
 void Read_Pattern_Socabim(int unit, Diffraction_Pattern_Type& pattern);

@@ -9,6 +9,7 @@
 #include "refinement/dimensions/run_arrays.h"
 #include "refinement/observed_data/pattern_data.h"
 #include "refinement/observed_data/reader_support.h"
+#include "refinement/tables/irf_tables.h"
 #include "refinement/tables/job_tables.h"
 #include "refinement/tables/run_state.h"
 
@@ -58,7 +59,8 @@ void Read_UXD_File(int n) {
   runtime::Format_Records("(/,A,/)", {" => Reading intensity in a UXD file, the heading of the file is written below:"},
                           rec);
   for (const auto& r : rec) listing(r);
-  bool angle_column = false, cps = false, have_step_time = false;
+  bool angle_column = false, cps = false, rates = false, have_step_time = false;
+  bool have_start = false, have_step = false;
   float step_time = 1.0f;
   std::string line;
   for (;;) {
@@ -74,6 +76,7 @@ void Read_UXD_File(int n) {
     if (starts(line, "_COUNTS") || starts(line, "_CPS")) {
       angle_column = false;
       cps = false;
+      rates = starts(line, "_CPS");
     } else if (starts(line, "_2THETACOUNTS")) {
       angle_column = true;
       cps = false;
@@ -98,8 +101,14 @@ void Read_UXD_File(int n) {
         if (!parse_number(value, v))
           stop_at_line(n, std::string(k.key) + ": '" + std::string(value) + "' is not a number", Uxd_Error);
         switch (k.what) {
-          case 1: p.Thmin = v; break;
-          case 2: p.Step = v; break;
+          case 1:
+            p.Thmin = v;
+            have_start = true;
+            break;
+          case 2:
+            p.Step = v;
+            have_step = true;
+            break;
           case 3:
             step_time = v;
             have_step_time = true;
@@ -120,6 +129,8 @@ void Read_UXD_File(int n) {
     }
   }
   if (cps && !have_step_time) stop_at_line(n, "a _2THETACPS block without a _STEPTIME line", Uxd_Error);
+  if ((cps || rates) && have_step_time && !(step_time > 0.0f))
+    stop_at_line(n, "_STEPTIME: the step time is not positive", Uxd_Error);
 
   // The data block: the first line fixes the delimiter.
   if (!next_record(line)) stop_at_line(n, "end of file before the first data line", Uxd_Error);
@@ -129,6 +140,10 @@ void Read_UXD_File(int n) {
                                                             : 0;
   int npts = 0;
   std::vector<float> values;
+  // The angles of the first and the last data line, and the points before
+  // each: the range when the header gives no start or step.
+  float first_angle = 0.0f, last_angle = 0.0f;
+  int first_index = -1, last_index = -1;
   for (bool more = true; more; more = next_record(line)) {
     const auto f = fields_of(line, delim);
     values.clear();
@@ -145,17 +160,42 @@ void Read_UXD_File(int n) {
                       "the angle and its counts",
                    Uxd_Error);
     need_points(static_cast<long long>(npts) + static_cast<long long>(values.size()));
+    if (angle_column) {
+      float angle = 0.0f;
+      parse_number(f[0], angle);
+      if (first_index < 0) {
+        first_angle = angle;
+        first_index = npts;
+      }
+      last_angle = angle;
+      last_index = npts;
+    }
     for (float v : values) a.Y(++npts, n) = v;
   }
   check_points(n, npts);
+  // A header without "_START"/"_2THETA" or "_STEPSIZE": the angle column
+  // gives the range, else the range line of the resolution file; with
+  // neither every point would stand at one angle.
+  const bool irf_range = tables::IRF_Tables(n).Irf_Has_Range;
+  if (angle_column && !have_start) p.Thmin = first_angle;
+  if (angle_column && !have_step && last_index > first_index)
+    p.Step = (last_angle - first_angle) / static_cast<float>(last_index - first_index);
+  if (!have_start && !angle_column && !irf_range)
+    stop_at_line(n, "no _START or _2THETA line gives the first angle of the data", Uxd_Error);
+  const bool step_unknown = !have_step && (angle_column ? last_index == first_index : !irf_range);
+  if (step_unknown || p.Step == 0.0f)
+    stop_at_line(n, have_step ? "_STEPSIZE: the step is 0" : "no _STEPSIZE line gives the step of the data", Uxd_Error);
   d.NPTS = npts;
   p.Thmax = p.Thmin + static_cast<float>(npts - 1) * p.Step;
   if (cps)
     for (int i = 1; i <= npts; ++i) a.Y(i, n) *= step_time;
-  for (int i = 1; i <= npts; ++i) a.VAR(i, n) = a.Y(i, n);
+  // "_CPS" rates stay rates: r = N/t has the variance N/t^2 = r/t, and a
+  // zero rate that of one count, 1/t^2.
+  const float t = rates ? step_time : 1.0f;
+  for (int i = 1; i <= npts; ++i) a.VAR(i, n) = a.Y(i, n) / t;
   const int maxp = tables::Run_Dimensions.MaxPOINT;
   for (int i = 1; i <= maxp; ++i)
-    if (a.VAR(i, n) <= 1e-5f) a.VAR(i, n) = 1.0f;
+    if (a.VAR(i, n) <= 1e-5f) a.VAR(i, n) = i <= npts ? 1.0f / (t * t) : 1.0f;
 }
 
 }  // namespace qv::observed_data

@@ -96,6 +96,34 @@ TEST(SocabimFiles, KeywordsSectionsAndSeparators) {
   }
 }
 
+TEST(SocabimFiles, TwoThetaColumnGivesWhatTheHeaderLeavesOut) {
+  // Without "_STEPSIZE" every point had failed, or stood at the step the
+  // record held; without "_START" the scan began at the record's xmin.
+  const struct {
+    std::string file;
+    float xmin, step;
+    int npts;
+  } cases[] = {
+      {"_2THETACOUNTS\n20.0000\t5\n20.0102\t6\n20.0204\t7\n", 20.0f, 0.0102f, 3},
+      {"_START=19.99\n_2THETACOUNTS\n20.0000 5\n20.0102 6\n", 19.99f, 0.0102f, 2},  // the header's start wins
+      {"_STEPSIZE=0.01\n_2THETACPS\n20.00, 5, 6\n20.02, 7, 8\n", 20.0f, 0.01f, 4},   // and its step
+      {"_2THETACOUNTS\n20.00 1 2 3 4\n20.08 5 6 7 8\n_END\n", 20.0f, 0.02f, 8},      // four counts a line
+  };
+  for (const auto& c : cases) {
+    Diffraction_Pattern_Type p = read_text(Read_Pattern_Socabim, "; no range keys\n" + c.file);
+    ASSERT_FALSE(Pattern_Error_State.flag) << c.file << message();
+    EXPECT_EQ(p.npts, c.npts) << c.file;
+    EXPECT_FLOAT_EQ(p.xmin, c.xmin) << c.file;
+    // The angles are single reals: near 20 degrees they hold 2e-6.
+    EXPECT_NEAR(p.step, c.step, 1e-6) << c.file;
+    EXPECT_NEAR(p.x[1], c.xmin + c.step, 2e-6) << c.file;
+    EXPECT_NEAR(p.xmax, c.xmin + static_cast<float>(c.npts - 1) * c.step, 4e-6) << c.file;
+  }
+  // One line of several counts gives no step.
+  read_text(Read_Pattern_Socabim, "_2THETACOUNTS\n20.00 1 2 3\n");
+  EXPECT_EQ(message(), " Error in Intensity file, Number of points negative or zero! (line 2)");
+}
+
 TEST(PanalyticalCsvFiles, KeysScanPointsAndShortData) {
   const std::string head =
       "Title 1,Quartz scan\nK-Alpha1 wavelength,1.5406\nK-Alpha2 wavelength,1.5444\nRatio K-Alpha2/K-Alpha1,0.5\n"

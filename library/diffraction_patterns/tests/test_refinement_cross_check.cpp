@@ -4,11 +4,9 @@
 // intensities wherever both define the same values.
 //
 // The variances agree too (the time-variable files through the one rule
-// of both, the variance of the scaled counts c (T/t)^2), except where the
-// two define them apart:
-//   UXD cps    ours |y| / step time ("_STEPTIME"); code 9 takes |y| whatever
-//              the section.
-// Other differences, by design of each:
+// of both, the variance of the scaled counts c (T/t)^2, and the "_CPS"
+// rates of UXD files through r / step time).
+// Differences, by design of each:
 //   DMC        code 8 needs the standard deviations (a file without them
 //              stops it); ours takes |y| then. The file compared has them.
 //   NLS        code 4 reads all intensities, then all deviations; ours reads
@@ -76,9 +74,10 @@ class Cross_Check : public obs_test::Obs_Fixture {
 
 TEST_F(Cross_Check, SocabimUxd) {
   for (const char* f :
-       {"uxd_counts_blank.uxd", "uxd_counts_semicolon.uxd", "uxd_2thetacounts_blank.uxd", "uxd_2thetacounts_tab.uxd"})
+       {"uxd_counts_blank.uxd", "uxd_counts_semicolon.uxd", "uxd_2thetacounts_blank.uxd", "uxd_2thetacounts_tab.uxd",
+        "uxd_2thetacounts_no_range.uxd"})
     compare(f, 9, "SOCABIM");
-  compare("uxd_cps_tab.uxd", 9, "SOCABIM", 0, 1, false);
+  compare("uxd_cps_tab.uxd", 9, "SOCABIM");
 }
 
 TEST_F(Cross_Check, PanalyticalFormats) {

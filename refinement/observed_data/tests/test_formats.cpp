@@ -10,6 +10,7 @@
 #include "platform/runtime/edit_format.h"
 #include "refinement/observed_data/pattern_data.h"
 #include "refinement/observed_data/tests/obs_support.h"
+#include "refinement/tables/irf_tables.h"
 
 using namespace qv;
 using obs_test::Obs_Fixture;
@@ -380,6 +381,55 @@ TEST_F(Formats, UxdBlocks) {
   EXPECT_FLOAT_EQ(var(2), 1.0f);
   EXPECT_FLOAT_EQ(var(3), 0.5f);
   EXPECT_TRUE(has_line(listing(), "    _2THETACPS"));
+}
+
+TEST_F(Formats, UxdRangeFromTheAngleColumnAndRateVariances) {
+  // A header without "_START" and "_STEPSIZE" had put every point at the
+  // angle the tables held (0): the angle column gives the range.
+  const std::string head = "; DIFFRAC export\r\n_FILEVERSION=1\r\n_SAMPLE='Al2O3 plate'\r\n_STEPTIME=0.5\r\n";
+  write_file("norange.uxd", head + "_2THETACOUNTS\r\n20.0000\t5\r\n20.0102\t6\r\n20.0204\t7\r\n20.0306\t8\r\n");
+  use_file(1, "norange.uxd", 9);
+  ASSERT_EQ(stop_text([] { observed_data::Read_Pattern_Data(1); }), "") << joined_messages();
+  ASSERT_EQ(npts(), 4);
+  EXPECT_NEAR(pat().Thmin, 20.0f, 1e-6);
+  EXPECT_NEAR(pat().Step, 0.0102f, 1e-6);
+  EXPECT_NEAR(txv(4), 20.0306f, 4e-6);
+  EXPECT_FLOAT_EQ(y(4), 8.0f);
+
+  // "_CPS" rates r = N/t: variance r/t, a zero rate that of one count, 1/t^2.
+  observed_data::Reset_Pattern_Reader();
+  write_file("rates.uxd", "_START=10.0\n_STEPSIZE=0.02\n_STEPTIME=2.0\n_CPS\n 50.5 0 3\n");
+  use_file(1, "rates.uxd", 9);
+  ASSERT_EQ(stop_text([] { observed_data::Read_Pattern_Data(1); }), "") << joined_messages();
+  ASSERT_EQ(npts(), 3);
+  const float want_y[] = {50.5f, 0.0f, 3.0f}, want_var[] = {25.25f, 0.25f, 1.5f};
+  for (int i = 1; i <= 3; ++i) {
+    EXPECT_FLOAT_EQ(y(i), want_y[i - 1]) << i;
+    EXPECT_FLOAT_EQ(var(i), want_var[i - 1]) << i;
+  }
+  // A resolution file's range serves a file without range keys.
+  observed_data::Reset_Pattern_Reader();
+  write_file("irfrange.uxd", "_COUNTS\n 1 2 3\n");
+  tables::IRF_Tables(1).Irf_Has_Range = true;
+  tables::Pattern_Tables(1).Thmin = 5.0f;
+  tables::Pattern_Tables(1).Step = 0.05f;
+  use_file(1, "irfrange.uxd", 9);
+  EXPECT_EQ(stop_text([] { observed_data::Read_Pattern_Data(1); }), "") << joined_messages();
+  EXPECT_FLOAT_EQ(txv(3), 5.1f);
+  tables::IRF_Tables(1).Irf_Has_Range = false;
+
+  const std::string box = " Error on Socabim UXD Intensity file, check your instr parameter!";
+  const Refusal cases[] = {
+      {"no start", "u.uxd", "_STEPSIZE=0.02\n_COUNTS\n1 2\n", 9, box,
+       "u.uxd: line 3: no _START or _2THETA line gives the first angle of the data"},
+      {"no step", "u.uxd", "_START=10\n_COUNTS\n1 2\n", 9, box, "no _STEPSIZE line gives the step of the data"},
+      {"a step of 0", "u.uxd", "_START=10\n_STEPSIZE=0\n_COUNTS\n1 2\n", 9, box, "_STEPSIZE: the step is 0"},
+      {"one line of an angle column", "u.uxd", "_2THETACOUNTS\n20.0 1 2 3\n", 9, box,
+       "no _STEPSIZE line gives the step of the data"},
+      {"a step time of 0", "u.uxd", "_START=10\n_STEPSIZE=0.02\n_STEPTIME=0\n_CPS\n1 2\n", 9, box,
+       "_STEPTIME: the step time is not positive"},
+  };
+  expect_refusals(cases);
 }
 
 // ---- GSAS ----------------------------------------------------------------

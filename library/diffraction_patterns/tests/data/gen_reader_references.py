@@ -67,6 +67,15 @@ def uxd_files():
     two_tab = "".join("%.2f\t%d\n" % (10 + 0.02 * i, v) for i, v in enumerate(y))
     write("uxd_2thetacounts_tab.uxd", head + "_2THETACOUNTS\n" + two_tab, "SOCABIM", "uxd",
           rows(lambda b: f32(abs(b))))
+    # No "_START" and no "_STEPSIZE": the 2theta column, rounded to four
+    # decimals, gives the first angle and the step over the whole scan.
+    head = ("; DIFFRAC export\r\n_FILEVERSION=1\r\n_SAMPLE='Al2O3 plate'\r\n_WL1=1.540600\r\n"
+            "; (Data for Range number 1)\r\n_DRIVE='COUPLED'\r\n_STEPTIME=0.5\r\n")
+    angles = ["%.4f" % (20 + 0.0102 * i) for i in range(n)]
+    step = f32((f32(angles[-1]) - f32(angles[0])) / f32(n - 1))
+    cols = "".join("%s\t%d\r\n" % (a, v) for a, v in zip(angles, y))
+    write("uxd_2thetacounts_no_range.uxd", head + "_2THETACOUNTS\r\n" + cols, "SOCABIM", "uxd",
+          [(1, f32(f32(angles[0]) + f32(i) * step), b, f32(b)) for i, b in enumerate(y)])
 
 
 def uxd_disagreements():
