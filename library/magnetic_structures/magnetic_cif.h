@@ -47,7 +47,10 @@ inline thread_local std::vector<Moment_Row_Note> Magnetic_CIF_Moment_Notes;
 // (t the time inversion, +1 or -1), and in the loop opened by
 // _magnetic_space_group_symop_id four columns
 //   id  x,y,z  mx,my,mz  t
-// Centring rows multiply every operator row. Atoms take their labels,
+// Operators may be quoted ('x, y, z, +1'). Centring rows multiply every
+// operator row. A loop ends at a blank line or at the next item, loop or
+// block; the atom-site and moment loops take their columns by name, in any
+// order and among columns they do not use. Atoms take their labels,
 // species, positions, displacement (U, or B = 8 pi^2 U), occupancy scaled
 // by the site multiplicity over the group multiplicity, multiplicity (read,
 // or counted over the orbit), Wyckoff letter, moments along the crystal axes
@@ -77,6 +80,8 @@ inline thread_local std::vector<Moment_Row_Note> Magnetic_CIF_Moment_Notes;
 //   " Error reading the magnetic_atom_site_moment loop"
 //   " Error reading the asymmetric unit of magnetic atoms"
 //   " No symmetry operators have been provided in the MCIF file <name>"
+//   " The file describes a modulated magnetic structure in superspace (<loop
+//     key>, line <n>): superspace groups are not read"
 //   " Error reading the time inversion in line: <row>"
 //   " Error reading the symmetry operator in line <n>: <row>" (also the
 //     moment part and the centring rows)

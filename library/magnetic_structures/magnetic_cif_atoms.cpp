@@ -398,6 +398,17 @@ bool split_words(std::string_view row, std::vector<std::string_view>& w) {
     while (i < n && row[i] == ' ') ++i;
     if (i >= n) break;
     std::size_t e = i + 1;
+    if (row[i] == '\'') {
+      // CIF's rule: the quote closes where a blank or the end follows it
+      // ('O'Brien' is one word); without such a close the word is bare.
+      std::size_t q = i + 1;
+      while (q < n && !(row[q] == '\'' && (q + 1 == n || row[q + 1] == ' '))) ++q;
+      if (q < n) {
+        w.push_back(row.substr(i + 1, q - i - 1));
+        i = q + 1;
+        continue;
+      }
+    }
     if (row[i] == '"') {
       while (e < n && row[e] != '"') ++e;
       if (e >= n) {
@@ -441,8 +452,12 @@ void Read_Magnetic_CIF_Atoms(const Atom_Rows& rows, const magnetic::Magnetic_Spa
       fail(" Error reading the atom in line " + std::to_string(r.line) + ": " + std::string(r.text));
       return;
     }
-    a.Label = w[0];
-    const std::string_view source = col[0] > 0 ? word(w, col[0]) : w[0];
+    if (word(w, rows.columns.label).empty()) {
+      fail(" Error reading the label of the atom in line " + std::to_string(r.line) + ": " + std::string(r.text));
+      return;
+    }
+    a.Label = word(w, rows.columns.label);
+    const std::string_view source = col[0] > 0 ? word(w, col[0]) : word(w, rows.columns.label);
     std::string symbol;
     if (!source.empty()) {
       symbol.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(source[0]))));
@@ -524,14 +539,16 @@ void Read_Magnetic_CIF_Atoms(const Atom_Rows& rows, const magnetic::Magnetic_Spa
   for (std::size_t r = 0; r < rows.moments.size(); ++r) {
     const Row& row = rows.moments[r];
     split_words(row.text, w);
-    const std::size_t expected = rows.symmform ? 5 : 4;
-    if (w.size() != expected) {
+    const Moment_Columns& mc = rows.moment_columns;
+    if (w.size() != static_cast<std::size_t>(mc.count)) {
+      const std::string items = mc.count == 4 || mc.count == 5 ? "4-5" : std::to_string(mc.count);
       fail(runtime::Format_Text("(a,i4,a)", {" Error reading magnetic moment #", static_cast<int>(r + 1),
-                                             " -> 4-5 items expected in this line: 'Label mx my mz', read: "}) +
+                                             " -> " + items + " items expected in this line: 'Label mx my mz', read: "}) +
            std::string(row.text));
       return;
     }
-    const runtime::Fixed_Text<10> label(w[0]);
+    const std::string_view label_word = w[static_cast<std::size_t>(mc.label - 1)];
+    const runtime::Fixed_Text<10> label(label_word);
     bool named = false, repeated = false;
     for (const std::size_t ia : atoms_named(label)) {
       auto& a = list.Atoms[ia];
@@ -540,9 +557,12 @@ void Read_Magnetic_CIF_Atoms(const Atom_Rows& rows, const magnetic::Magnetic_Spa
         // The components of the earlier row against this one's, as written.
         const Row& first = rows.moments[moment_row[ia]];
         split_words(first.text, earlier);
-        bool same = earlier.size() >= 4;
-        for (std::size_t c = 1; same && c < 4; ++c) same = earlier[c] == w[c];
-        Magnetic_CIF_Moment_Notes.push_back({row.line, std::string(w[0]), first.line, same});
+        bool same = true;
+        for (int c = 0; same && c < 3; ++c) {
+          const auto at = static_cast<std::size_t>(mc.axis[c] - 1);
+          same = at < earlier.size() && earlier[at] == w[at];
+        }
+        Magnetic_CIF_Moment_Notes.push_back({row.line, std::string(label_word), first.line, same});
         repeated = true;
       }
       moment_row[ia] = r;
@@ -550,7 +570,7 @@ void Read_Magnetic_CIF_Atoms(const Atom_Rows& rows, const magnetic::Magnetic_Spa
                                                     "mz component of the moment"};
       for (int c = 0; c < 3; ++c) {
         const auto uc = static_cast<std::size_t>(c);
-        if (!read_sigma(w[uc + 1], a.Rk[0][uc], a.Rk_Std[0][uc])) {
+        if (!read_sigma(w[static_cast<std::size_t>(mc.axis[c] - 1)], a.Rk[0][uc], a.Rk_Std[0][uc])) {
           fail(error_text(names[c], a.Label.view(), row));
           return;
         }
@@ -560,7 +580,7 @@ void Read_Magnetic_CIF_Atoms(const Atom_Rows& rows, const magnetic::Magnetic_Spa
       }
       a.Moment = 99.0f;
     }
-    if (!named) Magnetic_CIF_Moment_Notes.push_back({row.line, std::string(w[0]), 0, false});
+    if (!named) Magnetic_CIF_Moment_Notes.push_back({row.line, std::string(label_word), 0, false});
   }
 
   // Moment constraints, applied to every Fourier coefficient.

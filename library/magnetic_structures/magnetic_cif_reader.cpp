@@ -87,7 +87,7 @@ struct Pass {
   std::vector<Row> kvectors, irreps, atom_types, constraints, ops_a, ops_b, centrings, moments, sites;
   bool four_columns = false;  // the A rows came from the _magnetic_space_group_symop_id loop
   bool kxkykz = false;
-  bool symmform = false;
+  detail::Moment_Columns moment_cols;
   int irrep_cols[7] = {};      // id, dimension, small dimension, direction, action, modes, presence
   detail::Site_Columns site_cols;
 };
@@ -109,17 +109,34 @@ std::size_t trimmed_length(std::string_view s) {
 
 bool blank(std::string_view s) { return runtime::Trimmed_Length(s) == 0; }
 
-// Rows from line i (0-based) to the first blank line or the end; returns
-// the index of the line after the rows (the blank line).
+// A line that cannot be a row of a loop: it opens the next item, loop or
+// block (_cell_length_a, loop_, data_x). Loops that no blank line closes,
+// as some programs write them, end there.
+bool ends_rows(std::string_view line) {
+  const std::string_view w = first_word_of(line);
+  if (w.starts_with("_")) return true;
+  const std::string lw = text::Lower_Case(w);
+  return lw == "loop_" || lw.starts_with("data_") || lw.starts_with("save_") || lw == "global_" || lw == "stop_";
+}
+
+// A comment line among the rows of a loop.
+bool comment_row(std::string_view line) { return left_view(line).starts_with("#"); }
+
+// Rows from line i (0-based) to the first blank line, the next item or
+// loop, or the end; comment lines are passed over. Returns the index of the
+// last line taken (i - 1 when there is none), so that the pass goes on with
+// the line that ended them.
 std::size_t collect(const Pass& p, std::size_t i, std::vector<Row>& rows) {
   rows.clear();
-  while (i < p.raw.size() && !blank(p.raw[i])) {
-    std::string_view r = left_view(p.raw[i]);
-    if (r.size() > Line_Width) r = r.substr(0, Line_Width);
-    rows.push_back({static_cast<int>(i + 1), r});
+  while (i < p.raw.size() && !blank(p.raw[i]) && !ends_rows(p.raw[i])) {
+    if (!comment_row(p.raw[i])) {
+      std::string_view r = left_view(p.raw[i]);
+      if (r.size() > Line_Width) r = r.substr(0, Line_Width);
+      rows.push_back({static_cast<int>(i + 1), r});
+    }
     ++i;
   }
-  return i;
+  return i - 1;
 }
 
 // A value as CIF writes it: in quotes when it holds blanks, bare otherwise
@@ -282,40 +299,77 @@ bool read_loop(Pass& p, magnetic::Magnetic_Space_Group_Type& g, std::size_t& i) 
     rows_after(p.centrings);
     return true;
   }
-  if (same_name(name, "_magnetic_atom_site_label") || same_name(name, "_atom_site_label")) {
-    // Up to 9 header lines that start with "_"; the first one that matches
-    // none of the texts ends the columns.
-    std::vector<std::string> header;
-    std::size_t k = i + 1;
-    while (k < p.raw.size() && left_adjusted(p.raw[k]).starts_with("_")) header.emplace_back(p.raw[k++]);
+  // The atom-site and moment loops by any of their header lines: each line
+  // is a column, so a column the reader does not know (_atom_site_adp_type,
+  // _atom_site_calc_flag) moves none of the others.
+  std::vector<std::string_view> header{p.raw[i]};
+  for (std::size_t k = i + 1; k < p.raw.size() && left_view(p.raw[k]).starts_with("_"); ++k) header.push_back(p.raw[k]);
+  auto column_of = [&](std::initializer_list<std::string_view> names) {
+    for (std::size_t h = 0; h < header.size(); ++h) {
+      const std::string n = canonical(text::Lower_Case(first_word_of(header[h])));
+      for (std::string_view want : names)
+        if (n == canonical(want)) return static_cast<int>(h + 1);
+    }
+    return 0;
+  };
+  auto rows_after_header = [&](std::vector<Row>& rows) { i = collect(p, i + header.size(), rows); };
+  if (const int label = column_of({"_magnetic_atom_site_label", "_atom_site_label"}); label > 0) {
+    static constexpr std::string_view texts[] = {
+        "_atom_site_type_symbol", "_atom_site_fract_x", "_atom_site_fract_y",
+        "_atom_site_fract_z", "_atom_site_U_iso_or_equiv", "_atom_site_B_iso_or_equiv",
+        "_atom_site_occupancy", "_atom_site_symmetry_multiplicity", "_atom_site_Wyckoff_label"};
     p.site_cols = {};
-    if (header.size() <= 9) {
-      static constexpr std::string_view texts[] = {
-          "_atom_site_type_symbol", "_atom_site_fract_x", "_atom_site_fract_y",
-          "_atom_site_fract_z", "_atom_site_U_iso_or_equiv", "_atom_site_B_iso_or_equiv",
-          "_atom_site_occupancy", "_atom_site_symmetry_multiplicity", "_atom_site_Wyckoff_label"};
-      int col = 1;
-      for (const std::string& h : header) {
-        int which = -1;
-        for (int t = 0; t < 9 && which < 0; ++t)
-          if (header_has(h, texts[t])) which = t;
-        if (which < 0) break;
-        p.site_cols.column[which] = ++col;
-      }
+    p.site_cols.label = label;
+    for (std::size_t h = 0; h < header.size(); ++h) {
+      if (static_cast<int>(h + 1) == label) continue;
+      for (int t = 0; t < 9; ++t)
+        if (header_has(header[h], texts[t])) {
+          if (p.site_cols.column[t] == 0) p.site_cols.column[t] = static_cast<int>(h + 1);
+          break;
+        }
     }
     if (p.site_cols.column[1] == 0 || p.site_cols.column[2] == 0 || p.site_cols.column[3] == 0)
       return fail(" Error reading the asymmetric unit of magnetic atoms");
-    i = collect(p, k, p.sites);
+    rows_after_header(p.sites);
     return true;
   }
-  if (same_name(name, "_magnetic_atom_site_moment_label") || same_name(name, "_atom_site_moment_label") ||
-      same_name(name, "_atom_site_moment.label")) {
-    if (!need(p, i, 3, {"_atom_site_moment_crystalaxis", "_atom_site_moment.crystalaxis"}))
-      return fail(" Error reading the magnetic_atom_site_moment loop");
-    p.symmform = optional(p, i, {"_atom_site_moment.symmform"});
-    rows_after(p.moments);
+  if (const int label = column_of({"_magnetic_atom_site_moment_label", "_atom_site_moment_label",
+                                   "_atom_site_moment.label"});
+      label > 0) {
+    p.moment_cols = {};
+    p.moment_cols.label = label;
+    p.moment_cols.count = static_cast<int>(header.size());
+    // The components by their axis letter (_atom_site_moment.crystalaxis_x,
+    // _magnetic_atom_site_moment_crystalaxis_mx); without the letters, the
+    // three lines after the label in the order a, b, c.
+    static constexpr std::string_view axes[3][2] = {{"crystalaxis_x", "crystalaxis_mx"},
+                                                    {"crystalaxis_y", "crystalaxis_my"},
+                                                    {"crystalaxis_z", "crystalaxis_mz"}};
+    auto moment_line = [&](std::size_t h) {
+      return h < header.size() &&
+             (header_has(header[h], "_atom_site_moment_crystalaxis") || header_has(header[h], "_atom_site_moment.crystalaxis"));
+    };
+    bool named = true;
+    for (int c = 0; c < 3; ++c) {
+      p.moment_cols.axis[c] = 0;
+      for (std::size_t h = 0; h < header.size() && p.moment_cols.axis[c] == 0; ++h)
+        if (moment_line(h) && (header_has(header[h], axes[c][0]) || header_has(header[h], axes[c][1])))
+          p.moment_cols.axis[c] = static_cast<int>(h + 1);
+      named = named && p.moment_cols.axis[c] > 0;
+    }
+    for (int c = 0; c < 3 && !named; ++c) {
+      const auto h = static_cast<std::size_t>(label + c);
+      if (!moment_line(h)) return fail(" Error reading the magnetic_atom_site_moment loop");
+      p.moment_cols.axis[c] = static_cast<int>(h + 1);
+    }
+    rows_after_header(p.moments);
     return true;
   }
+  // A modulated structure (MAGNDATA 1.x, Jana2006): operators in x1..x4
+  // and moments as Fourier terms, which this reader does not take.
+  if (contains(key, "_space_group_symop_magn_ssg_operation") || contains(key, "_space_group_symop.magn_ssg_operation"))
+    return fail(" The file describes a modulated magnetic structure in superspace (" + key + ", line " +
+                std::to_string(i + 1) + "): superspace groups are not read");
   return true;  // an unknown loop: its lines are read as ordinary lines
 }
 
@@ -331,7 +385,7 @@ bool read_key(Pass& p, magnetic::Magnetic_Space_Group_Type& g, const std::string
   if (is({"_magnetic_space_group_standard_setting", "_magnetic_space_group.standard_setting"})) {
     const std::string v = text_value(line, j);
     if (!v.empty() && (v[0] == 'y' || v[0] == 'Y')) g.Standard_Setting = true;
-  } else if (is({"_parent_space_group.name_h-m", "_parent_space_group_name_h-m"})) {
+  } else if (is({"_parent_space_group.name_h-m", "_parent_space_group_name_h-m", "_parent_space_group.name_h-m_alt"})) {
     g.Parent_Symbol = text_value(line, j);
   } else if (is({"_parent_space_group.it_number", "_parent_space_group_it_number"})) {
     int n = 0;
@@ -345,15 +399,15 @@ bool read_key(Pass& p, magnetic::Magnetic_Space_Group_Type& g, const std::string
   } else if (is({"_magnetic_space_group_og_number", "_space_group_magn.number_og", "_space_group.magn_number_og"})) {
     g.OG_Number = text_value(line, j);
   } else if (is({"_magnetic_space_group_point_group", "_space_group_magn.point_group",
-                 "_space_group.magn_point_group"})) {
+                 "_space_group.magn_point_group", "_space_group_magn.point_group_name"})) {
     g.Point_Group = text_value(line, j);
   } else if (is({"_magnetic_space_group_og_name", "_space_group_magn.name_og", "_space_group.magn_name_og"})) {
     g.OG_Symbol = text_value(line, j);
   } else if (is({"_magnetic_space_group.transform_from_parent_pp_abc",
-                 "_magnetic_space_group_transform_from_parent_pp_abc"})) {
+                 "_magnetic_space_group_transform_from_parent_pp_abc", "_parent_space_group.child_transform_pp_abc"})) {
     g.Transform_From_Parent = text_value(line, j);
   } else if (is({"_magnetic_space_group.transform_to_standard_pp_abc",
-                 "_magnetic_space_group_transform_to_standard_pp_abc"})) {
+                 "_magnetic_space_group_transform_to_standard_pp_abc", "_space_group_magn.transform_bns_pp_abc"})) {
     g.Transform_To_Standard = text_value(line, j);
   } else {
     static constexpr std::string_view names[6] = {"a", "b", "c", "alpha", "beta", "gamma"};
@@ -395,7 +449,8 @@ std::vector<std::string_view> loop_rows(const Pass& p, std::size_t i) {
   std::size_t k = i + 1;
   while (k < p.raw.size() && left_view(p.raw[k]).starts_with("_")) ++k;
   std::vector<std::string_view> rows;
-  for (; k < p.raw.size() && !blank(p.raw[k]); ++k) rows.push_back(left_view(p.raw[k]));
+  for (; k < p.raw.size() && !blank(p.raw[k]) && !ends_rows(p.raw[k]); ++k)
+    if (!comment_row(p.raw[k])) rows.push_back(left_view(p.raw[k]));
   return rows;
 }
 
@@ -532,9 +587,11 @@ bool build_operators(const Pass& p, magnetic::Magnetic_Space_Group_Type& g) {
       op_text = w[0];
       moment = w[1];
     } else {
-      const std::string token = first_word(rest);
+      // id, operator, moment part; either may be quoted ('x, y, z, +1').
+      const auto w = words_of(r.text);
+      const std::string token = w.size() >= 2 ? text::without_blanks(w[1]) : std::string{};
       if (!token_phase(token, op_text, t)) return fail(" Error reading the time inversion in line: " + std::string(r.text));
-      moment = first_word(after_first_word(rest));
+      if (w.size() >= 3) moment = text::without_blanks(w[2]);
     }
     if (t != 1 && t != -1) return fail(" Error reading the time inversion in line: " + std::string(r.text));
     mag.Phase = static_cast<float>(t);
@@ -562,7 +619,8 @@ bool build_operators(const Pass& p, magnetic::Magnetic_Space_Group_Type& g) {
     const std::string rest = after_first_word(r.text);
     std::string op_text;
     int s = 0;
-    std::string token = first_word(rest);
+    const auto words = words_of(r.text);
+    const std::string token = words.size() >= 2 ? text::without_blanks(words[1]) : std::string{};
     if (four) {
       const auto w = words_of(rest);
       if (w.size() < 3 || runtime::List_Read_Text(w[2], {s}) != runtime::Io_Ok)
@@ -714,7 +772,7 @@ void read_copied_lines(Pass& p, std::string_view file, cell::Cell_Type& cell, ma
     atoms.N_Atoms = 0;
     return;
   }
-  detail::Atom_Rows rows{p.sites, p.site_cols, p.moments, p.symmform, p.constraints, p.atom_types};
+  detail::Atom_Rows rows{p.sites, p.site_cols, p.moments, p.moment_cols, p.constraints, p.atom_types};
   detail::Read_Magnetic_CIF_Atoms(rows, g, atoms);
 }
 

@@ -17,25 +17,38 @@ struct Row {
   std::string_view text;  // left-adjusted, at most 132 characters
 };
 
-// Columns of the atom-site loop (the label is column 1), 0 when absent:
-// type, x, y, z, U, B, occupancy, multiplicity, Wyckoff.
+// Columns of the atom-site loop, from 1, 0 when absent: each header line
+// of the loop is a column, in file order; the label is column 1 unless the
+// header puts it elsewhere. column[]: type, x, y, z, U, B, occupancy,
+// multiplicity, Wyckoff.
 struct Site_Columns {
+  int label = 1;
   int column[9] = {};
+};
+
+// Columns of the moment loop, from 1: the label, the components along a, b
+// and c; `count` is the number of header lines, the words each row holds.
+struct Moment_Columns {
+  int label = 1;
+  int axis[3] = {2, 3, 4};
+  int count = 4;
 };
 
 struct Atom_Rows {
   const std::vector<Row>& sites;
   const Site_Columns& columns;
   const std::vector<Row>& moments;
-  bool symmform;
+  const Moment_Columns& moment_columns;
   const std::vector<Row>& constraints;
   const std::vector<Row>& atom_types;
 };
 
 // The blank-separated words of a row, as views into it, in `words` (whose
 // room is kept from row to row); a word that opens with a double quote runs
-// to the closing one and loses the quotes. False, with `words` empty, when
-// the quotes do not balance.
+// to the closing one and loses the quotes; one that opens with a single
+// quote runs to the next single quote followed by a blank or the end and
+// loses the quotes ('x, y, z, +1'), and is bare when there is none. False,
+// with `words` empty, when the double quotes do not balance.
 bool split_words(std::string_view row, std::vector<std::string_view>& words);
 
 // One value with its optional uncertainty in parentheses ("0.1234(5)"), read

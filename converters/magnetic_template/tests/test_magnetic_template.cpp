@@ -26,6 +26,7 @@
 #include "library/magnetic/magnetic.h"
 #include "library/magnetic_structures/magnetic_cif.h"
 #include "platform/runtime/arguments.h"
+#include "platform/runtime/edit_format.h"
 #include "platform/runtime/file_replace.h"
 #include "platform/runtime/units.h"
 
@@ -630,4 +631,78 @@ TEST_F(Tarmelo, OccupanciesKeepTheirFigures) {
   EXPECT_NE(slurp("occ.pcr").find("  0    0.00000   0.00000   0.00000   0.00000 0.0833333    0"), std::string::npos)
       << slurp("occ.pcr");
   EXPECT_EQ(read_with_refinement("occ.pcr"), "");
+}
+
+// Magnetic CIF files in the layouts programs write them (tests/data/layouts:
+// MAGNDATA, Jana2006-like columns and loops without blank lines, quoted
+// operators, ISODISTORT's dotted spellings, a superspace file). Per atom
+// the template's occupancy (the file's times the site multiplicity over the
+// group's) and moment; the multiplicities and moments are pymatgen's
+// (layouts/check_layouts.py). Before, the Jana file lost its U and
+// occupancy and U and took the moment along the wrong axes without a word
+// (column_order), the Jana and quoted files were refused, and the
+// superspace file was said to hold no operators; MAGNDATA's names of the
+// parent group, the point group and the transformations were not read.
+TEST_F(Tarmelo, RealLayouts) {
+  struct Atom {
+    const char* label;
+    double occ;
+    double moment[3];  // 99: no moment line
+  };
+  const struct {
+    const char* file;
+    int multiplicity;
+    std::vector<Atom> atoms;
+    std::vector<std::string> listed;  // lines of the group's listing
+  } cases[] = {
+      {"magndata_pnma",
+       8,
+       {{"La1", 0.5, {99}}, {"Mn1", 0.5, {3.87, 0, 0}}, {"O1", 0.5, {99}}, {"O2", 1.0, {99}}},
+       {" =>           Parent group Symbol: P n m a", " =>   Magnetic point group Symbol: m'mm'",
+        " =>    Transformation from parent: a,b,c;0,0,0", " =>    Transformation to standard: a,b,c;0,0,0"}},
+      {"jana_columns", 8, {{"La1", 0.45, {99}}, {"Mn1", 0.25, {3.87, 0, 0.5}}, {"O1", 0.5, {99}}}},
+      {"column_order", 8, {{"Mn1", 0.25, {3.87, 0, 0.5}}}},
+      {"quoted_ops", 4, {{"Fe1", 1.0, {1, -2, 0.5}}}},
+      {"isodistort_dotted", 8, {{"Fe1_1", 0.5, {1, 0, 3}}}},
+  };
+  const fs::path layouts = data_dir / "layouts";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    fs::copy_file(layouts / (std::string(c.file) + ".mcif"), std::string(c.file) + ".mcif");
+    const Run_Result r = run({c.file});
+    if (r.status != 0) {
+      ADD_FAILURE() << "status " << r.status << ": " << r.errors;
+      continue;
+    }
+    EXPECT_TRUE(has_line(r.console, " =>         General Multiplicitiy:" + runtime::Format_Text("(i4)", {c.multiplicity})))
+        << r.console;
+    for (const auto& l : c.listed) EXPECT_TRUE(has_line(r.console, l)) << l << "\n" << r.console;
+    const auto pcr = lines_of(slurp(std::string(c.file) + ".pcr"));
+    for (const Atom& a : c.atoms) {
+      SCOPED_TRACE(a.label);
+      std::size_t k = 0;
+      while (k < pcr.size() && !pcr[k].starts_with(std::string(a.label) + " ")) ++k;
+      ASSERT_LT(k, pcr.size());
+      std::istringstream words(pcr[k]);
+      std::string w[9];
+      for (auto& x : w) words >> x;
+      EXPECT_NEAR(std::stod(w[8]), a.occ, 1e-5) << pcr[k];
+      const bool magnetic = k + 2 < pcr.size() && pcr[k + 2].find("<-MagPar") != std::string::npos;
+      EXPECT_EQ(magnetic, a.moment[0] != 99);
+      if (!magnetic || a.moment[0] == 99) continue;
+      std::istringstream m(pcr[k + 2]);
+      for (double want : a.moment) {
+        double got = 0;
+        m >> got;
+        EXPECT_NEAR(got, want, 1e-5) << pcr[k + 2];
+      }
+    }
+    EXPECT_EQ(read_with_refinement(std::string(c.file) + ".pcr"), "");
+  }
+  fs::copy_file(layouts / "superspace.mcif", "superspace.mcif");
+  const Run_Result r = run({"superspace"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.errors, " => superspace.mcif: The file describes a modulated magnetic structure in superspace "
+                      "(_space_group_symop_magn_ssg_operation.id, line 18): superspace groups are not read\n");
+  EXPECT_FALSE(fs::exists("superspace.pcr"));
 }

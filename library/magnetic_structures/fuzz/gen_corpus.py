@@ -54,6 +54,11 @@ def main():
             write('magnetic_cif', 'dotted_clash', dotted.replace('_cell.length_a', '_cell_length_a 9.99\n_cell.length_a', 1))
             row = re.search(r'^ *\d+ +\S+,[+-]1.*$', text, re.M).group(0).strip()
             write('magnetic_cif', 'operator_twice', text.replace(row, row + '\n999 ' + row.split(' ', 1)[1], 1))
+    # The layouts other programs write (Tarmelo's test files).
+    layouts = os.path.join(HERE, '..', '..', '..', 'converters', 'magnetic_template', 'tests', 'data', 'layouts')
+    for f in sorted(os.listdir(layouts)):
+        if f.endswith('.mcif'):
+            write('magnetic_cif', 'layout_' + f[:-5], open(os.path.join(layouts, f)).read())
     write('magnetic_cif', 'multiplicity_48',
           'loop_\n_space_group_symop_magn_operation.id\n_space_group_symop_magn_operation.xyz\n1 x,y,z,+1\n\n'
           'loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n'

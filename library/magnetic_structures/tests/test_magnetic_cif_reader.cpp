@@ -289,9 +289,8 @@ TEST(MagneticCifReader, Refusals) {
       {"loop_\n_space_group_symop_magn_centering.id\n1 x,y,z,+1\n",
        " Error reading the _space_group_symop_magn_centering.xyz loop"},
       {"loop_\n_atom_site_moment_label\n_atom_site_moment_crystalaxis_x\n1 2\n", " Error reading the magnetic_atom_site_moment loop"},
-      {sites("_atom_site_fract_x\n_atom_site_other\n_atom_site_fract_y\n_atom_site_fract_z\n", "Fe1 0 0 0 0\n"),
+      {sites("_atom_site_other\n_atom_site_fract_y\n_atom_site_fract_z\n", "Fe1 0 0 0\n"),
        " Error reading the asymmetric unit of magnetic atoms"},
-      {sites("_a\n_a\n_a\n_a\n_a\n_a\n" + XYZ + "_a\n", "Fe1 0 0 0\n"), " Error reading the asymmetric unit of magnetic atoms"},
       {"loop_\n_space_group_symop_magn_operation.id\n_space_group_symop_magn_operation.xyz\n1 x,y,z,+1\n2 -x,-y,z,x\n",
        " Error reading the time inversion in line: 2 -x,-y,z,x"},
       {"loop_\n_space_group_symop_magn_operation.id\n_space_group_symop_magn_operation.xyz\n1 x,y,z,+1\n2 -x,-q,z,-1\n",
@@ -428,4 +427,29 @@ TEST(MagneticCifReader, DottedCoreNames) {
   }
   EXPECT_FLOAT_EQ(b.atoms.Atoms[0].Rk[0][2], 3.5f);
   EXPECT_FLOAT_EQ(b.atoms.Atoms[0].Occ, 0.5f);  // 1 x 2 / 4
+}
+
+// Loops that no blank line closes end at the next item or loop, comment
+// lines among the rows are passed over, and the atom-site and moment loops
+// take their columns by name wherever they stand.
+TEST(MagneticCifReader, LoopsWithoutBlankLinesAndColumnsByName) {
+  const Read r = read(
+      "loop_\n_space_group_symop_magn_operation.id\n_space_group_symop_magn_operation.xyz\n"
+      "1 x,y,z,+1\n# the twofold axis\n2 -x,-y,z,-1\n"
+      "loop_\n_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_label\n_atom_site_fract_y\n_atom_site_fract_z\n"
+      "_atom_site_adp_type\n_atom_site_B_iso_or_equiv\n_atom_site_occupancy\n"
+      "Fe 0.1 Fe1 0.2 0.3 Biso 0.5 0.25\n"
+      "_cell_length_a 5.0\n_cell_length_b 6\n_cell_length_c 7\n_cell_angle_alpha 90\n_cell_angle_beta 90\n"
+      "_cell_angle_gamma 90\nloop_\n_atom_site_moment.crystalaxis_y\n_atom_site_moment.label\n_atom_site_moment.crystalaxis_z\n"
+      "_atom_site_moment.crystalaxis_x\n2.0 Fe1 3.0 1.0\n");
+  ASSERT_TRUE(r.ok) << r.message;
+  EXPECT_EQ(r.g.Multiplicity, 2);
+  EXPECT_FLOAT_EQ(r.cell.Lengths[0], 5.0f);
+  ASSERT_EQ(r.atoms.N_Atoms, 1);
+  const auto& a = r.atoms.Atoms[0];
+  EXPECT_EQ(a.Label.trimmed(), "Fe1");
+  EXPECT_EQ(a.X, (math3d::Vector3<float>{0.1f, 0.2f, 0.3f}));
+  EXPECT_FLOAT_EQ(a.Biso, 0.5f);
+  EXPECT_FLOAT_EQ(a.Occ, 0.25f);  // 0.25 x 2 / 2
+  EXPECT_EQ(a.Rk[0], (math3d::Vector3<float>{1.0f, 2.0f, 3.0f}));
 }

@@ -83,6 +83,20 @@ TEST(MagneticCifWords, WordsAndQuotes) {
   EXPECT_TRUE(w.empty());
   EXPECT_TRUE(split_words("   ", w));
   EXPECT_TRUE(w.empty());
+  // Single quotes as CIF closes them; an unclosed one leaves the word bare.
+  const struct {
+    const char* row;
+    std::vector<std::string_view> want;
+  } cases[] = {
+      {"1 'x, y, z, +1' 'mx, my, mz'", {"1", "x, y, z, +1", "mx, my, mz"}},
+      {"'O'Brien' 2", {"O'Brien", "2"}},
+      {"Fe1 'open 3", {"Fe1", "'open", "3"}},
+      {"'' x", {"", "x"}},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(split_words(c.row, w)) << c.row;
+    EXPECT_EQ(w, c.want) << c.row;
+  }
 }
 
 }  // namespace
