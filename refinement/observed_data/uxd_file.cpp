@@ -9,7 +9,6 @@
 #include "refinement/dimensions/run_arrays.h"
 #include "refinement/observed_data/pattern_data.h"
 #include "refinement/observed_data/reader_support.h"
-#include "refinement/tables/irf_tables.h"
 #include "refinement/tables/job_tables.h"
 #include "refinement/tables/run_state.h"
 
@@ -174,16 +173,13 @@ void Read_UXD_File(int n) {
   }
   check_points(n, npts);
   // A header without "_START"/"_2THETA" or "_STEPSIZE": the angle column
-  // gives the range, else the range line of the resolution file; with
-  // neither every point would stand at one angle.
-  const bool irf_range = tables::IRF_Tables(n).Irf_Has_Range;
+  // gives the range, else the range the tables already hold (the control
+  // file's range line, or the resolution file's); with a step of 0 every
+  // point would stand at one angle.
   if (angle_column && !have_start) p.Thmin = first_angle;
   if (angle_column && !have_step && last_index > first_index)
     p.Step = (last_angle - first_angle) / static_cast<float>(last_index - first_index);
-  if (!have_start && !angle_column && !irf_range)
-    stop_at_line(n, "no _START or _2THETA line gives the first angle of the data", Uxd_Error);
-  const bool step_unknown = !have_step && (angle_column ? last_index == first_index : !irf_range);
-  if (step_unknown || p.Step == 0.0f)
+  if (p.Step == 0.0f)
     stop_at_line(n, have_step ? "_STEPSIZE: the step is 0" : "no _STEPSIZE line gives the step of the data", Uxd_Error);
   d.NPTS = npts;
   p.Thmax = p.Thmin + static_cast<float>(npts - 1) * p.Step;

@@ -28,7 +28,10 @@ script leaves it, opened and its format chosen the same way, which the
 reader once refused, taking the blank line for ten deviations of 0;
 highscore_csv is the pattern as counts in a csv file as HighScore exports
 it (its own header keys with units in brackets, no "No. of points", CR LF
-line ends), which the reader once refused for want of that count.
+line ends), which the reader once refused for want of that count;
+uxd_angle_column is the pattern as counts in a DIFFRAC UXD file whose
+range block gives each line's 2theta and neither _START nor _STEPSIZE,
+which the reader once refused for want of a step.
 Every other pattern is given on the command line; the menus, dialogs and keys
 are those of flow_auto_fit.py (Background and Profile fitting detected
 from the Tools menu, 500 cycles typed, "Vary all backg. points" clicked,
@@ -118,6 +121,19 @@ def write_highscore_csv(path, name, x, y):
             f.write("%.4f,%.2f\n" % (xi, yi))
 
 
+def write_uxd_angle_column(path, name, x, y):
+    """Counts as a DIFFRAC UXD file: a file header, a range block without
+    _START or _STEPSIZE, then "_2THETACOUNTS" and a 2theta and a count a
+    line, CR LF."""
+    head = ["; %s, simulated counts" % name, "_FILEVERSION=1", "_SAMPLE='%s'" % name, "_WL1=1.540600",
+            "_WL2=1.544390", "_WLRATIO=0.500000", "; (Data for Range number 1)", "_DRIVE='COUPLED'",
+            "_STEPTIME=1.000000", "_STEPMODE='C'", "_2THETACOUNTS"]
+    with open(path, "w", newline="\r\n") as f:
+        f.write("\n".join(head) + "\n")
+        for xi, yi in zip(x, y):
+            f.write("%12.4f%12d\n" % (xi, round(yi)))
+
+
 def open_in_format(work, file, radio):
     """File -> Open Pattern file, the file chosen; the plotter asks the
     format of a file whose extension it does not know: the format's radio
@@ -152,9 +168,11 @@ def main():
     fxye = form == "gsas_fxye"
     dmc = form == "dmc_blank_end"
     csv = form == "highscore_csv"
+    uxd = form == "uxd_angle_column"
     chosen = fxye or dmc  # a file whose format is chosen in the dialog
-    x, y, s = made["counts" if header or xrdml or dmc or csv else "sqrt_sigma" if fxye else form]
-    file = name + (".xrdml" if xrdml else ".fxye" if fxye else ".dmc" if dmc else ".csv" if csv else ".xy")
+    x, y, s = made["counts" if header or xrdml or dmc or csv or uxd else "sqrt_sigma" if fxye else form]
+    file = name + (".xrdml" if xrdml else ".fxye" if fxye else ".dmc" if dmc else ".csv" if csv
+                   else ".uxd" if uxd else ".xy")
     transcript = os.path.join(work, "transcript.txt")
     # The pattern is in the work folder before the plotter starts and reads it.
     with tempfile.TemporaryDirectory() as staging:
@@ -167,6 +185,8 @@ def main():
             write_dmc(path, name, x, y)
         elif csv:
             write_highscore_csv(path, name, x, y)
+        elif uxd:
+            write_uxd_angle_column(path, name, x, y)
         else:
             check_forms.write_form(path, x, y, s)
         if header:

@@ -407,21 +407,19 @@ TEST_F(Formats, UxdRangeFromTheAngleColumnAndRateVariances) {
     EXPECT_FLOAT_EQ(y(i), want_y[i - 1]) << i;
     EXPECT_FLOAT_EQ(var(i), want_var[i - 1]) << i;
   }
-  // A resolution file's range serves a file without range keys.
+  // The range the tables hold (the control file's range line, or the
+  // resolution file's) serves a file without range keys.
   observed_data::Reset_Pattern_Reader();
-  write_file("irfrange.uxd", "_COUNTS\n 1 2 3\n");
-  tables::IRF_Tables(1).Irf_Has_Range = true;
+  write_file("tablerange.uxd", "_COUNTS\n 1 2 3\n");
   tables::Pattern_Tables(1).Thmin = 5.0f;
   tables::Pattern_Tables(1).Step = 0.05f;
-  use_file(1, "irfrange.uxd", 9);
+  use_file(1, "tablerange.uxd", 9);
   EXPECT_EQ(stop_text([] { observed_data::Read_Pattern_Data(1); }), "") << joined_messages();
   EXPECT_FLOAT_EQ(txv(3), 5.1f);
-  tables::IRF_Tables(1).Irf_Has_Range = false;
+  tables::Pattern_Tables(1).Thmin = tables::Pattern_Tables(1).Step = 0.0f;
 
   const std::string box = " Error on Socabim UXD Intensity file, check your instr parameter!";
   const Refusal cases[] = {
-      {"no start", "u.uxd", "_STEPSIZE=0.02\n_COUNTS\n1 2\n", 9, box,
-       "u.uxd: line 3: no _START or _2THETA line gives the first angle of the data"},
       {"no step", "u.uxd", "_START=10\n_COUNTS\n1 2\n", 9, box, "no _STEPSIZE line gives the step of the data"},
       {"a step of 0", "u.uxd", "_START=10\n_STEPSIZE=0\n_COUNTS\n1 2\n", 9, box, "_STEPSIZE: the step is 0"},
       {"one line of an angle column", "u.uxd", "_2THETACOUNTS\n20.0 1 2 3\n", 9, box,
