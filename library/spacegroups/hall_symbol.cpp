@@ -6,6 +6,7 @@
 
 #include "library/text/text_basics.h"
 #include "library/spacegroups/crystal_family.h"
+#include "library/spacegroups/hall_basis_change.h"
 #include "library/spacegroups/interpreter_text.h"
 #include "library/spacegroups/lattice.h"
 #include "library/spacegroups/seitz_twelfths.h"
@@ -532,6 +533,15 @@ void Read_Hall_Symbol(int& family, int& centring_code, int& lattice_number, int&
   if (rd.at(rd.letter_pos + 1) != ' ') {
     lib::Set_Error(Symmetry_Error_State, " Wrong Hall symbol '" + shortened(rd.shown, 40) +
                                              "': a blank must follow the lattice letter");
+    return;
+  }
+  // "P 2yb (x,y,-x+z)": a change of basis may change the lattice beyond
+  // the letters of a reduced set; the whole group is built by
+  // Set_SpaceGroup. Read as an origin shift it would give another group.
+  std::string_view reference;
+  if (Split_Hall_Basis_Change(rd.shown, reference)) {
+    lib::Set_Error(Symmetry_Error_State, " Wrong Hall symbol '" + shortened(rd.shown, 40) +
+                                             "': a change of basis is read with the whole group (Set_SpaceGroup)");
     return;
   }
   if (!rd.read_generators()) return;

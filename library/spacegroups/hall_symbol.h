@@ -91,7 +91,10 @@ inline constexpr std::array<Hall_Translation_Letter, 8> Hall_Translation_Letters
 //     "more than four generators";
 //   " Dimension of Table exceeded (I)" or " (II)": more than 24 operators
 //     while forming powers or products;
-//   " Hall symbol: the operator arrays hold fewer than 24 operators".
+//   " Hall symbol: the operator arrays hold fewer than 24 operators";
+//   " Wrong Hall symbol '<symbol>': a change of basis is read with the
+//     whole group (Set_SpaceGroup)": a parenthesised part with a comma,
+//     "P 2yb (x,y,-x+z)", which Set_SpaceGroup reads.
 // The symbol and the operator in a message are cut with "..." when long.
 void Read_Hall_Symbol(int& family, int& centring_code, int& lattice_number, int& n_ops,
                       std::span<math3d::Matrix3<int>> rotations,

@@ -10,6 +10,7 @@
 #include "library/math/array_utilities.h"
 #include "library/spacegroups/fixed_operators.h"
 #include "library/spacegroups/geometric_symbols.h"
+#include "library/spacegroups/hall_basis_change.h"
 #include "library/spacegroups/hall_symbol.h"
 #include "library/spacegroups/hm_symbol.h"
 #include "library/spacegroups/identify_setting.h"
@@ -176,6 +177,7 @@ class Builder {
   void fix();
   void gen();
   void hal();
+  void hal_basis_change(std::string_view reference);
   void hms();
   void itc();
   void setting_fields();
@@ -414,6 +416,44 @@ void Builder::hal() {
   common_stores();
 }
 
+// A Hall symbol with a change of basis ("P 2yb (x,y,-x+z)"): the group of
+// the reference symbol, its operators in the new basis built as generators
+// (mode GEN), which also sets the lattice the new cell has and finds the
+// tabulated setting when there is one. The Hall symbol given stays when it
+// fits Hall_Symbol; a longer one is kept whole in Generalized_Hall, and
+// Hall_Symbol is the tabulated setting's, else "unknown".
+void Builder::hal_basis_change(std::string_view reference) {
+  const std::string given(runtime::Trim_Right(runtime::Adjust_Left(symbol_text_)));
+  SpaceGroup_Type ref;
+  Set_SpaceGroup(reference, ref, std::nullopt, std::nullopt, "HAL");
+  if (Symmetry_Error_State.flag) {
+    std::string_view given_reference;
+    Split_Hall_Basis_Change(given, given_reference);
+    lib::Set_Error(Symmetry_Error_State, " Wrong Hall symbol '" + interpreter_text::shortened(given, 40) +
+                                             "': the symbol '" + interpreter_text::shortened(given_reference, 20) +
+                                             "' before the change of basis:" +
+                                             std::string(Symmetry_Error_State.message.trimmed()));
+    return;
+  }
+  std::vector<std::string> texts;
+  if (!Hall_Basis_Change_Generators(given, ref, texts)) return;
+  std::size_t width = 1;
+  for (const std::string& t : texts) width = std::max(width, t.size());
+  std::vector<char> buffer(width * texts.size(), ' ');
+  for (std::size_t k = 0; k < texts.size(); ++k)
+    std::copy(texts[k].begin(), texts[k].end(), buffer.begin() + static_cast<std::ptrdiff_t>(k * width));
+  Set_SpaceGroup(" ", g_, text::Const_Text_Array(buffer.data(), static_cast<int>(texts.size()), static_cast<int>(width)),
+                 static_cast<int>(texts.size()), "GEN");
+  if (Symmetry_Error_State.flag) return;
+  g_.Setting_Type.assign("Generated from Hall symbol");
+  if (given.size() <= 16) {
+    g_.Hall_Symbol.assign(given);
+  } else {
+    g_.Generalized_Hall.assign(given);
+    if (g_.Number < 1) g_.Hall_Symbol.assign("unknown");
+  }
+}
+
 void Builder::hms() {
   // The Hermann-Mauguin decoder sets no centre: its groups have the
   // inversion at the origin.
@@ -594,8 +634,15 @@ void Builder::run() {
   if (!resolve()) return;
   if (work_mode_ == "FIX") fix();
   else if (work_mode_ == "GEN") gen();
-  else if (work_mode_ == "HAL") hal();
-  else if (work_mode_ == "HMS") hms();
+  else if (work_mode_ == "HAL") {
+    // The group of a change of basis is completed by the generator route.
+    std::string_view reference;
+    if (Split_Hall_Basis_Change(hall_text_, reference)) {
+      hal_basis_change(reference);
+      return;
+    }
+    hal();
+  } else if (work_mode_ == "HMS") hms();
   else if (work_mode_ == "ITC") itc();
   else {
     lib::Set_Error(Symmetry_Error_State, " Problems in SpaceGroup");

@@ -38,6 +38,15 @@ constexpr int Max_Given_Operators = 384;
 //   blanks ("I41/amd") and carry an extension naming its setting ("I 41/a:2",
 //   "P n n n :S", "R 3:H", "F d -3 m:1"; find_setting_by_hm_extended);
 //   with an extension it is built from the setting's Hall symbol.
+//   A Hall symbol with a change of basis in operator form ("P 2yb
+//   (x,y,-x+z)", "C 2y (x+y,-x+y,z)", "-P 2ybc (x,y,z+1/4)") is the group
+//   of the symbol before "(" with its operators V S V^-1 in the new basis
+//   (Hall_Basis_Change_Generators), built as GEN: the lattice is that of
+//   the new cell, a tabulated setting is found by its operators, and
+//   Setting_Type is "Generated from Hall symbol". Hall_Symbol keeps the
+//   symbol as given when it fits its 16 characters; a longer one goes
+//   whole into Generalized_Hall, Hall_Symbol then holding the tabulated
+//   setting's symbol, or "unknown".
 // The operators come in the order: the reduced set (identity first), its
 // products with the inversion when centric ((-R, 2c - t) for a centre c
 // away from the origin), then all of these with each centring vector
@@ -60,6 +69,10 @@ constexpr int Max_Given_Operators = 384;
 //   " Wrong space-group symbol: P 21/C:2: \":2\" names no setting of P 21/C: it has one origin"
 //     (an extension that names no setting of a tabulated symbol, HMS or no mode)
 //   " Wrong space-group symbol: <symbol>: no tabulated Hermann-Mauguin symbol before the \":\""
+//   " Wrong Hall symbol '<symbol>': change of basis..." (a basis that does
+//     not read or gives no group in the new cell), or " Wrong Hall symbol
+//     '<symbol>': the symbol '<reference>' before the change of basis:"
+//     followed by the message of the reference symbol;
 //   the message of a generator check, operator reader, interpreter or
 //   lattice analysis;
 // the group is then left default (upper asymmetric-unit limits 1) for the

@@ -13,13 +13,16 @@ namespace qv::structure_files {
 namespace {
 
 constexpr std::size_t Symbol_Width = 20;
+// A Hall symbol goes on the line after "HALL ": the reader takes columns
+// 5-20, so a longer one would come back cut ("-P 2ybc (x,y,z-").
+constexpr std::size_t Hall_Width = Symbol_Width - 5;
 
 bool whole(float d) { return std::fabs(d - std::nearbyint(d)) <= 1.0e-4f; }
 
 // The group `symbol` builds (mode HAL for a Hall symbol), when it holds the
 // operators of `group`.
 bool rebuilds(const std::string& symbol, bool hall, const symmetry::SpaceGroup_Type& group) {
-  if (symbol.empty() || symbol.size() > Symbol_Width || symbol == "Unknown") return false;
+  if (symbol.empty() || symbol.size() > (hall ? Hall_Width : Symbol_Width) || symbol == "Unknown") return false;
   symmetry::SpaceGroup_Type g;
   if (hall)
     symmetry::Set_SpaceGroup(symbol, g, std::nullopt, std::nullopt, "HAL");

@@ -43,6 +43,9 @@ struct Control_Phase {
 // a Hermann-Mauguin or Hall symbol, in that order) and the group's Hall
 // symbol whose group has the very operators of `group` (modulo lattice
 // translations): a symbol that names another setting would move the atoms.
+// A Hall symbol is taken as one only when it fits the 15 columns the
+// control file holds after "HALL " ("-P 2ybc (0 0 3)"); a longer one
+// ("-P 2ybc (x,y,z-1/4)") only as a plain symbol of 20.
 // False, with `why`, when none does.
 bool Make_Control_Phase(const cell::Cell_Type& cell, const symmetry::SpaceGroup_Type& group,
                         const atoms::Atom_Site_List_Type& atoms, std::string_view label_mode, Control_Phase& phase,

@@ -3,7 +3,7 @@
 cctbx's direct sum, for the end-to-end check of the CIF converters
 (run_cif_check.cmake).
 
-Eight random structures (several crystal systems and settings, atoms on
+Nine random structures (several crystal systems and settings, atoms on
 special positions, anisotropic atoms whose U_ij obey their site symmetry,
 hydrogens with a riding U_iso, partial occupancies, axes up to 60 A, one
 of 92 sites as a journal's supplementary CIF holds them) are written by
@@ -15,6 +15,8 @@ three writers in the spellings current programs use:
           _atom_site_aniso.U_11, _diffrn_radiation_wavelength.value);
   journal gemmi.cif with the underscore names of a journal's CIF
           (_symmetry_equiv_pos_as_xyz, _symmetry_space_group_name_H-M).
+One gemmi CIF names its group, P 21/n, only by a Hall symbol with a change
+of basis from P 21/c ("-P 2ybc (x-z,y,z)").
 Every CIF is read back by gemmi's parser, which must find its cell and
 sites, before the reference is written.
 
@@ -79,6 +81,8 @@ STRUCTURES = [
      "xray", 1.54056, "Cu K\\a~1~", 0.90, ["Ba", "Fe", "O", "O"]),
     ("gemmi_c2c_ops", "gemmi", "C 1 2/c 1", (18.4120, 7.1130, 21.3370, 90, 112.170, 90), 12, 3, 8, 0.7,
      "xray", 0.71073, "Mo K\\a", 1.10, ["C", "O", "N", "Cl"]),
+    ("gemmi_p21n_hall", "gemmi", "Hall: -P 2ybc (x-z,y,z)", (7.3121, 9.8213, 11.4372, 90, 104.310, 90), 6, 3, 2,
+     0.5, "xray", 1.54056, "Cu K\\a", 1.20, ["C", "O", "N", "Co"]),
 ]
 
 
@@ -287,6 +291,14 @@ def write_gemmi(spec, cs, sites, dotted, journal):
         loop = b.init_loop("_symmetry_equiv_", ["pos_as_xyz"])
         for op in operators(cs):
             loop.add_row([quoted(op)])
+    elif name.endswith("_hall"):
+        # The group named only by a Hall symbol with a change of basis
+        # from P 21/c, as a program writes a setting by its reference; gemmi
+        # reads it to the same operators.
+        hall = symbol.split(":", 1)[1].strip()
+        ops = {gemmi.Op(op).wrap().triplet() for op in operators(cs)}
+        assert {op.wrap().triplet() for op in gemmi.symops_from_hall(hall)} == ops, hall
+        b.set_pair("_space_group.name_Hall", quoted(hall))
     elif name.endswith("_ops"):
         loop = b.init_loop("_space_group_symop.", ["id", "operation_xyz"])
         for k, op in enumerate(operators(cs), 1):

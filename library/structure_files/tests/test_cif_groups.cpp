@@ -98,10 +98,11 @@ std::string block_text(const Reference& r, const std::string& group_lines) {
 
 // The group is the case's: its number, its order, the very operators, and
 // the atom's multiplicity (its occupancy m / M).
-void expect_group(const Read& got, const Reference& r, const std::string& what) {
+// A group in a setting the table does not hold has no number (0).
+void expect_group(const Read& got, const Reference& r, const std::string& what, bool tabulated = true) {
   SCOPED_TRACE(what);
   ASSERT_EQ(got.error, "");
-  EXPECT_EQ(got.group.Number, r.number);
+  EXPECT_EQ(got.group.Number, tabulated ? r.number : 0);
   ASSERT_EQ(got.group.Multiplicity, r.order);
   ASSERT_EQ(got.atoms.N_Atoms, 1);
   EXPECT_EQ(got.atoms.Atoms[0].Mult, r.mult);
@@ -184,6 +185,29 @@ TEST(CifGroups, UnreadSymbolFallsBackToHallThenNumber) {
   EXPECT_EQ(got.error.rfind(" => No space group from the symbol 'Q 9 q' of line 8", 0), 0u) << got.error;
   EXPECT_EQ(got.atoms.N_Atoms, 0);
   EXPECT_EQ(got.group.Multiplicity, 0);
+}
+
+// A Hall symbol with a change of basis alone names the group: the
+// operators of the symbol before the parenthesis in the new basis, the
+// lattice of the new cell (C 2 on its primitive cell) and a centre moved
+// off the origin. One that gives no group gives way to the number.
+TEST(CifGroups, HallSymbolWithChangeOfBasis) {
+  const struct {
+    const char* id;
+    bool tabulated;
+  } cases[] = {{"hall_cob_p21n", true}, {"hall_cob_shift", false}, {"hall_cob_i2", true}, {"hall_cob_c2", false}};
+  for (const auto& c : cases) {
+    const Reference& r = reference(c.id);
+    const Read got = read(block_text(r, "_space_group_name_Hall '" + r.written + "'\n"));
+    expect_group(got, r, std::string(c.id) + " '" + r.written + "'", c.tabulated);
+    EXPECT_TRUE(got.notes.empty());
+  }
+  const Reference& number = reference("p21c_sub");
+  const Read got = read(block_text(number, "_space_group_name_Hall 'P 2y (x+y,-x+y,z)'\n_symmetry_Int_Tables_number 14\n"));
+  expect_group(got, number, "number taken");
+  ASSERT_EQ(got.notes.size(), 1u);
+  EXPECT_EQ(got.notes[0], "The Hall symbol 'P 2y (x+y,-x+y,z)' of line 8 builds no space group: the space-group "
+                          "number 14 of line 9 taken");
 }
 
 // With no block asked for, the first block that holds a cell and atom

@@ -83,3 +83,22 @@ TEST(ControlPhase, ShiftedOriginNeedsItsOwnSymbol) {
   EXPECT_TRUE(p.Hall);
   EXPECT_TRUE(Same_Operators(g, g));
 }
+
+// A Hall symbol with a change of basis longer than the 15 columns after
+// "HALL " would be read back cut: it is written as a plain symbol in the 20
+// columns (read, without a mode, as a Hall symbol); one that fits keeps
+// its "HALL ".
+TEST(ControlPhase, HallSymbolMustFitTheControlFileLine) {
+  const auto g = from_operators({"x,y,z", "-x,y+1/2,-z", "-x,-y,-z+1/2", "x,-y+1/2,z+1/2"});
+  ASSERT_FALSE(symmetry::Symmetry_Error_State.flag);
+  cell::Cell_Type c;
+  cell::Set_Cell_Params({5, 6, 7}, {90, 101, 90}, c);
+  Control_Phase p;
+  std::string why;
+  ASSERT_TRUE(Make_Control_Phase(c, g, two_atoms(), "N", p, why, {"-P 2ybc (x,y,z-1/4)"})) << why;
+  EXPECT_EQ(p.Symbol, "-P 2ybc (x,y,z-1/4)");
+  EXPECT_FALSE(p.Hall);
+  ASSERT_TRUE(Make_Control_Phase(c, g, two_atoms(), "N", p, why, {"-P 2ybc (0 0 3)"})) << why;
+  EXPECT_EQ(p.Symbol, "-P 2ybc (0 0 3)");
+  EXPECT_TRUE(p.Hall);
+}

@@ -59,6 +59,14 @@ CASES = [
     ("p63mmc_sub", "P6_3/mmc", "P 63/m m c", HEX, (1 / 3, 2 / 3, 0.25)),
     # The group of the Hall symbol -P 2yn, and of 'P 21/n' behind a '?' name.
     ("hall_p21n", "P 21/n", "P 1 21/n 1", MONO, (0.11, 0.23, 0.37)),
+    # Hall symbols with a change of basis, as cctbx writes a group in a
+    # setting of its own: P 21/n, P 21/c with its origin moved a quarter
+    # along c (the centre off the origin), I 2 as A 2, and C 2 in its
+    # primitive cell (the 2-fold along a+b).
+    ("hall_cob_p21n", "-P 2ybc (x-z,y,z)", "Hall: -P 2ybc (x-z,y,z)", MONO, (0.5, 0, 0.5)),
+    ("hall_cob_shift", "-P 2ybc (x,y,z+1/4)", "Hall: -P 2ybc (x,y,z+1/4)", MONO, (0, 0, 0.25)),
+    ("hall_cob_i2", "I 2y (x+z,y,-x)", "Hall: I 2y (x+z,y,-x)", MONO, (0, 0.3, 0)),
+    ("hall_cob_c2", "C 2y (x+y,-x+y,z)", "Hall: C 2y (x+y,-x+y,z)", "5.1 5.1 7.3 90 90 100", (0.2, 0.2, 0)),
 ]
 
 
