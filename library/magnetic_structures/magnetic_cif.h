@@ -70,7 +70,6 @@ inline thread_local std::vector<Moment_Row_Note> Magnetic_CIF_Moment_Notes;
 //     '<value>' is below 1e-5 degrees, which the cell would take for 90"
 //   " Error reading _space_group_magn_transforms in loop"
 //   " Error reading the propagation vector loop"
-//   " Error reading the _atom_type_symbol in loop"
 //   " Error reading the magnetic_atom_site_moment_symmetry_constraints loop"
 //   " Error reading the _magnetic_space_group_symop_operation loop"
 //   " Error reading the _space_group_symop_magn_operation loop"

@@ -246,7 +246,15 @@ bool read_loop(Pass& p, magnetic::Magnetic_Space_Group_Type& g, std::size_t& i) 
     return true;
   }
   if (same_name(name, "_atom_type_symbol")) {
-    if (!need(p, i, 3, {"_atom_type_symbol"})) return fail(" Error reading the _atom_type_symbol in loop");
+    // The species loop of the magnetic form factors holds three more
+    // "_atom_type_symbol..." lines; an atom-type loop of other columns
+    // (oxidation numbers, scattering sources, as CIF files carry them) is
+    // passed over as a loop this reader does not take.
+    const std::size_t at = i;
+    if (!need(p, i, 3, {"_atom_type_symbol"})) {
+      i = at;
+      return true;
+    }
     rows_after(p.atom_types);
     return true;
   }

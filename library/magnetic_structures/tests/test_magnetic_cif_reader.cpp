@@ -276,7 +276,6 @@ TEST(MagneticCifReader, Refusals) {
       {"_cell_length_b 5.x(3\n" + P1, " Error reading the magnetic unit cell parameter 'b' -> "},
       {"loop_\n_space_group_magn_transforms.id\n_x\n", " Error reading _space_group_magn_transforms in loop"},
       {"loop_\n_magnetic_propagation_vector_seq_id\n_k\n", " Error reading the propagation vector loop"},
-      {"loop_\n_atom_type_symbol\n_atom_type_symbol_a\nFe Fe3+\n", " Error reading the _atom_type_symbol in loop"},
       {"loop_\n_magnetic_atom_site_moment_symmetry_constraints_label\nFe1 mx,my,mz\n",
        " Error reading the magnetic_atom_site_moment_symmetry_constraints loop"},
       {"loop_\n_magnetic_space_group_symop_id\n_magnetic_space_group_symop_operation_xyz\n1 x,y,z\n",
@@ -431,7 +430,8 @@ TEST(MagneticCifReader, DottedCoreNames) {
 
 // Loops that no blank line closes end at the next item or loop, comment
 // lines among the rows are passed over, and the atom-site and moment loops
-// take their columns by name wherever they stand.
+// take their columns by name wherever they stand; an atom-type loop of the
+// columns of a plain CIF is passed over.
 TEST(MagneticCifReader, LoopsWithoutBlankLinesAndColumnsByName) {
   const Read r = read(
       "loop_\n_space_group_symop_magn_operation.id\n_space_group_symop_magn_operation.xyz\n"
@@ -441,7 +441,10 @@ TEST(MagneticCifReader, LoopsWithoutBlankLinesAndColumnsByName) {
       "Fe 0.1 Fe1 0.2 0.3 Biso 0.5 0.25\n"
       "_cell_length_a 5.0\n_cell_length_b 6\n_cell_length_c 7\n_cell_angle_alpha 90\n_cell_angle_beta 90\n"
       "_cell_angle_gamma 90\nloop_\n_atom_site_moment.crystalaxis_y\n_atom_site_moment.label\n_atom_site_moment.crystalaxis_z\n"
-      "_atom_site_moment.crystalaxis_x\n2.0 Fe1 3.0 1.0\n");
+      "_atom_site_moment.crystalaxis_x\n2.0 Fe1 3.0 1.0\n"
+      // An atom-type loop as CIF files carry it (oxidation numbers) is
+      // passed over; it was refused as a species loop without its lines.
+      "loop_\n_atom_type_symbol\n_atom_type_oxidation_number\nFe3+ 3\nO2- -2\n");
   ASSERT_TRUE(r.ok) << r.message;
   EXPECT_EQ(r.g.Multiplicity, 2);
   EXPECT_FLOAT_EQ(r.cell.Lengths[0], 5.0f);
