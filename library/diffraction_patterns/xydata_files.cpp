@@ -190,12 +190,17 @@ void Read_Pattern_XYSigma(int unit, Diffraction_Pattern_Type& p, bool pair_distr
   Inter_Values inter;
 
   // Counting pass: the lines of the file, or those after the last "#L r(A)".
+  // A G(r) file ends its header also at its last column-label line ("#L
+  // r($\AA$)  G($\AA^{-2}$)", as PDFgetX3 writes it after its settings) or
+  // at "#### start data".
   Unit_Lines lines{unit, 180};
   std::string line;
   int count = 0, pdf_header = 0;
   while (lines.next(line) == runtime::Io_Ok) {
     ++count;
-    if (line.find(Pdf_Marker) != std::string::npos) {
+    if (line.find(Pdf_Marker) != std::string::npos ||
+        (pair_distribution && (starts_with(runtime::Adjust_Left(line), "#L ") ||
+                               line.find("#### start data") != std::string::npos))) {
       pdf_header = lines.line;
       count = 0;
     }

@@ -45,7 +45,9 @@ namespace qv::diffraction_patterns {
 // count int((xmax - xmin)/StepIn + 1.05) fits in the lines of the file.
 //
 // With `pair_distribution`, the header runs to the last line that contains
-// "#L r(A)" (a "title=" line in it gives the title), the columns are r, G(r),
+// "#L r(A)", begins with "#L " or holds "#### start data" (PDFgetX3's
+// settings and column labels; a "title=" line in it gives the title), the
+// columns are r, G(r),
 // the deviation of r (not kept) and that of G(r), and the texts are
 // "Distance", "Distance R(Angstroms)" and "G(R)x1000".
 //

@@ -278,6 +278,21 @@ TEST(XYDataFiles, PairDistributionVariant) {
   ASSERT_EQ(p.npts, 2);
   EXPECT_EQ(p.title, "two columns");
   EXPECT_EQ(first(p.sigma, 2), (std::vector<float>{0.5f, 0.25f}));
+
+  // PDFgetX3's layout: its settings, "#### start data" and a column-label
+  // line that names r in TeX, then r and G(r). Before, the settings were
+  // read as data: " Error reading X,Y, Sigma Ycalc in profile DATA file".
+  for (const char* start : {"#### start data\n#S 1\n#L r($\\AA$)  G($\\AA^{-2}$)\n", "#### start data\n"}) {
+    SCOPED_TRACE(start);
+    p = read_text(std::string("[DEFAULT]\n\nversion = 2.1.1\n\n# input and output specifications\n"
+                              "dataformat = QA\ninputfile = ni.chi\noutputtype = gr\nqmax = 24\nrstep = 0.01\n\n") +
+                      start + "0 0\n0.01 0.0251\n0.02 -0.05\n",
+                  true);
+    ASSERT_FALSE(Pattern_Error_State.flag) << message();
+    ASSERT_EQ(p.npts, 3);
+    EXPECT_EQ(first(p.y, 3), (std::vector<float>{0.0f, 0.0251f, -0.05f}));
+    EXPECT_FLOAT_EQ(p.xmax, 0.02f);
+  }
 }
 
 TEST(XYDataFiles, FailuresNameTheLine) {
