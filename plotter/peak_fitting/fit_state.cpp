@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "library/messages/message_windows.h"
+#include "platform/guikit/common_dialogs.h"
 #include "plotter/plot_state/display_flags.h"
 #include "plotter/plot_state/plot_limits.h"
 #include "plotter/plot_state/point_tables.h"
@@ -91,6 +92,12 @@ bool Write_Text_File(const std::string& path, const std::vector<std::string>& li
     messages::Show_Error("ERROR writing the file: " + path);
   }
   return ok;
+}
+
+bool Replace_Foreign_Fit_File(const std::string& path) {
+  guikit::message_box(guikit::Box_Buttons::Yes_No, guikit::Box_Icon::Question, guikit::Answer_No,
+                      path + " already exists. Do you want to replace it?", "Profile Fitting");
+  return guikit::message_box_answer() == guikit::Answer_Yes;
 }
 
 }  // namespace qv::peak_fitting
