@@ -6,6 +6,7 @@
 
 #include "library/messages/message_windows.h"
 #include "platform/guikit/common_dialogs.h"
+#include "platform/os/files.h"
 #include "plotter/plot_state/display_flags.h"
 #include "plotter/plot_state/plot_limits.h"
 #include "plotter/plot_state/point_tables.h"
@@ -72,9 +73,9 @@ void Set_Fit_Plot_Layout(float lo, float hi, float& y_min, float& y_max) {
 }
 
 bool Write_Text_File(const std::string& path, const std::vector<std::string>& lines) {
-  const std::string tmp = path + ".tmp~";
+  const std::string tmp = os::make_file_beside(path, ".tmp~");
   bool ok = false;
-  {
+  if (!tmp.empty()) {
     std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
     if (out) {
       for (const std::string& l : lines) out << l << '\n';
