@@ -22,6 +22,7 @@
 #include "library/structure_files/structure_files_error.h"
 #include "platform/guikit/common_dialogs.h"
 #include "platform/os/file_info.h"
+#include "platform/os/files.h"
 #include "platform/runtime/edit_format.h"
 #include "platform/runtime/units.h"
 
@@ -582,13 +583,15 @@ void Convert_Map_To_Binary() {
       return;
     }
   }
-  const std::string tmp = bin + ".tmp";
+  const std::string tmp = os::make_file_beside(bin, ".tmp");
   runtime::Open_Options w;
   w.status = runtime::File_Status::Replace;
   w.action = runtime::File_Action::Write;
   w.form = runtime::File_Form::Unformatted;
   w.access = runtime::File_Access::Stream;
-  if (runtime::Open_Unit(Binary_Unit, tmp, w) != runtime::Io_Ok) {
+  if (tmp.empty() || runtime::Open_Unit(Binary_Unit, tmp, w) != runtime::Io_Ok) {
+    std::error_code ec;
+    if (!tmp.empty()) fs::remove(tmp, ec);
     messages::Show_Error("Opening the Binary File\n" + bin);
     Input_Error = true;
     return;

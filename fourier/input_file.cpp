@@ -12,6 +12,7 @@
 #include "library/text/text_basics.h"
 #include "platform/guikit/common_dialogs.h"
 #include "platform/os/file_info.h"
+#include "platform/os/files.h"
 #include "platform/runtime/edit_format.h"
 #include "platform/runtime/units.h"
 
@@ -372,10 +373,15 @@ std::vector<std::string> Fourier_Input_Lines() {
 
 bool Replace_File_With_Lines(const std::string& path, const std::vector<std::string>& lines) {
   namespace fs = std::filesystem;
-  const std::string tmp = path + ".tmp";
+  const std::string tmp = os::make_file_beside(path, ".tmp");
+  if (tmp.empty()) return false;
   {
     std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
+    if (!out) {
+      std::error_code ec;
+      fs::remove(tmp, ec);
+      return false;
+    }
     for (const auto& l : lines) out << l << '\n';
     out.flush();
     if (!out) {

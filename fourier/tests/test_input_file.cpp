@@ -280,6 +280,9 @@ TEST_F(InputFile, SaveAsksForTheNamesAndNeverLosesAFile) {
   m.Input_File = "old.inp";
   m.Title = "first";
   write(work() / "kept.inp", "a file that stays\n");
+  // A run1.inp.tmp of the user's beside the file written stays as it was
+  // (it was once the temporary file, and went).
+  write(work() / "run1.inp.tmp", "the user's\n");
   script("answer-file \"" + (work() / "run1").string() + "\"\n" + "answer-file \"cu\"\n" +
          "answer-file \"" + (work() / "kept.inp").string() + "\"\nanswer-box no\n" + "answer-file cancel\n");
   fr::Write_Fourier_Input();
@@ -289,7 +292,10 @@ TEST_F(InputFile, SaveAsksForTheNamesAndNeverLosesAFile) {
   std::string lines;
   for (const auto& l : fr::Fourier_Input_Lines()) lines += l + "\n";
   EXPECT_EQ(read(work() / "run1.inp"), lines);
-  EXPECT_FALSE(fs::exists(work() / "run1.inp.tmp"));
+  EXPECT_EQ(read(work() / "run1.inp.tmp"), "the user's\n");
+  int beside = 0;
+  for (const auto& e : fs::directory_iterator(work())) beside += e.path().filename().string().rfind("run1.inp.", 0) == 0;
+  EXPECT_EQ(beside, 1) << "no temporary file is left";
   // Replacing asks; No keeps the file.
   fr::Write_Fourier_Input();
   EXPECT_EQ(read(work() / "kept.inp"), "a file that stays\n");

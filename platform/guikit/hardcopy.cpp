@@ -18,6 +18,7 @@
 #include "platform/guikit/kit_state.h"
 #include "platform/guikit/paint.h"
 #include "platform/guikit/text_encoding.h"
+#include "platform/os/files.h"
 
 namespace qv::guikit {
 
@@ -42,9 +43,11 @@ const char* filter_of(Hardcopy_Device d) {
   return "All files|*|";
 }
 
-// Writes beside the file and renames over it only when complete.
+// Writes beside the file, under a name of its own, and renames over it
+// only when complete.
 bool write_file(const std::string& path, std::string_view bytes) {
-  const std::string tmp = path + ".part";
+  const std::string tmp = os::make_file_beside(path, ".part");
+  if (tmp.empty()) return refuse(Error_File, "cannot write '" + path + "'");
   {
     std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
     f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));

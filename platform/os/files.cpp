@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -133,6 +134,25 @@ bool copy_file(std::string_view from, std::string_view to, std::string* why) {
     return fail(why, "cannot copy onto", to, err);
   }
   return true;
+}
+
+std::string make_file_beside(std::string_view path, std::string_view suffix, std::string* why) {
+  if (path.empty() || holds_nul(path) || holds_nul(suffix)) {
+    fail(why, "cannot write beside", path, path.empty() ? ENOENT : 0);
+    return {};
+  }
+  std::string name = std::string(path) + ".XXXXXX" + std::string(suffix);
+  const int fd = ::mkostemps(name.data(), static_cast<int>(suffix.size()), O_CLOEXEC);
+  if (fd < 0) {
+    fail(why, "cannot write beside", path, errno);
+    return {};
+  }
+  // The permission bits of a file made as usual (mkostemps gives 0600).
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  ::fchmod(fd, 0666 & ~mask);
+  ::close(fd);
+  return name;
 }
 
 bool delete_file(std::string_view path, std::string* why) {

@@ -25,6 +25,13 @@ bool change_directory(std::string_view path, std::string* why = nullptr);
 // On failure returns false and, when `why` is given, gives the reason.
 bool copy_file(std::string_view from, std::string_view to, std::string* why = nullptr);
 
+// A new empty file beside `path` for a text that is to replace it: named
+// `path` + "." + six characters chosen to make it unique + `suffix`, and
+// made only where no file of that name is, so that no other file is touched
+// by writing it; its permission bits are those of a file made as usual (the
+// umask's). Its name, or "" with the reason in `why`.
+std::string make_file_beside(std::string_view path, std::string_view suffix = {}, std::string* why = nullptr);
+
 // Removes a file (never a directory). A missing file is a failure.
 bool delete_file(std::string_view path, std::string* why = nullptr);
 

@@ -5,6 +5,9 @@
 #include <cstdio>
 
 #include "library/text/text_basics.h"
+#include "platform/guikit/common_dialogs.h"
+#include "platform/os/file_info.h"
+#include "platform/os/files.h"
 #include "platform/runtime/units.h"
 
 namespace qv::datafiles {
@@ -58,6 +61,22 @@ void Text_File_Writer::discard() {
   }
   if (!temp_.empty()) std::remove(temp_.c_str());
   temp_.clear();
+}
+
+void Take_Own_File(std::string_view path, Own_Written_File& own) {
+  own.text.clear();
+  own.path = os::read_whole_file(path, own.text) ? os::absolute_name(path) : std::string();
+}
+
+bool May_Replace_File(std::string_view path, const Own_Written_File& own, std::string_view caption) {
+  const os::File_Info f = os::file_info(path);
+  if (!f.exists || (f.attributes & os::Attribute_Directory) != 0) return true;
+  std::string now;
+  if (!own.path.empty() && os::absolute_name(path) == own.path && os::read_whole_file(path, now) && now == own.text)
+    return true;
+  guikit::message_box(guikit::Box_Buttons::Yes_No, guikit::Box_Icon::Question, guikit::Answer_No,
+                      std::string(path) + " already exists. Do you want to replace it?", caption);
+  return guikit::message_box_answer() == guikit::Answer_Yes;
 }
 
 }  // namespace qv::datafiles

@@ -37,4 +37,21 @@ class Text_File_Writer {
   std::string path_, temp_;
 };
 
+// The file a command last wrote under a name typed in its dialog, with the
+// text written: such a file is the command's own while it holds that text.
+struct Own_Written_File {
+  std::string path;  // absolute; empty before the first write
+  std::string text;
+};
+
+// The file at `path` as the command's own (its text as it now is).
+void Take_Own_File(std::string_view path, Own_Written_File& own);
+
+// True when a command may write `path` without asking: no file is there (a
+// folder under the name fails the write with its own message), or it is
+// `own` and still holds what was written. Otherwise the question "PATH
+// already exists. Do you want to replace it?" (Yes, No, No the default) in
+// a box titled `caption`; true on Yes.
+bool May_Replace_File(std::string_view path, const Own_Written_File& own, std::string_view caption);
+
 }  // namespace qv::datafiles

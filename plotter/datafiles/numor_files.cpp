@@ -25,7 +25,6 @@
 #include "platform/os/command_text.h"
 #include "platform/os/files.h"
 #include "platform/runtime/units.h"
-#include "plotter/datafiles/file_writing.h"
 #include "plotter/datafiles/pattern_opening.h"
 #include "plotter/datafiles/plotter_files.h"
 #include "plotter/datafiles/recent_files.h"
@@ -48,7 +47,6 @@ namespace {
 constexpr char CR = '\r';
 constexpr std::string_view No_Temp_Message = "No temporary directory was found in your system";
 constexpr std::string_view Capacity_Message = "The maximum number of profiles has been attained!";
-constexpr std::string_view Header_File = "headerinfo.tmp";
 
 constexpr int Dialog_Instrument = 180;
 constexpr int List_Group = 1642, List_Type = 1643, List_Instrument = 1644;
@@ -451,28 +449,14 @@ void View_Numor_Header() {
     }
     messages::Show_Information(message);
   }
-  std::string dir(Numor_Directory.trimmed());
-  if (!dir.empty() && dir.back() != sep) dir += sep;
-  const std::string file = dir + std::string(Header_File);
-  Text_File_Writer w;
-  bool written = w.open(file);
-  if (written) {
-    std::size_t start = 0;
-    while (start < listing.size()) {
-      const std::size_t end = std::min(listing.find('\n', start), listing.size());
-      w.line(std::string_view(listing).substr(start, end - start));
-      start = end + 1;
-    }
-    written = w.commit();
-  }
-  if (!written) {
-    messages::Show_Error("ERROR: the header file " + file + " could not be written");
-    return;
-  }
+  // The listing is shown from memory: a file of a fixed name in the numor
+  // folder would replace, and then delete, a file of the user's of that
+  // name.
   const int window = guikit::open_child_window("Internal Viewer Window", 640, 480);
   if (window >= 0) {
     guikit::select_window(window);
-    guikit::editor_open(file, guikit::Editor_Mode::Read_Only);
+    guikit::editor_open("", guikit::Editor_Mode::Read_Only);
+    guikit::editor_append(listing.empty() || listing.back() == '\n' ? listing : listing + '\n');
     // The viewer is closed by the user; the command waits for it. A close of
     // the main window ends the viewer too and goes on to the main loop, which
     // ends the program.
@@ -491,7 +475,6 @@ void View_Numor_Header() {
     guikit::close_child_window(window);
     guikit::select_window(guikit::Main_Window);
   }
-  os::delete_file(file);
 }
 
 }  // namespace qv::datafiles

@@ -185,12 +185,17 @@ void Select_Numor_Range(std::string& instrument, std::string& directory, int& fi
   const std::string line = Pul_Varo_Command_Line(o);
   const std::string dir = trimmed(input_dir);
   const std::string file = dir.empty() ? name : dir + sep + name;
+  // A file under that name that this dialog did not write (an input of the
+  // user's) is replaced only on Yes; No, the default, keeps it.
+  static Own_Written_File own;
+  if (!May_Replace_File(file, own, "Input File for Pul_Varo")) return;
   Text_File_Writer w;
   bool written = w.open(file);
   if (written) {
     w.line(line);
     written = w.commit();
   }
+  if (written) Take_Own_File(file, own);
   if (!written) {
     messages::Show_Error("ERROR: the input file for Pul_Varo " + file + " could not be written");
     return;

@@ -39,10 +39,10 @@ void Open_Numor_Files();
 // last of its directory (six-digit names, ".Z" added when compressed) in a
 // new profile list.
 void Open_Instrument_Numors();
-// "View Header Numor...": the headers of the chosen numors written to
-// Numor_Directory + "headerinfo.tmp", shown read-only in a child window
-// "Internal Viewer Window" until the user closes it, then deleted. The
-// profile list and the recent files stay as they were.
+// "View Header Numor...": the headers of the chosen numors shown read-only
+// from memory in a child window "Internal Viewer Window" until the user
+// closes it; no file is written. The profile list and the recent files stay
+// as they were.
 void View_Numor_Header();
 // The selected peaks saved for an indexing program (peak_lists.h): kind
 // "FreeFormat", "DicvolFormat", "ItoFormat", "q_velmorFormat" or

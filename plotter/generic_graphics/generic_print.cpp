@@ -9,6 +9,7 @@
 #include "platform/guikit/hardcopy.h"
 #include "platform/guikit/kit_error.h"
 #include "platform/guikit/windows.h"
+#include "platform/os/files.h"
 #include "plotter/generic_graphics/generic_drawing.h"
 #include "plotter/generic_graphics/generic_window.h"
 
@@ -35,9 +36,16 @@ bool may_write(const std::string& path) {
 
 // The chart into a hard copy of `path` through a temporary file beside it.
 void hard_copy(gk::Hardcopy_Device device, const std::string& path) {
-  const std::string temp = path + ".part";
+  std::string why;
+  const std::string temp = os::make_file_beside(path, ".part", &why);
+  if (temp.empty()) {
+    messages::Show_Error("Cannot write the graphics file " + path + ": " + why);
+    return;
+  }
   if (gk::window_exists(Generic_Window)) gk::select_window(Generic_Window);
   if (!gk::hardcopy_begin(device, temp)) {
+    std::error_code ec;
+    std::filesystem::remove(temp, ec);
     messages::Show_Error("Cannot write the graphics file " + path + ": " + gk::error_message());
     gk::clear_error();
     return;

@@ -126,6 +126,12 @@ bool import_structure(const Import_Kind& kind, std::string& imported) {
   return true;
 }
 
+// The CFL file the dialog last wrote, which it replaces without asking.
+datafiles::Own_Written_File& own_cfl_file() {
+  static datafiles::Own_Written_File own;
+  return own;
+}
+
 bool write_lines(const std::string& file, const std::vector<std::string>& lines, std::string& why) {
   datafiles::Text_File_Writer w;
   if (!w.open(file)) {
@@ -137,6 +143,7 @@ bool write_lines(const std::string& file, const std::vector<std::string>& lines,
     why = "The CFL file " + file + " could not be written";
     return false;
   }
+  datafiles::Take_Own_File(file, own_cfl_file());
   return true;
 }
 
@@ -302,6 +309,14 @@ void Write_PDF_CFL_File(std::string& cfl_name, bool& run_requested) {
       continue;
     }
     if (m.value1 != Button_Save && m.value1 != Button_Run) continue;
+    // A file under the name typed that this dialog did not write (a
+    // structure of the user's among them) is replaced only on Yes; No, the
+    // default, keeps it and the dialog open.
+    const std::string typed = trim(text_of(Field_Output));
+    if (!typed.empty() && !datafiles::May_Replace_File(typed, own_cfl_file(), "Prepare a CFL file for Serlona")) {
+      guikit::dialog_select(Dialog);
+      continue;
+    }
 
     // Everything is read and checked before anything is kept or written.
     PDF_Input_State next = s;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "platform/runtime/edit_format.h"
 #include "platform/runtime/units.h"
 #include "library/peaks/cw_peak_shapes.h"
+#include "plotter/peak_detection/background_peaks.h"
 #include "plotter/peak_fitting/brent_root.h"
 #include "plotter/peak_fitting/fit_dialogs.h"
 #include "plotter/peak_fitting/fit_points.h"
@@ -377,8 +379,38 @@ void write_resolution_file(const std::string& code, int n_act) {
   Write_Text_File(name, lines);
 }
 
+// The profile file of the peaks' curves, in the working directory.
+constexpr const char* Peak_Curves_File = "vodoz_obscalc.xyy";
+
+// True when a file at `path` may be replaced by the peaks' curves unasked:
+// none is there, or its first lines are the curves' own: fields of twelve
+// characters, three to eighteen of them a line, as many on every line, each
+// a number or the asterisks of one that did not fit.
+bool peak_curves_replaceable(const std::string& path) {
+  std::vector<std::string> head;
+  if (!peak_detection::Leading_Lines(path, 5, head)) return true;
+  std::size_t width = 0;
+  for (const std::string& line : head) {
+    const std::size_t fields = line.size() / 12;
+    if (line.size() % 12 != 0 || fields < 3 || fields > 18 || (width != 0 && line.size() != width)) return false;
+    width = line.size();
+    for (std::size_t f = 0; f < fields; ++f) {
+      std::string field = line.substr(12 * f, 12);
+      field.erase(0, field.find_first_not_of(' '));
+      if (field.empty()) return false;
+      if (field.find_first_not_of('*') == std::string::npos) continue;
+      char* end = nullptr;
+      std::strtod(field.c_str(), &end);
+      if (end != field.c_str() + field.size()) return false;
+    }
+  }
+  return true;
+}
+
 // Profiles 2 .. n_act + 1: each active peak alone on the background, over
-// the fitted points, and the file vodoz_obscalc.xyy of all of them.
+// the fitted points, and the file vodoz_obscalc.xyy of all of them. A file
+// of that name that the fit did not write is replaced only when the user
+// says so; No, the default, keeps it (the profiles are made all the same).
 void peak_profiles(int n_act) {
   const auto& FP = Fit_Points;
   const auto& src = ps::Profile_Pattern(1);
@@ -415,7 +447,8 @@ void peak_profiles(int n_act) {
     for (int k = 1; k <= n_act; ++k) items.emplace_back(ps::Profile_Pattern(k + 1).y[static_cast<std::size_t>(i)]);
     lines.push_back(runtime::Format_Text(fmt, items));
   }
-  Write_Text_File("vodoz_obscalc.xyy", lines);
+  if (peak_curves_replaceable(Peak_Curves_File) || Replace_Foreign_Fit_File(Peak_Curves_File))
+    Write_Text_File(Peak_Curves_File, lines);
 }
 
 // The active peaks at the vector's values, in table order.

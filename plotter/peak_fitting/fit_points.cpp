@@ -145,11 +145,7 @@ void Append_LM_Report(std::vector<std::string>& listing, const std::string& fit_
   // when the user says so; No, the default, keeps it (the listing is
   // written all the same).
   std::optional<std::string_view> points_file = fit_file;
-  if (!fit_points_replaceable(fit_file)) {
-    guikit::message_box(guikit::Box_Buttons::Yes_No, guikit::Box_Icon::Question, guikit::Answer_No,
-                        fit_file + " already exists. Do you want to replace it?", "Profile Fitting");
-    if (guikit::message_box_answer() != guikit::Answer_Yes) points_file = std::nullopt;
-  }
+  if (!fit_points_replaceable(fit_file) && !Replace_Foreign_Fit_File(fit_file)) points_file = std::nullopt;
   const int status = least_squares::Report_LM_Fit(Fit_Chi2, 0.0f, FP.m, FP.Fit_X, FP.Fit_Y, FP.Fit_Ycalc, FP.w, lun,
                                                   Fit_Conditions, Fit_Vector, points_file);
   const std::string rep = runtime::Memory_Unit_Output(lun);

@@ -5,6 +5,8 @@
 #include <fstream>
 
 #include "library/messages/message_windows.h"
+#include "platform/guikit/common_dialogs.h"
+#include "platform/os/files.h"
 #include "plotter/plot_state/display_flags.h"
 #include "plotter/plot_state/plot_limits.h"
 #include "plotter/plot_state/point_tables.h"
@@ -71,9 +73,9 @@ void Set_Fit_Plot_Layout(float lo, float hi, float& y_min, float& y_max) {
 }
 
 bool Write_Text_File(const std::string& path, const std::vector<std::string>& lines) {
-  const std::string tmp = path + ".tmp~";
+  const std::string tmp = os::make_file_beside(path, ".tmp~");
   bool ok = false;
-  {
+  if (!tmp.empty()) {
     std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
     if (out) {
       for (const std::string& l : lines) out << l << '\n';
@@ -91,6 +93,12 @@ bool Write_Text_File(const std::string& path, const std::vector<std::string>& li
     messages::Show_Error("ERROR writing the file: " + path);
   }
   return ok;
+}
+
+bool Replace_Foreign_Fit_File(const std::string& path) {
+  guikit::message_box(guikit::Box_Buttons::Yes_No, guikit::Box_Icon::Question, guikit::Answer_No,
+                      path + " already exists. Do you want to replace it?", "Profile Fitting");
+  return guikit::message_box_answer() == guikit::Answer_Yes;
 }
 
 }  // namespace qv::peak_fitting

@@ -97,4 +97,9 @@ void Set_Fit_Plot_Layout(float lo, float hi, float& y_min, float& y_max);
 // temporary file is removed and the error box names the file; returns false.
 bool Write_Text_File(const std::string& path, const std::vector<std::string>& lines);
 
+// The question before a fit replaces a file at `path` that it did not
+// write: "PATH already exists. Do you want to replace it?" (Yes, No, No the
+// default) in a box "Profile Fitting". True on Yes.
+bool Replace_Foreign_Fit_File(const std::string& path);
+
 }  // namespace qv::peak_fitting

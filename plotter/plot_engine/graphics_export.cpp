@@ -15,6 +15,7 @@
 #include "platform/guikit/kit_error.h"
 #include "platform/guikit/shapes.h"
 #include "platform/guikit/windows.h"
+#include "platform/os/files.h"
 #include "plotter/plot_engine/engine_codes.h"
 #include "plotter/plot_engine/engine_support.h"
 #include "plotter/plot_engine/plot_redraw.h"
@@ -51,21 +52,29 @@ bool ends_with_bmp(std::string_view name) {
   return tail == ".bmp";
 }
 
-// The temporary file beside `path`, with the extension the device reads
-// its kind from.
-std::string temporary_name(guikit::Hardcopy_Device device, const std::string& path) {
-  std::string t = path + ".part";
-  if (device == guikit::Hardcopy_Device::Bitmap) t += ends_with_bmp(path) ? ".bmp" : ".png";
-  return t;
+// A new temporary file beside `path`, under a name of its own with the
+// extension the device reads its kind from ("" with the reason in `why`
+// when none can be made).
+std::string temporary_name(guikit::Hardcopy_Device device, const std::string& path, std::string& why) {
+  std::string suffix = ".part";
+  if (device == guikit::Hardcopy_Device::Bitmap) suffix += ends_with_bmp(path) ? ".bmp" : ".png";
+  return os::make_file_beside(path, suffix, &why);
 }
 
 // The picture (Plot_Redraw) and the signature into a hard copy of `path`,
 // written under a temporary name and renamed. Failures in the error box,
 // naming the file.
 void hard_copy(guikit::Hardcopy_Device device, const std::string& path) {
-  const std::string temp = temporary_name(device, path);
+  std::string why;
+  const std::string temp = temporary_name(device, path, why);
+  if (temp.empty()) {
+    messages::Show_Error("Cannot write the graphics file " + path + ": " + why);
+    return;
+  }
   guikit::select_window(guikit::Main_Window);
   if (!guikit::hardcopy_begin(device, temp)) {
+    std::error_code ec;
+    std::filesystem::remove(temp, ec);
     messages::Show_Error("Cannot write the graphics file " + path + ": " + guikit::error_message());
     guikit::clear_error();
     return;

@@ -79,8 +79,18 @@ void edit(std::string_view file) {
   Start_Program(with_file(words(env().editor_program.view()), file), 0);
 }
 
-// The chosen file copied over ito_inp.dat of the working directory.
+// The chosen file copied over ito_inp.dat of the working directory. An
+// ito_inp.dat there that holds something else (an input of the user's) is
+// replaced only on Yes to a question that names it; No, the default, keeps
+// it and the program is not started.
 bool copy_to_ito_input(const std::string& file) {
+  std::string now, chosen;
+  if (os::file_info("ito_inp.dat").exists && !(os::read_whole_file("ito_inp.dat", now) &&
+                                               os::read_whole_file(file, chosen) && now == chosen)) {
+    guikit::message_box(guikit::Box_Buttons::Yes_No, guikit::Box_Icon::Question, guikit::Answer_No,
+                        "ito_inp.dat already exists. Do you want to replace it?", "Running ITO15");
+    if (guikit::message_box_answer() != guikit::Answer_Yes) return false;
+  }
   std::string why;
   if (os::copy_file(file, "ito_inp.dat", &why)) return true;
   messages::Show_Error("ERROR: " + file + " could not be copied to ito_inp.dat: " + why);

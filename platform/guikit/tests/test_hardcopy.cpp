@@ -364,9 +364,18 @@ TEST(Hardcopy, RedrawIntoTheHardCopyAtARequestedSize) {
   huge.width = 20000;
   huge.height = 10;
   EXPECT_FALSE(hardcopy_begin(Hardcopy_Device::Svg, (dir / "a.svg").string(), huge));
+  // The picture is written beside its file under a name of its own: an
+  // a.svg.part of the user's there is left as it was (it was once the
+  // temporary file, and went).
+  std::ofstream(dir / "a.svg.part") << "the user's\n";
   ASSERT_TRUE(hardcopy_begin(Hardcopy_Device::Svg, (dir / "a.svg").string()));
   EXPECT_FALSE(hardcopy_begin(Hardcopy_Device::Svg, (dir / "b.svg").string()));
   ASSERT_TRUE(hardcopy_end());
+  EXPECT_EQ(slurp(dir / "a.svg.part"), "the user's\n");
+  EXPECT_NE(slurp(dir / "a.svg").find("<svg"), std::string::npos);
+  int beside = 0;
+  for (const auto& e : fs::directory_iterator(dir)) beside += e.path().filename().string().rfind("a.svg.", 0) == 0;
+  EXPECT_EQ(beside, 1) << "no temporary file is left";
   Hardcopy_Device d;
   const struct { int code; bool ok; Hardcopy_Device d; } codes[] = {
       {2, true, Hardcopy_Device::PostScript}, {3, true, Hardcopy_Device::Svg}, {6, true, Hardcopy_Device::Bitmap},

@@ -1,6 +1,7 @@
 #include "platform/os/files.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -71,6 +72,34 @@ TEST(Files, CopyFailuresAndSelfCopy) {
   EXPECT_FALSE(os::delete_file((d / "missing").string(), &why));
   EXPECT_FALSE(os::delete_file(d.string(), &why));  // directories are not deleted
   EXPECT_TRUE(fs::exists(d));
+}
+
+// The file beside a target: new each time, never one that is there (the
+// fixed names ".part" and ".tmp" beside a file were once taken over), with
+// its suffix, empty, and with the permission bits of a file made as usual.
+TEST(Files, AFileBesideIsNewAndTouchesNoOther) {
+  const fs::path d = scratch("files_beside");
+  const std::string target = (d / "plot.svg").string();
+  spit(d / "plot.svg.part", "the user's\n");
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  std::string why;
+  const std::string a = os::make_file_beside(target, ".part", &why);
+  const std::string b = os::make_file_beside(target, ".part", &why);
+  ASSERT_FALSE(a.empty()) << why;
+  ASSERT_FALSE(b.empty()) << why;
+  EXPECT_NE(a, b);
+  for (const std::string& f : {a, b}) {
+    EXPECT_EQ(f.rfind(target + ".", 0), 0u) << f;
+    EXPECT_EQ(f.size(), target.size() + 7 + 5) << f;
+    EXPECT_EQ(f.substr(f.size() - 5), ".part") << f;
+    EXPECT_EQ(fs::file_size(f), 0u) << f;
+    EXPECT_EQ(static_cast<int>(fs::status(f).permissions()) & 0777, 0666 & ~static_cast<int>(mask)) << f;
+  }
+  EXPECT_EQ(slurp(d / "plot.svg.part"), "the user's\n");
+  EXPECT_TRUE(os::make_file_beside((d / "no such folder" / "x").string(), "", &why).empty());
+  EXPECT_NE(why.find("no such folder"), std::string::npos) << why;
+  EXPECT_TRUE(os::make_file_beside("", ".part", &why).empty());
 }
 
 TEST(Files, CurrentDirectoryAndEnvironment) {

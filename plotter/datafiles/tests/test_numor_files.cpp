@@ -327,9 +327,19 @@ TEST_F(Numors, HeaderListingOfPlainAndCompressedNumors) {
   expect_untouched();
 }
 
-TEST_F(Numors, TheHeaderViewerShowsTheFileAndDeletesIt) {
+// The headers are shown from memory: a headerinfo.tmp of the user's in the
+// numor folder stays as it was (the listing was once written over it and
+// the file then deleted), and no file is left.
+TEST_F(Numors, TheHeaderViewerWritesNoFile) {
   const std::string header = dir.string() + "/headerinfo.tmp";
+  const std::string users = "notes of the user's\nrun 100: sample A\n";
+  std::ofstream(header, std::ios::binary) << users;
   h.script().answer_files(in_store("data/Y5R"), {"000100"}).close(60001);
+  run(df::View_Numor_Header);
+  EXPECT_TRUE(h.passed()) << h.report();
+  EXPECT_EQ(read_file(header), users);
+  fs::remove(header);
+  h.script().answer_files(in_store("data/Y5R"), {"000100"}).close(60002);
   run(df::View_Numor_Header);
   EXPECT_TRUE(h.passed()) << h.report();
   EXPECT_FALSE(fs::exists(header));

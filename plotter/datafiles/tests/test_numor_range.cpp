@@ -85,6 +85,17 @@ struct Range_Dialog : files_test::Files_Test {
     qv::os::change_directory(dir.string());
   }
   void TearDown() override { qv::os::change_directory(home); }
+  // Dialog 182 with the Y5R numors 7 to 9 of "/nd", compressed, and the
+  // input file to be written.
+  qv::guikit_session::Script& numors_7_to_9() {
+    return h.script()
+        .expect_shown(182)
+        .set_text(182, 1659, "/nd")
+        .set_int(182, 1661, 7)
+        .set_int(182, 1662, 9)
+        .select_radio(182, 1021)
+        .check(182, 1667, true);
+  }
   void select() {
     try {
       df::Select_Numor_Range(instrument, directory, first, last, compressed, file_only);
@@ -124,15 +135,34 @@ TEST_F(Range_Dialog, BrowseFindsTheRangeAndTheFileGoesWhereItsButtonSays) {
   EXPECT_TRUE(h.passed()) << h.report();
 }
 
+// A pulvaro.inp of the user's under the name of the field is replaced only
+// on Yes to a question that names it (it was once replaced unasked); No,
+// the default, keeps it byte for byte. The file the dialog wrote is then
+// written again without a question.
+TEST_F(Range_Dialog, AnInputOfTheUsersIsReplacedOnlyWhenAsked) {
+  const std::string users = "-ins Y5R -dir \"/my/data\" -num 1 2 -nor 1.0 -fmt 1\n";
+  write_file(dir / "pulvaro.inp", users);
+  const std::string question = "pulvaro.inp already exists. Do you want to replace it?";
+  const std::string created = "Input File for Pul_Varo: pulvaro.inp has been created " + CR +
+                              "The written command line is: " + CR +
+                              "-ins Y5R -dir \"/nd\" -num 7       9 -nor 10000.00 -fmt 1";
+  auto dialog = [&]() -> qv::guikit_session::Script& { return numors_7_to_9().press(182, 1); };
+  dialog().expect_box("Input File for Pul_Varo", question).answer_box(2);
+  select();
+  EXPECT_TRUE(h.passed()) << h.report();
+  EXPECT_EQ(read_file(dir / "pulvaro.inp"), users);
+  dialog().expect_box("Input File for Pul_Varo", question).answer_box(1);
+  h.script().expect_box("Information Message", created).answer_box(1);
+  select();
+  dialog().expect_box("Information Message", created).answer_box(1);
+  select();
+  EXPECT_TRUE(h.passed()) << h.report();
+  EXPECT_EQ(read_file(dir / "pulvaro.inp"), "-ins Y5R -dir \"/nd\" -num 7       9 -nor 10000.00 -fmt 1\n");
+}
+
 TEST_F(Range_Dialog, TypedDirectoryIsNotUsedCancelAndAnEmptyRange) {
   qv::os::change_directory(dir.string());
-  h.script()
-      .expect_shown(182)
-      .set_text(182, 1659, "/nd")
-      .set_int(182, 1661, 7)
-      .set_int(182, 1662, 9)
-      .select_radio(182, 1021)
-      .check(182, 1667, true)
+  numors_7_to_9()
       .set_text(182, 1679, "/typed/only")
       .press(182, 1)
       .expect_box("Information Message", "Input File for Pul_Varo: pulvaro.inp has been created " + CR +

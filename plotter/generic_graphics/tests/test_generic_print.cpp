@@ -99,6 +99,21 @@ TEST_F(Print, PostScriptInADottedDirectoryRendersAsTheWindow) {
   EXPECT_LE(d, Tolerance);  // 0.37 % measured
 }
 
+// The chart is written beside its file under a name of its own: a
+// plot.svg.part of the user's is left as it was (it was once the temporary
+// file, and went).
+TEST_F(Print, AFileOfTheUsersBesideTheChartIsKept) {
+  { std::ofstream(file("plot.svg.part")) << "the user's\n"; }
+  h->script().answer_file(file("plot.emf"));
+  Export_Generic_Graphics("emf");
+  EXPECT_TRUE(h->passed()) << h->report();
+  EXPECT_EQ(files(), (std::vector<std::string>{"plot.svg", "plot.svg.part"}));
+  std::ifstream f(file("plot.svg.part"));
+  std::string kept;
+  std::getline(f, kept);
+  EXPECT_EQ(kept, "the user's");
+}
+
 TEST_F(Print, MetafileIsWrittenAsSvg) {
   h->script().answer_file(file("plot.emf"));
   Export_Generic_Graphics("emf");

@@ -90,6 +90,40 @@ TEST_F(PDF_Dialog, DefaultsWriteTheGoldenFileThatTheKeywordReaderReadsBack) {
   EXPECT_NE(read_file("xrays.cfl").find("\nJOBTYPE X-rays\n"), std::string::npos);
 }
 
+// A file under the typed name that the dialog did not write (here the
+// structure the job was made from) is replaced only on Yes to a question
+// that names it; No, the default, keeps it byte for byte and the dialog
+// open. The dialog's own file is written again without a question.
+TEST_F(PDF_Dialog, AFileOfTheUsersIsReplacedOnlyWhenAsked) {
+  const std::string users = "Title my rutile\nCell 4.59 4.59 2.96 90 90 90\nSpgr P 42/m n m\n";
+  { std::ofstream("rutile.cfl", std::ios::binary) << users; }
+  const std::string question = "rutile.cfl already exists. Do you want to replace it?";
+  const char* const caption = "Prepare a CFL file for Serlona";
+  typed(Cell, "P 42/m n m", Atoms)
+      .set_text(184, 1707, "rutile.cfl")
+      .press(184, 1706)
+      .expect_box(caption, question)
+      .answer_box(2)
+      .press(184, 2);
+  open();
+  EXPECT_TRUE(h.passed()) << h.report();
+  EXPECT_EQ(name, "");
+  EXPECT_EQ(read_file("rutile.cfl"), users);
+  typed(Cell, "P 42/m n m", Atoms)
+      .set_text(184, 1707, "rutile.cfl")
+      .press(184, 1706)
+      .expect_box(caption, question)
+      .answer_box(1);
+  open();
+  EXPECT_EQ(name, "rutile.cfl");
+  const std::string written = read_file("rutile.cfl");
+  EXPECT_NE(written, users);
+  typed(Cell, "P 42/m n m", Atoms).set_text(184, 1707, "rutile.cfl").press(184, 1706);
+  open();
+  EXPECT_TRUE(h.passed()) << h.report();
+  EXPECT_EQ(read_file("rutile.cfl"), written);
+}
+
 TEST_F(PDF_Dialog, ImportsFillThePanelsAndNameTheFileInTheTitle) {
   const struct {
     int button;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <sstream>
 
@@ -712,6 +713,60 @@ TEST_F(Fitting, FitFindsThePeaksOfTheSyntheticPattern) {
   EXPECT_EQ(irf.rfind("! Resolution function (IRESO=8)", 0), 0u);
   EXPECT_NE(irf.find("       2    <<<< Include number of points in the following list\n"), std::string::npos) << irf;
   EXPECT_EQ(std::count(irf.begin(), irf.end(), '\n'), 4);
+}
+
+}  // namespace
+
+namespace {
+
+// The fit of the synthetic pattern with the peaks' curves shown, whose
+// boxes are answered by `boxes` after the result box.
+void fit_with_peak_curves(qv::guikit_session::test::Harness& h,
+                          const std::function<void(qv::guikit_session::Script&)>& boxes) {
+  load_two_peaks();
+  ps::Peak_Mark_Table.fit_cycles = 200;
+  ps::Peak_Mark_Table.Show_Peak_Profiles = true;
+  pf::Fit_Conditions.cycles = 200;
+  pf::Fill_CW_Fit_Vector();
+  h.script().answer_box(1);
+  boxes(h.script());
+  int status = 1;
+  pf::Fit_CW_Peaks(ps::Profile_Info(1), ps::Profile_Pattern(1), status);
+  ASSERT_EQ(status, 0) << h.report();
+  EXPECT_TRUE(h.passed()) << h.report();
+  EXPECT_EQ(ps::nperfiles, 3);  // the curves are profiles whatever the file
+}
+
+// vodoz_obscalc.xyy of the working directory that the fit did not write (a
+// pattern of the user's under that name) is replaced only on Yes to a
+// question that names it; No, the default, keeps it byte for byte. The
+// fit's own file is replaced unasked.
+TEST_F(Fitting, PeakCurvesReplaceAFileOfTheUsersOnlyWhenAsked) {
+  const std::string name = "vodoz_obscalc.xyy";
+  const std::string question = name + " already exists. Do you want to replace it?";
+  const struct {
+    const char* what;
+    std::string text;
+  } foreign[] = {
+      {"free-format columns", "  10.00   120.0  11.0\n  10.02   131.0  11.4\n"},
+      {"a titled pattern", "My pattern of last week\n     10.0000      120.00      118.00\n"},
+      {"twelve-character words", "xxxxxxxxxxxxyyyyyyyyyyyyzzzzzzzzzzzz\n"},
+  };
+  for (const auto& f : foreign) {
+    SCOPED_TRACE(f.what);
+    { std::ofstream(name, std::ios::binary) << f.text; }
+    fit_with_peak_curves(h, [&](auto& s) { s.expect_box("Profile Fitting", question).answer_box(2); });
+    EXPECT_EQ(read_file(name), f.text);
+  }
+  // Yes replaces it; the fit's file is then replaced without a question.
+  fit_with_peak_curves(h, [&](auto& s) { s.expect_box("Profile Fitting", question).answer_box(1); });
+  const std::string own = read_file(name);
+  EXPECT_NE(own, foreign[2].text);
+  EXPECT_EQ(own.substr(0, own.find('\n')).size(), 12u * 5);
+  // Its first half (whole lines of five fields): the fit's layout.
+  { std::ofstream(name, std::ios::binary) << own.substr(0, own.size() / 2 - own.size() / 2 % 61); }
+  fit_with_peak_curves(h, [](auto&) {});
+  EXPECT_EQ(read_file(name), own);
 }
 
 }  // namespace

@@ -219,4 +219,18 @@ TEST_F(Fitting, ExtremeValuesReadBackFromTheWrittenFile) {
   EXPECT_TRUE(h.passed()) << h.report();
 }
 
+// The fits' files are written beside them under a name of their own: a
+// job.out.tmp~ of the user's is left as it was (it was once the temporary
+// file, and went).
+TEST_F(Fitting, AFileOfTheUsersBesideAFitFileIsKept) {
+  write_file("job.out.tmp~", "the user's\n");
+  ASSERT_TRUE(pf::Write_Text_File("job.out", {"line 1", "line 2"}));
+  EXPECT_EQ(read_file("job.out"), "line 1\nline 2\n");
+  EXPECT_EQ(read_file("job.out.tmp~"), "the user's\n");
+  int beside = 0;
+  for (const auto& e : std::filesystem::directory_iterator("."))
+    beside += e.path().filename().string().rfind("job.out.", 0) == 0;
+  EXPECT_EQ(beside, 1) << "no temporary file is left";
+}
+
 }  // namespace

@@ -336,6 +336,21 @@ TEST_F(Export, AFileThatCannotBeWrittenIsNamedAndNothingIsLeft) {
   EXPECT_EQ(left, 0) << "no temporary file left";
 }
 
+// The picture is written beside its file under a name of its own: a
+// plot.svg.part of the user's is left as it was (it was once the temporary
+// file, and went).
+TEST_F(Export, AFileOfTheUsersBesideThePictureIsKept) {
+  std::ofstream(file("plot.svg.part")) << "the user's\n";
+  save_as(1021, file("plot.svg"));
+  std::ifstream kept(file("plot.svg.part"));
+  std::string line;
+  std::getline(kept, line);
+  EXPECT_EQ(line, "the user's");
+  int files = 0;
+  for (const auto& e : fs::directory_iterator(dir)) ++files;
+  EXPECT_EQ(files, 2) << "the picture and the user's file, no temporary";
+}
+
 TEST_F(Export, TheSignatureAtTheLowerRightCorner) {
   guikit::select_window(guikit::Main_Window);
   Draw_Corner_Title();

@@ -108,6 +108,21 @@ class OutsidePrograms : public Shell {
   int runs = 0;
 };
 
+constexpr const char* Ito_Question = "ito_inp.dat already exists. Do you want to replace it?";
+
+// "Run Ito" on an ito_inp.dat of the user's that holds another input: No,
+// the default, keeps it byte for byte and starts nothing (the chosen file
+// was once copied over it unasked).
+TEST_F(OutsidePrograms, RunItoKeepsAnInputOfTheUsersOnNo) {
+  start(1, "");
+  write(dir / "work" / "my.ito", "ito data\n");
+  write(dir / "work" / "ito_inp.dat", "my own ITO input\n");
+  h->script().answer_file("my.ito").expect_box("Running ITO15", Ito_Question).answer_box(guikit::Answer_No);
+  EXPECT_TRUE(started(40192, 0).empty());
+  EXPECT_TRUE(h->passed()) << h->report();
+  EXPECT_EQ(read(dir / "work" / "ito_inp.dat"), "my own ITO input\n");
+}
+
 TEST_F(OutsidePrograms, EachCommandsArgumentVector) {
   start(1, "");
   write(dir / "work" / "my.ito", "ito data\n");
@@ -137,6 +152,12 @@ TEST_F(OutsidePrograms, EachCommandsArgumentVector) {
       {40134, nullptr, {{in("VLumeria")}}},  // no abc.inp: no argument
       {40188, [this] { h->script().answer_file("x.dic"); }, {{in("dicvol06"), "x.dic"}}},
       {40193, [this] { h->script().answer_file("t.inp"); }, {{in("treor90"), "t.inp"}}},
+      {40192,
+       [this] {
+         h->script().answer_file("my.ito").expect_box("Running ITO15", Ito_Question).answer_box(guikit::Answer_Yes);
+       },
+       {{in("ito15"), "ito_inp.dat"}}},
+      // The same input again: nothing of the user's to lose, no question.
       {40192, [this] { h->script().answer_file("my.ito"); }, {{in("ito15"), "ito_inp.dat"}}},
       {40178, [this] { h->script().answer_file("s.sat"); }, {{bin / "xterm", "-e", in("q_velmor"), "s.sat"}}},
       {40197, [this] { h->script().answer_file("dir with blank/pv.inp"); },
@@ -167,7 +188,7 @@ TEST_F(OutsidePrograms, EachCommandsArgumentVector) {
       if (!a.empty() && a[0].find('/') == std::string::npos) a[0] = (bin / a[0]).string();
     EXPECT_EQ(got, r.want);
   }
-  EXPECT_EQ(read(dir / "work" / "ito_inp.dat"), "ito data\n") << "the chosen file replaces the old input";
+  EXPECT_EQ(read(dir / "work" / "ito_inp.dat"), "ito data\n") << "the chosen file replaces the old input on Yes";
   // The peak file the indexing program was given: its header, then one
   // line a peak.
   const std::string dic = read(dir / "work" / "peaks.dic");

@@ -5,8 +5,10 @@
 #         -DBACKEND=headless|qt -P serapont_numor_header.cmake
 # The commands are started for real (gzip -d unpacks the compressed numor).
 # The program must end with status 0; the transcript must name the backend,
-# show the viewer window and hold no error box; the header file must be
-# gone, the scratch directory empty and the store byte for byte as it was.
+# show the viewer window and hold no error box; a headerinfo.tmp of the
+# user's in the folder must be left byte for byte (the headers were once
+# written over it and the file deleted), the scratch directory empty and the
+# store byte for byte as it was.
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/../../../cmake/window_script.cmake)
 set(dir ${WORK}/${BACKEND}/${CASE})
@@ -14,6 +16,8 @@ file(REMOVE_RECURSE ${dir})
 file(MAKE_DIRECTORY ${dir}/home ${dir}/install ${dir}/snapshots ${dir}/tmp)
 qv_require_display()
 file(COPY ${STORE}/ DESTINATION ${dir}/store)
+set(users_header "notes of the user's\nrun 100: sample A\n")
+file(WRITE ${dir}/headerinfo.tmp "${users_header}")
 file(GLOB_RECURSE stored RELATIVE ${dir}/store ${dir}/store/*)
 set(before "")
 foreach(f IN LISTS stored)
@@ -34,8 +38,12 @@ endforeach()
 if(NOT viewer)
   message(FATAL_ERROR "the viewer window was not opened")
 endif()
-if(EXISTS ${dir}/headerinfo.tmp)
-  message(FATAL_ERROR "headerinfo.tmp was left behind")
+if(NOT EXISTS ${dir}/headerinfo.tmp)
+  message(FATAL_ERROR "headerinfo.tmp of the user's was deleted")
+endif()
+file(READ ${dir}/headerinfo.tmp kept)
+if(NOT kept STREQUAL users_header)
+  message(FATAL_ERROR "headerinfo.tmp of the user's was replaced by:\n${kept}")
 endif()
 file(GLOB left ${dir}/tmp/*)
 if(left)
