@@ -538,6 +538,18 @@ CIF_Group_Names read_cif_group_names(const CIF_Scope& scope) {
   return g;
 }
 
+namespace {
+
+// The centrosymmetric groups that International Tables give in two origin
+// choices.
+bool has_two_origins(int number) {
+  static constexpr int two[] = {48,  50,  59,  68,  70,  85,  86,  88,  125, 126, 129, 130,
+                                133, 134, 137, 138, 141, 142, 201, 203, 222, 224, 227, 228};
+  return std::find(std::begin(two), std::end(two), number) != std::end(two);
+}
+
+}  // namespace
+
 Group_Built build_cif_group(const CIF_Scope& scope, symmetry::SpaceGroup_Type& group, std::vector<std::string>* notes) {
   const CIF_Group_Names names = read_cif_group_names(scope);
   lib::Clear_Error(symmetry::Symmetry_Error_State);
@@ -609,6 +621,17 @@ Group_Built build_cif_group(const CIF_Scope& scope, symmetry::SpaceGroup_Type& g
     if (failure.empty()) {
       if (notes && !refused.empty())
         notes->push_back(refused + " builds no space group: " + sources[k].what + " taken");
+      if (notes && k == 0 && names.hm.find(':') == std::string::npos && has_two_origins(group.Number)) {
+        // Without operators, a symbol of a group of two origins leaves the
+        // origin of the atoms open: say which was taken.
+        std::string what = sources[0].what;
+        what[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(what[0])));
+        const bool at_origin = group.Centrosymmetry == 2;
+        notes->push_back(what + " names no origin choice: origin choice " + (at_origin ? "2" : "1") + " taken (" +
+                         (at_origin ? "the centre of symmetry at the origin" : "the origin off the centre") +
+                         "); a file of the other gives its operators or the symbol with \":" + (at_origin ? "1" : "2") +
+                         "\"");
+      }
       return Group_Built::Yes;
     }
     if (first_failure.empty()) {

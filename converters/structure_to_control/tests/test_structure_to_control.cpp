@@ -295,7 +295,9 @@ void expect_reference_atoms(const char* file, int first) {
     EXPECT_EQ(std::string(em::Atom_Tables.Atom_Label(m).trimmed()), a.label);
     for (int c = 0; c < 3; ++c) EXPECT_NEAR(em::Atom_Tables.Atom_Param_Value(c + 1, m), a.x[c], 1e-5) << c;
     EXPECT_NEAR(em::Atom_Tables.Atom_Param_Value(5, m), a.occ, 1e-5);
-    if (a.betas.empty()) EXPECT_NEAR(em::Atom_Tables.Atom_Param_Value(4, m), a.biso, 5e-5);
+    if (a.betas.empty()) {
+      EXPECT_NEAR(em::Atom_Tables.Atom_Param_Value(4, m), a.biso, 5e-5);
+    }
     for (int b = 0; b < static_cast<int>(a.betas.size()); ++b)
       EXPECT_NEAR(em::Atom_Tables.Atom_Param_Value(13 + b, m), a.betas[static_cast<std::size_t>(b)], 5e-6) << b;
     EXPECT_EQ(em::Atom_Tables.N_type(m), a.betas.size() == 6 ? 2 : 0);
@@ -536,7 +538,9 @@ TEST_F(Brisanto, CellsThatDoNotReadAreRefused) {
     const Run_Result r = run({"q.cif"});
     ASSERT_EQ(r.status, 0) << r.console << r.errors;
     EXPECT_EQ(r.errors, g.said);
-    if (!g.said.empty()) EXPECT_NE(r.console.find(g.said), std::string::npos) << r.console;
+    if (!g.said.empty()) {
+      EXPECT_NE(r.console.find(g.said), std::string::npos) << r.console;
+    }
     ASSERT_TRUE(read_with_editor("q.pcr"));
     EXPECT_FLOAT_EQ(em::Phase_Pattern_Tables.Cell_Params(1, 1, 1), g.a);
     EXPECT_FLOAT_EQ(em::Phase_Pattern_Tables.Cell_Params(1, 4, 1), g.alpha);
@@ -587,6 +591,24 @@ TEST_F(Brisanto, FilesOtherProgramsWriteAreConverted) {
   EXPECT_NE(missing.errors.find(" => ERROR: The file nosuch.cif does not exist\n"), std::string::npos) << missing.errors;
   EXPECT_EQ(missing.console.find("contains nothing"), std::string::npos) << missing.console;
   EXPECT_FALSE(fs::exists("nosuch.pcr"));
+}
+
+// Silicon named only by 'F d -3 m', no operators: converted in origin
+// choice 2, and the console and standard error say so.
+TEST_F(Brisanto, AGroupOfTwoOriginsSaysTheOriginTaken) {
+  put("si.cif",
+      "data_si\n_cell_length_a 5.431\n_cell_length_b 5.431\n_cell_length_c 5.431\n_cell_angle_alpha 90\n"
+      "_cell_angle_beta 90\n_cell_angle_gamma 90\n_symmetry_space_group_name_H-M 'F d -3 m'\nloop_\n"
+      "_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
+      "Si1 Si 0.125 0.125 0.125\n");
+  const Run_Result r = run({"si.cif"});
+  ASSERT_EQ(r.status, 0) << r.console << r.errors;
+  const std::string note = " => si.cif: The symbol 'F d -3 m' of line 8 names no origin choice: origin choice 2 taken";
+  EXPECT_NE(r.errors.find(note), std::string::npos) << r.errors;
+  EXPECT_NE(r.console.find(note), std::string::npos) << r.console;
+  ASSERT_TRUE(read_with_editor("si.pcr"));
+  EXPECT_EQ(em::Phase_Tables.Nat(1), 1);
+  EXPECT_NEAR(em::Atom_Tables.Atom_Param_Value(5, 1), 8.0f / 192, 1e-6);
 }
 
 // A CIF whose values may be lost or taken for others is refused with its
@@ -818,9 +840,10 @@ TEST_F(Brisanto, ValuesFromOneMillionthToTenKeepTheirFiguresThroughBothWriters) 
   stc::Import_Phase_Structure(1, "edited.pcr", "N");
   ASSERT_FALSE(stc::Import_Error_State.Flag) << stc::Import_Error_State.Message.trimmed();
   for (std::size_t k = 0; k < slots.size(); ++k)
-    if (slots[k].second >= 13)
+    if (slots[k].second >= 13) {
       EXPECT_EQ(em::Atom_Tables.Atom_Param_Value(slots[k].second, slots[k].first), editor_read[k])
           << "atom " << slots[k].first << " slot " << slots[k].second;
+    }
   // The table of the closing note: value, the editor's text, the refinement
   // program's, what both read.
   std::istringstream lines(edited);

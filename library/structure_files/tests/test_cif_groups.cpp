@@ -138,6 +138,27 @@ TEST(CifGroups, SymbolsAsWrittenBuildTheGroupMeant) {
   }
 }
 
+// A symbol of a group of two origin choices, with no choice and no
+// operators, is read in origin choice 2, with a note that says so; a
+// symbol with its choice, or operators, leave no note.
+TEST(CifGroups, APlainSymbolOfTwoOriginsSaysTheOriginTaken) {
+  for (const auto& [id, plain] : {std::pair{"fd3m_Z", "F d -3 m"}, std::pair{"pnnn_Z", "P n n n"}}) {
+    const Reference& r = reference(id);
+    const Read got = read(block_text(r, hm_line(plain)));
+    expect_group(got, r, plain);
+    ASSERT_EQ(got.notes.size(), 1u) << plain;
+    EXPECT_EQ(got.notes[0], std::string("The symbol '") + plain +
+                                "' of line 8 names no origin choice: origin choice 2 taken (the centre of symmetry at "
+                                "the origin); a file of the other gives its operators or the symbol with \":1\"");
+    EXPECT_TRUE(read(block_text(r, hm_line(r.written))).notes.empty()) << r.written;
+  }
+  const Reference& one = reference("fd3m_S");
+  std::string loop = "loop_\n_symmetry_equiv_pos_as_xyz\n";
+  for (const std::string& op : one.ops) loop += "'" + op + "'\n";
+  EXPECT_TRUE(read(block_text(one, hm_line("F d -3 m") + loop)).notes.empty());
+  EXPECT_TRUE(read(block_text(reference("p21c_sub"), hm_line("P 21/c"))).notes.empty());
+}
+
 // An operator loop keeps its precedence over the symbol: origin-choice-1
 // operators under a symbol that says Z stay origin choice 1; and the
 // operators with the S symbol that names them give that group.
