@@ -268,9 +268,9 @@ void Read_Pattern_Panalytical_XRDML(int unit, Diffraction_Pattern_Type& p) {
     line = std::string();
     text_line.push_back(lines.line);
     // One count for each listed position.
-    if (listed && count_words(texts.back()) != static_cast<int>(list.size()))
-      return fail_scan(std::to_string(list.size()) + " 2Theta positions for " + std::to_string(count_words(texts.back())) +
-                           " counts",
+    const int words = listed ? count_words(texts.back()) : 0;
+    if (listed && words != static_cast<int>(list.size()))
+      return fail_scan(std::to_string(list.size()) + " 2Theta positions for " + std::to_string(words) + " counts",
                        lines.line);
   }
   // The points: the words of the first scan.

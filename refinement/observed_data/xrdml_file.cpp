@@ -115,14 +115,16 @@ constexpr std::string_view List_End = "</listPositions>";
 // the one before, else the stop naming the line and the field.
 void read_list(int n, const std::string& line, std::vector<float>& x) {
   std::string_view t;
-  if (!between(line, List_Tag, List_End, t)) bad_positions(n, state.line, "listPositions without </listPositions> on its line");
+  if (!between(line, List_Tag, List_End, t))
+    bad_positions(n, state.line, "listPositions without </listPositions> on its line");
   diffraction_patterns::Position_List_Fault f;
   if (!diffraction_patterns::Read_Position_List(t, x, f)) {
     if (f.kind == 'n') {
       run_services::Write_Stop_Reason(std::string(Prefix) + "error reading the 2Theta positions");
       stop_at_value(n, state.line, f.field, "2Theta position", f.text, Interrupted, 'f');
     }
-    bad_positions(n, state.line, "field " + std::to_string(f.field) + " (2Theta position): '" + f.text + "' does not increase");
+    bad_positions(n, state.line,
+                  "field " + std::to_string(f.field) + " (2Theta position): '" + f.text + "' does not increase");
   }
   if (x.empty()) bad_positions(n, state.line, "listPositions holds no position");
 }
