@@ -10,10 +10,16 @@
 //         (7(F8.0,1X),F8.0) lines of eight intensities.
 // XRDML:  an XML text, read by its tags on each line (no XML parsing):
 //         <kAlpha1 unit="Angstrom">1.5406</kAlpha1> ... <startPosition>,
-//         <endPosition>, <intensities unit="counts">12 15 ...</intensities>.
+//         <endPosition>, <intensities unit="counts">12 15 ...</intensities>;
+//         or, for a scan of no constant step, the 2theta of every count:
+//         <listPositions>10.00 10.02 10.05 ...</listPositions>.
 // Every reader sets t_sample, t_setting and monitor to 0 and sigma(i) =
 // |y(i)|, and leaves the file open.
 #pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "library/diffraction_patterns/pattern_record.h"
 
 namespace qv::diffraction_patterns {
@@ -78,6 +84,28 @@ void Read_Pattern_Panalytical_UDF(int unit, Diffraction_Pattern_Type& pattern);
 //   " Error reading a profile XRDML-DATA file: end of file while trying to read <intensities unit="counts">"
 //   " Error reading a profile XRDML-DATA file: end of file while trying to read "counts""
 //        (a scan with fewer counts than the first, or a count that is not an integer)
+// A 2theta axis given as a list of positions gives the points at those
+// positions: constant_step false, xmin and xmax the first and last, step
+// their mean spacing. Every scan must hold one count per position, and a
+// later scan that gives its own 2theta axis must give the first one's list.
+// Failures, with " (line N)":
+//   " Error reading a profile XRDML-DATA file: listPositions field 3 '10.x' is not a number"
+//   " Error reading a profile XRDML-DATA file: listPositions field 3 '10.05' does not increase"
+//   " Error reading a profile XRDML-DATA file: listPositions without </listPositions> on its line"
+//   " Error reading a profile XRDML-DATA file: listPositions holds no position"
+//   " Error reading a profile XRDML-DATA file: 5 2Theta positions for 6 counts"
+//   " Error reading a profile XRDML-DATA file: scan 2: its 2Theta positions are not the first scan's"
 void Read_Pattern_Panalytical_XRDML(int unit, Diffraction_Pattern_Type& pattern);
+
+// The 2theta positions of an XRDML list: the blank-separated words of
+// `text`, each a finite number above the one before. On failure gives false
+// with the fault's field (from 1), its text (at most 40 characters) and
+// whether it is not a number ('n') or does not increase ('i').
+struct Position_List_Fault {
+  int field = 0;
+  std::string text;
+  char kind = 'n';
+};
+bool Read_Position_List(std::string_view text, std::vector<float>& positions, Position_List_Fault& fault);
 
 }  // namespace qv::diffraction_patterns

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -95,7 +96,66 @@ bool add_counts(std::string_view text, int n, std::vector<float>& y, std::vector
   return true;
 }
 
+// The number of blank-separated words of a left-adjusted text: 1 when it
+// is shorter than two characters.
+int count_words(const std::string& text) {
+  int n = 1;
+  if (text.size() >= 2)
+    for (std::size_t i = 1; i < text.size(); ++i)
+      if (!blank(text[i]) && blank(text[i - 1])) ++n;
+  return n;
+}
+
+constexpr std::string_view Two_Theta_Tag = "<positions axis=\"2Theta\" unit=\"deg\">";
+constexpr std::string_view List_Tag = "<listPositions>";
+constexpr std::string_view List_End = "</listPositions>";
+
+void fail_scan(std::string_view what, int line) {
+  Set_Pattern_Error(" Error reading a profile XRDML-DATA file: " + std::string(what), line);
+}
+
+// The list of 2-theta positions on `line`; false, with the error set, when
+// it has no closing tag on the line or a position does not read or does not
+// increase.
+bool read_list(std::string_view line, int at, std::vector<float>& x) {
+  std::string_view text;
+  if (!between(line, List_Tag, List_End, text)) {
+    fail_scan("listPositions without </listPositions> on its line", at);
+    return false;
+  }
+  Position_List_Fault f;
+  if (Read_Position_List(text, x, f)) return true;
+  fail_scan("listPositions field " + std::to_string(f.field) + " '" + f.text + "' " +
+                (f.kind == 'i' ? "does not increase" : "is not a number"),
+            at);
+  return false;
+}
+
 }  // namespace
+
+bool Read_Position_List(std::string_view text, std::vector<float>& positions, Position_List_Fault& fault) {
+  positions.clear();
+  std::size_t i = 0;
+  for (int k = 1;; ++k) {
+    while (i < text.size() && blank(text[i])) ++i;
+    if (i == text.size()) return true;
+    std::size_t j = i;
+    while (j < text.size() && !blank(text[j])) ++j;
+    const std::string_view word = text.substr(i, j - i);
+    const char* from = word.data() + (word[0] == '+' ? 1 : 0);
+    float v = 0.0f;
+    const auto r = std::from_chars(from, word.data() + word.size(), v);
+    const bool number = r.ec == std::errc() && r.ptr == word.data() + word.size() && std::isfinite(v);
+    if (!number || (!positions.empty() && !(v > positions.back()))) {
+      fault.field = k;
+      fault.text = std::string(word.substr(0, 40));
+      fault.kind = number ? 'i' : 'n';
+      return false;
+    }
+    positions.push_back(v);
+    i = j;
+  }
+}
 
 void Read_Pattern_Panalytical_XRDML(int unit, Diffraction_Pattern_Type& p) {
   Reset_Pattern_Error();
@@ -139,38 +199,59 @@ void Read_Pattern_Panalytical_XRDML(int unit, Diffraction_Pattern_Type& p) {
       p.wave[t.slot] = v;
     }
   }
-  if (!find_line(lines, line, "<positions axis=\"2Theta\" unit=\"deg\">"))
-    return fail("positions axis=\"2Theta\" ", lines.line + 1);
+  if (!find_line(lines, line, Two_Theta_Tag)) return fail("positions axis=\"2Theta\" ", lines.line + 1);
   float v = 0.0f;
-  // The start within the 2-theta positions: a list of positions (a scan of
-  // no constant step) would otherwise take the start of the next axis.
-  bool start = false;
-  while (!start && lines.next(line) == runtime::Io_Ok) {
-    if (line.find("<listPositions>") != std::string::npos || line.find("</positions>") != std::string::npos)
-      return fail("2Theta_min", lines.line);
-    start = line.find("<startPosition>") != std::string::npos;
+  // The start within the 2-theta positions, or the list of the positions of
+  // a scan of no constant step: the start of the next axis is not taken.
+  std::vector<float> list;
+  bool listed = false, start = false;
+  while (!start && !listed && lines.next(line) == runtime::Io_Ok) {
+    listed = line.find(List_Tag) != std::string::npos;
+    if (!listed && line.find("</positions>") != std::string::npos) return fail("2Theta_min", lines.line);
+    start = !listed && line.find("<startPosition>") != std::string::npos;
   }
-  if (!start) return fail("2Theta_min", lines.line + 1);
-  if (!value_of(line, "<startPosition>", "</startPosition>", v)) return fail("2Theta_min", lines.line);
-  p.xmin = v;
-  if (!find_line(lines, line, "<endPosition>")) return fail("<endPosition>", lines.line + 1);
-  if (!value_of(line, "<endPosition>", "</endPosition>", v)) return fail("<endPosition>", lines.line);
-  p.xmax = v;
+  if (listed) {
+    if (!read_list(line, lines.line, list)) return;
+    if (list.empty()) return fail_scan("listPositions holds no position", lines.line);
+    p.xmin = list.front();
+    p.xmax = list.back();
+  } else {
+    if (!start) return fail("2Theta_min", lines.line + 1);
+    if (!value_of(line, "<startPosition>", "</startPosition>", v)) return fail("2Theta_min", lines.line);
+    p.xmin = v;
+    if (!find_line(lines, line, "<endPosition>")) return fail("<endPosition>", lines.line + 1);
+    if (!value_of(line, "<endPosition>", "</endPosition>", v)) return fail("<endPosition>", lines.line);
+    p.xmax = v;
+  }
 
   std::vector<std::string> texts, factor_texts;
   std::vector<int> text_line, factor_line;
+  std::vector<float> own;
   for (int s = 0; s < std::max(scans, 1); ++s) {
-    // The scan's attenuation factors, when it has them, stand before its counts.
+    // The scan's attenuation factors, when it has them, stand before its
+    // counts; so does the 2-theta axis of a later scan, which must be the
+    // first one's when that is a list (the counts of scans on other
+    // positions are not to be summed) or when it is a list itself.
     factor_texts.emplace_back();
     factor_line.push_back(0);
-    bool found = false;
+    bool found = false, axis = false;
     while (!found && lines.next(line) == runtime::Io_Ok) {
       found = line.find(scan_tag) != std::string::npos;
+      if (found) break;
+      if (s > 0 && line.find(Two_Theta_Tag) != std::string::npos) axis = true;
+      if (axis) {
+        const bool own_list = line.find(List_Tag) != std::string::npos;
+        if (own_list && listed && !read_list(line, lines.line, own)) return;
+        if ((own_list && (!listed || own != list)) || (line.find("<startPosition>") != std::string::npos && listed))
+          return fail_scan("scan " + std::to_string(s + 1) + ": its 2Theta positions are not the first scan's",
+                           lines.line);
+        if (line.find("</positions>") != std::string::npos) axis = false;
+      }
       std::string_view f;
-      if (!found && between(line, Factors_Tag, Factors_End, f)) {
+      if (between(line, Factors_Tag, Factors_End, f)) {
         factor_texts.back() = std::string(f);
         factor_line.back() = lines.line;
-      } else if (!found && line.find(Factors_Tag) != std::string::npos) {
+      } else if (line.find(Factors_Tag) != std::string::npos) {
         return fail("beamAttenuationFactors", lines.line);
       }
     }
@@ -186,13 +267,14 @@ void Read_Pattern_Panalytical_XRDML(int unit, Diffraction_Pattern_Type& p) {
     texts.push_back(std::move(line));
     line = std::string();
     text_line.push_back(lines.line);
+    // One count for each listed position.
+    const int words = listed ? count_words(texts.back()) : 0;
+    if (listed && words != static_cast<int>(list.size()))
+      return fail_scan(std::to_string(list.size()) + " 2Theta positions for " + std::to_string(words) + " counts",
+                       lines.line);
   }
   // The points: the words of the first scan.
-  const std::string& first = texts[0];
-  int n = 1;
-  if (first.size() >= 2)
-    for (std::size_t i = 1; i < first.size(); ++i)
-      if (!blank(first[i]) && blank(first[i - 1])) ++n;
+  const int n = count_words(texts[0]);
   p.npts = n;
   Allocate_Pattern_Arrays(p, n);
   if (Pattern_Error_State.flag) return;
@@ -204,7 +286,10 @@ void Read_Pattern_Panalytical_XRDML(int unit, Diffraction_Pattern_Type& p) {
       return fail("beamAttenuationFactors", factor_line[s]);
     if (!add_counts(texts[s], n, p.y, p.sigma, factor)) return fail(R"("counts")", text_line[s]);
   }
-  for (int i = 0; i < n; ++i) p.x[static_cast<std::size_t>(i)] = p.xmin + static_cast<float>(i) * p.step;
+  for (int i = 0; i < n; ++i)
+    p.x[static_cast<std::size_t>(i)] =
+        listed ? list[static_cast<std::size_t>(i)] : p.xmin + static_cast<float>(i) * p.step;
+  if (listed) p.constant_step = false;
   Set_Intensity_Limits(p);
 }
 

@@ -1,4 +1,5 @@
-// XRDML files (Ins 13, .xrdml): the first 2-theta range and the counts of
+// XRDML files (Ins 13, .xrdml): the first 2-theta range (or list of
+// positions, for a scan of no constant step) and the counts of
 // every scan, each times its attenuation factor when the scan gives them,
 // summed point by point; fixed tag strings looked for line by line, lines
 // of any length.
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "library/diffraction_patterns/panalytical_files.h"
 #include "library/diffraction_patterns/reader_support.h"
 #include "platform/runtime/units.h"
 #include "refinement/dimensions/run_arrays.h"
@@ -99,6 +101,34 @@ bool for_each_count(std::string_view t, F&& add, Bad_Field& bad) {
   stop_at_value(n, state.line, bad.field, "count", bad.text, Interrupted, bad.kind);
 }
 
+constexpr std::string_view Two_Theta_Tag = "<positions axis=\"2Theta\" unit=\"deg\">";
+constexpr std::string_view List_Tag = "<listPositions>";
+constexpr std::string_view List_End = "</listPositions>";
+
+[[noreturn]] void bad_positions(int n, int line, std::string_view what) {
+  run_services::Write_Stop_Reason(std::string(Prefix) + "error reading the 2Theta positions");
+  state.line = line;
+  stop_at_line(n, what, Interrupted);
+}
+
+// The list of 2-theta positions on the line just read: each a number above
+// the one before, else the stop naming the line and the field.
+void read_list(int n, const std::string& line, std::vector<float>& x) {
+  std::string_view t;
+  if (!between(line, List_Tag, List_End, t))
+    bad_positions(n, state.line, "listPositions without </listPositions> on its line");
+  diffraction_patterns::Position_List_Fault f;
+  if (!diffraction_patterns::Read_Position_List(t, x, f)) {
+    if (f.kind == 'n') {
+      run_services::Write_Stop_Reason(std::string(Prefix) + "error reading the 2Theta positions");
+      stop_at_value(n, state.line, f.field, "2Theta position", f.text, Interrupted, 'f');
+    }
+    bad_positions(n, state.line,
+                  "field " + std::to_string(f.field) + " (2Theta position): '" + f.text + "' does not increase");
+  }
+  if (x.empty()) bad_positions(n, state.line, "listPositions holds no position");
+}
+
 }  // namespace
 
 void Read_XRDML_File(int n) {
@@ -119,12 +149,25 @@ void Read_XRDML_File(int n) {
   const int scans = counts_tag ? newer : intensities;
   runtime::Rewind_Unit(Data_Unit);
   state.line = 0;
-  if (!find_line(line, "<positions axis=\"2Theta\" unit=\"deg\">"))
-    fail("end of file while trying to read Wavelength");
-  if (!find_line(line, "<startPosition>")) fail("<startPosition> string not found!");
-  p.Thmin = position(line, "<startPosition>", "</startPosition>");
-  if (!find_line(line, "<endPosition>")) fail("<endPosition> string not found!");
-  p.Thmax = position(line, "<endPosition>", "</endPosition>");
+  if (!find_line(line, Two_Theta_Tag)) fail("end of file while trying to read Wavelength");
+  // The 2-theta range, or the list of the positions of a scan of no
+  // constant step, whichever comes first.
+  std::vector<float> list;
+  bool listed = false, start = false;
+  while (!start && !listed && next_record(line)) {
+    listed = line.find(List_Tag) != std::string::npos;
+    start = !listed && line.find("<startPosition>") != std::string::npos;
+  }
+  if (listed) {
+    read_list(n, line, list);
+    p.Thmin = list.front();
+    p.Thmax = list.back();
+  } else {
+    if (!start) fail("<startPosition> string not found!");
+    p.Thmin = position(line, "<startPosition>", "</startPosition>");
+    if (!find_line(line, "<endPosition>")) fail("<endPosition> string not found!");
+    p.Thmax = position(line, "<endPosition>", "</endPosition>");
+  }
 
   if (scans < 1) fail("<intensities unit=\"counts\"> string not found!");
   int npts = 0;
@@ -138,9 +181,20 @@ void Read_XRDML_File(int n) {
     factor.clear();
     std::string factor_text;
     int factor_at = 0;
-    bool found = false;
+    bool found = false, axis = false;
+    std::vector<float> own;
     while (!found && next_record(line)) {
       found = line.find(Counts_Tag) != std::string::npos;
+      // A later scan's own 2-theta axis must be the first one's when either
+      // is a list: the counts of scans on other positions are not summed.
+      if (!found && k > 1 && line.find(Two_Theta_Tag) != std::string::npos) axis = true;
+      if (!found && axis) {
+        const bool own_list = line.find(List_Tag) != std::string::npos;
+        if (own_list && listed) read_list(n, line, own);
+        if ((own_list && (!listed || own != list)) || (listed && line.find("<startPosition>") != std::string::npos))
+          bad_positions(n, state.line, "scan " + std::to_string(k) + ": its 2Theta positions are not the first scan's");
+        if (line.find("</positions>") != std::string::npos) axis = false;
+      }
       std::string_view f;
       if (!found && between(line, Factors_Tag, Factors_End, f)) {
         factor_text = std::string(f);
@@ -201,6 +255,13 @@ void Read_XRDML_File(int n) {
       if (!ok) bad_count(n, bad);
       if (i < npts) fail("error reading the intensities");
     }
+    // One count for each listed position.
+    if (listed) {
+      const auto words = diffraction_patterns::Line_Words(t).size();
+      if (words != list.size())
+        bad_positions(n, state.line, "the scan gives " + std::to_string(list.size()) + " 2Theta positions for " +
+                                         std::to_string(words) + " counts");
+    }
     if (factor_at > 0 && static_cast<int>(factor.size()) < npts) {
       run_services::Write_Stop_Reason(std::string(Prefix) + "error reading the beamAttenuationFactors");
       stop_at_line(n, "the scan gives " + std::to_string(factor.size()) + " attenuation factors for " +
@@ -210,10 +271,11 @@ void Read_XRDML_File(int n) {
   }
   check_points(n, npts);
   p.Step = (p.Thmax - p.Thmin) / static_cast<float>(npts - 1);
+  if (listed) d.Constant_Step = 0;
   for (int i = 1; i <= npts; ++i) {
     const float v = attenuated ? static_cast<float>(variance[static_cast<std::size_t>(i - 1)]) : a.Y(i, n);
     a.VAR(i, n) = v > 1e-5f ? v : 1.0f;
-    a.TXV(i, n) = p.Thmin + static_cast<float>(i - 1) * p.Step;
+    a.TXV(i, n) = listed ? list[static_cast<std::size_t>(i - 1)] : p.Thmin + static_cast<float>(i - 1) * p.Step;
   }
   d.NPTS = npts;
 }

@@ -435,9 +435,9 @@ TEST(XrdmlFiles, WavelengthsPositionsAndSummedScans) {
       {"  <kAlpha1 unit=\"Angstrom\">abc</kAlpha1>\n", err + "Wavelength (line 1)"},
       {waves, err + "positions axis=\"2Theta\"  (line 5)"},
       {waves + "<positions axis=\"2Theta\" unit=\"deg\">\n", err + "2Theta_min (line 6)"},
-      // A list of 2-theta positions: no start of its own, and that of the
-      // next axis is not taken for it.
-      {waves + "<positions axis=\"2Theta\" unit=\"deg\">\n<listPositions>10 10.1 10.3</listPositions>\n</positions>\n"
+      // A 2-theta axis without a start of its own: that of the next axis is
+      // not taken for it.
+      {waves + "<positions axis=\"2Theta\" unit=\"deg\">\n</positions>\n"
                "<positions axis=\"Omega\" unit=\"deg\">\n<startPosition>5</startPosition>\n",
        err + "2Theta_min (line 6)"},
       {waves + "<positions axis=\"2Theta\" unit=\"deg\">\n<startPosition>10</startPosition>\n", err + "<endPosition> (line 7)"},
@@ -454,4 +454,82 @@ TEST(XrdmlFiles, WavelengthsPositionsAndSummedScans) {
     read_text(Read_Pattern_Panalytical_XRDML, c.file);
     EXPECT_EQ(message(), c.want);
   }
+}
+
+// A scan of no constant step gives the 2-theta of every count as a list of
+// positions. Such a file was refused ("end of file while trying to read
+// 2Theta_min"); its points are now at the listed positions, the counts of
+// its scans summed when they share the list.
+TEST(XrdmlFiles, TwoThetaAxisAsAListOfPositions) {
+  const std::string head = "  <kAlpha1 unit=\"Angstrom\">1.5405980</kAlpha1>\n  <kAlpha2 unit=\"Angstrom\">1.5444260</kAlpha2>\n"
+                           "  <kBeta unit=\"Angstrom\">1.3922500</kBeta>\n  <ratioKAlpha2KAlpha1>0.5000</ratioKAlpha2KAlpha1>\n";
+  // One scan as the diffractometers' software writes it: the 2-theta list,
+  // the omega range, the attenuation factors, the counts.
+  const auto scan = [](const std::string& list, const std::string& counts, const std::string& factors = "") {
+    return "<scan>\n <dataPoints>\n  <positions axis=\"2Theta\" unit=\"deg\">\n   <listPositions>" + list +
+           "</listPositions>\n  </positions>\n  <positions axis=\"Omega\" unit=\"deg\">\n"
+           "   <startPosition>5.00</startPosition>\n   <endPosition>5.07</endPosition>\n  </positions>\n" +
+           (factors.empty() ? "" : "  <beamAttenuationFactors>" + factors + "</beamAttenuationFactors>\n") +
+           "  <counts unit=\"counts\">" + counts + "</counts>\n </dataPoints>\n</scan>\n";
+  };
+  const std::string list = "10.00 10.02 10.05 10.09 10.14";
+  feed(head + scan(list, "100 200 30 40 500", "1 1 22.5 22.5 1") + scan(" " + list + " ", "1 2 3 4 5") +
+       "</xrdMeasurement>\n");
+  Diffraction_Pattern_Type p;
+  p.constant_step = true;  // left by the pattern read before
+  Read_Pattern_Panalytical_XRDML(Unit, p);
+  ASSERT_FALSE(Pattern_Error_State.flag) << message();
+  ASSERT_EQ(p.npts, 5);
+  EXPECT_FALSE(p.constant_step);
+  EXPECT_EQ(std::vector<float>(p.x.begin(), p.x.begin() + 5), (std::vector<float>{10.00f, 10.02f, 10.05f, 10.09f, 10.14f}));
+  EXPECT_FLOAT_EQ(p.xmin, 10.00f);
+  EXPECT_FLOAT_EQ(p.xmax, 10.14f);
+  EXPECT_NEAR(p.step, 0.035f, 1e-6f);  // the mean spacing
+  EXPECT_EQ(ys(p), (std::vector<float>{101, 202, 678, 904, 505}));
+  EXPECT_FLOAT_EQ(p.sigma[2], 30 * 22.5f * 22.5f + 3);
+  // The older layout, one scan under "intensities" and no scan element.
+  p = read_text(Read_Pattern_Panalytical_XRDML, head + "<positions axis=\"2Theta\" unit=\"deg\">\n<listPositions>20 20.5 "
+                                                       "22</listPositions>\n</positions>\n<intensities unit=\"counts\">7 8 "
+                                                       "9</intensities>\n");
+  ASSERT_FALSE(Pattern_Error_State.flag) << message();
+  ASSERT_EQ(p.npts, 3);
+  EXPECT_FLOAT_EQ(p.x[1], 20.5f);
+  EXPECT_FLOAT_EQ(p.step, 1.0f);
+
+  // Scan 1 stands on lines 5 to 16 (its list on line 8, its counts on line
+  // 14), scan 2 on lines 17 to 28 (list on line 20, counts on line 26).
+  const std::string err = " Error reading a profile XRDML-DATA file: ";
+  const struct {
+    std::string body;
+    std::string want;
+  } failures[] = {
+      {scan("10.00 10.02 10.05", "1 2 3 4"), err + "3 2Theta positions for 4 counts (line 14)"},
+      {scan(list, "1 2 3 4"), err + "5 2Theta positions for 4 counts (line 14)"},
+      {scan("10.00 10.02 1O.05", "1 2 3"), err + "listPositions field 3 '1O.05' is not a number (line 8)"},
+      {scan("10.00 10.02 10.02", "1 2 3"), err + "listPositions field 3 '10.02' does not increase (line 8)"},
+      {scan("10.00 10.05 10.02", "1 2 3"), err + "listPositions field 3 '10.02' does not increase (line 8)"},
+      {scan("", "1"), err + "listPositions holds no position (line 8)"},
+      // The counts of scans on other positions are not summed.
+      {scan(list, "1 2 3 4 5") + scan("10.00 10.02 10.05 10.09 10.15", "1 2 3 4 5"),
+       err + "scan 2: its 2Theta positions are not the first scan's (line 20)"},
+      {scan(list, "1 2 3 4 5") + scan("10.00 10.02 10.05 10.09", "1 2 3 4 5"),
+       err + "scan 2: its 2Theta positions are not the first scan's (line 20)"},
+      {scan(list, "1 2 3 4 5") + scan(list, "1 2 3 4 5 6"), err + "5 2Theta positions for 6 counts (line 26)"},
+      {scan(list, "1 2 3 4 5") + scan("10.00 x", "1 2"), err + "listPositions field 2 'x' is not a number (line 20)"},
+  };
+  for (const auto& c : failures) {
+    SCOPED_TRACE(c.body);
+    read_text(Read_Pattern_Panalytical_XRDML, head + c.body + "</xrdMeasurement>\n");
+    EXPECT_EQ(message(), c.want);
+  }
+  // A scan of a range after a scan of a list, and the other way round.
+  const std::string range = "<positions axis=\"2Theta\" unit=\"deg\">\n<startPosition>10.00</startPosition>\n"
+                            "<endPosition>10.08</endPosition>\n</positions>\n<counts unit=\"counts\">1 2 3 4 5</counts>\n";
+  read_text(Read_Pattern_Panalytical_XRDML, head + scan(list, "1 2 3 4 5") + range + "</xrdMeasurement>\n");
+  EXPECT_EQ(message(), err + "scan 2: its 2Theta positions are not the first scan's (line 18)");
+  read_text(Read_Pattern_Panalytical_XRDML, head + range + scan(list, "1 2 3 4 5") + "</xrdMeasurement>\n");
+  EXPECT_EQ(message(), err + "scan 2: its 2Theta positions are not the first scan's (line 13)");
+  read_text(Read_Pattern_Panalytical_XRDML,
+            head + "<positions axis=\"2Theta\" unit=\"deg\">\n<listPositions>10 10.1\n</positions>\n");
+  EXPECT_EQ(message(), err + "listPositions without </listPositions> on its line (line 6)");
 }

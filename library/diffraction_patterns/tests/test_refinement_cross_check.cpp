@@ -81,7 +81,8 @@ TEST_F(Cross_Check, SocabimUxd) {
 }
 
 TEST_F(Cross_Check, PanalyticalFormats) {
-  for (const char* f : {"panalytical.csv", "panalytical.jcp", "philips.udf", "xrdml_one.xrdml", "xrdml_three.xrdml"})
+  for (const char* f : {"panalytical.csv", "panalytical.jcp", "philips.udf", "xrdml_one.xrdml", "xrdml_three.xrdml",
+                        "xrdml_list.xrdml"})
     compare(f, 13, "PANALYTICAL");
 }
 

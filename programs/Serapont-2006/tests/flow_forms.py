@@ -18,6 +18,9 @@ which the reader once refused for want of an "intensities" element;
 xrdml_attenuated is the same with the counts above 2000 taken behind an
 attenuator of factor 22.5 and the scan's attenuation factors, which the
 reader once passed over, reading the peaks' tops cut 22.5 times;
+xrdml_list_positions is the same as xrdml with the 2theta axis given as a
+list of positions, one for each count, as that software writes a scan of
+no constant step, which the reader once refused;
 gsas_fxye is the pattern with its counts' deviations in a GSAS file as
 GSAS-II writes it (binning "CONS", data type FXYE, x in hundredths of a
 degree), opened from the File menu and its format chosen by mouse in the
@@ -50,11 +53,12 @@ import flow  # noqa: E402
 import flow_auto_fit as auto  # noqa: E402
 
 
-def write_xrdml(path, name, x, y, attenuated=False):
+def write_xrdml(path, name, x, y, attenuated=False, listed=False):
     """Counts on a constant step as an XRDML measurement of version 1.5;
     `attenuated`, the counts above 2000 taken behind an attenuator of
     factor 22.5, as the diffractometer's automatic attenuator takes them,
-    with the scan's factors."""
+    with the scan's factors; `listed`, the 2theta axis as the list of the
+    positions of the counts instead of its start and end."""
     factors = [22.5 if v > 2000 else 1.0 for v in y]
     counted = [round(v / f) for v, f in zip(y, factors)] if attenuated else [round(v) for v in y]
     lines = [
@@ -71,8 +75,9 @@ def write_xrdml(path, name, x, y, attenuated=False):
         '\t\t<scan appendNumber="0" mode="Continuous" scanAxis="Gonio" status="Completed">',
         '\t\t\t<dataPoints>',
         '\t\t\t\t<positions axis="2Theta" unit="deg">',
-        '\t\t\t\t\t<startPosition>%.4f</startPosition>' % x[0],
-        '\t\t\t\t\t<endPosition>%.4f</endPosition>' % x[-1],
+        *(['\t\t\t\t\t<listPositions>' + " ".join("%.4f" % v for v in x) + '</listPositions>'] if listed else
+          ['\t\t\t\t\t<startPosition>%.4f</startPosition>' % x[0],
+           '\t\t\t\t\t<endPosition>%.4f</endPosition>' % x[-1]]),
         '\t\t\t\t</positions>',
         '\t\t\t\t<positions axis="Omega" unit="deg">',
         '\t\t\t\t\t<startPosition>%.4f</startPosition>' % (x[0] / 2),
@@ -164,7 +169,8 @@ def main():
     made = {f: (fx, fy, fs) for f, fx, fy, fs in check_forms.forms([r[0] for r in data], [r[1] for r in data])}
     header = form == "comment_block_header"
     attenuated = form == "xrdml_attenuated"
-    xrdml = form == "xrdml" or attenuated
+    listed = form == "xrdml_list_positions"
+    xrdml = form == "xrdml" or attenuated or listed
     fxye = form == "gsas_fxye"
     dmc = form == "dmc_blank_end"
     csv = form == "highscore_csv"
@@ -178,7 +184,7 @@ def main():
     with tempfile.TemporaryDirectory() as staging:
         path = os.path.join(staging, file)
         if xrdml:
-            write_xrdml(path, name, x, y, attenuated)
+            write_xrdml(path, name, x, y, attenuated, listed)
         elif fxye:
             write_fxye(path, name, x, y, s)
         elif dmc:

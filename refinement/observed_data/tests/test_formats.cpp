@@ -251,6 +251,58 @@ TEST_F(Formats, XrdmlCountsOfTheNewerLayoutAndAttenuationFactors) {
   }
 }
 
+// A scan of no constant step gives the 2-theta of every count as a list of
+// positions. Before, the start of the next axis (omega) was taken for the
+// first 2-theta and the points were spread at a constant step from it.
+TEST_F(Formats, XrdmlTwoThetaAxisAsAListOfPositions) {
+  const auto scan = [](const std::string& list, const std::string& counts) {
+    return "<scan>\r\n<positions axis=\"2Theta\" unit=\"deg\">\r\n<listPositions>" + list +
+           "</listPositions>\r\n</positions>\r\n<positions axis=\"Omega\" unit=\"deg\">\r\n"
+           "<startPosition>5.00</startPosition>\r\n<endPosition>5.07</endPosition>\r\n</positions>\r\n"
+           "<beamAttenuationFactors>1 1 22.5 22.5 1</beamAttenuationFactors>\r\n<counts unit=\"counts\">" +
+           counts + "</counts>\r\n</scan>\r\n";
+  };
+  const std::string list = "10.00 10.02 10.05 10.09 10.14";
+  write_file("list.xrdml", "<xrdMeasurement>\r\n" + scan(list, "100 200 30 40 500") + scan(list, "1 2 3 4 5") +
+                               "</xrdMeasurement>\r\n");
+  use_file(1, "list.xrdml", 13);
+  EXPECT_EQ(stop_text([] { observed_data::Read_Pattern_Data(1); }), "") << joined_messages();
+  ASSERT_EQ(npts(), 5);
+  const float want[] = {10.00f, 10.02f, 10.05f, 10.09f, 10.14f};
+  for (int i = 1; i <= 5; ++i) EXPECT_EQ(txv(i), want[i - 1]) << i;
+  EXPECT_EQ(observed_data::Pattern_Data(1).Constant_Step, 0);
+  EXPECT_FLOAT_EQ(pat().Thmin, 10.00f);
+  EXPECT_FLOAT_EQ(pat().Thmax, 10.14f);
+  EXPECT_NEAR(pat().Step, 0.035f, 1e-6f);
+  EXPECT_FLOAT_EQ(y(3), 22.5f * 33);
+  EXPECT_FLOAT_EQ(var(3), 33 * 22.5f * 22.5f);
+  // Scan 1 on lines 2 to 12 (list on line 4, counts on line 11), scan 2 on
+  // lines 13 to 23 (list on line 15, counts on line 22).
+  const struct {
+    std::string body;
+    const char* message;
+  } faults[] = {
+      {scan("10.00 10.02 10.05", "1 2 3 4 5"), " => list.xrdml: line 11: the scan gives 3 2Theta positions for 5 counts"},
+      {scan(list, "1 2 3 4 5") + scan(list, "1 2 3 4 5 6"),
+       " => list.xrdml: line 22: the scan gives 5 2Theta positions for 6 counts"},
+      {scan("10.00 10.02 1O.05 10.09 10.14", "1 2 3 4 5"),
+       " => list.xrdml: line 4: field 3 (2Theta position): '1O.05' is not a number"},
+      {scan("10.00 10.02 10.02 10.09 10.14", "1 2 3 4 5"),
+       " => list.xrdml: line 4: field 3 (2Theta position): '10.02' does not increase"},
+      {scan(list, "1 2 3 4 5") + scan("10.00 10.02 10.05 10.09 10.15", "1 2 3 4 5"),
+       " => list.xrdml: line 15: scan 2: its 2Theta positions are not the first scan's"},
+  };
+  for (const auto& c : faults) {
+    SCOPED_TRACE(c.message);
+    observed_data::Reset_Pattern_Reader();
+    messages.clear();
+    write_file("list.xrdml", "<xrdMeasurement>\r\n" + c.body + "</xrdMeasurement>\r\n");
+    use_file(1, "list.xrdml", 13);
+    EXPECT_EQ(stop_text([] { observed_data::Read_Pattern_Data(1); }), " Program interrupted");
+    EXPECT_NE(joined_messages().find(c.message), std::string::npos) << joined_messages();
+  }
+}
+
 TEST_F(Formats, XrdmlLineLongerThan256000Characters) {
   set_dimensions(70000, 1);
   std::string counts;

@@ -111,7 +111,13 @@ def udf_file():
           [(1, a, b, abs(b)) for a, b in zip(grid(20.0, 0.02, n), y)])
 
 
-def xrdml_file(name, scans, n=30):
+def xrdml_file(name, scans, n=30, listed=False):
+    """`listed`: the 2theta axis as the list of the positions of the counts,
+    at a step that grows along the scan, as for a scan of no constant step."""
+    positions = ["%.4f" % (15.0 + 0.02 * i + 0.0004 * i * i) for i in range(n)]
+    axis = ('          <listPositions>%s</listPositions>\n' % " ".join(positions) if listed else
+            '          <startPosition>15.00</startPosition>\n'
+            '          <endPosition>15.58</endPosition>\n')
     text = ('<?xml version="1.0" encoding="UTF-8"?>\n'
             '<xrdMeasurements xmlns="http://www.xrdml.com/XRDMeasurement/1.0">\n'
             '  <xrdMeasurement measurementType="Scan" status="Completed">\n'
@@ -127,9 +133,7 @@ def xrdml_file(name, scans, n=30):
         total = [a + b for a, b in zip(total, c)]
         text += ('    <scan appendNumber="%d" mode="Continuous" scanAxis="Gonio" status="Completed">\n'
                  '      <dataPoints>\n'
-                 '        <positions axis="2Theta" unit="deg">\n'
-                 '          <startPosition>15.00</startPosition>\n'
-                 '          <endPosition>15.58</endPosition>\n'
+                 '        <positions axis="2Theta" unit="deg">\n' + axis +
                  '        </positions>\n'
                  '        <commonCountingTime unit="seconds">1.0</commonCountingTime>\n'
                  '        <intensities unit="counts">%s</intensities>\n'
@@ -137,7 +141,8 @@ def xrdml_file(name, scans, n=30):
                  '    </scan>\n') % (s, " ".join(str(v) for v in c))
     text += "  </xrdMeasurement>\n</xrdMeasurements>\n"
     step = f32(f32(f32(15.58) - f32(15.0)) / f32(n - 1))
-    write(name, text, "PANALYTICAL", "xrdml", [(1, a, b, abs(b)) for a, b in zip(grid(15.0, step, n), total)])
+    x = [f32(v) for v in positions] if listed else grid(15.0, step, n)
+    write(name, text, "PANALYTICAL", "xrdml", [(1, a, b, abs(b)) for a, b in zip(x, total)])
 
 
 def dmc_files():
@@ -319,6 +324,7 @@ def main():
     udf_file()
     xrdml_file("xrdml_one.xrdml", 1)
     xrdml_file("xrdml_three.xrdml", 3)
+    xrdml_file("xrdml_list.xrdml", 2, listed=True)
     dmc_files()
     csv_file()
     gsas_files()
