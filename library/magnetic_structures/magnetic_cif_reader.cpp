@@ -582,14 +582,13 @@ bool build_operators(const Pass& p, magnetic::Magnetic_Space_Group_Type& g) {
   detail::allocate(g, total);
   for (std::size_t k = 0; k < m; ++k) {
     const Row& r = rows[k];
-    const std::string rest = after_first_word(r.text);
     auto& op = g.Operators[k];
     auto& mag = g.Magnetic_Operators[k];
     std::string op_text;
     int t = 0;
     std::string moment;
     if (four) {
-      const auto w = words_of(rest);
+      const auto w = words_of(after_first_word(r.text));
       if (w.size() < 3 || runtime::List_Read_Text(w[2], {t}) != runtime::Io_Ok)
         return fail(" Error reading the time inversion in line: " + std::string(r.text));
       op_text = w[0];
@@ -624,18 +623,19 @@ bool build_operators(const Pass& p, magnetic::Magnetic_Space_Group_Type& g) {
   // Centring rows: row 1 is the identity.
   for (std::size_t l = 1; l < c; ++l) {
     const Row& r = p.centrings[l];
-    const std::string rest = after_first_word(r.text);
     std::string op_text;
     int s = 0;
-    const auto words = words_of(r.text);
-    const std::string token = words.size() >= 2 ? text::without_blanks(words[1]) : std::string{};
     if (four) {
-      const auto w = words_of(rest);
+      const auto w = words_of(after_first_word(r.text));
       if (w.size() < 3 || runtime::List_Read_Text(w[2], {s}) != runtime::Io_Ok)
         return fail(" Error reading the time inversion in line: " + std::string(r.text));
       op_text = w[0];
-    } else if (!token_phase(token, op_text, s)) {
-      return fail(" Error reading the time inversion in line: " + std::string(r.text));
+    } else {
+      // id, then the operator, which may be quoted ('x+1/2, y+1/2, z, -1').
+      const auto w = words_of(r.text);
+      const std::string token = w.size() >= 2 ? text::without_blanks(w[1]) : std::string{};
+      if (!token_phase(token, op_text, s))
+        return fail(" Error reading the time inversion in line: " + std::string(r.text));
     }
     if (s != 1 && s != -1) return fail(" Error reading the time inversion in line: " + std::string(r.text));
     I3 rc;

@@ -147,10 +147,12 @@ void Read_UXD_File(int n) {
     const auto f = fields_of(line, delim);
     values.clear();
     bool ok = true;
+    float angle = 0.0f;
     for (std::size_t k = 0; k < f.size() && ok; ++k) {
       float v = 0.0f;
       ok = parse_number(f[k], v);
-      if (ok && !(angle_column && k == 0)) values.push_back(v);
+      if (ok && angle_column && k == 0) angle = v;
+      else if (ok) values.push_back(v);
     }
     if (!ok) break;  // a following range header ends the data
     // An angle without its counts would shift every later point by a step.
@@ -160,8 +162,6 @@ void Read_UXD_File(int n) {
                    Uxd_Error);
     need_points(static_cast<long long>(npts) + static_cast<long long>(values.size()));
     if (angle_column) {
-      float angle = 0.0f;
-      parse_number(f[0], angle);
       if (first_index < 0) {
         first_angle = angle;
         first_index = npts;
