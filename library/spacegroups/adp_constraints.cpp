@@ -2,8 +2,8 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <numeric>
 
+#include "library/spacegroups/exact_fraction.h"
 #include "library/spacegroups/symmetry_error.h"
 #include "library/spacegroups/symop_text.h"
 
@@ -14,21 +14,9 @@ namespace {
 constexpr int comp_i[6] = {1, 2, 3, 1, 1, 2};
 constexpr int comp_j[6] = {1, 2, 3, 2, 3, 3};
 
-// Exact rationals for the elimination; the entries of A - I for rotations
-// with entries of magnitude 1 or 2 stay far inside 64 bits.
-struct Rational {
-  std::int64_t n = 0, d = 1;
-};
-
-Rational make(std::int64_t n, std::int64_t d) {
-  if (d < 0) n = -n, d = -d;
-  const std::int64_t g = std::gcd(n < 0 ? -n : n, d);
-  if (g > 1) n /= g, d /= g;
-  return {n, d};
-}
-Rational sub(Rational a, Rational b) { return make(a.n * b.d - b.n * a.d, a.d * b.d); }
-Rational mul(Rational a, Rational b) { return make(a.n * b.n, a.d * b.d); }
-Rational div(Rational a, Rational b) { return make(a.n * b.d, a.d * b.n); }
+// Exact fractions for the elimination; the entries of A - I for rotations
+// with entries of magnitude 1 or 2 stay far inside their range.
+using exact::Fraction;
 
 void fail(std::array<int, 6>& codes, std::array<float, 6>& multipliers, bool set_message) {
   codes.fill(-1);
@@ -46,7 +34,7 @@ void Beta_Constraints_From_Rotation(const math3d::Matrix3<int>& r, std::array<in
 
   // m(p, q) = A(p, q) - delta(p, q): component p of R beta R^T is
   // sum_q A(p, q) beta(q), the off-diagonal beta(k, l) counted twice.
-  Rational m[6][6];
+  Fraction m[6][6];
   for (int p = 0; p < 6; ++p) {
     const int i = comp_i[p], j = comp_j[p];
     for (int q = 0; q < 6; ++q) {
@@ -54,7 +42,7 @@ void Beta_Constraints_From_Rotation(const math3d::Matrix3<int>& r, std::array<in
       std::int64_t a = static_cast<std::int64_t>(r(i, k)) * r(j, l);
       if (k != l) a += static_cast<std::int64_t>(r(i, l)) * r(j, k);
       if (p == q) a -= 1;
-      m[p][q] = {a, 1};
+      m[p][q] = exact::whole(a);
     }
   }
 
@@ -72,12 +60,12 @@ void Beta_Constraints_From_Rotation(const math3d::Matrix3<int>& r, std::array<in
       }
     if (p < 0) continue;
     for (int q = 0; q < 6; ++q) std::swap(m[p][q], m[rank][q]);
-    const Rational lead = m[rank][c];
-    for (int q = 0; q < 6; ++q) m[rank][q] = div(m[rank][q], lead);
+    const Fraction lead = m[rank][c];
+    for (int q = 0; q < 6; ++q) m[rank][q] = m[rank][q] / lead;
     for (int row = 0; row < 6; ++row) {
       if (row == rank || m[row][c].n == 0) continue;
-      const Rational f = m[row][c];
-      for (int q = 0; q < 6; ++q) m[row][q] = sub(m[row][q], mul(f, m[rank][q]));
+      const Fraction f = m[row][c];
+      for (int q = 0; q < 6; ++q) m[row][q] = m[row][q] - f * m[rank][q];
     }
     pivot_of_row[rank++] = c;
   }

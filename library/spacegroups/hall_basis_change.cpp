@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <numeric>
 
+#include "library/spacegroups/exact_fraction.h"
 #include "library/spacegroups/interpreter_text.h"
 #include "library/spacegroups/lattice.h"
 #include "library/spacegroups/symmetry_error.h"
@@ -19,53 +19,9 @@ namespace {
 using interpreter_text::number;
 using interpreter_text::shortened;
 
-// An exact fraction n/d, d > 0, in lowest terms. Values beyond 2^62 mark
-// the fraction as overflowed (a pathological basis, refused).
-struct Fraction {
-  std::int64_t n = 0;
-  std::int64_t d = 1;
-  bool overflow = false;
-};
-
-constexpr __int128 Fraction_Limit = static_cast<__int128>(1) << 62;
-
-Fraction make(__int128 n, __int128 d, bool overflow = false) {
-  if (d < 0) {
-    n = -n;
-    d = -d;
-  }
-  __int128 a = n < 0 ? -n : n, b = d;
-  while (b != 0) {
-    const __int128 r = a % b;
-    a = b;
-    b = r;
-  }
-  if (a > 1) {
-    n /= a;
-    d /= a;
-  }
-  Fraction f;
-  f.overflow = overflow || d == 0 || n >= Fraction_Limit || -n >= Fraction_Limit || d >= Fraction_Limit;
-  if (!f.overflow) {
-    f.n = static_cast<std::int64_t>(n);
-    f.d = static_cast<std::int64_t>(d);
-  }
-  return f;
-}
-
-Fraction operator+(Fraction a, Fraction b) {
-  return make(static_cast<__int128>(a.n) * b.d + static_cast<__int128>(b.n) * a.d, static_cast<__int128>(a.d) * b.d,
-              a.overflow || b.overflow);
-}
-Fraction operator-(Fraction a) { return make(-static_cast<__int128>(a.n), a.d, a.overflow); }
-Fraction operator-(Fraction a, Fraction b) { return a + (-b); }
-Fraction operator*(Fraction a, Fraction b) {
-  return make(static_cast<__int128>(a.n) * b.n, static_cast<__int128>(a.d) * b.d, a.overflow || b.overflow);
-}
-Fraction operator/(Fraction a, Fraction b) {
-  return make(static_cast<__int128>(a.n) * b.d, static_cast<__int128>(a.d) * b.n, a.overflow || b.overflow || b.n == 0);
-}
-Fraction whole(std::int64_t v) { return make(v, 1); }
+using exact::Fraction;
+using exact::make;
+using exact::whole;
 
 // x modulo 1, into [0, 1).
 Fraction wrapped(Fraction x) {
