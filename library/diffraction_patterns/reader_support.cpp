@@ -150,4 +150,17 @@ std::vector<std::string_view> Line_Words(std::string_view line) {
   return words;
 }
 
+// Both numbers must be read: a slash ends a list-directed read and a null
+// item (",,") skips one, each leaving its variable as it was, so "/*", the
+// opening line of a comment block that other programs write, holds no
+// number. Read twice into different starting values, a number read is the
+// same both times and a value left alone is not.
+bool Starts_With_Two_Numbers(std::string_view line) {
+  float a0 = 0, b0 = 0, a1 = 1, b1 = 1;
+  if (runtime::List_Read_Text(line, {a0, b0}) != runtime::Io_Ok ||
+      runtime::List_Read_Text(line, {a1, b1}) != runtime::Io_Ok)
+    return false;
+  return !(a0 == 0 && a1 == 1) && !(b0 == 0 && b1 == 1);
+}
+
 }  // namespace qv::diffraction_patterns

@@ -31,6 +31,11 @@ bool Read_Free_Value(std::string_view text, int& value);
 std::size_t Read_Line_Fields(std::string_view line, const runtime::Edit_Format& fmt,
                              std::span<const runtime::In_Item> items);
 
+// Whether a line of free text begins with two numbers, each read (a line
+// "/*" or ",," holds none): the test that tells a pattern's first point
+// from a header line.
+bool Starts_With_Two_Numbers(std::string_view line);
+
 // Max_Points_In_File as a real for the range rules, never above 2^30 so
 // that a count within it is an int.
 float Points_Bound(int unit, int lines_taken);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "library/diffraction_patterns/pattern_io.h"
+#include "library/diffraction_patterns/reader_support.h"
 #include "library/math/splines.h"
 #include "library/text/findfmt.h"
 #include "library/text/text_basics.h"
@@ -129,20 +130,6 @@ void read_temp_line(std::string_view line, Diffraction_Pattern_Type& p) {
   p.t_setting = t;
 }
 
-// A free-header line that starts with two numbers is the first data line.
-// Both must be read: a slash ends a list-directed read and a null item
-// (",,") skips one, each leaving its variable as it was, so "/*", the
-// opening line of a comment block that other programs write, holds no
-// number. Read twice into different starting values, a number read is the
-// same both times and a value left alone is not.
-bool starts_with_two_numbers(std::string_view line) {
-  float a0 = 0, b0 = 0, a1 = 1, b1 = 1;
-  if (runtime::List_Read_Text(line, {a0, b0}) != runtime::Io_Ok ||
-      runtime::List_Read_Text(line, {a1, b1}) != runtime::Io_Ok)
-    return false;
-  return !(a0 == 0 && a1 == 1) && !(b0 == 0 && b1 == 1);
-}
-
 // Resamples y and sigma of the first `n` points onto npts points from xmin
 // at `step`, through natural cubic splines over the abscissae as read.
 void resample(Diffraction_Pattern_Type& p, int n) {
@@ -235,7 +222,7 @@ void Read_Pattern_XYSigma(int unit, Diffraction_Pattern_Type& p, bool pair_distr
     }
     p.title = line;
     const std::string first_adjusted = runtime::Adjust_Left(line);
-    if (!starts_with(line, "XYDATA") && starts_with_two_numbers(runtime::Trim_Right(first_adjusted))) {
+    if (!starts_with(line, "XYDATA") && Starts_With_Two_Numbers(runtime::Trim_Right(first_adjusted))) {
       // A first line of numbers is the first point of a file without a
       // header (a plain "x y" file), not its title.
       p.title = "";
@@ -266,7 +253,7 @@ void Read_Pattern_XYSigma(int unit, Diffraction_Pattern_Type& p, bool pair_distr
         const std::string_view l = runtime::Trim_Right(adjusted);
         if (apply_text_keywords(l, p, true) || (!l.empty() && (l[0] == '!' || l[0] == '#'))) {
           head.append(l);
-        } else if (starts_with_two_numbers(l)) {
+        } else if (Starts_With_Two_Numbers(l)) {
           pending = line;
           break;
         } else {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "library/diffraction_patterns/reader_support.h"
 #include "library/diffraction_patterns/time_variable_files.h"
 #include "library/math/splines.h"
 #include "library/text/findfmt.h"
@@ -283,31 +284,54 @@ void read_code_10(int n) {
     listing(" -> No recognizable heading in input data file X,Y,sigma");
     listing("    First 6 lines are considered as COMMENTS (except for TSAMP keyword)");
     listing(" -> COMMENT: " + std::string(runtime::Trim_Right(line)));
-    // A file of bare points loses its first six points to the comments:
-    // said where the user looks, not only in the listing.
-    std::vector<int> numbers;
-    auto holds_numbers = [](const std::string& l) {
-      std::array<float, 2> v{};
-      return list_read_text(l, v);
-    };
-    if (holds_numbers(line)) numbers.push_back(1);
-    for (int k = 2; k <= 6; ++k) {
-      if (!next_line(line)) stop(Intensity_Error);
-      if (line.find("TSAMP") != std::string::npos) {
+    auto comment = [&](int k) {
+      if (k > 1 && line.find("TSAMP") != std::string::npos) {
         d.Sample_Temperature = 0.0f;
         temperature_after_tsamp(line, n);
-      } else if (holds_numbers(line)) {
-        numbers.push_back(k);
       }
-      listing(" -> COMMENT: " + std::string(runtime::Trim_Right(line)));
-    }
-    if (!numbers.empty()) {
-      std::string which;
-      for (const int k : numbers) which += (which.empty() ? "" : ", ") + std::to_string(k);
-      const bool one = numbers.size() == 1;
-      run_services::Write_Message(" => " + file + ": no XYDATA heading, so lines 1 to 6 are comments; " +
-                                  (one ? "line " : "lines ") + which + (one ? " holds" : " hold") +
-                                  " numbers and " + (one ? "is" : "are") + " not taken as data points");
+      if (k > 1) listing(" -> COMMENT: " + std::string(runtime::Trim_Right(line)));
+    };
+    // A header that opens with "/*" is a comment block closed by "*/", as
+    // other programs begin their .xye files: the block is comments however
+    // long it is, and after it a line of two numbers is the first point.
+    const std::size_t open = line.find_first_not_of(" \t");
+    if (open != std::string::npos && line.compare(open, 2, "/*") == 0) {
+      int k = 1;
+      bool closed = line.find("*/", open + 2) != std::string::npos;
+      while (!closed) {
+        if (!next_line(line)) stop(Intensity_Error);
+        comment(++k);
+        closed = line.find("*/") != std::string::npos;
+      }
+      for (; k < 6; ++k) {
+        if (!next_line(line)) stop(Intensity_Error);
+        if (diffraction_patterns::Starts_With_Two_Numbers(runtime::Trim_Right(line))) {
+          push_back_line();
+          break;
+        }
+        comment(k + 1);
+      }
+    } else {
+      // A file of bare points loses its first six points to the comments:
+      // said where the user looks, not only in the listing.
+      std::vector<int> numbers;
+      auto holds_numbers = [](const std::string& l) {
+        return diffraction_patterns::Starts_With_Two_Numbers(runtime::Trim_Right(l));
+      };
+      if (holds_numbers(line)) numbers.push_back(1);
+      for (int k = 2; k <= 6; ++k) {
+        if (!next_line(line)) stop(Intensity_Error);
+        if (holds_numbers(line)) numbers.push_back(k);
+        comment(k);
+      }
+      if (!numbers.empty()) {
+        std::string which;
+        for (const int k : numbers) which += (which.empty() ? "" : ", ") + std::to_string(k);
+        const bool one = numbers.size() == 1;
+        run_services::Write_Message(" => " + file + ": no XYDATA heading, so lines 1 to 6 are comments; " +
+                                    (one ? "line " : "lines ") + which + (one ? " holds" : " hold") +
+                                    " numbers and " + (one ? "is" : "are") + " not taken as data points");
+      }
     }
   } else {
     std::vector<std::string> rec;

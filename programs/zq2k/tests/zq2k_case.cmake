@@ -339,6 +339,23 @@ elseif(CASE STREQUAL "uxd_rates")
   endif()
   run_on_data_file(uxd 9 body)
   set(sum_holds "Rwp:  4\\.01     Rexp:    1\\.99")
+elseif(CASE STREQUAL "xye_comment_block")
+  # The pattern as an .xye file that opens with a "/* ... */" comment block
+  # of seven lines, as other programs write it (Ins 10 without an XYDATA
+  # heading): the block is comments and every point after it is read, so the
+  # fit is the X,Y,sigma file's on all 2801 points. Before, lines 1 to 6 were
+  # the comments and "*/" was read as a point: "field 1 (abscissa): '*/' is
+  # not a number".
+  file(STRINGS ${dir}/rutile.dat lines)
+  set(body "/*\n# rutile, written as x, y, e\n# Histogram: rutile.dat\n# Wavelength 1.5\n")
+  string(APPEND body "# Temperature 295 K\n# columns: 2theta, counts, sigma\n*/\n")
+  foreach(l IN LISTS lines)
+    if(l MATCHES "^ +[0-9.]+ +[0-9]+ ")
+      string(APPEND body "${l}\n")
+    endif()
+  endforeach()
+  run_on_data_file(xye 10 body)
+  set(sum_holds "N-P\\+C:  2787" "Rwp:  4\\.01     Rexp:    3\\.98")
 elseif(CASE STREQUAL "xys_file_read_as_ins0")
   # A control file of Ins 0 (a template's default) on a file of x, y, sigma
   # lines: its first data line read as the range gives one point; refused,
@@ -561,9 +578,11 @@ foreach(pair IN LISTS files_hold files_lack)
 endforeach()
 if(sum_holds)
   file(READ ${dir}/rutile.sum sum)
-  if(NOT sum MATCHES "${sum_holds}")
-    list(APPEND fails "rutile.sum lacks /${sum_holds}/")
-  endif()
+  foreach(want IN LISTS sum_holds)
+    if(NOT sum MATCHES "${want}")
+      list(APPEND fails "rutile.sum lacks /${want}/")
+    endif()
+  endforeach()
 endif()
 if(log_holds)
   file(READ ${dir}/run.log log)

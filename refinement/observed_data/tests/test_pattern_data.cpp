@@ -143,6 +143,8 @@ TEST_F(PatternData, XYSigmaInterpolationMatchesScipy) {
 // A file of bare points read as XYSIGMA loses its first six lines to the
 // comments: when they hold numbers, the message window says which, with the
 // file's name; comment lines of text (a TSAMP line among them) say nothing.
+// A header that opens a "/* ... */" block (other programs' .xye files) is
+// comments to the block's end, however long, and the points follow it.
 TEST_F(PatternData, XYSigmaWithoutHeadingSaysWhichPointsWereTakenAsComments) {
   std::string points;
   for (int i = 0; i < 9; ++i) points += std::to_string(10 + i) + ".0 " + std::to_string(50 + i) + ".0 5.0\n";
@@ -155,6 +157,10 @@ TEST_F(PatternData, XYSigmaWithoutHeadingSaysWhichPointsWereTakenAsComments) {
       {"title\nc2\nc3\nc4\nc5\n" + points, " => bare.dat: no XYDATA heading, so lines 1 to 6 are comments; "
                                                "line 6 holds numbers and is not taken as data points", 8},
       {"title\nc2\nsample TSAMP 295.5\nc4\nc5\nc6\n" + points, "", 9},
+      {"/*\n# written by another program\n# columns: x, y, e\n*/\n" + points, "", 9},
+      {"/*\n# a\n# b\n# c\n# d\n# e\n# f\n# g\n*/\n" + points, "", 9},
+      {"  /* one line */\n" + points, "", 9},
+      {"/*\n*/\n2theta  counts  sigma\n" + points, "", 9},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.says);
