@@ -1,22 +1,17 @@
 // The .w3d model file.
 #include "platform/guikit_gl/w3d_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <vector>
 
 #include "platform/guikit/kit_error.h"
 #include "platform/guikit/text_words.h"
+#include "platform/os/files.h"
 
 namespace qv::guikit_gl {
 
@@ -273,40 +268,16 @@ bool read_w3d(std::string_view text, std::string_view name, Model3D& model, std:
 
 bool save_model_file(std::string_view path) {
   const std::string p(path);
-  const auto refuse = [&](int err) {
-    guikit::set_error(guikit::Error_File, "cannot write the 3-D model file '" + p + "': " + std::strerror(err));
-    return false;
-  };
   if (p.empty() || p.find('\0') != std::string::npos) {
     guikit::set_error(guikit::Error_File, "a 3-D model file needs a name");
     return false;
   }
   // Written beside the file under a name of its own and renamed over it
   // when whole: a failed write leaves the file as it was.
-  std::string tmp = p + ".w3d-XXXXXX";
-  const int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
-  if (fd < 0) return refuse(errno);
-  const std::string text = w3d_text(current_model());
-  std::size_t done = 0;
-  int err = 0;
-  while (done < text.size()) {
-    const ssize_t k = ::write(fd, text.data() + done, text.size() - done);
-    if (k < 0) {
-      if (errno == EINTR) continue;
-      err = errno;
-      break;
-    }
-    done += static_cast<std::size_t>(k);
-  }
-  // The file takes the permissions a new file of the user gets.
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  if (err == 0 && ::fchmod(fd, 0666 & ~mask) != 0) err = errno;
-  if (::close(fd) != 0 && err == 0) err = errno;
-  if (err == 0 && std::rename(tmp.c_str(), p.c_str()) != 0) err = errno;
-  if (err != 0) {
-    ::unlink(tmp.c_str());
-    return refuse(err);
+  std::string why;
+  if (!os::write_file_whole(p, w3d_text(current_model()), &why)) {
+    guikit::set_error(guikit::Error_File, "cannot write the 3-D model file: " + why);
+    return false;
   }
   return true;
 }

@@ -10,6 +10,7 @@
 #include "platform/images/bmp_codec.h"
 #include "platform/images/jpeg_codec.h"
 #include "platform/images/png_codec.h"
+#include "platform/os/files.h"
 
 namespace qv::images {
 
@@ -167,42 +168,12 @@ bool write_image_file(std::string_view path, const Image& image, Image_Format fo
     error = std::string(path) + ": " + error;
     return false;
   }
-  const std::string p(path);
-  if (p.empty() || p.find('\0') != std::string::npos) return fail(error, path, "not a file name");
-  std::string tmp = p + ".part-XXXXXX";
-  const int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
-  if (fd < 0) return fail(error, path, std::string("cannot write beside it: ") + std::strerror(errno));
-  bool ok = true;
-  int err = 0;
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t k = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (k < 0 && errno == EINTR) continue;
-    if (k <= 0) {
-      ok = false;
-      err = errno;
-      break;
-    }
-    done += static_cast<std::size_t>(k);
-  }
-  // The usual permissions of a new file, not mkostemp's 0600.
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  if (ok && ::fchmod(fd, 0666 & ~mask) != 0) {
-    ok = false;
-    err = errno;
-  }
-  if (::close(fd) != 0 && ok) {
-    ok = false;
-    err = errno;
-  }
-  if (ok && ::rename(tmp.c_str(), p.c_str()) != 0) {
-    ok = false;
-    err = errno;
-  }
-  if (!ok) {
-    ::unlink(tmp.c_str());
-    return fail(error, path, std::string("cannot write: ") + std::strerror(err));
+  // Written beside the file and renamed over it when whole: a failed write
+  // leaves the file as it was.
+  std::string why;
+  if (!os::write_file_whole(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), &why)) {
+    error = why;
+    return false;
   }
   return true;
 }

@@ -48,6 +48,35 @@ bool write_all(int fd, const char* p, std::size_t n) {
   return true;
 }
 
+// A new file beside `path`, named `path` + `infix` + six unique characters
+// + `suffix` and made only where no file of that name is: its descriptor,
+// or -1 with errno set. The name made is left in `name`.
+int open_beside(std::string_view path, std::string_view infix, std::string_view suffix, std::string& name) {
+  name = std::string(path) + std::string(infix) + "XXXXXX" + std::string(suffix);
+  return ::mkostemps(name.data(), static_cast<int>(suffix.size()), O_CLOEXEC);
+}
+
+// The permission bits of a file made as usual (mkostemps gives 0600).
+mode_t new_file_mode() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+// Closes the finished file `fd` made as `tmp`, gives it the permission bits
+// `mode` and renames it over `dst`; any failure, `err` first, removes it.
+bool finish_beside(int fd, const std::string& tmp, const std::string& dst, mode_t mode, int err) {
+  if (err == 0 && ::fchmod(fd, mode) != 0) err = errno;
+  if (::close(fd) != 0 && err == 0) err = errno;
+  if (err == 0 && ::rename(tmp.c_str(), dst.c_str()) != 0) err = errno;
+  if (err != 0) {
+    ::unlink(tmp.c_str());
+    errno = err;
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string current_directory() {
@@ -91,48 +120,41 @@ bool copy_file(std::string_view from, std::string_view to, std::string* why) {
     return true;
   }
 
-  std::string tmp = dst + ".copy-XXXXXX";
-  const int out = ::mkostemp(tmp.data(), O_CLOEXEC);
+  std::string tmp;
+  const int out = open_beside(dst, ".copy-", {}, tmp);
   if (out < 0) {
     const int err = errno;
     ::close(in);
     return fail(why, "cannot write beside", to, err);
   }
-  bool ok = true;
   int err = 0;
   std::vector<char> buf(1 << 16);
   for (;;) {
     const ssize_t k = ::read(in, buf.data(), buf.size());
     if (k < 0) {
       if (errno == EINTR) continue;
-      ok = false;
       err = errno;
       break;
     }
     if (k == 0) break;
     if (!write_all(out, buf.data(), static_cast<std::size_t>(k))) {
-      ok = false;
       err = errno;
       break;
     }
   }
   ::close(in);
-  if (ok && ::fchmod(out, si.st_mode & 07777) != 0) {
-    ok = false;
-    err = errno;
-  }
-  if (::close(out) != 0 && ok) {
-    ok = false;
-    err = errno;
-  }
-  if (ok && ::rename(tmp.c_str(), dst.c_str()) != 0) {
-    ok = false;
-    err = errno;
-  }
-  if (!ok) {
-    ::unlink(tmp.c_str());
-    return fail(why, "cannot copy onto", to, err);
-  }
+  if (!finish_beside(out, tmp, dst, si.st_mode & 07777, err)) return fail(why, "cannot copy onto", to, errno);
+  return true;
+}
+
+bool write_file_whole(std::string_view path, std::string_view bytes, std::string* why) {
+  if (path.empty() || holds_nul(path)) return fail(why, "cannot write", path, path.empty() ? ENOENT : 0);
+  const std::string dst(path);
+  std::string tmp;
+  const int fd = open_beside(dst, ".part-", {}, tmp);
+  if (fd < 0) return fail(why, "cannot write beside", path, errno);
+  const int err = write_all(fd, bytes.data(), bytes.size()) ? 0 : errno;
+  if (!finish_beside(fd, tmp, dst, new_file_mode(), err)) return fail(why, "cannot write", path, errno);
   return true;
 }
 
@@ -141,16 +163,13 @@ std::string make_file_beside(std::string_view path, std::string_view suffix, std
     fail(why, "cannot write beside", path, path.empty() ? ENOENT : 0);
     return {};
   }
-  std::string name = std::string(path) + ".XXXXXX" + std::string(suffix);
-  const int fd = ::mkostemps(name.data(), static_cast<int>(suffix.size()), O_CLOEXEC);
+  std::string name;
+  const int fd = open_beside(path, ".", suffix, name);
   if (fd < 0) {
     fail(why, "cannot write beside", path, errno);
     return {};
   }
-  // The permission bits of a file made as usual (mkostemps gives 0600).
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  ::fchmod(fd, 0666 & ~mask);
+  ::fchmod(fd, new_file_mode());
   ::close(fd);
   return name;
 }

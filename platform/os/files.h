@@ -25,6 +25,13 @@ bool change_directory(std::string_view path, std::string* why = nullptr);
 // On failure returns false and, when `why` is given, gives the reason.
 bool copy_file(std::string_view from, std::string_view to, std::string* why = nullptr);
 
+// Writes `bytes` as the whole of the file `path`, replacing an existing one:
+// written beside it under a temporary name and renamed over it only when
+// complete, so a failed write leaves the file as it was. The file takes the
+// permission bits of a file made as usual (the umask's). On failure returns
+// false and, when `why` is given, gives the reason.
+bool write_file_whole(std::string_view path, std::string_view bytes, std::string* why = nullptr);
+
 // A new empty file beside `path` for a text that is to replace it: named
 // `path` + "." + six characters chosen to make it unique + `suffix`, and
 // made only where no file of that name is, so that no other file is touched

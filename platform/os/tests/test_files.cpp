@@ -102,6 +102,34 @@ TEST(Files, AFileBesideIsNewAndTouchesNoOther) {
   EXPECT_TRUE(os::make_file_beside("", ".part", &why).empty());
 }
 
+// A whole file written: it replaces the old one only when complete, takes
+// the bits of a new file (not the 0600 of its temporary), and a failure
+// leaves the old file and no temporary.
+TEST(Files, AWholeFileReplacesTheOldOnlyWhenWritten) {
+  const fs::path d = scratch("files_whole");
+  const fs::path f = d / "model.w3d";
+  spit(f, "the old and longer text of the file\n");
+  ::chmod(f.c_str(), 0600);
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  std::string why;
+  ASSERT_TRUE(os::write_file_whole(f.string(), "new\n", &why)) << why;
+  EXPECT_EQ(slurp(f), "new\n");
+  EXPECT_EQ(static_cast<int>(fs::status(f).permissions()) & 0777, 0666 & ~static_cast<int>(mask));
+  ASSERT_TRUE(os::write_file_whole(f.string(), std::string("a\0b", 3), &why)) << why;
+  EXPECT_EQ(slurp(f), std::string("a\0b", 3));
+  for (const std::string& bad : {(d / "no such folder" / "x").string(), std::string(), std::string("a\0b", 3)}) {
+    why.clear();
+    EXPECT_FALSE(os::write_file_whole(bad, "x", &why)) << bad;
+    EXPECT_FALSE(why.empty()) << bad;
+  }
+  EXPECT_FALSE(os::write_file_whole(d.string(), "x", &why));  // a folder is not replaced
+  EXPECT_TRUE(fs::is_directory(d));
+  int n = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(d)) ++n;
+  EXPECT_EQ(n, 1) << "no temporary file is left";
+}
+
 TEST(Files, CurrentDirectoryAndEnvironment) {
   const fs::path d = scratch("files_cwd dir;x");
   const std::string before = os::current_directory();
