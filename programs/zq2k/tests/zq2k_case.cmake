@@ -346,14 +346,10 @@ elseif(CASE STREQUAL "xye_comment_block")
   # fit is the X,Y,sigma file's on all 2801 points. Before, lines 1 to 6 were
   # the comments and "*/" was read as a point: "field 1 (abscissa): '*/' is
   # not a number".
-  file(STRINGS ${dir}/rutile.dat lines)
+  file(READ ${dir}/rutile.dat whole)
+  string(REGEX REPLACE "^XYDATA[^\n]*\n([^\n]*\n)([^\n]*\n)([^\n]*\n)([^\n]*\n)([^\n]*\n)" "" points "${whole}")
   set(body "/*\n# rutile, written as x, y, e\n# Histogram: rutile.dat\n# Wavelength 1.5\n")
-  string(APPEND body "# Temperature 295 K\n# columns: 2theta, counts, sigma\n*/\n")
-  foreach(l IN LISTS lines)
-    if(l MATCHES "^ +[0-9.]+ +[0-9]+ ")
-      string(APPEND body "${l}\n")
-    endif()
-  endforeach()
+  string(APPEND body "# Temperature 295 K\n# columns: 2theta, counts, sigma\n*/\n${points}")
   run_on_data_file(xye 10 body)
   set(sum_holds "N-P\\+C:  2787" "Rwp:  4\\.01     Rexp:    3\\.98")
 elseif(CASE STREQUAL "xys_file_read_as_ins0")
