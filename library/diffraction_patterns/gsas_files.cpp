@@ -21,6 +21,7 @@ struct Bank_Line {
   int bank = 0, points = 0, records = 0;
   std::string bintyp, type = "STD";
   float coef[4] = {0, 0, 0, 0};
+  double ratio = 0.0;  // coefficient 3 as written: dt/t of a logarithmic binning
 };
 
 bool read_bank_words(std::string_view line, Bank_Line& b, bool number_only) {
@@ -32,6 +33,7 @@ bool read_bank_words(std::string_view line, Bank_Line& b, bool number_only) {
   b.bintyp = std::string(words[3].substr(0, 8));
   for (int k = 0; k < 4; ++k)
     if (!Read_Free_Value(words[static_cast<std::size_t>(4 + k)], b.coef[k])) return false;
+  if (!Read_Free_Value(words[6], b.ratio)) return false;
   if (words.size() >= 9) b.type = std::string(words[8].substr(0, 8));
   return true;
 }
@@ -187,11 +189,11 @@ void Read_Pattern_GSAS(int unit, Diffraction_Pattern_Type& p, std::optional<std:
                         bank_line);
       return;
     }
-    if (slog && !(start > 0.0f && b.coef[2] > 0.0f)) {
+    if (slog && !(start > 0.0f && b.ratio > 0.0)) {
       Set_Pattern_Error(" => SLOG binning needs a first time and a ratio dt/t above 0", bank_line);
       return;
     }
-    const double growth = std::log1p(static_cast<double>(b.coef[2]));
+    const double growth = std::log1p(b.ratio);
     const auto x_of = [&](int i) {
       return slog ? static_cast<float>(static_cast<double>(start) * std::exp(i * growth))
                   : start + static_cast<float>(i) * step;

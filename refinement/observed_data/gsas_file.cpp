@@ -29,6 +29,7 @@ struct Bank_Line {
   int ibank = 0, nchan = 0, nrec = 0;
   std::string bintyp, dattyp = "STD";
   std::array<float, 4> bcoef{};
+  double ratio = 0.0;  // BCOEF3 as written: dt/t of a logarithmic binning
 };
 
 Bank_Line read_bank_line(int n, const std::string& line) {
@@ -62,6 +63,7 @@ Bank_Line read_bank_line(int n, const std::string& line) {
       if (s == "TIME_MAP") stop(std::string(Gsas_Time_Map) + " in " + data_file_name(n));
     } else if (k < 8) {
       if (!parse_number(s, b.bcoef[static_cast<std::size_t>(k - 4)])) bad(k);
+      if (k == 6) diffraction_patterns::Read_Free_Value(s, b.ratio);
     } else {
       b.dattyp = std::string(s.substr(0, 8));
     }
@@ -241,9 +243,9 @@ void Read_GSAS_File(int n) {
   // the last, BCOEF3 the ratio dt/t of each bin; point i lies at
   // BCOEF1 (1 + dt/t)^(i-1).
   const bool slog = b.bintyp == "SLOG";
-  if (slog && (b.dattyp == "STD" || b.dattyp == "ESD") && !(b.bcoef[0] > 0.0f && b.bcoef[2] > 0.0f))
+  if (slog && (b.dattyp == "STD" || b.dattyp == "ESD") && !(b.bcoef[0] > 0.0f && b.ratio > 0.0))
     stop(Gsas_Slog_Coefficients);
-  const double growth = std::log1p(static_cast<double>(b.bcoef[2]));
+  const double growth = std::log1p(b.ratio);
   const auto abscissa = [&](int i) {
     return slog ? static_cast<float>(static_cast<double>(b.bcoef[0] / f) * std::exp((i - 1) * growth))
                 : p.Thmin + static_cast<float>(i - 1) * p.Step;
