@@ -14,12 +14,14 @@ namespace {
 
 constexpr std::string_view No_Bank_Error = " => Error in the input GSAS-file: BANK not found!";
 constexpr std::string_view Instr_Error = " Error in Intensity file, check your instr parameter!";
+constexpr std::string_view Time_Map_Error = " => GSAS banks of BINTYP=TIME_MAP are not read: a time map is needed";
 constexpr int Header_Lines = 7;
 
 struct Bank_Line {
   int bank = 0, points = 0, records = 0;
   std::string bintyp, type = "STD";
   float coef[4] = {0, 0, 0, 0};
+  double ratio = 0.0;  // coefficient 3 as written: dt/t of a logarithmic binning
 };
 
 bool read_bank_words(std::string_view line, Bank_Line& b, bool number_only) {
@@ -31,6 +33,7 @@ bool read_bank_words(std::string_view line, Bank_Line& b, bool number_only) {
   b.bintyp = std::string(words[3].substr(0, 8));
   for (int k = 0; k < 4; ++k)
     if (!Read_Free_Value(words[static_cast<std::size_t>(4 + k)], b.coef[k])) return false;
+  if (!Read_Free_Value(words[6], b.ratio)) return false;
   if (words.size() >= 9) b.type = std::string(words[8].substr(0, 8));
   return true;
 }
@@ -136,6 +139,12 @@ void Read_Pattern_GSAS(int unit, Diffraction_Pattern_Type& p, std::optional<std:
     }
   }
   const int bank_line = lines.line;
+  // Banks binned by a time map (IPNS, LANSCE) take their times from a table
+  // of the file header, which is not read.
+  if (const auto words = Line_Words(std::string_view(line).substr(4)); words.size() > 3 && words[3] == "TIME_MAP") {
+    Set_Pattern_Error(Time_Map_Error, bank_line);
+    return;
+  }
   if (!read_bank_words(line, b, false) || b.points <= 0 ||
       b.points > Max_Points_In_File(unit, lines.line)) {
     if (b.points > 0) p.npts = b.points;
@@ -169,17 +178,30 @@ void Read_Pattern_GSAS(int unit, Diffraction_Pattern_Type& p, std::optional<std:
 
   // GSAS-II and the programs after it write the constant binning as "CONS".
   const bool constant = b.bintyp == "CONST" || b.bintyp == "CONS";
+  // Logarithmic binning (Mantid, ISIS, SNS): coefficient 1 is the first time,
+  // 2 the last, 3 the ratio dt/t of each bin; point i lies at
+  // t1 (1 + dt/t)^(i-1).
+  const bool slog = b.bintyp == "SLOG";
   if (b.type == "STD" || b.type == "ESD") {
-    if (!constant) {
-      Set_Pattern_Error(b.type == "STD" ? " => Only BINTYP=CONST is allowed for STD data"
-                                        : " => Only BINTYP=CONST is allowed for ESD data",
+    if (!constant && !slog) {
+      Set_Pattern_Error(b.type == "STD" ? " => Only BINTYP=CONST or SLOG is allowed for STD data"
+                                        : " => Only BINTYP=CONST or SLOG is allowed for ESD data",
                         bank_line);
       return;
     }
-    p.constant_step = true;
+    if (slog && !(start > 0.0f && b.ratio > 0.0)) {
+      Set_Pattern_Error(" => SLOG binning needs a first time and a ratio dt/t above 0", bank_line);
+      return;
+    }
+    const double growth = std::log1p(b.ratio);
+    const auto x_of = [&](int i) {
+      return slog ? static_cast<float>(static_cast<double>(start) * std::exp(i * growth))
+                  : start + static_cast<float>(i) * step;
+    };
+    p.constant_step = !slog;
     p.xmin = start;
     p.step = step;
-    p.xmax = start + static_cast<float>(n - 1) * step;
+    p.xmax = x_of(n - 1);
     if (b.type == "ESD") {
       r = Read_Block(lines, Module_Format("(10f8.0)"), n, 5, 2, 16,
                         [&](int i, const float* v, int) {
@@ -201,10 +223,11 @@ void Read_Pattern_GSAS(int unit, Diffraction_Pattern_Type& p, std::optional<std:
     read = points_read();
     if (read == 0) return none_read();
     p.npts = read;
-    p.xmax = start + static_cast<float>(read - 1) * step;
+    p.xmax = x_of(read - 1);
+    if (slog) p.step = read > 1 ? (p.xmax - p.xmin) / static_cast<float>(read - 1) : 0.0f;
     for (int i = 0; i < read; ++i) {
       const auto k = static_cast<std::size_t>(i);
-      p.x[k] = start + static_cast<float>(i) * step;
+      p.x[k] = x_of(i);
       if (b.type == "STD") p.sigma[k] = std::fabs(p.y[k]) / static_cast<float>(std::max(counters[k], 1));
       if (!std::isfinite(p.x[k]) || !std::isfinite(p.sigma[k])) {
         Set_Pattern_Error(Instr_Error, bank_line);

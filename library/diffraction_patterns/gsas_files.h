@@ -8,7 +8,7 @@
 //     212    14.5     240    15.5 ...  ESD: five pairs of (F8.0) a line
 //   32000.0   212.0  14.5 ...          ALT: four triplets of (F8.0,F7.0,F5.0)
 //
-// BANK words: bank number, points, records, binning type (CONST or RALF),
+// BANK words: bank number, points, records, binning type (CONST, SLOG or RALF),
 // four coefficients (the first two the start and step, in hundredths of a
 // degree for constant wavelength), data type (STD when absent, ESD, ALT).
 #pragma once
@@ -43,9 +43,10 @@ namespace qv::diffraction_patterns {
 //        fewer than eight words or with an unreadable number; 0 or fewer
 //        points, or more than the file can hold; a block of which not one
 //        point could be read; two RALF abscissae that are equal)
-//   " => Only BINTYP=CONST is allowed for STD data"
-//   " => Only BINTYP=CONST is allowed for ESD data"
+//   " => Only BINTYP=CONST or SLOG is allowed for STD data"
+//   " => Only BINTYP=CONST or SLOG is allowed for ESD data"
 //   " =>  Only BINTYP=RALF or CONST is allowed for ALT data"
+//   " => GSAS banks of BINTYP=TIME_MAP are not read: a time map is needed"
 void Read_Pattern_GSAS(int unit, Diffraction_Pattern_Type& pattern,
                        std::optional<std::string_view> tof_type = std::nullopt);
 

@@ -63,8 +63,11 @@ bool plain_number(std::string_view text, T& value) {
 
 }  // namespace
 
-bool Read_Free_Value(std::string_view text, float& value) {
-  float v = 0.0f;
+namespace {
+
+template <class T>
+bool read_free_real(std::string_view text, T& value) {
+  T v = 0;
   if (plain_number(text, v) && std::isfinite(v)) {
     value = v;
     return true;
@@ -73,6 +76,12 @@ bool Read_Free_Value(std::string_view text, float& value) {
   value = v;
   return true;
 }
+
+}  // namespace
+
+bool Read_Free_Value(std::string_view text, float& value) { return read_free_real(text, value); }
+
+bool Read_Free_Value(std::string_view text, double& value) { return read_free_real(text, value); }
 
 bool Read_Free_Value(std::string_view text, int& value) {
   int v = 0;

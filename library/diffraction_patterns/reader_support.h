@@ -23,6 +23,7 @@ void Set_Intensity_Limits(Diffraction_Pattern_Type& pattern);
 // blank, holds no number first, or the number is infinite or NaN. The
 // variable is changed only on success.
 bool Read_Free_Value(std::string_view text, float& value);
+bool Read_Free_Value(std::string_view text, double& value);
 bool Read_Free_Value(std::string_view text, int& value);
 
 // The items of `fmt` from the one line `line` (a short line reads as padded

@@ -29,6 +29,7 @@ struct Bank_Line {
   int ibank = 0, nchan = 0, nrec = 0;
   std::string bintyp, dattyp = "STD";
   std::array<float, 4> bcoef{};
+  double ratio = 0.0;  // BCOEF3 as written: dt/t of a logarithmic binning
 };
 
 Bank_Line read_bank_line(int n, const std::string& line) {
@@ -57,8 +58,12 @@ Bank_Line read_bank_line(int n, const std::string& line) {
       if (!parse_integer(s, *ints[k])) bad(k);
     } else if (k == 3) {
       b.bintyp = std::string(s.substr(0, 8));
+      // Banks binned by a time map (IPNS, LANSCE) take their times from a
+      // table of the file header, which is not read.
+      if (s == "TIME_MAP") stop(std::string(Gsas_Time_Map) + " in " + data_file_name(n));
     } else if (k < 8) {
       if (!parse_number(s, b.bcoef[static_cast<std::size_t>(k - 4)])) bad(k);
+      if (k == 6) diffraction_patterns::Read_Free_Value(s, b.ratio);
     } else {
       b.dattyp = std::string(s.substr(0, 8));
     }
@@ -199,8 +204,18 @@ void Read_GSAS_File(int n) {
     }
     if (!found) stop(Gsas_No_Bank);
   } else {
-    if (!next_record(line)) stop(Gsas_No_Bank);
-    line.resize(80, ' ');
+    // The next bank: comment, monitor and blank lines may stand between the
+    // banks, as Mantid writes "# Data for spectrum :2" before each.
+    bool found = false;
+    while (next_record(line)) {
+      line.resize(80, ' ');
+      if (line.compare(0, 4, "BANK") == 0) {
+        found = true;
+        break;
+      }
+      put("(4X,A)", {std::string(runtime::Trim_Right(line))});
+    }
+    if (!found) stop(Gsas_No_Bank);
   }
   const Bank_Line b = read_bank_line(n, line);
   put("(A,I2)", {" => Number of items read in BANK line: ", b.words});
@@ -224,9 +239,25 @@ void Read_GSAS_File(int n) {
 
   // GSAS-II and the programs after it write the constant binning as "CONS".
   const bool constant = b.bintyp == "CONST" || b.bintyp == "CONS";
+  // Logarithmic binning (Mantid, ISIS, SNS): BCOEF1 is the first time, BCOEF2
+  // the last, BCOEF3 the ratio dt/t of each bin; point i lies at
+  // BCOEF1 (1 + dt/t)^(i-1).
+  const bool slog = b.bintyp == "SLOG";
+  if (slog && (b.dattyp == "STD" || b.dattyp == "ESD") && !(b.bcoef[0] > 0.0f && b.ratio > 0.0))
+    stop(Gsas_Slog_Coefficients);
+  const double growth = std::log1p(b.ratio);
+  const auto abscissa = [&](int i) {
+    return slog ? static_cast<float>(static_cast<double>(b.bcoef[0] / f) * std::exp((i - 1) * growth))
+                : p.Thmin + static_cast<float>(i - 1) * p.Step;
+  };
+  // The range and mean step of a logarithmic bank of npts points.
+  const auto slog_range = [&](int npts) {
+    p.Thmax = abscissa(npts);
+    p.Step = npts > 1 ? (p.Thmax - p.Thmin) / static_cast<float>(npts - 1) : 0.0f;
+  };
   if (b.dattyp == "STD") {
-    if (!constant) stop(Gsas_Std_Bintyp);
-    d.Constant_Step = 1;
+    if (!constant && !slog) stop(Gsas_Std_Bintyp);
+    d.Constant_Step = slog ? 0 : 1;
     p.Thmin = b.bcoef[0] / f;
     p.Step = b.bcoef[1] / f;
     int read = 0;
@@ -248,9 +279,10 @@ void Read_GSAS_File(int n) {
       if (a.Y(i, n) <= 1e-5f) a.Y(i, n) = 1.0f;
       if (a.IWW(i, n) <= 0) a.IWW(i, n) = 1;
       a.VAR(i, n) = a.Y(i, n) / static_cast<float>(a.IWW(i, n));
-      a.TXV(i, n) = p.Thmin + static_cast<float>(i - 1) * p.Step;
+      a.TXV(i, n) = abscissa(i);
     }
     p.Thmax = p.Thmin + static_cast<float>(npts - 1) * p.Step;
+    if (slog) slog_range(npts);
     p.Count_Normalisation = 1.0f;
     d.NPTS = npts;
     return;
@@ -264,8 +296,8 @@ void Read_GSAS_File(int n) {
   };
   double ratio = 0.0;
   if (b.dattyp == "ESD") {
-    if (!constant) stop(Gsas_Esd_Bintyp);
-    d.Constant_Step = 1;
+    if (!constant && !slog) stop(Gsas_Esd_Bintyp);
+    d.Constant_Step = slog ? 0 : 1;
     p.Thmin = b.bcoef[0] / f;
     p.Step = b.bcoef[1] / f;
     const int read = read_records(n, "(10f8.0)", 5, 2, npts, [&](int i, std::span<float> v, std::span<int>) {
@@ -277,10 +309,11 @@ void Read_GSAS_File(int n) {
     check_points(n, npts);
     for (int i = 1; i <= npts; ++i) {
       a.VAR(i, n) = variance(s[static_cast<std::size_t>(i)]);
-      a.TXV(i, n) = p.Thmin + static_cast<float>(i - 1) * p.Step;
+      a.TXV(i, n) = abscissa(i);
       ratio += a.VAR(i, n) / std::max(a.Y(i, n), 0.001f);
     }
     p.Thmax = p.Thmin + static_cast<float>(npts - 1) * p.Step;
+    if (slog) slog_range(npts);
   } else if (b.dattyp == "ALT") {
     if (b.bintyp != "RALF" && !constant) stop(Gsas_Alt_Bintyp);
     auto take = [&](int i, std::span<float> v, std::span<int>) {

@@ -29,14 +29,17 @@ constexpr std::string_view Too_Many_Points = " Too many points ";
 constexpr std::string_view Zero_Time = " Zero time in *.DAT ";
 constexpr std::string_view Interrupted = " Program interrupted";
 constexpr std::string_view Gsas_No_Bank = " => Error in the input GSAS-file: BANK not found!";
-constexpr std::string_view Gsas_Std_Bintyp = " => Only BINTYP=CONST is allowed for standard data";
-constexpr std::string_view Gsas_Esd_Bintyp = " => Only BINTYP=CONST is allowed for ESD data";
+constexpr std::string_view Gsas_Std_Bintyp = " => Only BINTYP=CONST or SLOG is allowed for standard data";
+constexpr std::string_view Gsas_Esd_Bintyp = " => Only BINTYP=CONST or SLOG is allowed for ESD data";
 constexpr std::string_view Gsas_Alt_Bintyp = " => Only BINTYP=RALF or CONST is allowed for ALT data";
+constexpr std::string_view Gsas_Slog_Coefficients = " => SLOG binning needs a first time and a ratio dt/t above 0";
+constexpr std::string_view Gsas_Time_Map = " => GSAS banks of BINTYP=TIME_MAP are not read: a time map is needed";
 constexpr std::string_view No_Points_After_Reduction = " No points left after the point reduction of pattern ";
 constexpr std::string_view No_Point_In_Window = " => No point of pattern#";
-inline constexpr std::array<std::string_view, 10> Fixed_Stop_Texts = {
-    Intensity_Error, Invalid_Instr, End_Of_Dat, Too_Many_Points, Zero_Time,
-    Interrupted, Gsas_No_Bank, Gsas_Std_Bintyp, Gsas_Esd_Bintyp, Gsas_Alt_Bintyp};
+inline constexpr std::array<std::string_view, 12> Fixed_Stop_Texts = {
+    Intensity_Error, Invalid_Instr,   End_Of_Dat,      Too_Many_Points, Zero_Time,
+    Interrupted,     Gsas_No_Bank,    Gsas_Std_Bintyp, Gsas_Esd_Bintyp, Gsas_Alt_Bintyp,
+    Gsas_Slog_Coefficients, Gsas_Time_Map};
 inline constexpr std::array<std::string_view, 2> Formed_Stop_Texts = {No_Points_After_Reduction, No_Point_In_Window};
 
 // Reader state kept between calls; Reset_Pattern_Reader clears it.

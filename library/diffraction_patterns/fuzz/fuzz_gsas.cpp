@@ -23,9 +23,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check_read(p, {" => Error in the input GSAS-file: BANK not found!",
                  " Error in Intensity file, BANK number: ",
                  " Error in Intensity file, check your instr parameter!",
-                 " => Only BINTYP=CONST is allowed for STD data",
-                 " => Only BINTYP=CONST is allowed for ESD data",
-                 " =>  Only BINTYP=RALF or CONST is allowed for ALT data"});
+                 " => Only BINTYP=CONST or SLOG is allowed for STD data",
+                 " => Only BINTYP=CONST or SLOG is allowed for ESD data",
+                 " =>  Only BINTYP=RALF or CONST is allowed for ALT data",
+                 " => SLOG binning needs a first time and a ratio dt/t above 0",
+                 " => GSAS banks of BINTYP=TIME_MAP are not read: a time map is needed"});
   fuzz::require(p.x.size() <= size / 2 + 2, "no more points allocated than the file holds");
   runtime::Close_Unit(unit);
   return 0;

@@ -185,9 +185,9 @@ TEST(GsasFiles, FailuresGiveTheirMessages) {
        " => Error in the input GSAS-file: BANK not found! (line 7)"},
       {"t\n", nullptr, " => Error in the input GSAS-file: BANK not found! (line 1)"},
       {"t\n" + bank_line(1, 2, "RALF", 1000, 5, "STD") + data, nullptr,
-       " => Only BINTYP=CONST is allowed for STD data (line 2)"},
+       " => Only BINTYP=CONST or SLOG is allowed for STD data (line 2)"},
       {"t\n" + bank_line(1, 2, "RALF", 1000, 5, "ESD") + data, nullptr,
-       " => Only BINTYP=CONST is allowed for ESD data (line 2)"},
+       " => Only BINTYP=CONST or SLOG is allowed for ESD data (line 2)"},
       {"t\n" + bank_line(1, 2, "LOG6", 1000, 5, "ALT") + data, nullptr,
        " =>  Only BINTYP=RALF or CONST is allowed for ALT data (line 2)"},
       {"t\nBANK 1 2 1 CONST 1000 5 0\n" + data, nullptr,
@@ -278,5 +278,65 @@ TEST(GsasFiles, FreeFormatBanksAndTheFourLetterBinning) {
     EXPECT_TRUE(Pattern_Error_State.flag) << c.want;
     EXPECT_EQ(message(), c.want);
     EXPECT_EQ(p.npts, 0) << c.want;
+  }
+}
+
+// A file as Mantid's SaveGSS writes it for ISIS and SNS: a title padded to 80
+// columns, the parameter file, comment and monitor lines, CR LF line ends,
+// then banks of different binnings. A logarithmic (SLOG) bank has its point
+// i at t1 (1 + dt/t)^(i-1): with t1 = 1000 and dt/t = 0.0005 the times are
+// 1000, 1000.5, 1001.00025, 1001.500750125, ...
+TEST(GsasFiles, LogarithmicBinningAsMantidWritesIt) {
+  const std::string head = std::string("LaB6 NIST RT 4844[V=1] 500Hz                                                  ")
+                               .substr(0, 80) +
+                           "\r\nInstrument parameter file: POWGEN_2011.prm\r\n"
+                           "# Total flight path 63.183m, tth 90deg, DIFC 22531.2\r\n"
+                           "# Data for spectrum :1\r\n"
+                           "Monitor: 1234\r\n";
+  const std::string bank1 = "BANK 1 4 1 CONST 900.0 2.0 0 0 STD\r\n"
+                            "      10      11      12      13\r\n"
+                            "# Data for spectrum :2\r\n";
+  // Two lines of five (intensity, deviation) pairs, the last one short and
+  // padded with blanks to 80 columns; a count below zero stays as it is.
+  const std::string bank2 = "BANK 2 7 2 SLOG 1000.0 1003.0 0.0005 0 ESD\r\n"
+                            "   100.0    10.0   -12.0     4.0   121.0    11.0    90.0     9.5    64.0     8.0\r\n"
+                            "    49.0     7.0    36.0     6.0" + std::string(48, ' ') + "\r\n";
+  Diffraction_Pattern_Type p = read_text(head + bank1 + bank2, "TOF2");
+  ASSERT_FALSE(Pattern_Error_State.flag) << message();
+  ASSERT_EQ(p.npts, 7);
+  EXPECT_EQ(p.title, "LaB6 NIST RT 4844[V=1] 500Hz");
+  EXPECT_FALSE(p.constant_step);
+  const double t[] = {1000.0, 1000.5, 1001.00025, 1001.500750125};
+  for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(p.x[static_cast<std::size_t>(i)], static_cast<float>(t[i])) << i;
+  EXPECT_FLOAT_EQ(p.x[6], static_cast<float>(1000.0 * std::pow(1.0005, 6)));
+  EXPECT_FLOAT_EQ(p.xmin, 1000.0f);
+  EXPECT_FLOAT_EQ(p.xmax, p.x[6]);
+  EXPECT_FLOAT_EQ(p.y[1], -12.0f);
+  EXPECT_FLOAT_EQ(p.sigma[1], 16.0f);
+  EXPECT_FLOAT_EQ(p.sigma[6], 36.0f);
+  EXPECT_FLOAT_EQ(p.ymin, -12.0f);
+
+  // The same binning with counts (STD, ten a line): their own variances.
+  p = read_text("t\r\nBANK 1 3 1 SLOG 2000.0 2004.0 0.001 0 STD\r\n      40      50      60\r\n", "TOF");
+  ASSERT_FALSE(Pattern_Error_State.flag) << message();
+  ASSERT_EQ(p.npts, 3);
+  EXPECT_FLOAT_EQ(p.x[1], 2002.0f);
+  EXPECT_FLOAT_EQ(p.x[2], 2004.002f);
+  EXPECT_FLOAT_EQ(p.sigma[2], 60.0f);
+
+  // Logarithmic binning needs a first time and a ratio above zero; a time
+  // map is not read.
+  const struct {
+    std::string bank;
+    const char* want;
+  } faults[] = {
+      {"BANK 1 3 1 SLOG 0.0 2004.0 0.001 0 ESD\n", " => SLOG binning needs a first time and a ratio dt/t above 0 (line 2)"},
+      {"BANK 1 3 1 SLOG 2000.0 2004.0 0 0 STD\n", " => SLOG binning needs a first time and a ratio dt/t above 0 (line 2)"},
+      {"BANK 1 3 1 TIME_MAP 1 ESD\n", " => GSAS banks of BINTYP=TIME_MAP are not read: a time map is needed (line 2)"},
+      {"BANK 1 3 1 LOG6 1000 1 0 0 ESD\n", " => Only BINTYP=CONST or SLOG is allowed for ESD data (line 2)"},
+  };
+  for (const auto& c : faults) {
+    p = read_text("t\n" + c.bank + "   100.0    10.0   121.0    11.0    90.0     9.5\n", "TOF");
+    EXPECT_EQ(message(), c.want);
   }
 }

@@ -542,6 +542,67 @@ TEST_F(Formats, GsasConsecutiveBanks) {
   EXPECT_FLOAT_EQ(tables::Pattern_Tables(2).Thmin, 20.0f);
 }
 
+// A file as Mantid's SaveGSS writes it for ISIS and SNS: a title padded to
+// 80 columns, the parameter file, comment and monitor lines, CR LF, and a
+// comment line before each bank. A logarithmic (SLOG) bank has its point i
+// at BCOEF1 (1 + dt/t)^(i-1): with 1000 and 0.0005 the times are 1000,
+// 1000.5, 1001.00025, 1001.500750125, ... Before, SLOG stopped the reader
+// and the second pattern took the comment line for its BANK line.
+TEST_F(Formats, GsasLogarithmicBanksAsMantidWritesThem) {
+  set_dimensions(4000, 2);
+  write_file("mantid.gss",
+             "LaB6 NIST RT 4844[V=1] 500Hz" + std::string(52, ' ') +
+                 "\r\nInstrument parameter file: POWGEN_2011.prm\r\n"
+                 "# Total flight path 63.183m, tth 90deg, DIFC 22531.2\r\n"
+                 "# Data for spectrum :1\r\nMonitor: 1234\r\n"
+                 "BANK 1 7 2 SLOG 1000.0 1003.0 0.0005 0 ESD\r\n"
+                 "   100.0    10.0   -12.0     4.0   121.0    11.0    90.0     9.5    64.0     8.0\r\n"
+                 "    49.0     7.0    36.0     6.0" + std::string(48, ' ') + "\r\n"
+                 "# Total flight path 63.183m, tth 150deg, DIFC 30000.0\r\n"
+                 "# Data for spectrum :2\r\n\r\n"
+                 "BANK 2 3 1 SLOG 2000.0 2004.0 0.001 0 STD\r\n"
+                 "      40      50      60\r\n");
+  tables::Pattern_Tables(1).Job = tables::Pattern_Tables(2).Job = -1;
+  use_file(1, "mantid.gss", 12);
+  use_file(2, "mantid.gss", 12);
+  EXPECT_EQ(stop_text([] { observed_data::Read_Pattern_Data(1); }), "") << joined_messages();
+  ASSERT_EQ(npts(1), 7);
+  EXPECT_EQ(observed_data::Pattern_Data(1).Constant_Step, 0);
+  const double t[] = {1000.0, 1000.5, 1001.00025, 1001.500750125};
+  for (int i = 1; i <= 4; ++i) EXPECT_FLOAT_EQ(txv(i), static_cast<float>(t[i - 1])) << i;
+  EXPECT_FLOAT_EQ(txv(7), static_cast<float>(1000.0 * std::pow(1.0005, 6)));
+  EXPECT_FLOAT_EQ(pat().Thmin, 1000.0f);
+  EXPECT_FLOAT_EQ(pat().Thmax, txv(7));
+  EXPECT_FLOAT_EQ(y(2), -12.0f);  // a count below zero stays
+  EXPECT_FLOAT_EQ(var(2), 16.0f);
+  EXPECT_FLOAT_EQ(var(7), 36.0f);
+  EXPECT_EQ(stop_text([] { observed_data::Read_Pattern_Data(2); }), "") << joined_messages();
+  ASSERT_EQ(npts(2), 3);
+  EXPECT_FLOAT_EQ(txv(2, 2), 2002.0f);
+  EXPECT_FLOAT_EQ(txv(3, 2), 2004.002f);
+  EXPECT_FLOAT_EQ(var(3, 2), 60.0f);
+  EXPECT_TRUE(has_line(listing(), "    # Data for spectrum :2"));
+
+  // Logarithmic binning needs a first time and a ratio above zero; a time
+  // map is not read.
+  const struct {
+    const char* bank;
+    const char* box;
+  } cases[] = {
+      {"BANK 1 3 1 SLOG 0.0 2004.0 0.001 0 ESD\n", " => SLOG binning needs a first time and a ratio dt/t above 0"},
+      {"BANK 1 3 1 SLOG 2000.0 2004.0 0 0 STD\n", " => SLOG binning needs a first time and a ratio dt/t above 0"},
+      {"BANK 1 3 1 TIME_MAP 1 ESD\n", " => GSAS banks of BINTYP=TIME_MAP are not read: a time map is needed in tof.gsa"},
+      {"BANK 1 3 1 LOG6 1000 1 0 0 ESD\n", " => Only BINTYP=CONST or SLOG is allowed for ESD data"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bank);
+    observed_data::Reset_Pattern_Reader();
+    write_file("tof.gsa", std::string("t\n") + c.bank + "   100.0    10.0   121.0    11.0    90.0     9.5\n");
+    use_file(1, "tof.gsa", 12);
+    EXPECT_EQ(stop_text([] { observed_data::Read_Pattern_Data(1); }), c.box) << joined_messages();
+  }
+}
+
 // GSAS-II writes the constant binning as "CONS" and its own data types
 // FXYE (x, y, standard deviation) and FXY (x, y), a point a line in free
 // format, x in hundredths of a degree for constant wavelength. Before, CONS

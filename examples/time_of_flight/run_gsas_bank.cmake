@@ -1,0 +1,41 @@
+# The job run twice, each in a folder of its own (no shell): once on a GSAS
+# bank (instrument code 12) and once on the same points in the job's XYDATA
+# layout (code 10). The two summaries must agree line for line but for the
+# lines that name the file, its reader, the time taken and the date.
+#   cmake -DZQ2K=<zq2k> -DPCR=<control file> -DGSAS=<bank file> -DXY=<XYDATA file> -DDIR=<folder>
+#         -P run_gsas_bank.cmake
+cmake_minimum_required(VERSION 3.25)
+get_filename_component(code ${PCR} NAME_WE)
+file(READ ${PCR} control)
+string(REGEX REPLACE "(\n   0   0   1   0   1   0   0   0   0   1)  10" "\\1  12" gsas_control "${control}")
+if(gsas_control STREQUAL control)
+  message(FATAL_ERROR "the instrument code 10 of ${PCR} was not found")
+endif()
+set(drop "DAT file code|X-Y type of data|Data read from GSAS file|CPU Time|Date:|minutes")
+foreach(run IN ITEMS gsas xy)
+  set(dir ${DIR}/${run})
+  file(REMOVE_RECURSE ${dir})
+  file(MAKE_DIRECTORY ${dir})
+  if(run STREQUAL gsas)
+    file(WRITE ${dir}/${code}.pcr "${gsas_control}")
+    set(data ${GSAS})
+  else()
+    file(WRITE ${dir}/${code}.pcr "${control}")
+    set(data ${XY})
+  endif()
+  file(COPY ${data} DESTINATION ${dir})
+  get_filename_component(name ${data} NAME)
+  execute_process(COMMAND ${ZQ2K} ${code} ${name} ${code}.log WORKING_DIRECTORY ${dir} RESULT_VARIABLE rc
+                  OUTPUT_QUIET ERROR_QUIET TIMEOUT 600)
+  if(NOT rc EQUAL 0 OR NOT EXISTS ${dir}/${code}.sum)
+    file(READ ${dir}/${code}.log log)
+    message(FATAL_ERROR "zq2k on ${name} ended with status ${rc}:\n${log}")
+  endif()
+  file(STRINGS ${dir}/${code}.sum lines)
+  list(FILTER lines EXCLUDE REGEX "${drop}")
+  set(sum_${run} "${lines}")
+endforeach()
+if(NOT sum_gsas STREQUAL sum_xy)
+  message(FATAL_ERROR "the summaries of ${DIR}/gsas and ${DIR}/xy differ")
+endif()
+message(STATUS "the GSAS bank and the XYDATA file give the same summary")
