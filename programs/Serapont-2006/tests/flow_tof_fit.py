@@ -2,7 +2,7 @@
 """The plotter's automatic path by hand on a time-of-flight pattern
 (real input events):
 
-    flow_tof_fit.py ZQ2K SERAPONT TOF_EXAMPLE WORK        (under xvfb-run)
+    flow_tof_fit.py ZQ2K SERAPONT TOF_EXAMPLE [GSAS_FILE] WORK   (under xvfb-run)
 
 TOF_EXAMPLE is examples/time_of_flight: zq2k refines tof_rutile in the
 folder WORK.job and writes tof_rutile.prf there; the plotter is started in
@@ -31,11 +31,17 @@ import flow  # noqa: E402
 
 # The main window's menus as the automatic-fit flow clicks them.
 from flow_auto_fit import TITLE, answer_result_box, detect_and_start, start_fit  # noqa: E402
+from flow_forms import open_in_format  # noqa: E402
 
 # Client pixels of dialog 178: the number of cycles, "OK/Start Refinement".
 CYCLES, START = (163, 20), (1102, 739)
 START_TITLE = "Starting parameters for TOF data profile fitting procedure"
-FILES = ["tof_rutile_pf.out", "tof_rutile.pik", "LM_fit.xy", "background.xy", "peak.aps"]
+# "GSAS (TOF)" in the format dialog, in its window's pixels.
+GSAS_TOF_RADIO = (127, 125)
+
+
+def fit_files(stem):
+    return [stem + "_pf.out", stem + ".pik", "LM_fit.xy", "background.xy", "peak.aps"]
 
 
 def boxes(transcript):
@@ -44,20 +50,31 @@ def boxes(transcript):
 
 
 def main():
-    zq2k, program, example, work = sys.argv[1:]
+    zq2k, program, example = sys.argv[1:4]
+    gsas = sys.argv[4] if len(sys.argv) > 5 else None
+    work = sys.argv[-1]
     job = work + ".job"
     transcript = os.path.join(work, "transcript.txt")
-    # The refinement's profile, made before the plotter starts and reads it.
+    env = {"QUORVANE": os.path.join(work, "install"), "GUIKIT_TRANSCRIPT": transcript}
     shutil.rmtree(job, ignore_errors=True)
     os.makedirs(job)
-    for f in ("tof_rutile.pcr", "tof_rutile.dat"):
-        shutil.copy(os.path.join(example, f), job)
-    r = subprocess.run([zq2k, "tof_rutile"], cwd=job, stdin=subprocess.DEVNULL, capture_output=True, timeout=600)
-    if r.returncode != 0 or not os.path.exists(os.path.join(job, "tof_rutile.prf")):
-        flow.fail(f"zq2k tof_rutile: status {r.returncode}, no tof_rutile.prf")
-    flow.start([program, os.path.join(job, "tof_rutile.prf")], work,
-               env={"QUORVANE": os.path.join(work, "install"), "GUIKIT_TRANSCRIPT": transcript}, dirs=["install"])
-    d = detect_and_start(job, START_TITLE, work)
+    if gsas:
+        shutil.copy(gsas, job)
+        name = os.path.basename(gsas)
+        stem = os.path.splitext(name)[0]
+        flow.start([program], work, env=env, dirs=["install"])
+        open_in_format(work, os.path.join(job, name), GSAS_TOF_RADIO)
+    else:
+        # The refinement's profile, made before the plotter starts and reads it.
+        for f in ("tof_rutile.pcr", "tof_rutile.dat"):
+            shutil.copy(os.path.join(example, f), job)
+        r = subprocess.run([zq2k, "tof_rutile"], cwd=job, stdin=subprocess.DEVNULL, capture_output=True,
+                           timeout=600)
+        if r.returncode != 0 or not os.path.exists(os.path.join(job, "tof_rutile.prf")):
+            flow.fail(f"zq2k tof_rutile: status {r.returncode}, no tof_rutile.prf")
+        stem = "tof_rutile"
+        flow.start([program, os.path.join(job, "tof_rutile.prf")], work, env=env, dirs=["install"])
+    d = detect_and_start(job, START_TITLE, work, preferences_box=not gsas)
     start_fit(d, START_TITLE, CYCLES, START)
     answer_result_box(work)
     flow.wait_for("the result box written down", lambda: len(boxes(transcript)) >= 2, timeout=60)
@@ -68,7 +85,7 @@ def main():
     faults = []
     if kind != "Warning Message" or "The model lies under the data from" not in text:
         faults.append(f"the result box is '{kind}': {text[:300]}")
-    for f in FILES:
+    for f in fit_files(stem):
         if not os.path.exists(os.path.join(job, f)):
             faults.append(f"no {f} beside the pattern")
         if os.path.exists(os.path.join(work, f)):
