@@ -13,10 +13,10 @@ namespace {
 // The instructions of SHELXS, SHELXL and SHELXT (their manuals' lists),
 // which are what may stand first on a line of an .ins or .res file.
 constexpr std::string_view shx_instructions[] = {
-    "ABIN", "ACTA", "AFIX", "ANIS", "ANSC", "ANSR", "BASF", "BIND", "BLOC", "BOND", "BUMP", "CELL", "CGLS",
+    "ABIN", "ACTA", "AFIX", "ANIS", "ANSC", "ANSR", "BASF", "BEDE", "BIND", "BLOC", "BOND", "BUMP", "CELL", "CGLS",
     "CHIV", "CONF", "CONN", "DAMP", "DANG", "DEFS", "DELU", "DFIX", "DISP", "EADP", "EGEN", "END",  "EQIV",
     "ESEL", "EXTI", "EXYZ", "FEND", "FIND", "FLAT", "FMAP", "FRAG", "FREE", "FVAR", "GRID", "HFIX", "HKLF",
-    "HOPE", "HTAB", "INIT", "ISOR", "L.S.", "LAUE", "LATT", "LIST", "MERG", "MOLE", "MORE", "MOVE", "MPLA",
+    "HOPE", "HTAB", "INIT", "ISOR", "L.S.", "LAUE", "LATT", "LIST", "LONE", "MERG", "MOLE", "MORE", "MOVE", "MPLA",
     "NCSY", "NEUT", "NOTR", "OMIT", "PART", "PATT", "PHAN", "PLAN", "PRIG", "PSEE", "REM",  "RESI", "RIGU",
     "RTAB", "SADI", "SAME", "SFAC", "SHEL", "SIMU", "SIZE", "SPEC", "SPIN", "STIR", "SUMP", "SWAT", "SYMM",
     "TEMP", "TEXP", "TIME", "TITL", "TREF", "TWIN", "TWST", "UNIT", "VECT", "WGHT", "WIGL", "WPDB", "XNPD",

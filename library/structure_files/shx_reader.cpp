@@ -21,10 +21,34 @@ std::string number(int n) { return runtime::Format_Text("(i0)", {n}); }
 
 void fail(const std::string& message) { lib::Set_Error(Structure_Files_Error_State, message); }
 
-// Line i as read: its first 80 characters, without trailing blanks.
+// Line i as read: its first 80 characters, a tab as a blank (files edited
+// by hand separate fields with tabs), and so the CR of a CR LF line end
+// when the caller kept it, without trailing blanks.
 std::string shx_line(text::Line_Array lines, int i) {
   const std::string_view s = lines(i);
-  return std::string(runtime::Trim_Right(s.substr(0, std::min<std::size_t>(s.size(), SHX_Line_Length))));
+  std::string l(s.substr(0, std::min<std::size_t>(s.size(), SHX_Line_Length)));
+  std::replace_if(l.begin(), l.end(), [](char c) { return c == '\t' || c == '\r'; }, ' ');
+  return std::string(runtime::Trim_Right(l));
+}
+
+// The instructions whose text is free: never continued, nor cut at "!".
+bool free_text_card(std::string_view card) { return card == "TITL" || card == "REM"; }
+
+// The text of a line up to a "!" comment, without trailing blanks.
+std::string without_comment(std::string s) {
+  const std::size_t bang = s.find('!');
+  if (bang != std::string::npos) s.resize(bang);
+  s.resize(static_cast<std::size_t>(runtime::Trimmed_Length(s)));
+  return s;
+}
+
+// True, with the "=" taken off, when an instruction text ends in the
+// continuation mark ("SFAC C H N O =", "FVAR 0.5 0.6=").
+bool continued_text(std::string& s) {
+  if (s.empty() || s.back() != '=') return false;
+  s.pop_back();
+  s.resize(static_cast<std::size_t>(runtime::Trimmed_Length(s)));
+  return true;
 }
 
 std::vector<std::string> words_of(std::string_view s) {
@@ -44,9 +68,14 @@ bool skipped(std::string_view line) {
   return runtime::Trimmed_Length(s) == 0 || s[0] == '!';
 }
 
-// The card of the line, when it is `card`: the rest of the line after the
-// card word, left-adjusted.
-bool card_of(std::string_view line, std::string_view card, std::string& rest) {
+// The card of line i, when it is `card`: the rest of the line after the
+// card word, left-adjusted, without a "!" comment, and joined with the
+// lines that continue it (a line ending in "=", up to line `last`):
+//   SFAC C H N O =
+//        FE CL                  -> "C H N O FE CL"
+// TITL and REM keep their whole line and are never continued.
+bool card_of(text::Line_Array lines, int i, int last, std::string_view card, std::string& rest) {
+  const std::string line = shx_line(lines, i);
   if (skipped(line)) return false;
   std::string s = runtime::Adjust_Left(line);
   const std::size_t k = s.find(' ');
@@ -54,6 +83,13 @@ bool card_of(std::string_view line, std::string_view card, std::string& rest) {
   if (word.size() < card.size() || text::Upper_Case(word.substr(0, 4)) != card) return false;
   rest = k == std::string::npos ? std::string() : runtime::Adjust_Left(s.substr(k));
   rest.resize(static_cast<std::size_t>(runtime::Trimmed_Length(rest)));
+  if (free_text_card(card)) return true;
+  rest = without_comment(rest);
+  const int end = std::min(last, lines.size());
+  for (int j = i + 1; continued_text(rest) && j <= end; ++j) {
+    const std::string more = runtime::Adjust_Left(without_comment(shx_line(lines, j)));
+    if (!more.empty()) rest += (rest.empty() ? "" : " ") + more;
+  }
   return true;
 }
 
@@ -61,7 +97,7 @@ bool card_of(std::string_view line, std::string_view card, std::string& rest) {
 int find_card(text::Line_Array lines, int first, int last, std::string_view card, std::string& rest) {
   const int end = std::min(last, lines.size());
   for (int i = std::max(first, 1); i <= end; ++i)
-    if (card_of(shx_line(lines, i), card, rest)) return i;
+    if (card_of(lines, i, last, card, rest)) return i;
   rest.clear();
   return 0;
 }
@@ -113,6 +149,39 @@ std::string chemical_of(std::string_view symbol) {
   return c;
 }
 
+// A parameter of an atom line as SHELX codes it, 10 m + p: m = 0 is p;
+// m = 1 fixes p when positive (10.25 is 0.25, 11.0 is 1.0; a negative one is
+// left as it is); m >= 2 is p times free variable m, or p times one minus it
+// when negative (21.0 is fv(2), -21.0 is 1 - fv(2), 20.5 is fv(2) / 2).
+// Coordinates and displacements take 10 itself as a fixed 0 (`ten_fixed`);
+// an occupancy of 10 is left as it is. False, with the state set, when
+// free variable m is not defined:
+//   "Read_SHX_Atoms: line 4: atom C1: occupancy 31 names free variable 3, FVAR defines 2"
+bool decode_parameter(float& v, bool ten_fixed, int line, const std::string& label, const std::string& what, int nfv,
+                      const std::vector<float>& fvar) {
+  const float q = std::fabs(v);
+  if (q < 10.0f || (q == 10.0f && !ten_fixed)) return true;
+  if (!(q / 10.0f < 2.0e9f)) {
+    fail("Read_SHX_Atoms: line " + number(line) + ": atom " + label + ": " + what +
+         " names a free variable beyond the " + number(nfv) + " FVAR defines");
+    return false;
+  }
+  const int m = static_cast<int>(std::floor(q / 10.0f));
+  const float p = q - 10.0f * static_cast<float>(m);
+  if (m == 1) {
+    if (v > 0.0f) v = p;
+    return true;
+  }
+  if (m > nfv) {
+    fail("Read_SHX_Atoms: line " + number(line) + ": atom " + label + ": " + what + " names free variable " +
+         number(m) + ", FVAR defines " + number(nfv));
+    return false;
+  }
+  const float fv = fvar[static_cast<std::size_t>(m) - 1];
+  v = v > 0.0f ? p * fv : p * (1.0f - fv);
+  return true;
+}
+
 }  // namespace
 
 void Parse_SHX_Cell(text::Line_Array lines, int& first, int last, std::array<float, 6>& cell,
@@ -152,7 +221,7 @@ void Parse_SHX_Sfac(text::Line_Array lines, int& first, int last, int& n_symbols
   int found = 0;
   for (int i = std::max(first, 1); i <= end; ++i) {
     std::string rest;
-    if (!card_of(shx_line(lines, i), "SFAC", rest)) continue;
+    if (!card_of(lines, i, last, "SFAC", rest)) continue;
     if (found == 0) found = i;
     const std::vector<std::string> w = words_of(rest);
     if (w.size() >= 2 && !is_number(w[0]) && is_number(w[1]))
@@ -176,7 +245,7 @@ void Parse_SHX_Fvar(text::Line_Array lines, int& first, int last, int& n_fvar, s
   for (int i = std::max(first, 1); i <= end; ++i) {
     std::string rest;
     std::vector<float> v;
-    if (!card_of(shx_line(lines, i), "FVAR", rest) || !numbers_of(rest, v)) continue;
+    if (!card_of(lines, i, last, "FVAR", rest) || !numbers_of(rest, v)) continue;
     if (found == 0) found = i;
     fvar.insert(fvar.end(), v.begin(), v.end());
   }
@@ -210,7 +279,7 @@ void Parse_SHX_Symm(text::Line_Array lines, int& first, int last, int& n_ops, st
   const int end = std::min(last, lines.size());
   for (int i = std::max(first, 1); i <= end; ++i) {
     std::string rest;
-    if (!card_of(shx_line(lines, i), "SYMM", rest) || rest.empty()) continue;
+    if (!card_of(lines, i, last, "SYMM", rest) || rest.empty()) continue;
     ops.push_back(rest);
     first = i + 1;
   }
@@ -230,7 +299,7 @@ void Read_SHX_Atoms(text::Line_Array lines, int first, int last, int n_fvar, con
   std::vector<atoms::Atom_Site_Type> found;
   const int end = std::min(last, lines.size());
   const int nfv = std::min<int>(n_fvar, static_cast<int>(fvar.size()));
-  bool continued = false, past_end = false;
+  bool continued = false, past_end = false, in_fragment = false;
   for (int i = std::max(first, 1); i <= end; ++i) {
     std::string line = shx_line(lines, i);
     const std::size_t bang = line.find('!');
@@ -242,13 +311,21 @@ void Read_SHX_Atoms(text::Line_Array lines, int first, int last, int n_fvar, con
     if (was_continued) continue;  // the continuation of an instruction
     if (detail::is_shx_instruction(w[0])) {
       const std::string card = text::Upper_Case(w[0].substr(0, 4));
+      // The text of a REM or TITL line is free: a last "=" (base64 padding
+      // in Olex2's blocks, "REM R1 =") continues nothing.
+      if (free_text_card(card)) continued = false;
       if (card == "HKLF" || card == "END") {
         if (!q_peaks) break;
         past_end = true;
       }
+      // FRAG .. FEND: the coordinates of a fragment in its own cell, for
+      // AFIX m6/m9 groups, and no atoms of the structure.
+      if (card == "FRAG") in_fragment = true;
+      if (card == "FEND") in_fragment = false;
       continue;
     }
     continued = false;
+    if (in_fragment) continue;
     if (!is_letter(w[0][0])) continue;
     if (is_q_peak(w[0]) && !q_peaks) continue;
     if (past_end && !is_q_peak(w[0])) continue;
@@ -292,37 +369,38 @@ void Read_SHX_Atoms(text::Line_Array lines, int first, int last, int n_fvar, con
       continued = false;
     }
 
-    // Decoding.
-    for (float& x : a.X)
-      if (x >= 10.0f) x -= 10.0f;
-    const float q = std::fabs(a.Occ);
-    // 10 m + p ties the occupancy to free variable m, which FVAR must
-    // define; an m beyond an int's range ("1e30") is refused before it is one.
-    if (q > 10.0f && !(q / 10.0f < 2.0e9f)) {
-      fail("Read_SHX_Atoms: line " + number(at) + ": atom " + w[0].substr(0, 4) + ": field 6 (occupancy) '" + w[5] +
+    // Decoding: coordinates, occupancy and displacements alike hold
+    // 10 m + p (fixed for m = 1, free variable m beyond).
+    const std::string label = w[0].substr(0, 4);
+    bool decoded = true;
+    for (std::size_t j = 0; j < 3 && decoded; ++j)
+      decoded = decode_parameter(a.X[j], true, at, label, "coordinate " + w[2 + j], nfv, fvar);
+    // An occupancy m beyond an int's range ("1e30") is refused before it is one.
+    if (decoded && std::fabs(a.Occ) > 10.0f && !(std::fabs(a.Occ) / 10.0f < 2.0e9f)) {
+      fail("Read_SHX_Atoms: line " + number(at) + ": atom " + label + ": field 6 (occupancy) '" + w[5] +
            "' names a free variable beyond the " + number(nfv) + " FVAR defines");
       break;
     }
-    if (q > 10.0f) {
-      const int m = static_cast<int>(std::floor(q / 10.0f));
-      if (m == 1) {
-        if (a.Occ > 0.0f) a.Occ -= 10.0f;
-      } else if (m > nfv) {
-        fail("Read_SHX_Atoms: line " + number(at) + ": atom " + w[0].substr(0, 4) + ": occupancy " + w[5] +
-             " names free variable " + number(m) + ", FVAR defines " + number(nfv));
-        break;
-      } else {
-        const float p = q - 10.0f * static_cast<float>(m);
-        const float fv = fvar[static_cast<std::size_t>(m) - 1];
-        a.Occ = a.Occ > 0.0f ? p * fv : p * (1.0f - fv);
-      }
+    if (decoded && nw >= 6) decoded = decode_parameter(a.Occ, false, at, label, "occupancy " + w[5], nfv, fvar);
+    if (decoded && a.Thermal_Type == "isotr")
+      decoded = decode_parameter(a.U_Equiv, true, at, label, "U " + w[6], nfv, fvar);
+    if (decoded && a.Thermal_Type == "aniso") {
+      // U11 U22 on the atom line, U33 U23 U13 U12 on the next.
+      const std::vector<std::string> next = words_of(shx_line(lines, at + 1));
+      const std::string given[6] = {"U11 " + w[6],    "U22 " + w[7],    "U33 " + next[0],
+                                    "U12 " + next[3], "U13 " + next[2], "U23 " + next[1]};
+      for (std::size_t j = 0; j < 6 && decoded; ++j)
+        decoded = decode_parameter(a.U[j], true, at, label, given[j], nfv, fvar);
     }
+    if (!decoded) break;
     if (a.Thermal_Type == "aniso") {
       a.U_Equiv = cell::Calc_Ueq(a.U, cell);
       a.Biso = cell::Eight_Pi2 * a.U_Equiv;
     } else if (a.U_Equiv < 0.0f && -a.U_Equiv >= 0.5f && -a.U_Equiv <= 5.0f) {
       for (auto p = found.rbegin(); p != found.rend(); ++p) {
-        if (p->Chem_Symbol == "H" || p->Chem_Symbol == "h") continue;
+        // Hydrogen and deuterium ride; the parent is the last other atom.
+        const std::string e = text::Upper_Case(p->Chem_Symbol.trimmed());
+        if (e == "H" || e == "D") continue;
         const float parent = p->Thermal_Type == "aniso" ? cell::Calc_Ueq(p->U, cell) : p->U_Equiv;
         a.U_Equiv = -a.U_Equiv * parent;
         a.Biso = cell::Eight_Pi2 * a.U_Equiv;

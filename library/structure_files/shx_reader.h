@@ -18,7 +18,9 @@
 //
 // A card is the first word of its line, compared by its first four
 // characters in any case; a line that is blank or begins with "!" is passed
-// over, and only the first 80 characters of a line are read. A window is
+// over, and only the first 80 characters of a line are read, a tab as a
+// blank. A card's text ends at "!" and goes on over the lines that follow a
+// last "=" ("SFAC C H N O =" / "   FE CL"); TITL and REM are free text. A window is
 // lines first..min(last, size); a card reader that finds its card sets
 // `first` to that line and leaves it unchanged otherwise.
 #pragma once
@@ -83,20 +85,21 @@ void Parse_SHX_Title(text::Line_Array lines, int& first, int last, std::string& 
 // U values in the order 11 22 33 12 13 23, the isotropic U in U_Equiv.
 // Reading stops at HKLF or END; with `q_peaks` it goes on to the end and
 // also takes the difference peaks (labels Q1, Q2, ...), which are otherwise
-// passed over. Lines after an instruction that ends in "=" continue it.
-// Decoding:
-//   a coordinate of 10 or more: minus 10 (fixed);
-//   an occupancy with 10m <= |occ| < 10(m+1): for m = 1, occ - 10 when
-//     positive (fixed), unchanged when negative; for m >= 2, p = |occ| - 10m
-//     times fv(m) (occ > 0) or 1 - fv(m) (occ < 0);
+// passed over. Lines after an instruction that ends in "=" continue it
+// (not after REM or TITL); the lines of a FRAG .. FEND block are no atoms.
+// Decoding of coordinates, occupancy, U and U_ij, each v with
+// 10m <= |v| < 10(m+1): for m = 1, v - 10 when positive (fixed), unchanged
+// when negative; for m >= 2, p = |v| - 10m times fv(m) (v > 0) or 1 - fv(m)
+// (v < 0); an occupancy of exactly 10 is left as it is;
 //   anisotropic: U_Equiv = Calc_Ueq, Biso = 78.95683 U_Equiv;
 //   isotropic U with 0.5 <= -U <= 5 (riding): -U times the U of the nearest
-//     preceding atom that is not hydrogen (its Calc_Ueq when anisotropic,
+//     preceding atom that is not hydrogen or deuterium (its Calc_Ueq when anisotropic,
 //     its own U when isotropic), Biso = 78.95683 U; left as it is without one.
 // Failures set Structure_Files_Error_State (cleared on entry) and keep the
 // atoms read before the failing line:
 //   "Read_SHX_Atoms: line <n>: atom <label>: SFAC number <k> outside 1..<n_symbols>"
 //   "Read_SHX_Atoms: line <n>: atom <label>: occupancy <occ> names free variable <m>, FVAR defines <n_fvar>"
+//     (so "coordinate 30.5", "U 41.0", "U12 -31.0")
 //   "Read_SHX_Atoms: line <n>: atom <label>: field 6 (occupancy) '<occ>' names a free variable beyond the
 //     <n_fvar> FVAR defines" (an m of 2e8 or more)
 void Read_SHX_Atoms(text::Line_Array lines, int first, int last, int n_fvar, const std::vector<float>& fvar,

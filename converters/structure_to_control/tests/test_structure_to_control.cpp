@@ -963,4 +963,35 @@ TEST_F(Brisanto, PositionsOccupanciesAndCellKeepTheirFigures) {
   EXPECT_EQ(em::Phase_Pattern_Tables.Cell_Params(1, 1, 1), 7.12345f);
 }
 
+// A SHELXL-2018 result file as Olex2 leaves it (CR LF, a tab-separated atom
+// line, continued SFAC, REM lines ending in "=", a fixed U, a U on a free
+// variable, deuterium among riding hydrogens, peaks after END): every atom
+// converted with cctbx's values (library/structure_files/tests/data/
+// shx_reference.txt).
+TEST_F(Brisanto, AShelxlResultFileIsConverted) {
+  put("olex.res", slurp(fs::path(QV_SOURCE_DIR) / "library/structure_files/tests/data/shx/shelxl_2018.res"));
+  put("olex.buf", "olex.res\n");
+  const Run_Result r = run({"olex.buf"});
+  ASSERT_EQ(r.status, 0) << r.console << r.errors;
+  ASSERT_TRUE(read_with_editor("olex.pcr"));
+  EXPECT_EQ(std::string(em::Phase_Tables.Spg_Symbol(1).trimmed()), "P 1 21/c 1");
+  ASSERT_EQ(em::Phase_Tables.Nat(1), 12);
+  const auto& at = em::Atom_Tables;
+  const struct {
+    int i;
+    const char* label;
+    const char* typ;
+    float biso_over_8pi2, occ;
+  } rows[] = {{1, "FE1", "Fe", 0.012f, 0.5f},  {4, "c2", "C", 0.021f, 1.0f},   {7, "H2C", "H", 0.0315f, 1.0f},
+              {8, "N1", "N", 0.018f, 1.0f},    {10, "O1'", "O", 0.019f, 0.38f}, {12, "C4", "C", 0.3f, 0.5f}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.label);
+    EXPECT_EQ(std::string(at.Atom_Label(row.i).trimmed()), row.label);
+    EXPECT_EQ(std::string(at.Typ(row.i).trimmed()), row.typ);
+    EXPECT_NEAR(at.Atom_Param_Value(4, row.i), 78.95683f * row.biso_over_8pi2, 2e-4);
+    EXPECT_NEAR(at.Atom_Param_Value(5, row.i), row.occ, 1e-5);
+  }
+  EXPECT_EQ(read_with_refinement("olex.pcr"), "");
+}
+
 }  // namespace

@@ -163,6 +163,31 @@ TEST_F(Imports, ShelxItems) {
   EXPECT_EQ(em::Phase_Tables.Nat(1), 2);
 }
 
+// A SHELXL-2018 result file as Olex2 leaves it (CR LF, a tab-separated atom
+// line, continued SFAC, REM lines ending in "=", a fixed U, a U on a free
+// variable, deuterium among riding hydrogens, peaks after END), with
+// cctbx's values (library/structure_files/tests/data/shx_reference.txt).
+TEST_F(Imports, ShelxlResultAsOlex2LeavesIt) {
+  fs::copy_file(fs::path(QV_SOURCE_DIR) / "library/structure_files/tests/data/shx/shelxl_2018.res", work / "olex.res");
+  es::Editor_Shell_State.Job_Path = (work / "olex").string();
+  expect_boxes("", [] { sh::Import_Shelx_Structure(); });
+  EXPECT_EQ(em::Phase_Space_Group(1).Multiplicity, 4);
+  ASSERT_EQ(em::Phase_Tables.Nat(1), 12);
+  const struct {
+    int i;
+    const char *label, *typ;
+    double u, occ;
+  } rows[] = {{1, "FE1", "Fe", 0.012, 0.5},  {4, "c2", "C", 0.021, 1.0},   {6, "D2B", "D", 0.0315, 1.0},
+              {7, "H2C", "H", 0.0315, 1.0}, {10, "O1'", "O", 0.019, 0.38}, {12, "C4", "C", 0.3, 0.5}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.label);
+    EXPECT_EQ(em::Atom_Tables.Atom_Label(r.i).trimmed(), r.label);
+    EXPECT_EQ(em::Atom_Tables.Typ(r.i).trimmed(), r.typ);
+    near_rel(atom(4, r.i), 78.956825 * r.u, 1e-5, "Biso");
+    near_rel(atom(5, r.i), r.occ, 1e-5, "Occ");
+  }
+}
+
 TEST_F(Imports, CifSpeciesLoseCharges) {
   write(work / "fe.cif",
         "data_x\n_cell_length_a 5\n_cell_length_b 5\n_cell_length_c 5\n_cell_angle_alpha 90\n"

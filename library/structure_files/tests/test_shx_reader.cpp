@@ -15,6 +15,7 @@
 #include "library/structure_files/read_structure.h"
 #include "library/structure_files/structure_files_error.h"
 #include "library/structure_files/tests/cfl_test_support.h"
+#include "library/text/text_basics.h"
 
 using namespace qv;
 using structure_files::Structure_Files_Error_State;
@@ -90,12 +91,12 @@ std::map<std::string, Ref_File> shx_reference() {
 
 }  // namespace
 
-// The fixtures against cctbx's from_shelx: operators, positions, U_iso,
+// The fixtures against cctbx's from_shelx: operators, positions, elements, U_iso,
 // beta = 2 pi^2 u_star, and occupancies once ours (site occupancy times m/M)
 // are multiplied by M/m.
 TEST(ShxReader, FixturesAgreeWithCctbx) {
   const auto ref = shx_reference();
-  ASSERT_EQ(ref.size(), 6u);
+  ASSERT_EQ(ref.size(), 7u);
   for (const auto& [name, r] : ref) {
     const Shx s = read(fixture(name));
     ASSERT_FALSE(Structure_Files_Error_State.flag) << name << ": " << message();
@@ -105,7 +106,9 @@ TEST(ShxReader, FixturesAgreeWithCctbx) {
       const auto& w = r.atoms[k];
       const atoms::Atom_Site_Type& a = s.atoms.Atoms[k];
       const std::string where = name + " " + w[0];
-      EXPECT_EQ(a.Label.trimmed(), w[0]) << where;
+      // SHELX labels are of any case; cctbx gives them in upper case.
+      EXPECT_EQ(text::Upper_Case(a.Label.trimmed()), w[0]) << where;
+      EXPECT_EQ(a.Chem_Symbol.trimmed(), w.back()) << where;
       for (int j = 0; j < 3; ++j)
         EXPECT_NEAR(a.X[static_cast<std::size_t>(j)], std::stod(w[1 + static_cast<std::size_t>(j)]), 1e-5) << where;
       const double m = std::stod(w[6]), big_m = std::stod(w[7]);
@@ -218,6 +221,44 @@ TEST(ShxReader, InstructionsAreNoAtoms) {
   EXPECT_EQ(list.N_Atoms, 1);
 }
 
+// What SHELXL and Olex2 files hold around the atoms: a FRAG .. FEND block
+// (fragment coordinates, no atoms), RESI and BEDE/LONE lines, a REM or TITL
+// line ending in "=" (which continues nothing), continued cards and
+// comments read by the card readers.
+TEST(ShxReader, BlocksContinuationsAndCommentsOfRealFiles) {
+  const Shx s = read(
+      "TITL a=\nCELL 0.71073 5 6 7 90 100 90\nLATT -1\nSFAC C H\nUNIT 1 1\nFVAR 1.0\n"
+      "FRAG 17 1.0 1.0 1.0 90 90 90\nC1 1 1.2 0.0 0.0\nC2 1 0.6 1.04 0.0\nFEND\n"
+      "RESI TOL 1\nBEDE 1 2 3 4\nLONE 1 2 3 4\nC1 1 0.1 0.2 0.3 11.0 0.02\nREM H4sIAAAAAAAAA8==\n"
+      "C2 1 0.3 0.2 0.3 11.0 0.03\nRESI 0\nHKLF 4\nEND\n");
+  ASSERT_FALSE(Structure_Files_Error_State.flag) << message();
+  ASSERT_EQ(s.atoms.N_Atoms, 2);
+  EXPECT_FLOAT_EQ(s.atoms.Atoms[0].X[0], 0.1f);
+  EXPECT_EQ(s.atoms.Atoms[1].Label.trimmed(), "C2");
+  EXPECT_FLOAT_EQ(s.atoms.Atoms[1].U_Equiv, 0.03f);
+
+  const std::vector<std::string> lines = sf_test::lines_of(
+      "SFAC C H N O =\n   FE CL ! the metal\nUNIT 32 40 =\n  4 8 2 4\nFVAR 0.5 0.6 = ! scale\n  0.3\n"
+      "FVAR 0.2\nCELL 0.71073 5 6 7 90 100 90 ! from the diffractometer\nLATT 1 ! centric\n");
+  int first = 1, n = 0;
+  std::vector<std::string> symbols;
+  std::vector<float> unit, fv;
+  structure_files::Parse_SHX_Sfac(lines, first, 99, n, symbols, &unit);
+  EXPECT_EQ(symbols, (std::vector<std::string>{"C", "H", "N", "O", "FE", "CL"}));
+  EXPECT_EQ(unit, (std::vector<float>{32, 40, 4, 8, 2, 4}));
+  first = 1;
+  structure_files::Parse_SHX_Fvar(lines, first, 99, n, fv);
+  EXPECT_EQ(fv, (std::vector<float>{0.5f, 0.6f, 0.3f, 0.2f}));
+  std::array<float, 6> par{};
+  first = 1;
+  structure_files::Parse_SHX_Cell(lines, first, 99, par);
+  EXPECT_FLOAT_EQ(par[3], 90.0f);
+  int latt = 0;
+  first = 1;
+  structure_files::Parse_SHX_Latt(lines, first, 99, latt);
+  EXPECT_EQ(latt, 1);
+}
+
 TEST(ShxReader, FailuresNameTheCardAndLine) {
   const struct {
     std::string text, want;
@@ -238,6 +279,12 @@ TEST(ShxReader, FailuresNameTheCardAndLine) {
        "line 4: atom C1: field 6 (occupancy) '1e30' names a free variable beyond the 2 FVAR defines"},
       {"CELL 1 5 5 5 90 90 90\nFVAR 1.0 0.5\nSFAC C\nC1 1 0 0 0 31 0.01\n",
        "line 4: atom C1: occupancy 31 names free variable 3, FVAR defines 2"},
+      {"CELL 1 5 5 5 90 90 90\nFVAR 1.0 0.5\nSFAC C\nC1 1 0 0 0 11 41.0\n",
+       "line 4: atom C1: U 41.0 names free variable 4, FVAR defines 2"},
+      {"CELL 1 5 5 5 90 90 90\nFVAR 1.0 0.5\nSFAC C\nC1 1 0 0 0 11 0.01 0.01 =\n 0.01 0 0 -31.0\n",
+       "line 4: atom C1: U12 -31.0 names free variable 3, FVAR defines 2"},
+      {"CELL 1 5 5 5 90 90 90\nFVAR 1.0 0.5\nSFAC C\nC1 1 30.5 0 0 11 0.01\n",
+       "line 4: atom C1: coordinate 30.5 names free variable 3, FVAR defines 2"},
   };
   for (const auto& c : cases) {
     read(c.text);
@@ -266,4 +313,10 @@ TEST(ShxReader, ReachedThroughReadStructureFile) {
   ASSERT_FALSE(Structure_Files_Error_State.flag) << message();
   EXPECT_EQ(s.atoms.N_Atoms, 8);
   EXPECT_EQ(s.group.Multiplicity, 4);
+  // CR LF line ends as Windows programs leave them.
+  const std::string crlf = sf_test::write_file("shelxl_2018.res", fixture("shelxl_2018.res"));
+  structure_files::Read_Structure_File(crlf, s.cell, s.group, s.atoms, "shx");
+  ASSERT_FALSE(Structure_Files_Error_State.flag) << message();
+  EXPECT_EQ(s.atoms.N_Atoms, 12);
+  EXPECT_NEAR(s.atoms.Atoms[11].U_Equiv, 0.3f, 1e-6);  // 31.0: U = free variable 3
 }

@@ -5,7 +5,7 @@ For every fixture: the operators of the group (rotation by rows and the
 translation in 24ths, reduced into 0..23), and per atom as cctbx reads it
 (xray.structure.from_shelx): label, x, y, z, U_iso (isotropic atoms),
 site occupancy, site multiplicity m and general multiplicity M, and the
-six beta = 2 pi^2 u_star of anisotropic atoms.
+six beta = 2 pi^2 u_star of anisotropic atoms; last, the chemical symbol.
 Writes shx_reference.txt beside this script; --check compares instead.
 """
 import os
@@ -14,7 +14,14 @@ import sys
 from cctbx import adptbx, xray
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-FIXTURES = ["p21c.res", "latt_m1.ins", "latt_m4.ins", "latt_5.ins", "latt_7.ins", "latt_1.ins"]
+FIXTURES = [
+    "p21c.res", "latt_m1.ins", "latt_m4.ins", "latt_5.ins", "latt_7.ins", "latt_1.ins",
+    # A SHELXL-2018 result file as Olex2 leaves it: CR LF, a tab-separated atom
+    # line, continued SFAC and UNIT, REM lines ending in "=", a comment after
+    # FVAR, a fixed U (10.018), a U on a free variable (31.0), deuterium among
+    # riding hydrogens, the peaks after END.
+    "shelxl_2018.res",
+]
 
 
 def ops_of(sg):
@@ -47,7 +54,7 @@ def main():
                 line += " aniso %.8g %d %d " % (sc.occupancy, m, big_m) + " ".join("%.8e" % b for b in beta)
             else:
                 line += " iso %.8g %d %d %.8e" % (sc.occupancy, m, big_m, sc.u_iso)
-            out.append(line)
+            out.append(line + " " + sc.scattering_type)
     text = "\n".join(out) + "\n"
     target = os.path.join(HERE, "shx_reference.txt")
     if "--check" in sys.argv:
