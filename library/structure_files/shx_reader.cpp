@@ -382,11 +382,12 @@ void Read_SHX_Atoms(text::Line_Array lines, int first, int last, int n_fvar, con
       break;
     }
     if (decoded && nw >= 6) decoded = decode_parameter(a.Occ, false, at, label, "occupancy " + w[5], nfv, fvar);
-    if (decoded && a.Thermal_Type == "isotr")
+    if (decoded && (nw == 7 || nw == 8))
       decoded = decode_parameter(a.U_Equiv, true, at, label, "U " + w[6], nfv, fvar);
-    if (decoded && a.Thermal_Type == "aniso") {
+    if (decoded && nw == 9) {
       // U11 U22 on the atom line, U33 U23 U13 U12 on the next.
-      const std::vector<std::string> next = words_of(shx_line(lines, at + 1));
+      std::vector<std::string> next = words_of(shx_line(lines, at + 1));
+      next.resize(std::max<std::size_t>(next.size(), 4));
       const std::string given[6] = {"U11 " + w[6],    "U22 " + w[7],    "U33 " + next[0],
                                     "U12 " + next[3], "U13 " + next[2], "U23 " + next[1]};
       for (std::size_t j = 0; j < 6 && decoded; ++j)
