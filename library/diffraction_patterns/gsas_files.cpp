@@ -241,7 +241,7 @@ void Read_Pattern_GSAS(int unit, Diffraction_Pattern_Type& p, std::optional<std:
       return;
     }
     p.constant_step = !ralf;
-    r = Read_Block(lines, Module_Format("(4(f8.0,f7.0,f5.0))"), n, 4, 3, 20,
+    r = Read_Block(lines, Module_Format("(4(f8.0,f7.4,f5.4))"), n, 4, 3, 20,
                       [&](int i, const float* v, int) {
                         const auto k = static_cast<std::size_t>(i);
                         p.x[k] = v[0] / 32.0f;

@@ -89,6 +89,7 @@ TEST_F(Cross_Check, PanalyticalFormats) {
 TEST_F(Cross_Check, GsasBanks) {
   compare("gsas_cw.gsa", 12, "GSAS");
   compare("gsas_ralf.gsa", 12, "GSASTOF", -1);
+  compare("gsas_ralf_implied.gsa", 12, "GSASTOF", -1);  // F7.4, F5.4 without a decimal point
   compare("gsas2_cw.fxye", 12, "GSAS");
 }
 

@@ -207,6 +207,20 @@ def gsas_files():
         s = f32(f32(S[i]) * fac)
         rows.append((1, x0, f32(f32(Y[i]) * fac), f32(s * s)))
     write("gsas_ralf.gsa", text, "GSASTOF", "-", rows)
+    # The same bank with the intensities and deviations written without a
+    # decimal point, four implied decimals (F7.4, F5.4), the fields touching.
+    YI = [int(round(float(v) * 10000)) for v in Y]
+    SI = [int(round(float(v) * 10000)) for v in S]
+    text = "GSAS reference, RALF, implied decimals\nBANK 1 %d %d RALF 32000 96 0 0 ALT\n" % (n, 25)
+    text += "".join("".join("%8d%7d%5d" % (X[i], YI[i], SI[i]) for i in range(k, k + 4)) + "\n"
+                    for k in range(0, n, 4))
+    rows = []
+    for i in range(n - 1):
+        x0, x1 = f32(f32(X[i]) / f32(32)), f32(f32(X[i + 1]) / f32(32))
+        fac = f32(f32(1000) / f32(x1 - x0))
+        s = f32(f32(SI[i] / 10000) * fac)
+        rows.append((1, x0, f32(f32(YI[i] / 10000) * fac), f32(s * s)))
+    write("gsas_ralf_implied.gsa", text, "GSASTOF", "-", rows)
     # GSAS-II's FXYE bank, binning "CONS": x in hundredths of a degree, free
     # format, a blank line among the points.
     n = 40
