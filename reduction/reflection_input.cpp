@@ -53,7 +53,7 @@ void removed_message(const Vec3& h) {
 
 // Two-theta and the replacements of intensity and sigma of row n. Indices
 // too large for the cell's metric (no finite sin(theta)/lambda) are refused
-// with the line.
+// with the line; a reflection beyond the limiting sphere is said.
 bool complete_row(Reduction_Settings& s, Reflection_Table& t, int n, const Line_Reader& r) {
   const int code = s.hkl_type;
   const bool compute = code == 0 || code == 1 || code == 2 || code == 8 || (s.cell_given && s.wave_given);
@@ -66,6 +66,18 @@ bool complete_row(Reduction_Settings& s, Reflection_Table& t, int n, const Line_
                          runtime::Format_Text("(a,3(1x,1pe10.3),a)", {"the indices", t.hkl[n][0], t.hkl[n][1], t.hkl[n][2],
                                                                  " give no finite scattering angle"}));
     }
+    // A reflection beyond the limiting sphere cannot be measured at the
+    // wavelength; it keeps two-theta 180, and the console says so with the
+    // line: the cell, the wavelength or the file's layout is then likely not
+    // the file's (a SHELX file read in free format, whose fields touch,
+    // gives such an index: "   5   0  -410430.89" is l = -410430.89).
+    if (std::fabs(sl * s.wavelength) > 1.0f)
+      console(runtime::Format_Text("(a,a,a,i0,a,3(1x,1pe10.3),a,0pf8.4,a,i0,a)",
+                                   {" => Warning: ", std::string(runtime::Trim_Right(r.file)), ", line ", r.line_no,
+                                    ": the indices", t.hkl[n][0], t.hkl[n][1], t.hkl[n][2],
+                                    " lie beyond the limiting sphere at the wavelength ", s.wavelength,
+                                    ": two-theta 180 is taken; are the cell, the wavelength and the layout (HKL_T ",
+                                    code, ") the file's?"}));
     t.angle1[n] = two_theta;
   }
   if (code == 0 || code == 1) {

@@ -1,5 +1,6 @@
 // Reading the ten layouts: ends of data, index rules, two-theta and the
 // replacements of intensities and sigmas, one case a row.
+#include <array>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -227,6 +228,35 @@ TEST(Layouts, TooFewReflectionsAndUnknownCodesStop) {
       EXPECT_FALSE(r.exists("r.int"));
     }
   }
+}
+
+// A SHELX file (3i4,2f8.2,i4) whose intensity of 10000 or more touches a
+// negative l reads in its own layout; read in free format the touching
+// fields make one index, integral when the intensity ends in .00, beyond
+// the limiting sphere: it keeps two-theta 180, and the console now says so
+// with the line, where it said nothing.
+TEST(Layouts, AReflectionBeyondTheLimitingSphereIsSaid) {
+  const std::string cell = "CELL 5 6 7 90 90 90\nWAVE 1.0\n";
+  std::string shelx;
+  for (const auto& [h, k, l, i] : {std::array<double, 4>{1, 0, 0, 120.5}, {0, 1, 0, 99.25}, {1, 1, -4, 10430.0},
+                                   {0, 0, 2, 55.5}})
+    shelx += fmt_line("%4d%4d%4d%8.2f%8.2f%4d", int(h), int(k), int(l), i, 4.0, 1);
+  shelx += fmt_line("%4d%4d%4d%8.2f%8.2f%4d", 0, 0, 0, 0.0, 0.0, 0);
+  const char* said = "limiting sphere";
+  const Program_Run own = run_program("sphere_shelx", {{"r.red", head + std::string("HKL_T 0\n") + cell},
+                                                       {"r.dat", shelx}}, "r");
+  ASSERT_EQ(own.status, 0) << own.console;
+  EXPECT_EQ(own.run->s.n_refl, 4);
+  EXPECT_EQ(own.console.find(said), std::string::npos) << own.console;
+  const Program_Run free = run_program("sphere_free", {{"r.red", head + std::string("HKL_T 1\n") + cell},
+                                                       {"r.dat", shelx}}, "r");
+  ASSERT_EQ(free.status, 0) << free.console;
+  EXPECT_NE(free.console.find(" => Warning: r.dat, line 3: the indices  1.000E+00  1.000E+00 -4.104E+05 lie beyond the"
+                              " limiting sphere at the wavelength   1.0000: two-theta 180 is taken; are the cell, the"
+                              " wavelength and the layout (HKL_T 1) the file's?"),
+            std::string::npos)
+      << free.console;
+  EXPECT_EQ(free.console.find(said), free.console.rfind(said)) << "one line said, once";
 }
 
 TEST(Layouts, Layout5FormatsBuiltOrRefused) {
