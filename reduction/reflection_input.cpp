@@ -190,6 +190,9 @@ bool read_layout1(Reduction_Settings& s, Reflection_Table& t, Line_Reader& r) {
       note_unreadable(r);
       break;
     }
+    // h = k = l = 0 is no reflection: it ends the data, as it ends a SHELX
+    // file (whose end line would otherwise be kept as the reflection 0 0 0).
+    if (h[0] == 0 && h[1] == 0 && h[2] == 0) break;
     if (!room_for_row(s, r)) return false;
     Vec3 shown{};
     if (!Apply_Index_Rule('A', s, h, shown)) {

@@ -68,7 +68,8 @@ TEST(Layouts, ReadingTable) {
       {"l4_numor0_ends", "HKL_T 4\n", l4(1, 1, 0, 0, 10, 1, 5) + l4(2, 0, 1, 0, 11, 1, 6) + l4(3, 0, 0, 1, 12, 1, 7) +
                                            l4(0, 1, 1, 1, 13, 1, 8) + l4(5, 1, 1, 0, 14, 1, 9),
        [](const Program_Run& r) { EXPECT_EQ(r.run->s.n_refl, 3); }},
-      {"l1_two_lines", "HKL_T 1\n" + cell, "1 0 0 10 1\n0 1\n0 11 1\n0 0 1 12 1\n",
+      // A SHELX file's end line 0 0 0 ends the free format's data too.
+      {"l1_two_lines", "HKL_T 1\n" + cell, "1 0 0 10 1\n0 1\n0 11 1\n0 0 1 12 1\n   0   0   0    0.00    0.00   0\n1 1 1 13 1\n",
        [](const Program_Run& r) {
          ASSERT_EQ(r.run->s.n_refl, 3);
          const int i = row_with_inten(r, 11);
