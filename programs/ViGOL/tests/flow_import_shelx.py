@@ -151,6 +151,8 @@ def main():
     text = flow.wait_file(os.path.join(work, "olex_job.pcr"), "Pattern to plot")
     flow.wait_for("the save chooser closed", shown(1))
     check_job(text)
+    w = flow.find(TITLE)
+    flow.grab(os.path.join(work, "saved.png"))
     if box:
         flow.fail("the import showed an error box (import_error.png) on a valid file")
     w = flow.find(TITLE)
