@@ -157,28 +157,31 @@ std::string chemical_of(std::string_view symbol) {
 // an occupancy of 10 is left as it is. False, with the state set, when
 // free variable m is not defined:
 //   "Read_SHX_Atoms: line 4: atom C1: occupancy 31 names free variable 3, FVAR defines 2"
-bool decode_parameter(float& v, bool ten_fixed, int line, const std::string& label, const std::string& what, int nfv,
-                      const std::vector<float>& fvar) {
-  const float q = std::fabs(v);
-  if (q < 10.0f || (q == 10.0f && !ten_fixed)) return true;
-  if (!(q / 10.0f < 2.0e9f)) {
-    fail("Read_SHX_Atoms: line " + number(line) + ": atom " + label + ": " + what +
-         " names a free variable beyond the " + number(nfv) + " FVAR defines");
+bool decode_parameter(float& v, std::string_view name, const std::string& word, bool ten_fixed, int line,
+                      const std::string& label, int nfv, const std::vector<float>& fvar) {
+  const auto refuse = [&](const std::string& why) {
+    fail("Read_SHX_Atoms: line " + number(line) + ": atom " + label + ": " + std::string(name) + " " + word + why);
     return false;
-  }
-  const int m = static_cast<int>(std::floor(q / 10.0f));
-  const float p = q - 10.0f * static_cast<float>(m);
+  };
+  // 10 m + p is taken apart in double precision from the word as written,
+  // so that a fixed 10.018 gives the 0.018 it names (single precision would
+  // give 0.01799965).
+  double d = v;
+  char* end = nullptr;
+  const double written = std::strtod(word.c_str(), &end);
+  if (end != word.c_str() && *end == '\0' && std::isfinite(written) && static_cast<float>(written) == v) d = written;
+  const double q = std::fabs(d);
+  if (q < 10.0 || (q == 10.0 && !ten_fixed)) return true;
+  if (!(q / 10.0 < 2.0e9)) return refuse(" names a free variable beyond the " + number(nfv) + " FVAR defines");
+  const int m = static_cast<int>(std::floor(q / 10.0));
+  const double p = q - 10.0 * m;
   if (m == 1) {
-    if (v > 0.0f) v = p;
+    if (d > 0.0) v = static_cast<float>(p);
     return true;
   }
-  if (m > nfv) {
-    fail("Read_SHX_Atoms: line " + number(line) + ": atom " + label + ": " + what + " names free variable " +
-         number(m) + ", FVAR defines " + number(nfv));
-    return false;
-  }
-  const float fv = fvar[static_cast<std::size_t>(m) - 1];
-  v = v > 0.0f ? p * fv : p * (1.0f - fv);
+  if (m > nfv) return refuse(" names free variable " + number(m) + ", FVAR defines " + number(nfv));
+  const double fv = fvar[static_cast<std::size_t>(m) - 1];
+  v = static_cast<float>(d > 0.0 ? p * fv : p * (1.0 - fv));
   return true;
 }
 
@@ -374,24 +377,24 @@ void Read_SHX_Atoms(text::Line_Array lines, int first, int last, int n_fvar, con
     const std::string label = w[0].substr(0, 4);
     bool decoded = true;
     for (std::size_t j = 0; j < 3 && decoded; ++j)
-      decoded = decode_parameter(a.X[j], true, at, label, "coordinate " + w[2 + j], nfv, fvar);
+      decoded = decode_parameter(a.X[j], "coordinate", w[2 + j], true, at, label, nfv, fvar);
     // An occupancy m beyond an int's range ("1e30") is refused before it is one.
     if (decoded && std::fabs(a.Occ) > 10.0f && !(std::fabs(a.Occ) / 10.0f < 2.0e9f)) {
       fail("Read_SHX_Atoms: line " + number(at) + ": atom " + label + ": field 6 (occupancy) '" + w[5] +
            "' names a free variable beyond the " + number(nfv) + " FVAR defines");
       break;
     }
-    if (decoded && nw >= 6) decoded = decode_parameter(a.Occ, false, at, label, "occupancy " + w[5], nfv, fvar);
+    if (decoded && nw >= 6) decoded = decode_parameter(a.Occ, "occupancy", w[5], false, at, label, nfv, fvar);
     if (decoded && (nw == 7 || nw == 8))
-      decoded = decode_parameter(a.U_Equiv, true, at, label, "U " + w[6], nfv, fvar);
+      decoded = decode_parameter(a.U_Equiv, "U", w[6], true, at, label, nfv, fvar);
     if (decoded && nw == 9) {
       // U11 U22 on the atom line, U33 U23 U13 U12 on the next.
       std::vector<std::string> next = words_of(shx_line(lines, at + 1));
       next.resize(std::max<std::size_t>(next.size(), 4));
-      const std::string given[6] = {"U11 " + w[6],    "U22 " + w[7],    "U33 " + next[0],
-                                    "U12 " + next[3], "U13 " + next[2], "U23 " + next[1]};
+      const std::string_view names[6] = {"U11", "U22", "U33", "U12", "U13", "U23"};
+      const std::string* given[6] = {&w[6], &w[7], &next[0], &next[3], &next[2], &next[1]};
       for (std::size_t j = 0; j < 6 && decoded; ++j)
-        decoded = decode_parameter(a.U[j], true, at, label, given[j], nfv, fvar);
+        decoded = decode_parameter(a.U[j], names[j], *given[j], true, at, label, nfv, fvar);
     }
     if (!decoded) break;
     if (a.Thermal_Type == "aniso") {

@@ -230,12 +230,16 @@ TEST(ShxReader, BlocksContinuationsAndCommentsOfRealFiles) {
       "TITL a=\nCELL 0.71073 5 6 7 90 100 90\nLATT -1\nSFAC C H\nUNIT 1 1\nFVAR 1.0\n"
       "FRAG 17 1.0 1.0 1.0 90 90 90\nC1 1 1.2 0.0 0.0\nC2 1 0.6 1.04 0.0\nFEND\n"
       "RESI TOL 1\nBEDE 1 2 3 4\nLONE 1 2 3 4\nC1 1 0.1 0.2 0.3 11.0 0.02\nREM H4sIAAAAAAAAA8==\n"
-      "C2 1 0.3 0.2 0.3 11.0 0.03\nRESI 0\nHKLF 4\nEND\n");
+      "C2 1 0.3 0.2 0.3 11.0 0.03\nC3 1 10.4 0.2 0.3 10.75 10.018\nRESI 0\nHKLF 4\nEND\n");
   ASSERT_FALSE(Structure_Files_Error_State.flag) << message();
-  ASSERT_EQ(s.atoms.N_Atoms, 2);
+  ASSERT_EQ(s.atoms.N_Atoms, 3);
   EXPECT_FLOAT_EQ(s.atoms.Atoms[0].X[0], 0.1f);
   EXPECT_EQ(s.atoms.Atoms[1].Label.trimmed(), "C2");
   EXPECT_FLOAT_EQ(s.atoms.Atoms[1].U_Equiv, 0.03f);
+  // Fixed values are taken apart as written: 0.018, not 10.018f - 10.
+  EXPECT_FLOAT_EQ(s.atoms.Atoms[2].U_Equiv, 0.018f);
+  EXPECT_FLOAT_EQ(s.atoms.Atoms[2].X[0], 0.4f);
+  EXPECT_FLOAT_EQ(s.atoms.Atoms[2].Occ, 0.75f);
 
   const std::vector<std::string> lines = sf_test::lines_of(
       "SFAC C H N O =\n   FE CL ! the metal\nUNIT 32 40 =\n  4 8 2 4\nFVAR 0.5 0.6 = ! scale\n  0.3\n"
