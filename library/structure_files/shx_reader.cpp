@@ -343,18 +343,21 @@ void Read_SHX_Atoms(text::Line_Array lines, int first, int last, int n_fvar, con
     for (const std::string& s : tail) joined += s + " ";
     if (!numbers_of(joined, v) || v.size() != tail.size()) continue;
     std::vector<float> more;
+    std::string next_line;  // U33 U23 U13 U12 of an anisotropic atom
     if (nw == 9) {
       if (i + 1 > std::min(last, lines.size())) continue;
-      if (!numbers_of(shx_line(lines, i + 1), more) || more.size() != 4) continue;
+      next_line = shx_line(lines, i + 1);
+      if (!numbers_of(next_line, more) || more.size() != 4) continue;
     }
 
     const int at = i;
+    const std::string label = w[0].substr(0, 4);
     atoms::Atom_Site_Type a;
     atoms::Init_Atom_Record(a);
-    a.Label = w[0].substr(0, 4);
+    a.Label = label;
     const float k = v[0];
     if (k != std::floor(k) || k < 1.0f || k > static_cast<float>(symbols.size())) {
-      fail("Read_SHX_Atoms: line " + number(at) + ": atom " + w[0].substr(0, 4) + ": SFAC number " + w[1] + " outside 1.." +
+      fail("Read_SHX_Atoms: line " + number(at) + ": atom " + label + ": SFAC number " + w[1] + " outside 1.." +
            number(static_cast<int>(symbols.size())));
       break;
     }
@@ -374,7 +377,6 @@ void Read_SHX_Atoms(text::Line_Array lines, int first, int last, int n_fvar, con
 
     // Decoding: coordinates, occupancy and displacements alike hold
     // 10 m + p (fixed for m = 1, free variable m beyond).
-    const std::string label = w[0].substr(0, 4);
     bool decoded = true;
     for (std::size_t j = 0; j < 3 && decoded; ++j)
       decoded = decode_parameter(a.X[j], "coordinate", w[2 + j], true, at, label, nfv, fvar);
@@ -389,7 +391,7 @@ void Read_SHX_Atoms(text::Line_Array lines, int first, int last, int n_fvar, con
       decoded = decode_parameter(a.U_Equiv, "U", w[6], true, at, label, nfv, fvar);
     if (decoded && nw == 9) {
       // U11 U22 on the atom line, U33 U23 U13 U12 on the next.
-      std::vector<std::string> next = words_of(shx_line(lines, at + 1));
+      std::vector<std::string> next = words_of(next_line);
       next.resize(std::max<std::size_t>(next.size(), 4));
       const std::string_view names[6] = {"U11", "U22", "U33", "U12", "U13", "U23"};
       const std::string* given[6] = {&w[6], &w[7], &next[0], &next[3], &next[2], &next[1]};
