@@ -250,10 +250,10 @@ void Read_GSAS_File(int n) {
     return slog ? static_cast<float>(static_cast<double>(b.bcoef[0] / f) * std::exp((i - 1) * growth))
                 : p.Thmin + static_cast<float>(i - 1) * p.Step;
   };
-  // The range and mean step of a logarithmic bank of npts points.
-  const auto slog_range = [&](int npts) {
+  // The range of a bank of npts points, and a logarithmic bank's mean step.
+  const auto set_range = [&](int npts) {
     p.Thmax = abscissa(npts);
-    p.Step = npts > 1 ? (p.Thmax - p.Thmin) / static_cast<float>(npts - 1) : 0.0f;
+    if (slog) p.Step = npts > 1 ? (p.Thmax - p.Thmin) / static_cast<float>(npts - 1) : 0.0f;
   };
   if (b.dattyp == "STD") {
     if (!constant && !slog) stop(Gsas_Std_Bintyp);
@@ -281,8 +281,7 @@ void Read_GSAS_File(int n) {
       a.VAR(i, n) = a.Y(i, n) / static_cast<float>(a.IWW(i, n));
       a.TXV(i, n) = abscissa(i);
     }
-    p.Thmax = p.Thmin + static_cast<float>(npts - 1) * p.Step;
-    if (slog) slog_range(npts);
+    set_range(npts);
     p.Count_Normalisation = 1.0f;
     d.NPTS = npts;
     return;
@@ -312,8 +311,7 @@ void Read_GSAS_File(int n) {
       a.TXV(i, n) = abscissa(i);
       ratio += a.VAR(i, n) / std::max(a.Y(i, n), 0.001f);
     }
-    p.Thmax = p.Thmin + static_cast<float>(npts - 1) * p.Step;
-    if (slog) slog_range(npts);
+    set_range(npts);
   } else if (b.dattyp == "ALT") {
     if (b.bintyp != "RALF" && !constant) stop(Gsas_Alt_Bintyp);
     auto take = [&](int i, std::span<float> v, std::span<int>) {
