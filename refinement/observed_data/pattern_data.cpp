@@ -284,13 +284,15 @@ void read_code_10(int n) {
     listing(" -> No recognizable heading in input data file X,Y,sigma");
     listing("    First 6 lines are considered as COMMENTS (except for TSAMP keyword)");
     listing(" -> COMMENT: " + std::string(runtime::Trim_Right(line)));
-    auto comment = [&](int k) {
-      if (k > 1 && line.find("TSAMP") != std::string::npos) {
+    // A comment line after the first: listed, and a TSAMP line read.
+    auto comment = [&] {
+      if (line.find("TSAMP") != std::string::npos) {
         d.Sample_Temperature = 0.0f;
         temperature_after_tsamp(line, n);
       }
-      if (k > 1) listing(" -> COMMENT: " + std::string(runtime::Trim_Right(line)));
+      listing(" -> COMMENT: " + std::string(runtime::Trim_Right(line)));
     };
+    auto holds_numbers = [&] { return diffraction_patterns::Starts_With_Two_Numbers(runtime::Trim_Right(line)); };
     // A header that opens with "/*" is a comment block closed by "*/", as
     // other programs begin their .xye files: the block is comments however
     // long it is, and after it a line of two numbers is the first point.
@@ -300,29 +302,27 @@ void read_code_10(int n) {
       bool closed = line.find("*/", open + 2) != std::string::npos;
       while (!closed) {
         if (!next_line(line)) stop(Intensity_Error);
-        comment(++k);
+        ++k;
+        comment();
         closed = line.find("*/") != std::string::npos;
       }
       for (; k < 6; ++k) {
         if (!next_line(line)) stop(Intensity_Error);
-        if (diffraction_patterns::Starts_With_Two_Numbers(runtime::Trim_Right(line))) {
+        if (holds_numbers()) {
           push_back_line();
           break;
         }
-        comment(k + 1);
+        comment();
       }
     } else {
       // A file of bare points loses its first six points to the comments:
       // said where the user looks, not only in the listing.
       std::vector<int> numbers;
-      auto holds_numbers = [](const std::string& l) {
-        return diffraction_patterns::Starts_With_Two_Numbers(runtime::Trim_Right(l));
-      };
-      if (holds_numbers(line)) numbers.push_back(1);
+      if (holds_numbers()) numbers.push_back(1);
       for (int k = 2; k <= 6; ++k) {
         if (!next_line(line)) stop(Intensity_Error);
-        if (holds_numbers(line)) numbers.push_back(k);
-        comment(k);
+        if (holds_numbers()) numbers.push_back(k);
+        comment();
       }
       if (!numbers.empty()) {
         std::string which;
