@@ -97,6 +97,12 @@ void Read_Pattern_Panalytical_UDF(int unit, Diffraction_Pattern_Type& pattern);
 //   " Error reading a profile XRDML-DATA file: scan 2: its 2Theta positions are not the first scan's"
 void Read_Pattern_Panalytical_XRDML(int unit, Diffraction_Pattern_Type& pattern);
 
+// The XRDML tags of the 2theta axis and of its list of positions (a scan
+// of no constant step), which both pattern readers look for.
+inline constexpr std::string_view Xrdml_Two_Theta_Tag = "<positions axis=\"2Theta\" unit=\"deg\">";
+inline constexpr std::string_view Xrdml_List_Tag = "<listPositions>";
+inline constexpr std::string_view Xrdml_List_End = "</listPositions>";
+
 // The 2theta positions of an XRDML list: the blank-separated words of
 // `text`, each a finite number above the one before. On failure gives false
 // with the fault's field (from 1), its text (at most 40 characters) and

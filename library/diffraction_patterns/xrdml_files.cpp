@@ -106,10 +106,6 @@ int count_words(const std::string& text) {
   return n;
 }
 
-constexpr std::string_view Two_Theta_Tag = "<positions axis=\"2Theta\" unit=\"deg\">";
-constexpr std::string_view List_Tag = "<listPositions>";
-constexpr std::string_view List_End = "</listPositions>";
-
 void fail_scan(std::string_view what, int line) {
   Set_Pattern_Error(" Error reading a profile XRDML-DATA file: " + std::string(what), line);
 }
@@ -119,7 +115,7 @@ void fail_scan(std::string_view what, int line) {
 // increase.
 bool read_list(std::string_view line, int at, std::vector<float>& x) {
   std::string_view text;
-  if (!between(line, List_Tag, List_End, text)) {
+  if (!between(line, Xrdml_List_Tag, Xrdml_List_End, text)) {
     fail_scan("listPositions without </listPositions> on its line", at);
     return false;
   }
@@ -199,14 +195,14 @@ void Read_Pattern_Panalytical_XRDML(int unit, Diffraction_Pattern_Type& p) {
       p.wave[t.slot] = v;
     }
   }
-  if (!find_line(lines, line, Two_Theta_Tag)) return fail("positions axis=\"2Theta\" ", lines.line + 1);
+  if (!find_line(lines, line, Xrdml_Two_Theta_Tag)) return fail("positions axis=\"2Theta\" ", lines.line + 1);
   float v = 0.0f;
   // The start within the 2-theta positions, or the list of the positions of
   // a scan of no constant step: the start of the next axis is not taken.
   std::vector<float> list;
   bool listed = false, start = false;
   while (!start && !listed && lines.next(line) == runtime::Io_Ok) {
-    listed = line.find(List_Tag) != std::string::npos;
+    listed = line.find(Xrdml_List_Tag) != std::string::npos;
     if (!listed && line.find("</positions>") != std::string::npos) return fail("2Theta_min", lines.line);
     start = !listed && line.find("<startPosition>") != std::string::npos;
   }
@@ -238,9 +234,9 @@ void Read_Pattern_Panalytical_XRDML(int unit, Diffraction_Pattern_Type& p) {
     while (!found && lines.next(line) == runtime::Io_Ok) {
       found = line.find(scan_tag) != std::string::npos;
       if (found) break;
-      if (s > 0 && line.find(Two_Theta_Tag) != std::string::npos) axis = true;
+      if (s > 0 && line.find(Xrdml_Two_Theta_Tag) != std::string::npos) axis = true;
       if (axis) {
-        const bool own_list = line.find(List_Tag) != std::string::npos;
+        const bool own_list = line.find(Xrdml_List_Tag) != std::string::npos;
         if (own_list && listed && !read_list(line, lines.line, own)) return;
         if ((own_list && (!listed || own != list)) || (line.find("<startPosition>") != std::string::npos && listed))
           return fail_scan("scan " + std::to_string(s + 1) + ": its 2Theta positions are not the first scan's",

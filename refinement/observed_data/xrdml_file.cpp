@@ -101,9 +101,9 @@ bool for_each_count(std::string_view t, F&& add, Bad_Field& bad) {
   stop_at_value(n, state.line, bad.field, "count", bad.text, Interrupted, bad.kind);
 }
 
-constexpr std::string_view Two_Theta_Tag = "<positions axis=\"2Theta\" unit=\"deg\">";
-constexpr std::string_view List_Tag = "<listPositions>";
-constexpr std::string_view List_End = "</listPositions>";
+using diffraction_patterns::Xrdml_List_End;
+using diffraction_patterns::Xrdml_List_Tag;
+using diffraction_patterns::Xrdml_Two_Theta_Tag;
 
 [[noreturn]] void bad_positions(int n, int line, std::string_view what) {
   run_services::Write_Stop_Reason(std::string(Prefix) + "error reading the 2Theta positions");
@@ -115,7 +115,7 @@ constexpr std::string_view List_End = "</listPositions>";
 // the one before, else the stop naming the line and the field.
 void read_list(int n, const std::string& line, std::vector<float>& x) {
   std::string_view t;
-  if (!between(line, List_Tag, List_End, t))
+  if (!between(line, Xrdml_List_Tag, Xrdml_List_End, t))
     bad_positions(n, state.line, "listPositions without </listPositions> on its line");
   diffraction_patterns::Position_List_Fault f;
   if (!diffraction_patterns::Read_Position_List(t, x, f)) {
@@ -149,13 +149,13 @@ void Read_XRDML_File(int n) {
   const int scans = counts_tag ? newer : intensities;
   runtime::Rewind_Unit(Data_Unit);
   state.line = 0;
-  if (!find_line(line, Two_Theta_Tag)) fail("end of file while trying to read Wavelength");
+  if (!find_line(line, Xrdml_Two_Theta_Tag)) fail("end of file while trying to read Wavelength");
   // The 2-theta range, or the list of the positions of a scan of no
   // constant step, whichever comes first.
   std::vector<float> list;
   bool listed = false, start = false;
   while (!start && !listed && next_record(line)) {
-    listed = line.find(List_Tag) != std::string::npos;
+    listed = line.find(Xrdml_List_Tag) != std::string::npos;
     start = !listed && line.find("<startPosition>") != std::string::npos;
   }
   if (listed) {
@@ -187,9 +187,9 @@ void Read_XRDML_File(int n) {
       found = line.find(Counts_Tag) != std::string::npos;
       // A later scan's own 2-theta axis must be the first one's when either
       // is a list: the counts of scans on other positions are not summed.
-      if (!found && k > 1 && line.find(Two_Theta_Tag) != std::string::npos) axis = true;
+      if (!found && k > 1 && line.find(Xrdml_Two_Theta_Tag) != std::string::npos) axis = true;
       if (!found && axis) {
-        const bool own_list = line.find(List_Tag) != std::string::npos;
+        const bool own_list = line.find(Xrdml_List_Tag) != std::string::npos;
         if (own_list && listed) read_list(n, line, own);
         if ((own_list && (!listed || own != list)) || (listed && line.find("<startPosition>") != std::string::npos))
           bad_positions(n, state.line, "scan " + std::to_string(k) + ": its 2Theta positions are not the first scan's");
