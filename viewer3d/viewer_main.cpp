@@ -138,9 +138,7 @@ std::string chosen_output(std::string path, std::initializer_list<std::string_vi
   if (os::extension_dot(path) == std::string::npos) {
     path += "." + text::Lower_Case(std::string(*kinds.begin()));
     if (os::file_info(path).exists) {
-      guikit::message_box(guikit::Box_Buttons::Yes_No, guikit::Box_Icon::Question, 2,
-                          path + " already exists. Do you want to replace it?", title);
-      if (guikit::message_box_answer() != guikit::Answer_Yes) return {};
+      if (!guikit::ask_replace_file(path, title)) return {};
     }
   }
   const std::string ext = extension_of(path);

@@ -399,9 +399,7 @@ bool Save_Bond_Valence_Cfl_As() {
     // about here.
     chosen += ".cfl";
     if (runtime::File_Exists(name + ".cfl")) {
-      guikit::message_box(guikit::Box_Buttons::Yes_No, guikit::Box_Icon::Question, 2,
-                          name + ".cfl already exists. Do you want to replace it?", Chooser_Title);
-      if (guikit::message_box_answer() != guikit::Answer_Yes) return unsaved();
+      if (!guikit::ask_replace_file(name + ".cfl", Chooser_Title)) return unsaved();
     }
   } else if (text::Lower_Case(name.substr(dot)) != ".cfl") {
     messages::Show_Error("The job is not saved: " + name +

@@ -71,9 +71,7 @@ void Import_Cif_To_Cfl() {
   // An earlier import (or any file of that name) is replaced only when the
   // user says so; No imports nothing.
   if (runtime::File_Exists(file)) {
-    guikit::message_box(guikit::Box_Buttons::Yes_No, guikit::Box_Icon::Question, 2,
-                        file + " already exists. Do you want to replace it?", "Vark_Nel GUI-Interface");
-    if (guikit::message_box_answer() != guikit::Answer_Yes) {
+    if (!guikit::ask_replace_file(file, "Vark_Nel GUI-Interface")) {
       j.Job_Code.blank();
       return;
     }

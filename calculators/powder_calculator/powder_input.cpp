@@ -131,9 +131,7 @@ std::string Choose_Cfl_File(std::string_view filter, std::string_view title, con
     // asked about here.
     name += ".cfl";
     if (runtime::File_Exists(name)) {
-      guikit::message_box(guikit::Box_Buttons::Yes_No, guikit::Box_Icon::Question, 2,
-                          name + " already exists. Do you want to replace it?", title);
-      if (guikit::message_box_answer() != guikit::Answer_Yes) return {};
+      if (!guikit::ask_replace_file(name, title)) return {};
     }
   } else if (!name.empty() && text::Lower_Case(name.substr(dot)) != ".cfl") {
     refuse(std::string(refused) + ": " + name +

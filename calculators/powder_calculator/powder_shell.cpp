@@ -44,9 +44,7 @@ bool may_write_plotter_copy(const std::string& xys) {
   std::string now;
   if (!f.exists || (os::absolute_name(xys) == Plotter_Copy && os::read_whole_file(xys, now) && now == Plotter_Copy_Text))
     return true;
-  guikit::message_box(guikit::Box_Buttons::Yes_No, guikit::Box_Icon::Question, guikit::Answer_No,
-                      xys + " already exists. Do you want to replace it?", "Powder Pattern Calculator");
-  return guikit::message_box_answer() == guikit::Answer_Yes;
+  return guikit::ask_replace_file(xys, "Powder Pattern Calculator");
 }
 
 std::string trim(std::string_view s) { return std::string(runtime::Trim_Right(s)); }

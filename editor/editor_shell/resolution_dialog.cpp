@@ -52,9 +52,7 @@ bool replace_allowed(const std::string& file) {
   if (!f.exists || (f.attributes & os::Attribute_Directory) != 0 ||
       (os::absolute_name(file) == Own_File && os::read_whole_file(file, now) && now == Own_File_Text))
     return true;
-  gk::message_box(gk::Box_Buttons::Yes_No, gk::Box_Icon::Question, gk::Answer_No,
-                  file + " already exists. Do you want to replace it?", "Template Files for Quorvane");
-  return gk::message_box_answer() == gk::Answer_Yes;
+  return gk::ask_replace_file(file, "Template Files for Quorvane");
 }
 
 struct Block {

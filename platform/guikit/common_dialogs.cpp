@@ -35,6 +35,12 @@ void message_box(Box_Buttons buttons, Box_Icon icon, int default_button, std::st
 
 int message_box_answer() { return kit().box_answer; }
 
+bool ask_replace_file(std::string_view file, std::string_view title) {
+  message_box(Box_Buttons::Yes_No, Box_Icon::Question, Answer_No,
+              std::string(file) + " already exists. Do you want to replace it?", title);
+  return message_box_answer() == Answer_Yes;
+}
+
 bool choose_save_file(int flags, std::string_view filter, std::string_view title, std::string_view initial,
                       const std::function<std::string(const std::string&)>& target_of, std::string& chosen,
                       std::string& target) {
@@ -49,9 +55,7 @@ bool choose_save_file(int flags, std::string_view filter, std::string_view title
     bool replace = true;
     const os::File_Info f = os::file_info(file);
     if (!asked && f.exists && (f.attributes & os::Attribute_Directory) == 0) {
-      message_box(Box_Buttons::Yes_No, Box_Icon::Question, Answer_No, file + " already exists. Do you want to replace it?",
-                  title);
-      replace = message_box_answer() == Answer_Yes;
+      replace = ask_replace_file(file, title);
     }
     if (replace) {
       chosen = path;

@@ -25,6 +25,11 @@ int message_box_answer();
 bool choose_file(Chooser_Mode mode, int flags, std::string_view filter, std::string_view title,
                  std::string_view initial, std::string& path);
 
+// The question before a program replaces the file `file`: "<file> already
+// exists. Do you want to replace it?" in a box titled `title`, Yes and No,
+// No the default. True on Yes.
+bool ask_replace_file(std::string_view file, std::string_view title);
+
 // A save chooser for a program that writes, for the name the user chose,
 // the file `target_of` makes of it (the chosen name with the extension of
 // the program's kind of file). The chooser asks itself before it replaces

@@ -74,9 +74,7 @@ bool May_Replace_File(std::string_view path, const Own_Written_File& own, std::s
   std::string now;
   if (!own.path.empty() && os::absolute_name(path) == own.path && os::read_whole_file(path, now) && now == own.text)
     return true;
-  guikit::message_box(guikit::Box_Buttons::Yes_No, guikit::Box_Icon::Question, guikit::Answer_No,
-                      std::string(path) + " already exists. Do you want to replace it?", caption);
-  return guikit::message_box_answer() == guikit::Answer_Yes;
+  return guikit::ask_replace_file(path, caption);
 }
 
 }  // namespace qv::datafiles

@@ -91,9 +91,7 @@ void run_detection(const char* mode, pd::Detection_Result& r) {
   const std::string path = pd::Detection_File_Path(name);
   pd::Detection_File_Kept = false;
   if (!pd::Detection_File_Replaceable(path, name)) {
-    guikit::message_box(guikit::Box_Buttons::Yes_No, guikit::Box_Icon::Question, guikit::Answer_No,
-                        path + " already exists. Do you want to replace it?", "Auto Detection");
-    pd::Detection_File_Kept = guikit::message_box_answer() != guikit::Answer_Yes;
+    pd::Detection_File_Kept = !guikit::ask_replace_file(path, "Auto Detection");
   }
   pd::Detect_Background_Peaks(pattern, ps::Plot_Limits.x_min, ps::Plot_Limits.x_max, mode, r);
   pd::Detection_File_Kept = false;

@@ -96,9 +96,7 @@ bool Write_Text_File(const std::string& path, const std::vector<std::string>& li
 }
 
 bool Replace_Foreign_Fit_File(const std::string& path) {
-  guikit::message_box(guikit::Box_Buttons::Yes_No, guikit::Box_Icon::Question, guikit::Answer_No,
-                      path + " already exists. Do you want to replace it?", "Profile Fitting");
-  return guikit::message_box_answer() == guikit::Answer_Yes;
+  return guikit::ask_replace_file(path, "Profile Fitting");
 }
 
 }  // namespace qv::peak_fitting

@@ -87,9 +87,7 @@ bool copy_to_ito_input(const std::string& file) {
   std::string now, chosen;
   if (os::file_info("ito_inp.dat").exists && !(os::read_whole_file("ito_inp.dat", now) &&
                                                os::read_whole_file(file, chosen) && now == chosen)) {
-    guikit::message_box(guikit::Box_Buttons::Yes_No, guikit::Box_Icon::Question, guikit::Answer_No,
-                        "ito_inp.dat already exists. Do you want to replace it?", "Running ITO15");
-    if (guikit::message_box_answer() != guikit::Answer_Yes) return false;
+    if (!guikit::ask_replace_file("ito_inp.dat", "Running ITO15")) return false;
   }
   std::string why;
   if (os::copy_file(file, "ito_inp.dat", &why)) return true;
