@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 
 #include "library/atoms/atom_records.h"
 #include "library/core/module_error_state.h"
@@ -372,32 +370,9 @@ std::vector<std::string> Fourier_Input_Lines() {
 }
 
 bool Replace_File_With_Lines(const std::string& path, const std::vector<std::string>& lines) {
-  namespace fs = std::filesystem;
-  const std::string tmp = os::make_file_beside(path, ".tmp");
-  if (tmp.empty()) return false;
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    if (!out) {
-      std::error_code ec;
-      fs::remove(tmp, ec);
-      return false;
-    }
-    for (const auto& l : lines) out << l << '\n';
-    out.flush();
-    if (!out) {
-      out.close();
-      std::error_code ec;
-      fs::remove(tmp, ec);
-      return false;
-    }
-  }
-  std::error_code ec;
-  fs::rename(tmp, path, ec);
-  if (ec) {
-    fs::remove(tmp, ec);
-    return false;
-  }
-  return true;
+  std::string text;
+  for (const auto& l : lines) (text += l) += '\n';
+  return os::write_file_whole(path, text);
 }
 
 void Write_Fourier_Input() {

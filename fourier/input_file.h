@@ -34,8 +34,8 @@ std::vector<std::string> Fourier_Input_Lines();
 // The column-layout text of Column_Of ("h k l fo si ph"), with its trailing blank.
 std::string Column_Layout_Text();
 
-// Writes `lines` to `path` through `path`.tmp, which then replaces `path`;
-// false (and `path` untouched) when any step fails.
+// Writes `lines` to `path` beside it under a name of its own, which then
+// replaces `path`; false (and `path` untouched) when any step fails.
 bool Replace_File_With_Lines(const std::string& path, const std::vector<std::string>& lines);
 
 }  // namespace qv::fourier
