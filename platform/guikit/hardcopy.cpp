@@ -46,24 +46,7 @@ const char* filter_of(Hardcopy_Device d) {
 // Writes beside the file, under a name of its own, and renames over it
 // only when complete.
 bool write_file(const std::string& path, std::string_view bytes) {
-  const std::string tmp = os::make_file_beside(path, ".part");
-  if (tmp.empty()) return refuse(Error_File, "cannot write '" + path + "'");
-  {
-    std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-    f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    f.close();
-    if (!f) {
-      std::error_code ec;
-      std::filesystem::remove(tmp, ec);
-      return refuse(Error_File, "cannot write '" + path + "'");
-    }
-  }
-  std::error_code ec;
-  std::filesystem::rename(tmp, path, ec);
-  if (ec) {
-    std::filesystem::remove(tmp, ec);
-    return refuse(Error_File, "cannot write '" + path + "'");
-  }
+  if (!os::write_file_whole(path, bytes)) return refuse(Error_File, "cannot write '" + path + "'");
   return true;
 }
 

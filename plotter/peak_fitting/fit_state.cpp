@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 
 #include "library/messages/message_windows.h"
 #include "platform/guikit/common_dialogs.h"
@@ -73,26 +72,11 @@ void Set_Fit_Plot_Layout(float lo, float hi, float& y_min, float& y_max) {
 }
 
 bool Write_Text_File(const std::string& path, const std::vector<std::string>& lines) {
-  const std::string tmp = os::make_file_beside(path, ".tmp~");
-  bool ok = false;
-  if (!tmp.empty()) {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    if (out) {
-      for (const std::string& l : lines) out << l << '\n';
-      out.flush();
-      ok = static_cast<bool>(out);
-    }
-  }
-  std::error_code ec;
-  if (ok) {
-    std::filesystem::rename(tmp, path, ec);
-    ok = !ec;
-  }
-  if (!ok) {
-    std::filesystem::remove(tmp, ec);
-    messages::Show_Error("ERROR writing the file: " + path);
-  }
-  return ok;
+  std::string text;
+  for (const std::string& l : lines) (text += l) += '\n';
+  if (os::write_file_whole(path, text)) return true;
+  messages::Show_Error("ERROR writing the file: " + path);
+  return false;
 }
 
 bool Replace_Foreign_Fit_File(const std::string& path) {
