@@ -20,6 +20,18 @@ constexpr std::string_view No_Point_Error = " Error reading a profile CSV-DATA f
 std::string_view key_value(std::string_view line, std::string_view key) {
   return key.size() + 1 < line.size() ? runtime::Trim_Right(line.substr(key.size() + 1)) : std::string_view();
 }
+
+// The value of a key that HighScore's export writes with its unit in
+// brackets after it ("K-Alpha1 [A],1.54060", the Angstrom sign in whatever
+// encoding the file has): from the column after the comma that follows the
+// bracket to the last non-blank. False when the line is not that key.
+bool unit_key_value(std::string_view line, std::string_view key, std::string_view& value) {
+  if (!Starts_With(line, key) || line.substr(key.size(), 2) != " [") return false;
+  const std::size_t close = line.find("],", key.size() + 2);
+  if (close == std::string_view::npos) return false;
+  value = runtime::Trim_Right(line.substr(close + 2));
+  return true;
+}
 }  // namespace
 
 void Read_Pattern_Panalytical_CSV(int unit, Diffraction_Pattern_Type& p) {
@@ -36,6 +48,7 @@ void Read_Pattern_Panalytical_CSV(int unit, Diffraction_Pattern_Type& p) {
       return;
     }
     float v = 0.0f;
+    std::string_view unit_value;
     if (Starts_With(line, "Title 1")) {
       p.title = key_value(line, "Title 1");
     } else if (Starts_With(line, "K-Alpha1 wavelength")) {
@@ -44,6 +57,13 @@ void Read_Pattern_Panalytical_CSV(int unit, Diffraction_Pattern_Type& p) {
       if (Read_Free_Value(key_value(line, "K-Alpha2 wavelength"), v)) p.wave[1] = v;
     } else if (Starts_With(line, "Ratio K-Alpha2/K-Alpha1")) {
       if (Read_Free_Value(key_value(line, "Ratio K-Alpha2/K-Alpha1"), v)) p.wave[2] = v;
+    } else if (unit_key_value(line, "K-Alpha1", unit_value)) {
+      // HighScore's spellings of the wavelengths and of their ratio.
+      if (Read_Free_Value(unit_value, v)) p.wave[0] = v;
+    } else if (unit_key_value(line, "K-Alpha2", unit_value)) {
+      if (Read_Free_Value(unit_value, v)) p.wave[1] = v;
+    } else if (Starts_With(line, "K-A2 / K-A1 Ratio")) {
+      if (Read_Free_Value(key_value(line, "K-A2 / K-A1 Ratio"), v)) p.wave[2] = v;
     } else if (Starts_With(line, "Data angle range")) {
       float a = 0.0f, b = 0.0f;
       if (runtime::List_Read_Text(key_value(line, "Data angle range"), {a, b}) == runtime::Io_Ok &&

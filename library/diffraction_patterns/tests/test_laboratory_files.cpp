@@ -200,12 +200,13 @@ TEST(PanalyticalCsvFiles, BlankLinesAmongThePoints) {
 // carriage returns alone is no number and ends the points there.
 // HighScore's export names its own header keys (units in brackets) and
 // gives no "No. of points": the points run to the end of the data and give
-// the range and the step. Before, the file was refused ("Number of points
-// negative or zero!").
+// the range and the step, and its wavelength keys give the wavelengths.
+// Before, the file was refused ("Number of points negative or zero!").
 TEST(PanalyticalCsvFiles, HighScoreExportWithoutACount) {
   const std::string head = "[Measurement conditions]\r\nFile name,\"C:\\XRD\\s1.xrdml\"\r\n"
                            "Start position [\xc2\xb0" "2Th.],10.0000\r\nStep size [\xc2\xb0" "2Th.],0.0200\r\n"
-                           "K-Alpha1 [\xc3\x85],1.54060\r\n\r\n[Scan points]\r\nAngle,Intensity\r\n"
+                           "Anode material,\"Co\"\r\nK-Alpha1 [\xc3\x85],1.78901\r\nK-Alpha2 [\xc5],1.79290\r\n"
+                           "K-Beta [\xc3\x85],1.62083\r\nK-A2 / K-A1 Ratio,0.50000\r\n\r\n[Scan points]\r\nAngle,Intensity\r\n"
                            "10.0000,153.00\r\n10.0200,160.00\r\n10.0400,170.50\r\n10.0600,250.00\r\n";
   for (const std::string& tail : {std::string(), std::string("\r\n"), std::string("[End]\r\n")}) {
     SCOPED_TRACE(tail);
@@ -216,6 +217,11 @@ TEST(PanalyticalCsvFiles, HighScoreExportWithoutACount) {
     EXPECT_FLOAT_EQ(p.xmax, 10.06f);
     EXPECT_NEAR(p.step, 0.02f, 1e-6f);
     EXPECT_FLOAT_EQ(p.sigma[2], 170.5f);
+    // Its wavelengths and their ratio, the unit's sign in UTF-8 or Latin-1;
+    // before, a pattern of Co radiation kept no wavelength.
+    EXPECT_FLOAT_EQ(p.wave[0], 1.78901f);
+    EXPECT_FLOAT_EQ(p.wave[1], 1.79290f);
+    EXPECT_FLOAT_EQ(p.wave[2], 0.5f);
   }
   // The header's range and step, when given, are kept as they are.
   const Diffraction_Pattern_Type p = read_text(
