@@ -159,6 +159,31 @@ std::vector<std::string_view> Line_Words(std::string_view line) {
   return words;
 }
 
+Udf_Fields Split_Udf_Line(std::string_view line) {
+  Udf_Fields out;
+  if (const std::size_t slash = line.find('/'); slash != std::string_view::npos) {
+    out.ends = true;
+    line = line.substr(0, slash);
+  }
+  std::size_t kept = 0;  // the fields up to the last that holds a value
+  for (std::size_t at = 0; at <= line.size();) {
+    std::size_t comma = line.find(',', at);
+    if (comma == std::string_view::npos) comma = line.size();
+    const std::vector<std::string_view> words = Line_Words(line.substr(at, comma - at));
+    if (words.empty()) out.fields.emplace_back();
+    for (std::string_view w : words) out.fields.push_back(w);
+    if (!words.empty()) kept = out.fields.size();
+    at = comma + 1;
+  }
+  out.fields.resize(kept);
+  return out;
+}
+
+bool Read_Udf_Intensity(std::string_view field, float& value) {
+  return !field.empty() && field.find_first_not_of("+-.0123456789eEdD") == std::string_view::npos &&
+         Read_Free_Value(field, value);
+}
+
 // Both numbers must be read: a slash ends a list-directed read and a null
 // item (",,") skips one, each leaving its variable as it was, so "/*", the
 // opening line of a comment block that other programs write, holds no

@@ -59,6 +59,23 @@ int Open_Pattern_Input(std::string_view file_name, std::string_view open_message
 // as blanks).
 std::vector<std::string_view> Line_Words(std::string_view line);
 
+// The intensity fields of a line of a UDF raw scan, taken between their
+// separators: the commas, and blanks between numbers within a comma's field
+// (a file whose fields are wider or narrower than the eight columns of the
+// usual layout reads alike). A "/" after a field closes the scan (`ends`).
+// The fields come trimmed, in order; the empty fields after the last value
+// (a line that ends in a comma) are dropped, an empty field before a value
+// is kept as "" (no number).
+struct Udf_Fields {
+  std::vector<std::string_view> fields;
+  bool ends = false;
+};
+Udf_Fields Split_Udf_Line(std::string_view line);
+
+// One intensity field of a UDF raw scan as a number: the whole field a
+// finite real ("6x9" or "" is none). The value is changed only on success.
+bool Read_Udf_Intensity(std::string_view field, float& value);
+
 // A block of fixed-column values read line by line: groups of `width`
 // items, `per_line` groups a line, the last line holding the rest, until `n`
 // groups are read, the file ends or a field cannot be read (an infinite or

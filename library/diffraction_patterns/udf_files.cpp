@@ -19,19 +19,6 @@ std::string_view udf_value(std::string_view line, std::size_t col) {
   if (last < 2 || last - 2 < col) return {};
   return line.substr(col - 1, last - 2 - (col - 1));
 }
-
-// The fields among the first `k` of a data line (eight columns each, at a
-// pitch of nine) that are blank, counted back from field k.
-int trailing_empty_fields(std::string_view line, int k) {
-  int empty = 0;
-  for (int j = k - 1; j >= 0; --j) {
-    const auto at = static_cast<std::size_t>(9 * j);
-    const std::string_view field = at < line.size() ? line.substr(at, 8) : std::string_view();
-    if (!Is_Blank_Line(field)) break;
-    ++empty;
-  }
-  return empty;
-}
 }  // namespace
 
 void Read_Pattern_Panalytical_UDF(int unit, Diffraction_Pattern_Type& p) {
@@ -81,12 +68,9 @@ void Read_Pattern_Panalytical_UDF(int unit, Diffraction_Pattern_Type& p) {
   }
   Allocate_Pattern_Arrays(p, n);
   if (Pattern_Error_State.flag) return;
-  // Eight fields of eight columns a line, each but the last followed by a
-  // separator column ("     619," or, at the end of the data, "     108/").
-  const runtime::Edit_Format fmt = Module_Format("(7(f8.0,1x),f8.0)");
-  float v[8] = {};
-  std::vector<runtime::In_Item> items;
-  for (float& x : v) items.emplace_back(x);
+  // Eight intensities a line, each but the last followed by a comma
+  // ("     619," or, at the end of the data, "     108/"), taken between
+  // their separators whatever the width of their fields.
   int read = 0;
   while (read < n) {
     if (lines.next(line) != runtime::Io_Ok) {
@@ -94,20 +78,22 @@ void Read_Pattern_Panalytical_UDF(int unit, Diffraction_Pattern_Type& p) {
       return;
     }
     const int k = std::min(8, n - read);
-    if (Read_Line_Fields(line, fmt, std::span<const runtime::In_Item>(items).first(static_cast<std::size_t>(k))) !=
-        static_cast<std::size_t>(k)) {
-      Set_Pattern_Error(Udf_Error, lines.line);
-      return;
-    }
+    const Udf_Fields f = Split_Udf_Line(line);
     // The last line may hold fewer values than the range and step give: the
-    // data end with its last value, and its empty fields are no points. A
-    // line without a value is a missing line.
-    const int held = k - trailing_empty_fields(line, k);
+    // data end with its last value. A line without a value is a missing line.
+    const int held = std::min(k, static_cast<int>(f.fields.size()));
     if (held == 0 || (held < k && read + k < n)) {
       Set_Pattern_Error(Udf_Error, lines.line);
       return;
     }
-    for (int j = 0; j < held; ++j) p.y[static_cast<std::size_t>(read + j)] = v[j];
+    for (int j = 0; j < held; ++j) {
+      float v = 0.0f;
+      if (!Read_Udf_Intensity(f.fields[static_cast<std::size_t>(j)], v)) {
+        Set_Pattern_Error(Udf_Error, lines.line);
+        return;
+      }
+      p.y[static_cast<std::size_t>(read + j)] = v;
+    }
     read += held;
     if (held < k) break;
   }

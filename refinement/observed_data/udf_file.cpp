@@ -1,8 +1,9 @@
 // UDF files (Ins 13, .udf): key lines ending in two closing characters, then
-// the raw scan, eight intensities a line in fixed fields.
+// the raw scan, eight intensities a line separated by commas.
 #include <cmath>
 #include <string>
 
+#include "library/diffraction_patterns/reader_support.h"
 #include "platform/runtime/units.h"
 #include "refinement/dimensions/run_arrays.h"
 #include "refinement/observed_data/pattern_data.h"
@@ -87,32 +88,28 @@ void Read_UDF_File(int n) {
   const int npts = x > 0.0f ? static_cast<int>(x) : 0;
   put("(A," + int_field(5, npts) + ")", {" -> No. of points: ", npts});
   check_points(n, npts);
-  runtime::Edit_Format full;
-  runtime::Parse_Edit_Format("(8(f8.0,1x))", full);
   int read = 0;
   auto short_block = [&]() {
     fail(Format_Text("(a,a,a," + int_field(6, read) + ",a," + int_field(6, npts) + ",a)",
                      {" Error reading a profile UDF-DATA file: ", file, ":", read, " of", npts, " intensities read"}));
   };
+  // Eight intensities a line, taken between their separators (commas)
+  // whatever the width of their fields; fewer than the line should hold is
+  // a short block.
   while (read < npts) {
     if (!next_line(line)) short_block();
     const int want = std::min(8, npts - read);
-    // The fields of the line that hold a value; fewer than wanted is a short
-    // block.
-    int here = 0;
-    while (here < want && !trim(std::string_view(line).substr(std::min(line.size(), static_cast<std::size_t>(9 * here)), 8)).empty())
-      ++here;
-    std::array<float, 8> v{};
-    std::vector<runtime::In_Item> items;
-    for (int k = 0; k < here; ++k) items.emplace_back(v[static_cast<std::size_t>(k)]);
-    if (runtime::Read_Internal(line, full, items) != runtime::Io_Ok ||
-        !all_finite(std::span<const float>(v.data(), static_cast<std::size_t>(here)))) {
-      Bad_Field bad;
-      if (find_bad_field(line, {.fmt = "(8(f8.0,1x))", .names = {"intensity"}}, static_cast<std::size_t>(here), bad))
-        run_services::Write_Stop_Reason(value_message(n, state.line, bad.field, bad.name, bad.text, bad.kind));
-      short_block();
+    const diffraction_patterns::Udf_Fields f = diffraction_patterns::Split_Udf_Line(line);
+    const int here = std::min(want, static_cast<int>(f.fields.size()));
+    for (int k = 0; k < here; ++k) {
+      const std::string_view text = f.fields[static_cast<std::size_t>(k)];
+      float v = 0.0f;
+      if (!diffraction_patterns::Read_Udf_Intensity(text, v)) {
+        run_services::Write_Stop_Reason(value_message(n, state.line, k + 1, "intensity", text, 'f'));
+        short_block();
+      }
+      a.Y(++read, n) = v;
     }
-    for (int k = 0; k < here; ++k) a.Y(++read, n) = v[static_cast<std::size_t>(k)];
     if (here < want) short_block();
   }
   for (int i = 1; i <= npts; ++i) {

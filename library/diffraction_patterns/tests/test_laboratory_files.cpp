@@ -375,6 +375,46 @@ TEST(UdfFiles, AShortLastLineEndsThePattern) {
   }
 }
 
+// The intensities are taken between their commas, whatever the width of
+// their fields, as xylib reads them. Before, they were taken by column
+// position: fields of ten columns gave 62, 4, 618 ... for 6234, 6185,
+// 5969 ... without a word, and fields of seven were refused.
+TEST(UdfFiles, FieldsOfOtherWidthsReadAlike) {
+  const std::string head = "SampleIdent,Q ,/\nDataAngleRange,  10.0000,  10.1800,/\nScanStepSize,    0.020,/\nRawScan\n";
+  const std::vector<float> want = {6234, 6185, 5969, 6129, 6199, 5988, 6046, 5922, 123456, 7};
+  const auto scan = [&](int width, const char* sep) {
+    std::string s;
+    for (std::size_t i = 0; i < want.size(); ++i) {
+      char f[32];
+      std::snprintf(f, sizeof f, "%*d", width, static_cast<int>(want[i]));
+      s += f;
+      s += i + 1 == want.size() ? "/\n" : i % 8 == 7 ? "\n" : sep;
+    }
+    return s;
+  };
+  const struct {
+    const char* what;
+    std::string data;
+  } cases[] = {
+      {"eight columns and a comma", scan(8, ",")},
+      {"seven columns and a comma", scan(7, ",")},
+      {"ten columns and a comma", scan(10, ",")},
+      {"a comma and a blank", scan(1, ", ")},
+      {"blanks alone", scan(9, "")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Diffraction_Pattern_Type p = read_text(Read_Pattern_Panalytical_UDF, head + c.data);
+    ASSERT_FALSE(Pattern_Error_State.flag) << message();
+    EXPECT_EQ(ys(p), want);
+  }
+  // A field that is no number is refused, wherever it stands.
+  read_text(Read_Pattern_Panalytical_UDF, head + "      6234,       6x9,\n");
+  EXPECT_EQ(message(), " Error reading a profile UDF-DATA file: end of file (line 5)");
+  read_text(Read_Pattern_Panalytical_UDF, head + "      6234,,      5969\n");
+  EXPECT_EQ(message(), " Error reading a profile UDF-DATA file: end of file (line 5)");
+}
+
 TEST(XrdmlFiles, WavelengthsPositionsAndSummedScans) {
   const std::string waves = "  <kAlpha1 unit=\"Angstrom\">1.5405980</kAlpha1>\n  <kAlpha2 unit=\"Angstrom\">1.5444260</kAlpha2>\n"
                             "  <kBeta unit=\"Angstrom\">1.3922500</kBeta>\n  <ratioKAlpha2KAlpha1>0.5000</ratioKAlpha2KAlpha1>\n";

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <fstream>
 #include <span>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -331,6 +332,38 @@ TEST_F(Formats, UdfFullAndLastLines) {
   }
   EXPECT_TRUE(has_line(listing(), " -> No. of points:  3501"));
   EXPECT_TRUE(has_line(listing(), " -> Sample Identification: udf test ,/"));
+}
+
+// The intensities are taken between their commas, whatever the width of
+// their fields: the scan written in fields of eleven columns reads as in
+// eight. Before, it was read by column position, each value cut into
+// pieces, and the job went on with them.
+TEST_F(Formats, UdfFieldsOfOtherWidths) {
+  const auto counts = table("scan_counts.txt");
+  std::string wide;
+  bool data = false;
+  std::istringstream in(obs_test::slurp(std::string(QV_TEST_DATA_DIR) + "/formats/scan.udf"));
+  for (std::string line; std::getline(in, line);) {
+    if (data) {
+      std::string out;
+      for (std::size_t at = 0; at < line.size();) {
+        const std::size_t end = std::min(line.find_first_of(",/", at), line.size());
+        const std::string value = line.substr(at, end - at);
+        if (value.find_first_not_of(' ') == std::string::npos) break;
+        out += std::string(11 - std::min<std::size_t>(11, value.size()), ' ') + value;
+        if (end < line.size()) out += line[end];
+        at = end + 1;
+      }
+      line = out;
+    }
+    data = data || line == "RawScan";
+    wide += line + "\n";
+  }
+  write_file("wide.udf", wide);
+  use_file(1, "wide.udf", 13);
+  observed_data::Read_Pattern_Data(1);
+  ASSERT_EQ(npts(), 3501);
+  for (int i = 1; i <= 3501; ++i) ASSERT_EQ(y(i), static_cast<float>(counts[static_cast<std::size_t>(i - 1)][0])) << i;
 }
 
 // ---- Multi-detector and NLS formats --------------------------------------
