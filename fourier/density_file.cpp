@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
 #include <limits>
 #include <new>
 
@@ -30,7 +29,6 @@ namespace qv::fourier {
 
 namespace {
 
-namespace fs = std::filesystem;
 constexpr float Tol = 1.0e-4f;
 constexpr float Big = 3.4028235e38f;
 
@@ -590,8 +588,7 @@ void Convert_Map_To_Binary() {
   w.form = runtime::File_Form::Unformatted;
   w.access = runtime::File_Access::Stream;
   if (tmp.empty() || runtime::Open_Unit(Binary_Unit, tmp, w) != runtime::Io_Ok) {
-    std::error_code ec;
-    if (!tmp.empty()) fs::remove(tmp, ec);
+    if (!tmp.empty()) os::delete_file(tmp);
     messages::Show_Error("Opening the Binary File\n" + bin);
     Input_Error = true;
     return;
@@ -624,10 +621,8 @@ void Convert_Map_To_Binary() {
   for (float v : work) runtime::Put_Float32_LE(b, v);
   ok = ok && runtime::Write_Bytes(Binary_Unit, b.data(), b.size()) == runtime::Io_Ok;
   ok = runtime::Close_Unit(Binary_Unit) == runtime::Io_Ok && ok;
-  std::error_code ec;
-  if (ok) fs::rename(tmp, bin, ec);
-  if (!ok || ec) {
-    fs::remove(tmp, ec);
+  if (!ok) os::delete_file(tmp);
+  if (!ok || !os::replace_file_with(bin, tmp)) {
     messages::Show_Error("Opening the Binary File\n" + bin + ": the file could not be written");
     Input_Error = true;
   }

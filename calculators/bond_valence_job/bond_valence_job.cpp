@@ -1,12 +1,8 @@
 #include "calculators/bond_valence_job/bond_valence_job.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "calculators/bond_valence_job/bond_valence_dialog.h"
@@ -315,26 +311,9 @@ std::vector<std::string> Bond_Valence_Cfl_Lines() {
 }
 
 bool Write_Text_File_Atomically(const std::string& path, const std::string& text, std::string& why) {
-  const std::string temp = path + ".tmp" + std::to_string(static_cast<long>(::getpid()));
-  std::FILE* f = std::fopen(temp.c_str(), "wb");
-  if (!f) {
-    why = std::strerror(errno);
-    return false;
-  }
-  const bool wrote = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  const int err = errno;
-  const bool closed = std::fclose(f) == 0;
-  if (!wrote || !closed) {
-    why = std::strerror(wrote ? errno : err);
-    std::remove(temp.c_str());
-    return false;
-  }
-  if (std::rename(temp.c_str(), path.c_str()) != 0) {
-    why = std::strerror(errno);
-    std::remove(temp.c_str());
-    return false;
-  }
-  return true;
+  if (os::write_file_whole(path, text)) return true;
+  why = std::strerror(errno);
+  return false;
 }
 
 bool Write_Bond_Valence_Cfl() {

@@ -124,8 +124,9 @@ bool Save_Bond_Valence_Cfl();
 // written.
 bool Save_Bond_Valence_Cfl_As();
 
-// Writes text to `path` through a temporary file renamed over it. False with
-// the reason on failure (the old file, if any, untouched).
+// Writes text to `path` through os::write_file_whole (beside it, then renamed
+// over it). False with the system's reason on failure (the old file, if any,
+// untouched).
 bool Write_Text_File_Atomically(const std::string& path, const std::string& text, std::string& why);
 
 // The file `file` of the current directory, just written with `text`,

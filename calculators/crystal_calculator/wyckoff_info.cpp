@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -20,6 +19,7 @@
 #include "library/spacegroups/symop_algebra.h"
 #include "library/spacegroups/symmetry_error.h"
 #include "library/spacegroups/symop_text.h"
+#include "platform/os/files.h"
 #include "platform/runtime/fixed_text.h"
 #include "platform/runtime/units.h"
 
@@ -363,9 +363,10 @@ bool Derive_Wyckoff_Positions(const sym::SpaceGroup_Type& group, sym::Wyckoff_In
 
 void Write_Wyckoff_Info(const sym::SpaceGroup_Type& group) {
   const std::string final_name(Wyckoff_Check_File);
-  const std::string temporary = final_name + ".part";
+  const std::string temporary = os::make_file_beside(final_name, ".part");
   std::string why;
-  bool ok = open_check_file(temporary, why);
+  bool ok = !temporary.empty() && open_check_file(temporary, why);
+  if (temporary.empty()) why = "it cannot be opened";
   sym::Wyckoff_Info_Type derived;
   const bool room = Derive_Wyckoff_Positions(group, derived);
   const std::string symbol = group_symbol(group);
@@ -387,12 +388,13 @@ void Write_Wyckoff_Info(const sym::SpaceGroup_Type& group) {
     }
   }
   if (runtime::Unit_Is_Open(Check_Unit)) ok = runtime::Close_Unit(Check_Unit, !ok) == runtime::Io_Ok && ok;
-  if (ok && std::rename(temporary.c_str(), final_name.c_str()) != 0) {
+  if (!ok) {
+    if (!temporary.empty()) os::delete_file(temporary);
+  } else if (!os::replace_file_with(final_name, temporary)) {
     why = std::strerror(errno);
     ok = false;
   }
   if (ok) return;
-  std::remove(temporary.c_str());
   Write_Line(" => The file " + final_name + " cannot be written" + (why.empty() ? "" : ": " + why));
 }
 

@@ -5,10 +5,11 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
+
+#include "platform/os/files.h"
 
 namespace qv::editor_settings {
 
@@ -17,18 +18,6 @@ namespace {
 std::function<bool(std::string_view)>& replace_check() {
   static std::function<bool(std::string_view)> check;
   return check;
-}
-
-std::string directory_of(std::string_view path) {
-  const auto slash = path.rfind('/');
-  if (slash == std::string_view::npos) return ".";
-  if (slash == 0) return "/";
-  return std::string(path.substr(0, slash));
-}
-
-std::string base_of(std::string_view path) {
-  const auto slash = path.rfind('/');
-  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
 // A unique file from a template ending in XXXXXX; its descriptor, -1 on failure.
@@ -68,14 +57,18 @@ bool Replace_File_Contents(std::string_view path, std::string_view text, std::st
     why = "No file name was given for writing";
     return false;
   }
-  std::string temp = directory_of(target) + "/." + base_of(target) + ".XXXXXX";
-  const int fd = make_from(temp);
-  if (fd < 0) {
+  const std::string temp = os::make_file_beside(target);
+  if (temp.empty()) {
     why = "The file " + target + " could not be written: " + std::strerror(errno);
     return false;
   }
   bool ok = true;
   std::string reason;
+  const int fd = open(temp.c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd < 0) {
+    ok = false;
+    reason = std::strerror(errno);
+  }
   std::size_t done = 0;
   while (ok && done < text.size()) {
     const ssize_t n = write(fd, text.data() + done, text.size() - done);
@@ -91,7 +84,7 @@ bool Replace_File_Contents(std::string_view path, std::string_view text, std::st
     ok = false;
     reason = std::strerror(errno);
   }
-  if (close(fd) != 0 && ok) {
+  if (fd >= 0 && close(fd) != 0 && ok) {
     ok = false;
     reason = std::strerror(errno);
   }
@@ -99,24 +92,19 @@ bool Replace_File_Contents(std::string_view path, std::string_view text, std::st
     ok = false;
     reason = "No space left on device";
   }
-  // The new file takes the old one's permission bits when there is one.
+  // The new file takes the old one's permission bits when there is one (a
+  // new one has those of a file made as usual).
   if (ok) {
     struct stat st {};
     if (stat(target.c_str(), &st) == 0) chmod(temp.c_str(), st.st_mode & 07777);
-    else {
-      const mode_t mask = umask(0);
-      umask(mask);
-      chmod(temp.c_str(), 0666 & ~mask);
-    }
-  }
-  if (ok && std::rename(temp.c_str(), target.c_str()) != 0) {
-    ok = false;
-    reason = std::strerror(errno);
   }
   if (!ok) {
     unlink(temp.c_str());
-    why = "The file " + target + " could not be written (" + reason + "); the old file is kept";
+  } else if (!os::replace_file_with(target, temp)) {
+    ok = false;
+    reason = std::strerror(errno);
   }
+  if (!ok) why = "The file " + target + " could not be written (" + reason + "); the old file is kept";
   return ok;
 }
 

@@ -1,7 +1,8 @@
 // Writing a file so that a failed write never leaves it cut: the text goes to
 // a new file of a unique name in the same directory, is flushed to the disk,
 // and only then takes the place of the old file by a rename.
-// Uses: POSIX file calls.
+// Uses: POSIX file calls, and os::make_file_beside and os::replace_file_with
+// for the new file and its rename.
 #pragma once
 #include <functional>
 #include <string>

@@ -284,7 +284,26 @@ TEST_F(DensityFile, ConverterAsksBeforeReplacingABinaryFile) {
   EXPECT_TRUE(box_has("Converting the MAP file"));
   EXPECT_TRUE(box_has("cu.bin exists already"));
   EXPECT_NE(read(work() / "cu.bin"), "the map of the outside program");
-  EXPECT_FALSE(fs::exists(work() / "cu.bin.tmp"));
+  for (const auto& e : fs::directory_iterator(work()))
+    EXPECT_NE(e.path().filename().string().rfind("cu.bin.", 0), 0u) << e.path();
+  passed();
+}
+
+// A folder in the binary file's place: the box says the file could not be
+// written, the folder stays and nothing is left beside it.
+TEST_F(DensityFile, ABinaryFileThatCannotBePutInPlaceLeavesNothingBehind) {
+  fs::copy_file(Data / "rutile.map", work() / "cu.map");
+  fs::create_directories(work() / "cu.bin" / "inside");
+  fr::Model.Work_Dir = work().string();
+  fr::Ascii_File = "cu.map";
+  fr::Model.Binary_File = "cu.bin";
+  script("answer-box yes\nanswer-box ok\n");
+  fr::Convert_Map_To_Binary();
+  EXPECT_TRUE(fr::Input_Error);
+  EXPECT_TRUE(box_has("cu.bin: the file could not be written"));
+  EXPECT_TRUE(fs::is_directory(work() / "cu.bin" / "inside"));
+  for (const auto& e : fs::directory_iterator(work()))
+    EXPECT_NE(e.path().filename().string().rfind("cu.bin.", 0), 0u) << e.path();
   passed();
 }
 

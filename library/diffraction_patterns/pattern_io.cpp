@@ -1,10 +1,10 @@
 #include "library/diffraction_patterns/pattern_io.h"
 
-#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
 #include "library/text/text_basics.h"
+#include "platform/os/files.h"
 #include "platform/runtime/units.h"
 
 namespace qv::diffraction_patterns {
@@ -148,9 +148,8 @@ bool Pattern_File_Writer::finish() {
   const int closed = runtime::Close_Unit(out_.unit, status != runtime::Io_Ok);
   open_ = false;
   if (status == runtime::Io_Ok) status = closed;
-  if (status == runtime::Io_Ok && std::rename(temp_.c_str(), target_.c_str()) != 0) status = runtime::Io_Write_Failed;
-  if (status != runtime::Io_Ok) {
-    std::remove(temp_.c_str());
+  if (status != runtime::Io_Ok) os::delete_file(temp_);
+  if (status != runtime::Io_Ok || !os::replace_file_with(target_, temp_)) {
     Set_Pattern_Error(" Error writing the file: " + target_);
     return false;
   }

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <string>
 
 #include "library/least_squares/lsq_state.h"
 #include "library/least_squares/report_common.h"
+#include "platform/os/files.h"
 #include "platform/runtime/edit_format.h"
 #include "platform/runtime/units.h"
 
@@ -68,14 +68,10 @@ int write_fit_file(std::string_view path, int m, lib::Vector_View<const float> x
   }
   const int closed = runtime::Close_Unit(unit);
   if (closed != runtime::Io_Ok) {
-    std::remove(temp.c_str());
+    os::delete_file(temp);
     return closed;
   }
-  if (std::rename(temp.c_str(), target.c_str()) != 0) {
-    std::remove(temp.c_str());
-    return runtime::Io_Write_Failed;
-  }
-  return runtime::Io_Ok;
+  return os::replace_file_with(target, temp) ? runtime::Io_Ok : runtime::Io_Write_Failed;
 }
 
 }  // namespace

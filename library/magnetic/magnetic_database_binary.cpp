@@ -6,9 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
 #include <string>
-#include <system_error>
 #include <type_traits>
 #include <utility>
 
@@ -18,6 +16,7 @@
 #include "library/magnetic/magnetic_database.h"
 #include "library/text/text_basics.h"
 #include "platform/os/file_map.h"
+#include "platform/os/files.h"
 #include "platform/runtime/units.h"
 
 namespace qv::magnetic {
@@ -440,10 +439,8 @@ void Save_Magnetic_Database_Binary() {
   st = runtime::Write_Bytes(unit, bytes.data().data(), bytes.data().size());
   const int closed = runtime::Close_Unit(unit, st != runtime::Io_Ok);
   if (st == runtime::Io_Ok) st = closed;
-  std::error_code ec;
-  if (st == runtime::Io_Ok) std::filesystem::rename(tmp, Binary_Name, ec);
-  if (st != runtime::Io_Ok || ec) {
-    std::filesystem::remove(tmp, ec);
+  if (st != runtime::Io_Ok) os::delete_file(tmp);
+  if (st != runtime::Io_Ok || !os::replace_file_with(Binary_Name, tmp)) {
     detail::set_database_error(std::string(Binary_Name) + ": not written (I/O status " + std::to_string(st) +
                                "); an existing copy is kept");
   }

@@ -30,8 +30,12 @@ bool fail(std::string* why, std::string_view what, std::string_view path, std::s
   return false;
 }
 
+// Leaves the system's error in errno for the callers that name it alone
+// (EINVAL for a name holding NUL).
 bool fail(std::string* why, std::string_view what, std::string_view path, int err) {
-  return fail(why, what, path, err != 0 ? std::strerror(err) : "name holds a NUL byte");
+  fail(why, what, path, err != 0 ? std::strerror(err) : "name holds a NUL byte");
+  errno = err != 0 ? err : EINVAL;
+  return false;
 }
 
 // Writes the whole buffer, resuming after interrupted or short writes.
@@ -63,11 +67,9 @@ mode_t new_file_mode() {
   return 0666 & ~mask;
 }
 
-// Closes the finished file `fd` made as `tmp`, gives it the permission bits
-// `mode` and renames it over `dst`; any failure, `err` first, removes it.
-bool finish_beside(int fd, const std::string& tmp, const std::string& dst, mode_t mode, int err) {
-  if (err == 0 && ::fchmod(fd, mode) != 0) err = errno;
-  if (::close(fd) != 0 && err == 0) err = errno;
+// Renames the finished file `tmp` over `dst`; any failure, `err` first,
+// removes it and leaves its error in errno.
+bool rename_beside(const std::string& tmp, const std::string& dst, int err) {
   if (err == 0 && ::rename(tmp.c_str(), dst.c_str()) != 0) err = errno;
   if (err != 0) {
     ::unlink(tmp.c_str());
@@ -75,6 +77,14 @@ bool finish_beside(int fd, const std::string& tmp, const std::string& dst, mode_
     return false;
   }
   return true;
+}
+
+// Closes the finished file `fd` made as `tmp`, gives it the permission bits
+// `mode` and renames it over `dst`; any failure, `err` first, removes it.
+bool finish_beside(int fd, const std::string& tmp, const std::string& dst, mode_t mode, int err) {
+  if (err == 0 && ::fchmod(fd, mode) != 0) err = errno;
+  if (::close(fd) != 0 && err == 0) err = errno;
+  return rename_beside(tmp, dst, err);
 }
 
 }  // namespace
@@ -172,6 +182,17 @@ std::string make_file_beside(std::string_view path, std::string_view suffix, std
   ::fchmod(fd, new_file_mode());
   ::close(fd);
   return name;
+}
+
+bool replace_file_with(std::string_view path, std::string_view finished, std::string* why) {
+  if (holds_nul(finished)) return fail(why, "cannot replace", path, 0);
+  const std::string tmp(finished);
+  if (path.empty() || holds_nul(path)) {
+    ::unlink(tmp.c_str());
+    return fail(why, "cannot replace", path, path.empty() ? ENOENT : 0);
+  }
+  if (!rename_beside(tmp, std::string(path), 0)) return fail(why, "cannot replace", path, errno);
+  return true;
 }
 
 bool delete_file(std::string_view path, std::string* why) {

@@ -1,5 +1,5 @@
-// Current directory, file copy and file delete, a file's absolute name and
-// whole text.
+// Current directory, file copy and file delete, files replaced only by
+// their complete new text, a file's absolute name and whole text.
 // Uses: POSIX file calls.
 //
 // Names are taken literally: blanks, quotes, ';', '$' and every other byte
@@ -29,15 +29,26 @@ bool copy_file(std::string_view from, std::string_view to, std::string* why = nu
 // written beside it under a temporary name and renamed over it only when
 // complete, so a failed write leaves the file as it was. The file takes the
 // permission bits of a file made as usual (the umask's). On failure returns
-// false and, when `why` is given, gives the reason.
+// false and, when `why` is given, gives the reason; errno then holds the
+// system's error, for a caller that names it alone.
 bool write_file_whole(std::string_view path, std::string_view bytes, std::string* why = nullptr);
 
 // A new empty file beside `path` for a text that is to replace it: named
 // `path` + "." + six characters chosen to make it unique + `suffix`, and
 // made only where no file of that name is, so that no other file is touched
 // by writing it; its permission bits are those of a file made as usual (the
-// umask's). Its name, or "" with the reason in `why`.
+// umask's). Its name, or "" with the reason in `why` and the system's error
+// in errno.
 std::string make_file_beside(std::string_view path, std::string_view suffix = {}, std::string* why = nullptr);
+
+// Puts `finished`, the complete new text of `path` written beside it under a
+// name of its own (make_file_beside's, or one the writer made there) and
+// closed, in the place of `path` by a rename: `path` is at every moment its
+// old file or the whole new one, which keeps the permission bits `finished`
+// has. On failure (`path` a directory, a folder where no entry may be
+// changed) removes `finished`, leaves `path` as it was, returns false and,
+// when `why` is given, gives the reason; errno then holds the system's error.
+bool replace_file_with(std::string_view path, std::string_view finished, std::string* why = nullptr);
 
 // Removes a file (never a directory). A missing file is a failure.
 bool delete_file(std::string_view path, std::string* why = nullptr);

@@ -13,6 +13,7 @@
 #include "library/structure/cell.h"
 #include "library/structure/reflections.h"
 #include "library/text/text_basics.h"
+#include "platform/os/files.h"
 #include "platform/runtime/edit_format.h"
 #include "platform/runtime/units.h"
 #include "refinement/dimensions/run_arrays.h"
@@ -232,10 +233,12 @@ void Merge_Reflections(int unit, int phase) {
     runtime::Close_Unit(u);
   }
 
-  // The unique reflections: to a new file, which then replaces the old one.
-  const std::string fresh = name + ".merged";
+  // The unique reflections: to a new file beside the old one, which then
+  // replaces it. Should the rename fail, the new file stays under its own
+  // name and the message gives it.
+  const std::string fresh = os::make_file_beside(name, ".merged");
   const int w = free_unit();
-  bool ok = open_replace(w, fresh);
+  bool ok = !fresh.empty() && open_replace(w, fresh);
   for (std::size_t i = 0; ok && i < m.groups.size(); ++i) {
     const auto& g = m.groups[i];
     const auto& f = m.sorted[static_cast<std::size_t>(g.Ini - 1)];
@@ -254,6 +257,7 @@ void Merge_Reflections(int unit, int phase) {
                                     runtime::File_Position::Append});
   } else {
     runtime::Close_Unit(w, true);
+    if (!fresh.empty()) os::delete_file(fresh);
     report_file("Error writing the merged reflections; the file is kept unmerged", name);
   }
 }

@@ -4,7 +4,8 @@
 // with weights 1/σ², the internal agreement of the equivalents, the
 // data-reduction listing (.mrg) and the rewritten files.
 // Uses: the run tables and arrays, the run services, the space groups and
-// reflections of the library, the edit formats and units.
+// reflections of the library, the edit formats and units, and the file made
+// beside another of platform/os.
 #pragma once
 #include <array>
 #include <functional>

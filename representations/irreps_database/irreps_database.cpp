@@ -3,11 +3,11 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <fstream>
 #include <memory>
 #include <sstream>
 
+#include "platform/os/files.h"
 #include "platform/runtime/edit_format.h"
 
 namespace qv::irreps_database {
@@ -461,9 +461,13 @@ std::vector<std::string> pir_matrix_text_lines(const std::vector<double>& values
 
 bool pir_data2_write(const std::string& file_name) {
   const Pir_Tables& t = pir_tables();
-  const std::string tmp = file_name + ".tmp";
+  const std::string tmp = os::make_file_beside(file_name, ".tmp");
+  if (tmp.empty()) return fail("Error in pir_data2_write: cannot create " + file_name);
   std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-  if (!out) return fail("Error in pir_data2_write: cannot create " + file_name);
+  if (!out) {
+    os::delete_file(tmp);
+    return fail("Error in pir_data2_write: cannot create " + file_name);
+  }
   out << "Physically Irreducible Representations of the 230 Crystallographic Space Groups\n"
       << "2011 Version\n"
       << "Compact copy of PIR_data.txt; the tables are those of the source credited in that file\n";
@@ -500,13 +504,10 @@ bool pir_data2_write(const std::string& file_name) {
   }
   out.close();
   if (!out) {
-    std::remove(tmp.c_str());
+    os::delete_file(tmp);
     return fail("Error in pir_data2_write: cannot write " + file_name);
   }
-  if (std::rename(tmp.c_str(), file_name.c_str()) != 0) {
-    std::remove(tmp.c_str());
-    return fail("Error in pir_data2_write: cannot replace " + file_name);
-  }
+  if (!os::replace_file_with(file_name, tmp)) return fail("Error in pir_data2_write: cannot replace " + file_name);
   return true;
 }
 

@@ -82,7 +82,9 @@ bool pir_data_constant(int mode, unsigned char& code, double& x);
 std::string pir_data_compact_symbol(std::string_view symbol, int length = 10);
 
 // Writes the loaded tables as PIR_data2.txt (in the current directory, or to
-// the name given). False with a message when the file cannot be written.
+// the name given), beside it under a name of its own until complete, so that
+// a failed write leaves an earlier file as it was. False with a message when
+// the file cannot be written.
 bool pir_data2_write(const std::string& file_name = "PIR_data2.txt");
 
 // The matrix text of one matrix (row order) as lines of at most 80

@@ -1,13 +1,11 @@
 // Reading and writing the .smb file of the front end's store.
 #include "representations/irreps_frontend/smb_dialog_store.h"
 
-#include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <unistd.h>
 
 #include "library/text/text_basics.h"
+#include "platform/os/files.h"
 #include "platform/runtime/edit_format.h"
 #include "representations/irreps_frontend/smb_irreps.h"
 
@@ -244,23 +242,11 @@ bool Write_Smb_File(Irreps_Dialog_Store& s, std::vector<std::string>& messages) 
   const std::string name = trim_right(s.file_code) + ".smb";
   const std::vector<std::string> block = Smb_Irreps_Block(s, messages);
   const std::vector<std::string> lines = Smb_File_Lines(s, block);
-  const std::string tmp = name + ".tmp" + std::to_string(::getpid());
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    for (const std::string& l : lines) out << l << '\n';
-    out.close();
-    if (!out) {
-      std::remove(tmp.c_str());
-      messages.push_back("Cannot write the file " + name);
-      return false;
-    }
-  }
-  if (std::rename(tmp.c_str(), name.c_str()) != 0) {
-    std::remove(tmp.c_str());
-    messages.push_back("Cannot write the file " + name);
-    return false;
-  }
-  return true;
+  std::string text;
+  for (const std::string& l : lines) (text += l) += '\n';
+  if (os::write_file_whole(name, text)) return true;
+  messages.push_back("Cannot write the file " + name);
+  return false;
 }
 
 }  // namespace qv::irreps_frontend

@@ -55,8 +55,8 @@ std::vector<std::string> Smb_File_Lines(const Irreps_Dialog_Store& s, const std:
 // (empty, with a message when there is a fault to tell, when none is made).
 std::vector<std::string> Smb_Irreps_Block(Irreps_Dialog_Store& s, std::vector<std::string>& messages);
 
-// Writes <file_code>.smb relative to the current directory: the whole file
-// to a temporary file beside it, then renamed over it, so a failed write
+// Writes <file_code>.smb relative to the current directory through
+// os::write_file_whole (beside it, then renamed over it), so a failed write
 // leaves an earlier file as it was. False, with a message naming the file,
 // when it cannot be written.
 bool Write_Smb_File(Irreps_Dialog_Store& s, std::vector<std::string>& messages);

@@ -321,10 +321,10 @@ TEST_F(JobFile, AWriteThatFailsIsReportedAndLeavesNoPart) {
   EXPECT_FALSE(bj::Write_Bond_Valence_Cfl());
   EXPECT_TRUE(fs::is_directory("blocked.cfl/inside"));
   int others = 0;
-  for (const auto& e : fs::directory_iterator(".")) others += e.path().filename().string().rfind("blocked.cfl.tmp", 0) == 0;
+  for (const auto& e : fs::directory_iterator(".")) others += e.path().filename().string().rfind("blocked.cfl.", 0) == 0;
   EXPECT_EQ(others, 0);
   EXPECT_TRUE(h->passed()) << h->report();
-  EXPECT_TRUE(qv::guikit_session::test::transcript_has("The job file blocked.cfl could not be written: "));
+  EXPECT_TRUE(qv::guikit_session::test::transcript_has("The job file blocked.cfl could not be written: Is a directory"));
 }
 
 }  // namespace

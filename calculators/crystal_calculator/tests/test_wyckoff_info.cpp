@@ -150,7 +150,25 @@ TEST_F(InFolder, CountsThatAgreeLeaveTheFileEmptyAndTheLogUntouched) {
   ASSERT_TRUE(fs::exists(Wyckoff_Check_File));
   EXPECT_EQ(fs::file_size(Wyckoff_Check_File), 0u);
   EXPECT_EQ(s.log, "");
-  EXPECT_FALSE(fs::exists(std::string(Wyckoff_Check_File) + ".part"));
+  for (const auto& e : fs::directory_iterator("."))
+    EXPECT_NE(e.path().filename().string().rfind(std::string(Wyckoff_Check_File) + ".", 0), 0u) << e.path();
+}
+
+// A folder in the file's place: the screen names the file with the
+// system's reason, the folder stays and nothing is left beside it.
+TEST_F(InFolder, AFolderInTheFilesPlaceIsNamedAndStays) {
+  fs::create_directories(fs::path(Wyckoff_Check_File) / "inside");
+  Session s = run(+[] {
+    symmetry::SpaceGroup_Type g;
+    symmetry::Set_SpaceGroup("P 1", g);
+    Write_Wyckoff_Info(g);
+  }, "");
+  EXPECT_NE(s.console.find(" => The file " + std::string(Wyckoff_Check_File) + " cannot be written: Is a directory"),
+            std::string::npos)
+      << s.console;
+  EXPECT_TRUE(fs::is_directory(fs::path(Wyckoff_Check_File) / "inside"));
+  for (const auto& e : fs::directory_iterator("."))
+    EXPECT_NE(e.path().filename().string().rfind(std::string(Wyckoff_Check_File) + ".", 0), 0u) << e.path();
 }
 
 TEST_F(InFolder, ADifferentCountWritesBothListingsTabulatedFirst) {

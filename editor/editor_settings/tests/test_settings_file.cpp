@@ -144,6 +144,26 @@ TEST_F(Settings, FailedWriteKeepsTheOldFile) {
   EXPECT_EQ(entries, 1);
 }
 
+// A write keeps the old file's permission bits; a folder in the file's
+// place stays as it was, with no temporary file beside it.
+TEST_F(Settings, AWriteKeepsTheModeAndAFolderInItsPlaceStays) {
+  write("  Editor = kept\n");
+  fs::permissions(file(), fs::perms(0640));
+  es::Read_Editor_Settings();
+  std::string why;
+  ASSERT_TRUE(es::Write_Editor_Settings(why)) << why;
+  EXPECT_EQ(fs::status(file()).permissions(), fs::perms(0640));
+  fs::remove(file());
+  fs::create_directories(file() / "inside");
+  EXPECT_FALSE(es::Write_Editor_Settings(why));
+  EXPECT_NE(why.find("vigol.set could not be written (Is a directory); the old file is kept"), std::string::npos)
+      << why;
+  EXPECT_TRUE(fs::is_directory(file() / "inside"));
+  int entries = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir / "home" / ".zqs")) ++entries;
+  EXPECT_EQ(entries, 1);
+}
+
 TEST_F(Settings, MissingDirectoryIsMade) {
   fs::remove_all(dir / "home" / ".zqs");
   es::Read_Editor_Settings();

@@ -115,6 +115,23 @@ TEST(PatternIO, RefusedWritesKeepTheOldFile) {
   }
 }
 
+// A folder in the file's place: the rename fails, the folder stays and no
+// temporary file is left beside it.
+TEST(PatternIO, AFolderInTheFilesPlaceStays) {
+  namespace fs = std::filesystem;
+  Diffraction_Pattern_Type p = pattern({1, 2, 3, 4});
+  for (const auto& w : writers) {
+    const fs::path dir = scratch(std::string("blocked_") + w.name);
+    fs::remove_all(dir);
+    fs::create_directories(dir / "out.dat" / "inside");
+    const std::string file = (dir / "out.dat").string();
+    w.write(file, p, std::nullopt);
+    EXPECT_EQ(message(), lib_test::kept_message(" Error writing the file: " + file)) << w.name;
+    EXPECT_TRUE(fs::is_directory(dir / "out.dat" / "inside")) << w.name;
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1) << w.name;
+  }
+}
+
 TEST(PatternIO, PointBoundOfAFile) {
   // 10 bytes: at most 6 points, for a named file and a memory unit alike,
   // and the memory unit is left where the reader was.

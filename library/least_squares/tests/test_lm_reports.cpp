@@ -212,6 +212,17 @@ TEST(Reports, FittedProfileFile) {
   runtime::Close_Unit(lun);
   EXPECT_EQ(file_text("beside/LM_fit.xy"), want);
   EXPECT_FALSE(runtime::File_Exists("LM_fit.xy"));
+  // A folder in the file's place: a write failure, the folder kept and no
+  // temporary file left beside it.
+  std::filesystem::remove_all("blocked");
+  std::filesystem::create_directories("blocked/LM_fit.xy/inside");
+  ASSERT_EQ(runtime::Connect_Unit_To_Memory(lun), runtime::Io_Ok);
+  EXPECT_EQ(Report_LM_Fit(1.0f, 0.0f, 5, px, py, pc, w, lun, s.control, s.params, "blocked/LM_fit.xy"),
+            runtime::Io_Write_Failed);
+  runtime::Close_Unit(lun);
+  EXPECT_TRUE(std::filesystem::is_directory("blocked/LM_fit.xy/inside"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator("blocked"), std::filesystem::directory_iterator()), 1);
+  std::filesystem::remove_all("blocked");
 }
 
 // An all-zero profile has no R-factors: written as 0 with a line that says

@@ -130,6 +130,34 @@ TEST(Files, AWholeFileReplacesTheOldOnlyWhenWritten) {
   EXPECT_EQ(n, 1) << "no temporary file is left";
 }
 
+// A finished file beside its target takes the target's place with the bits
+// it has; where it cannot (the name a folder's), it is removed and the
+// folder stays.
+TEST(Files, AFinishedFileBesideReplacesItsTarget) {
+  const fs::path d = scratch("files_replace");
+  const fs::path f = d / "job.cfl";
+  spit(f, "the old text\n");
+  std::string why;
+  const std::string tmp = os::make_file_beside(f.string(), ".tmp", &why);
+  ASSERT_FALSE(tmp.empty()) << why;
+  spit(tmp, "the new text\n");
+  ::chmod(tmp.c_str(), 0640);
+  ASSERT_TRUE(os::replace_file_with(f.string(), tmp, &why)) << why;
+  EXPECT_EQ(slurp(f), "the new text\n");
+  EXPECT_EQ(static_cast<int>(fs::status(f).permissions()) & 0777, 0640);
+  fs::create_directories(d / "inside");
+  const std::string bad = os::make_file_beside((d / "inside").string(), ".tmp", &why);
+  ASSERT_FALSE(bad.empty()) << why;
+  errno = 0;
+  EXPECT_FALSE(os::replace_file_with((d / "inside").string(), bad, &why));
+  EXPECT_EQ(errno, EISDIR);
+  EXPECT_NE(why.find("inside': Is a directory"), std::string::npos) << why;
+  EXPECT_TRUE(fs::is_directory(d / "inside"));
+  int n = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(d)) ++n;
+  EXPECT_EQ(n, 2) << "no temporary file is left";
+}
+
 TEST(Files, CurrentDirectoryAndEnvironment) {
   const fs::path d = scratch("files_cwd dir;x");
   const std::string before = os::current_directory();

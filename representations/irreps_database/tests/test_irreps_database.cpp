@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <limits>
 
 #include "representations/irreps_database/irreps_database.h"
@@ -276,6 +277,22 @@ TEST(IrrepsDatabase, CompactCopyReadsBackToTheSameTablesInTheGoldenLayout) {
   excerpt.emplace_back("...");
   excerpt.insert(excerpt.end(), at, at + 50);
   EXPECT_EQ(excerpt, golden);
+}
+
+// A copy that cannot take its file's place (a folder of that name): the
+// message names it, the folder stays and nothing is left beside it.
+TEST(IrrepsDatabase, ACopyThatCannotBePutInPlaceLeavesNothingBehind) {
+  ASSERT_TRUE(load_fixture());
+  namespace fs = std::filesystem;
+  const fs::path dir = "scratch_pir_blocked";
+  fs::remove_all(dir);
+  fs::create_directories(dir / "PIR_data2.txt" / "inside");
+  const std::string file = (dir / "PIR_data2.txt").string();
+  EXPECT_FALSE(pir_data2_write(file));
+  EXPECT_EQ(Irreps_Database_Error_State().message.trimmed(), "Error in pir_data2_write: cannot replace " + file);
+  EXPECT_TRUE(fs::is_directory(dir / "PIR_data2.txt" / "inside"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -220,7 +220,7 @@ TEST(SmbDialogStore, TheFileIsReplacedOnlyWhole) {
   EXPECT_EQ(messages[0], "Cannot write the file scratch_dir.smb");
   EXPECT_TRUE(fs::exists("scratch_dir.smb/inside"));
   for (const auto& e : fs::directory_iterator("."))
-    EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+    EXPECT_NE(e.path().filename().string().rfind("scratch_dir.smb.", 0), 0u) << e.path();
   // a missing file to read
   s.path_code = "scratch_none";
   messages.clear();
