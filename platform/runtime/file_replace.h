@@ -10,7 +10,7 @@
 namespace qv::runtime {
 
 // The file a replacing unit would take the place of is read-only: it is kept.
-constexpr int Io_Read_Only_File = 1022;
+constexpr int Io_Read_Only_File = 1024;  // a value of its own among the statuses of units.h
 
 // Connects `unit`, for writing only, to a file that replaces `path` when it
 // is complete. The new text is written under a name of its own beside the

@@ -48,7 +48,7 @@ constexpr int Io_Out_Of_Memory = 1021;      // no memory for a record or a buffe
 constexpr int Io_Record_Too_Long = 1022;    // a record longer than the unit's limit (it is skipped)
 constexpr int Io_Not_Text = 1023;           // a NUL byte, or no line end in the first
                                             // Text_Check_Bytes: the unit reads no further
-// 1030 onward: edit formats.
+// 1024: Io_Read_Only_File (file_replace.h). 1030 onward: edit formats.
 constexpr int Io_Format_Limit = 1030;       // a format ran past the layer's bounds (steps or
                                             // output size), e.g. '(9999(9999(9999x)))'
 
