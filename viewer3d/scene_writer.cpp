@@ -1,12 +1,11 @@
 #include "viewer3d/scene_writer.h"
 
-#include <unistd.h>
-
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 
 #include "library/text/text_basics.h"
+#include "platform/os/files.h"
 #include "platform/runtime/edit_format.h"
 #include "platform/runtime/units.h"
 #include "viewer3d/bonds.h"
@@ -190,25 +189,25 @@ bool Write_Scene_File(std::string_view file_name, const Quaternion& view, std::s
   const fs::path target(file);
   std::error_code ec;
   if (fs::is_directory(target, ec)) return refuse(failed, why);
-  const fs::path temp =
-      target.parent_path() / ("." + target.filename().string() + ".tmp" + std::to_string(::getpid()));
+  const std::string temp = os::make_file_beside(file, ".tmp");
+  if (temp.empty()) return refuse(failed, why);
   {
     std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) return refuse(failed, why);
+    if (!out) {
+      os::delete_file(temp);
+      return refuse(failed, why);
+    }
     for (const std::string& l : Scene_File_Lines(view)) out << l << '\n';
     out.flush();
     if (!out) {
       out.close();
-      fs::remove(temp, ec);
+      os::delete_file(temp);
       return refuse(failed, why);
     }
   }
+  // The new file keeps the old one's permission bits.
   if (fs::exists(target, ec)) fs::permissions(temp, fs::status(target, ec).permissions(), ec);
-  fs::rename(temp, target, ec);
-  if (ec) {
-    fs::remove(temp, ec);
-    return refuse(failed, why);
-  }
+  if (!os::replace_file_with(file, temp)) return refuse(failed, why);
   return true;
 }
 

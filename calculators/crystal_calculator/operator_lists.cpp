@@ -1,7 +1,6 @@
 #include "calculators/crystal_calculator/operator_lists.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <string_view>
 
@@ -17,6 +16,7 @@
 #include "library/spacegroups/symop_text.h"
 #include "library/spacegroups/tables_error_state.h"
 #include "library/text/text_basics.h"
+#include "platform/os/files.h"
 #include "platform/runtime/edit_format.h"
 #include "platform/runtime/fixed_text.h"
 #include "platform/runtime/units.h"
@@ -53,19 +53,20 @@ bool write_list(int unit, const symmetry::SpaceGroup_Type& group) {
 
 void list_to_file(const symmetry::SpaceGroup_Type& group) {
   const std::string final_name(Operator_List_File);
-  const std::string temporary = final_name + ".part";
+  const std::string temporary = os::make_file_beside(final_name, ".part");
   runtime::Open_Options options;
   options.status = runtime::File_Status::Replace;
   options.action = runtime::File_Action::Write;
-  bool ok = runtime::Open_Unit(list_unit, temporary, options) == runtime::Io_Ok;
+  bool ok = !temporary.empty() && runtime::Open_Unit(list_unit, temporary, options) == runtime::Io_Ok;
   if (ok) {
     ok = write_list(list_unit, group);
     ok = runtime::Close_Unit(list_unit, !ok) == runtime::Io_Ok && ok;
   }
   std::string why;
-  if (ok && std::rename(temporary.c_str(), final_name.c_str()) != 0) {
+  if (!ok) {
+    if (!temporary.empty()) os::delete_file(temporary);
+  } else if (!os::replace_file_with(final_name, temporary)) {
     why = std::strerror(errno);
-    std::remove(temporary.c_str());
     ok = false;
   }
   if (ok) return;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -14,6 +13,7 @@
 #include "library/spacegroups/spacegroup_listing.h"
 #include "library/structure/cell.h"
 #include "library/structure/reflection_listings.h"
+#include "platform/os/files.h"
 #include "platform/runtime/edit_format.h"
 #include "platform/runtime/units.h"
 
@@ -316,11 +316,16 @@ constexpr int Unique_File_Unit = 72;
 bool Write_Unique_Reflection_File(const std::string& name, const symmetry::SpaceGroup_Type& group, const cell::Cell_Type& c,
                        float s1, float s2, const std::vector<reflections::Hkl_Entry_Type>& list, int n,
                        std::string_view cut_line, std::string& why) {
-  const std::string temp = name + ".part";
+  const std::string temp = os::make_file_beside(name, ".part");
+  if (temp.empty()) {
+    why = "it cannot be created";
+    return false;
+  }
   runtime::Open_Options options;
   options.status = runtime::File_Status::Replace;
   options.action = runtime::File_Action::Write;
   if (runtime::Open_Unit(Unique_File_Unit, temp, options) != runtime::Io_Ok) {
+    os::delete_file(temp);
     why = "it cannot be created";
     return false;
   }
@@ -331,12 +336,11 @@ bool Write_Unique_Reflection_File(const std::string& name, const symmetry::Space
   if (status == runtime::Io_Ok) status = write_reflection_lines(Unique_File_Unit, s1, s2, list, n, cut_line);
   const int closed = runtime::Close_Unit(Unique_File_Unit);
   if (status != runtime::Io_Ok || closed != runtime::Io_Ok) {
-    std::remove(temp.c_str());
+    os::delete_file(temp);
     why = "it cannot be written";
     return false;
   }
-  if (std::rename(temp.c_str(), name.c_str()) != 0) {
-    std::remove(temp.c_str());
+  if (!os::replace_file_with(name, temp)) {
     why = "it cannot be replaced";
     return false;
   }

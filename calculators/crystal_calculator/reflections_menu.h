@@ -60,8 +60,10 @@ constexpr int Unique_List_Size = 10000;
 int Generate_Unique_List(const cell::Cell_Type& c, const symmetry::SpaceGroup_Type& group, float s1, float s2,
                          std::vector<reflections::Hkl_Entry_Type>& list, std::string& cut_line);
 
-// The unique-reflection file: written under a temporary name beside `name`
-// and renamed over it when complete. False, with the reason, on failure.
+// The unique-reflection file: written to a new file beside `name`
+// (os::make_file_beside) and put in its place when complete
+// (os::replace_file_with). False, with the reason, on failure; `name` is
+// then left as it was.
 bool Write_Unique_Reflection_File(const std::string& name, const symmetry::SpaceGroup_Type& group,
                                   const cell::Cell_Type& c, float s1, float s2,
                                   const std::vector<reflections::Hkl_Entry_Type>& list, int n,

@@ -2,14 +2,11 @@
 
 #include <fstream>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cctype>
 #include <cmath>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <cstdlib>
 
@@ -384,27 +381,9 @@ std::vector<std::string> Powder_Input_Lines() {
 }
 
 bool Write_Text_File_Atomically(const std::string& path, const std::vector<std::string>& lines, std::string& why) {
-  const std::string text = joined(lines);
-  const std::string temp = path + ".tmp" + std::to_string(static_cast<long>(::getpid()));
-  std::FILE* f = std::fopen(temp.c_str(), "wb");
-  if (!f) {
-    why = std::strerror(errno);
-    return false;
-  }
-  const bool wrote = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  const int err = errno;
-  const bool closed = std::fclose(f) == 0;
-  if (!wrote || !closed) {
-    why = std::strerror(wrote ? errno : err);
-    std::remove(temp.c_str());
-    return false;
-  }
-  if (std::rename(temp.c_str(), path.c_str()) != 0) {
-    why = std::strerror(errno);
-    std::remove(temp.c_str());
-    return false;
-  }
-  return true;
+  if (os::write_file_whole(path, joined(lines))) return true;
+  why = std::strerror(errno);
+  return false;
 }
 
 bool Save_Powder_Input() {

@@ -102,9 +102,10 @@ std::vector<std::string> Powder_Template_Lines();
 // false (message, Stop_Flag 1) when it cannot be written.
 bool Write_Powder_Template();
 
-// Writes `lines` (each ended by a line feed) to `path` through a temporary
-// file in the same directory, renamed over `path` when complete. False
-// with the reason in `why` otherwise; `path` is then untouched.
+// Writes `lines` (each ended by a line feed) to `path` through
+// os::write_file_whole (beside it, then renamed over it when complete).
+// False with the system's reason in `why` otherwise; `path` is then
+// untouched.
 bool Write_Text_File_Atomically(const std::string& path, const std::vector<std::string>& lines, std::string& why);
 
 }  // namespace qv::powder_calculator

@@ -1,12 +1,9 @@
 #include "launcher/launcher_shell/dimension_dialog.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstring>
-#include <filesystem>
 #include <algorithm>
 #include <fstream>
 #include <sstream>
@@ -15,6 +12,7 @@
 #include "library/messages/message_windows.h"
 #include "platform/guikit/dialogs.h"
 #include "platform/guikit/messages.h"
+#include "platform/os/files.h"
 #include "platform/runtime/edit_format.h"
 
 namespace qv::launcher_shell {
@@ -217,23 +215,8 @@ void Write_Dimension_File() {
     }
     std::string text;
     for (const auto& l : Rewrite_Dimension_Lines(lines, got)) text += l + "\n";
-    const std::string temp = file + ".new" + std::to_string(::getpid());
-    bool ok = false;
-    std::string why;
-    {
-      std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-      if (out) {
-        out << text;
-        out.flush();
-        ok = static_cast<bool>(out);
-      }
-      if (!ok) why = std::strerror(errno);
-    }
-    std::error_code ec;
-    if (ok) std::filesystem::rename(temp, file, ec);
-    if (!ok || ec) {
-      std::filesystem::remove(temp, ec);
-      messages::Show_Error("The dimensions file " + file + " could not be written (" + (why.empty() ? ec.message() : why) +
+    if (!os::write_file_whole(file, text)) {
+      messages::Show_Error("The dimensions file " + file + " could not be written (" + std::strerror(errno) +
                            "); it is left as it was");
       continue;
     }

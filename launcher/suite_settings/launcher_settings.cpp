@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -242,17 +241,13 @@ bool Write_Suite_Settings(std::string_view mode) {
     }
     if (!ok) why = std::strerror(errno);
   }
-  if (ok) {
-    std::error_code ec;
-    std::filesystem::rename(temp, path, ec);
-    if (ec) {
-      ok = false;
-      why = ec.message();
-    }
+  if (!ok) {
+    os::delete_file(temp);
+  } else if (!os::replace_file_with(file, temp)) {
+    ok = false;
+    why = std::strerror(errno);
   }
   if (!ok) {
-    std::error_code ignored;
-    std::filesystem::remove(temp, ignored);
     messages::Show_Error("The settings file " + file + " could not be written (" + why + "); it is left as it was");
     return false;
   }

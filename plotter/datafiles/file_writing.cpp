@@ -44,14 +44,14 @@ bool Text_File_Writer::commit() {
   const int flush = status_ == runtime::Io_Ok ? runtime::Flush_Unit(unit_) : status_;
   const int close = runtime::Close_Unit(unit_);
   unit_ = -1;
-  if (status_ != runtime::Io_Ok || flush != runtime::Io_Ok || close != runtime::Io_Ok ||
-      std::rename(temp_.c_str(), path_.c_str()) != 0) {
+  if (status_ != runtime::Io_Ok || flush != runtime::Io_Ok || close != runtime::Io_Ok) {
     std::remove(temp_.c_str());
     temp_.clear();
     return false;
   }
+  const bool replaced = os::replace_file_with(path_, temp_);
   temp_.clear();
-  return true;
+  return replaced;
 }
 
 void Text_File_Writer::discard() {

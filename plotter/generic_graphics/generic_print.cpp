@@ -52,10 +52,8 @@ void hard_copy(gk::Hardcopy_Device device, const std::string& path) {
   }
   Draw_Generic_Graph();
   const bool written = gk::hardcopy_end();
-  std::error_code ec;
-  if (written) std::filesystem::rename(temp, path, ec);
-  if (!written || ec) {
-    std::filesystem::remove(temp, ec);
+  if (!written) os::delete_file(temp);
+  if (!written || !os::replace_file_with(path, temp)) {
     messages::Show_Error("Cannot write the graphics file " + path + ": " +
                          (written ? std::string("the name cannot be given to it") : gk::error_message()));
     gk::clear_error();

@@ -11,6 +11,7 @@
 
 #include "library/math/splines.h"
 #include "library/text/text_basics.h"
+#include "platform/os/files.h"
 #include "platform/runtime/edit_format.h"
 #include "platform/runtime/units.h"
 #include "plotter/peak_detection/background_points.h"
@@ -66,7 +67,7 @@ class Result_File {
     if (ok_ && runtime::Flush_Unit(unit_) != runtime::Io_Ok) ok_ = false;
     if (runtime::Close_Unit(unit_) != runtime::Io_Ok) ok_ = false;
     unit_ = -1;
-    if (ok_ && std::rename(temp_.c_str(), path_.c_str()) != 0) ok_ = false;
+    if (ok_ && !os::replace_file_with(path_, temp_)) ok_ = false;
     done_ = ok_;
     return ok_;
   }

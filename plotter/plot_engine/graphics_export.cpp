@@ -83,10 +83,8 @@ void hard_copy(guikit::Hardcopy_Device device, const std::string& path) {
   whole_window_units();
   signature_text();
   const bool written = guikit::hardcopy_end();
-  std::error_code ec;
-  if (written) std::filesystem::rename(temp, path, ec);
-  if (!written || ec) {
-    std::filesystem::remove(temp, ec);
+  if (!written) os::delete_file(temp);
+  if (!written || !os::replace_file_with(path, temp)) {
     messages::Show_Error("Cannot write the graphics file " + path + ": " +
                          (written ? std::string("the name cannot be given to it") : guikit::error_message()));
     guikit::clear_error();

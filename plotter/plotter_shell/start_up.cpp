@@ -1,7 +1,6 @@
 #include "plotter/plotter_shell/start_up.h"
 
 #include <cctype>
-#include <cstdio>
 #include <fstream>
 
 #include "library/messages/message_windows.h"
@@ -236,23 +235,7 @@ bool Save_Directory_Memory() {
   c.Last_Dir = os::current_directory();
   const std::string path = Directory_Memory_Path();
   if (path.empty()) return false;
-  const std::string part = path + ".part";
-  {
-    std::ofstream out(part, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out << c.Last_Dir.trimmed() << '\n';
-    out.flush();
-    if (!out) {
-      out.close();
-      os::delete_file(part);
-      return false;
-    }
-  }
-  if (std::rename(part.c_str(), path.c_str()) != 0) {
-    os::delete_file(part);
-    return false;
-  }
-  return true;
+  return os::write_file_whole(path, std::string(c.Last_Dir.trimmed()) + '\n');
 }
 
 }  // namespace qv::plotter_shell

@@ -1,8 +1,6 @@
 #include "visualiser/reciprocal_shell/viewer_program.h"
 
-#include <filesystem>
 #include <fstream>
-#include <system_error>
 
 #include "library/text/text_basics.h"
 #include "platform/guikit/dialogs.h"
@@ -96,9 +94,8 @@ void Write_Viewer_Settings() {
       written = static_cast<bool>(out);
     }
   }
-  std::error_code ec;
-  if (written) std::filesystem::rename(temporary, path, ec);
-  if (!written || ec) std::filesystem::remove(temporary, ec);
+  if (!written) os::delete_file(temporary);
+  else os::replace_file_with(path, temporary);
   if (!Environment.Start_Directory.empty()) os::change_directory(Environment.Start_Directory);
 }
 

@@ -3,6 +3,7 @@
 // derivation symbols of generators, and a group in a new basis and origin.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -90,6 +91,21 @@ TEST(OperatorList, ScreenFileOrStandardError) {
   // A refused group writes nothing.
   const Session refused = run(List_Symmetry_Operators, "231\n\n\n");
   EXPECT_EQ(refused.console.find("Full list"), std::string::npos);
+}
+
+// A folder in the file's place: the screen names the file with the
+// system's reason and pauses, the folder stays and nothing is left beside it.
+TEST(OperatorList, AFolderInTheFilesPlaceIsNamedAndStays) {
+  namespace fs = std::filesystem;
+  fs::remove_all("symoper.dat");
+  fs::create_directories("symoper.dat/inside");
+  const Session s = run(List_Symmetry_Operators, "P 21/c\nF\n\n");
+  EXPECT_NE(s.console.find(" => The file symoper.dat cannot be written: Is a directory"), std::string::npos) << s.console;
+  EXPECT_NE(s.console.find("Press <enter>"), std::string::npos);
+  EXPECT_TRUE(fs::is_directory("symoper.dat/inside"));
+  for (const auto& e : fs::directory_iterator("."))
+    EXPECT_NE(e.path().filename().string().rfind("symoper.dat.", 0), 0u) << e.path();
+  fs::remove_all("symoper.dat");
 }
 
 // The "    Symbol: " lines of option [7] on the console, in order.

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
@@ -390,6 +391,17 @@ TEST(ReflectionsMenu, UniqueFileIntervalOrderCellAndNames) {
   EXPECT_NE(s.console.find(" => The file \"no_such_dir/x.hkl\" cannot be written: it cannot be created ... retry!"),
             std::string::npos);
   EXPECT_FALSE(file_rows("scratch_u3.hkl").empty());
+  std::remove("scratch_u3.hkl");
+  // A folder in the file's place is named and asked again; it stays, with
+  // nothing left beside it.
+  std::filesystem::create_directories("scratch_u4.hkl/inside");
+  s = Run_Screen(Unique_Reflections_File, "P 1\n" + cell + "0.1 0.3\nscratch_u4.hkl\nscratch_u3.hkl\n0 0\n");
+  EXPECT_NE(s.console.find(" => The file \"scratch_u4.hkl\" cannot be written: it cannot be replaced ... retry!"),
+            std::string::npos);
+  EXPECT_TRUE(std::filesystem::is_directory("scratch_u4.hkl/inside"));
+  for (const auto& e : std::filesystem::directory_iterator("."))
+    EXPECT_NE(e.path().filename().string().rfind("scratch_u4.hkl.", 0), 0u) << e.path();
+  std::filesystem::remove_all("scratch_u4.hkl");
   std::remove("scratch_u3.hkl");
 }
 

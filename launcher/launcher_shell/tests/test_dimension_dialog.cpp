@@ -158,3 +158,15 @@ TEST_F(DimensionDialog, CancelAndRefusalsLeaveTheFile) {
     EXPECT_EQ(read(dim()), before);
   }
 }
+
+// A folder in the file's place: OK names the file with the system's reason
+// and the dialog stays; the folder stays, with nothing left beside it.
+TEST_F(DimensionDialog, AFolderInTheFilesPlaceIsNamedAndStays) {
+  fs::create_directories(dim() / "inside");
+  play("press 101 1\nexpect-box \"Error Message\"\nanswer-box ok\nexpect-shown 101\npress 101 2\n");
+  EXPECT_TRUE(qv::guikit_session::test::transcript_has("The dimensions file " + dim().string() +
+                                                       " could not be written (Is a directory); it is left as it was"));
+  EXPECT_TRUE(fs::is_directory(dim() / "inside"));
+  for (const auto& e : fs::directory_iterator(dim().parent_path()))
+    EXPECT_NE(e.path().filename().string().rfind("quorvane.dim.", 0), 0u) << e.path();
+}

@@ -254,3 +254,19 @@ TEST_F(SettingsFile, SaveMakesItsDirectoryConfirmsAndNeverCutsTheOldFile) {
   EXPECT_EQ(read(settings()), before);
   EXPECT_TRUE(h.passed()) << h.report();
 }
+
+// A folder in the file's place: named with the system's reason; it stays,
+// with nothing left beside it.
+TEST_F(SettingsFile, AFolderInTheFilesPlaceIsNamedAndStays) {
+  qv::guikit_session::test::Harness h;
+  h.script().expect_box("Error Message").answer_box(1);
+  Init_Launcher_Defaults();
+  fs::create_directories(settings() / "inside");
+  EXPECT_FALSE(Write_Suite_Settings(" "));
+  EXPECT_TRUE(h.passed()) << h.report();
+  EXPECT_TRUE(qv::guikit_session::test::transcript_has("The settings file " + settings().string() +
+                                                       " could not be written (Is a directory); it is left as it was"));
+  EXPECT_TRUE(fs::is_directory(settings() / "inside"));
+  for (const auto& e : fs::directory_iterator(settings().parent_path()))
+    EXPECT_NE(e.path().filename().string().rfind("ziv.set.", 0), 0u) << e.path();
+}
