@@ -159,24 +159,21 @@ std::vector<std::string_view> Line_Words(std::string_view line) {
   return words;
 }
 
-Udf_Fields Split_Udf_Line(std::string_view line) {
-  Udf_Fields out;
-  if (const std::size_t slash = line.find('/'); slash != std::string_view::npos) {
-    out.ends = true;
-    line = line.substr(0, slash);
-  }
+std::vector<std::string_view> Split_Udf_Line(std::string_view line) {
+  line = line.substr(0, line.find('/'));
+  std::vector<std::string_view> fields;
   std::size_t kept = 0;  // the fields up to the last that holds a value
   for (std::size_t at = 0; at <= line.size();) {
     std::size_t comma = line.find(',', at);
     if (comma == std::string_view::npos) comma = line.size();
     const std::vector<std::string_view> words = Line_Words(line.substr(at, comma - at));
-    if (words.empty()) out.fields.emplace_back();
-    for (std::string_view w : words) out.fields.push_back(w);
-    if (!words.empty()) kept = out.fields.size();
+    if (words.empty()) fields.emplace_back();
+    for (std::string_view w : words) fields.push_back(w);
+    if (!words.empty()) kept = fields.size();
     at = comma + 1;
   }
-  out.fields.resize(kept);
-  return out;
+  fields.resize(kept);
+  return fields;
 }
 
 bool Read_Udf_Intensity(std::string_view field, float& value) {

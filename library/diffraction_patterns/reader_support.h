@@ -62,15 +62,11 @@ std::vector<std::string_view> Line_Words(std::string_view line);
 // The intensity fields of a line of a UDF raw scan, taken between their
 // separators: the commas, and blanks between numbers within a comma's field
 // (a file whose fields are wider or narrower than the eight columns of the
-// usual layout reads alike). A "/" after a field closes the scan (`ends`).
-// The fields come trimmed, in order; the empty fields after the last value
-// (a line that ends in a comma) are dropped, an empty field before a value
-// is kept as "" (no number).
-struct Udf_Fields {
-  std::vector<std::string_view> fields;
-  bool ends = false;
-};
-Udf_Fields Split_Udf_Line(std::string_view line);
+// usual layout reads alike). A "/" closes the scan: nothing after it is a
+// field. The fields come trimmed, in order; the empty fields after the last
+// value (a line that ends in a comma) are dropped, an empty field before a
+// value is kept as "" (no number).
+std::vector<std::string_view> Split_Udf_Line(std::string_view line);
 
 // One intensity field of a UDF raw scan as a number: the whole field a
 // finite real ("6x9" or "" is none). The value is changed only on success.

@@ -1,5 +1,6 @@
 #include <cmath>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "library/diffraction_patterns/panalytical_files.h"
@@ -78,17 +79,17 @@ void Read_Pattern_Panalytical_UDF(int unit, Diffraction_Pattern_Type& p) {
       return;
     }
     const int k = std::min(8, n - read);
-    const Udf_Fields f = Split_Udf_Line(line);
+    const std::vector<std::string_view> fields = Split_Udf_Line(line);
     // The last line may hold fewer values than the range and step give: the
     // data end with its last value. A line without a value is a missing line.
-    const int held = std::min(k, static_cast<int>(f.fields.size()));
+    const int held = std::min(k, static_cast<int>(fields.size()));
     if (held == 0 || (held < k && read + k < n)) {
       Set_Pattern_Error(Udf_Error, lines.line);
       return;
     }
     for (int j = 0; j < held; ++j) {
       float v = 0.0f;
-      if (!Read_Udf_Intensity(f.fields[static_cast<std::size_t>(j)], v)) {
+      if (!Read_Udf_Intensity(fields[static_cast<std::size_t>(j)], v)) {
         Set_Pattern_Error(Udf_Error, lines.line);
         return;
       }

@@ -2,6 +2,8 @@
 // the raw scan, eight intensities a line separated by commas.
 #include <cmath>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "library/diffraction_patterns/reader_support.h"
 #include "platform/runtime/units.h"
@@ -99,10 +101,10 @@ void Read_UDF_File(int n) {
   while (read < npts) {
     if (!next_line(line)) short_block();
     const int want = std::min(8, npts - read);
-    const diffraction_patterns::Udf_Fields f = diffraction_patterns::Split_Udf_Line(line);
-    const int here = std::min(want, static_cast<int>(f.fields.size()));
+    const std::vector<std::string_view> fields = diffraction_patterns::Split_Udf_Line(line);
+    const int here = std::min(want, static_cast<int>(fields.size()));
     for (int k = 0; k < here; ++k) {
-      const std::string_view text = f.fields[static_cast<std::size_t>(k)];
+      const std::string_view text = fields[static_cast<std::size_t>(k)];
       float v = 0.0f;
       if (!diffraction_patterns::Read_Udf_Intensity(text, v)) {
         run_services::Write_Stop_Reason(value_message(n, state.line, k + 1, "intensity", text, 'f'));
