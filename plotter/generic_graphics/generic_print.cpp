@@ -3,15 +3,13 @@
 #include <filesystem>
 #include <system_error>
 
-#include "library/messages/message_windows.h"
 #include "platform/guikit/common_dialogs.h"
 #include "platform/guikit/graphics.h"
 #include "platform/guikit/hardcopy.h"
-#include "platform/guikit/kit_error.h"
 #include "platform/guikit/windows.h"
-#include "platform/os/files.h"
 #include "plotter/generic_graphics/generic_drawing.h"
 #include "plotter/generic_graphics/generic_window.h"
+#include "plotter/plot_engine/graphics_export.h"
 
 namespace qv::generic_graphics {
 
@@ -34,30 +32,9 @@ bool may_write(const std::string& path) {
   return gk::message_box_answer() == gk::Answer_Yes;
 }
 
-// The chart into a hard copy of `path` through a temporary file beside it.
+// The chart into a hard copy of `path`.
 void hard_copy(gk::Hardcopy_Device device, const std::string& path) {
-  std::string why;
-  const std::string temp = os::make_file_beside(path, ".part", &why);
-  if (temp.empty()) {
-    messages::Show_Error("Cannot write the graphics file " + path + ": " + why);
-    return;
-  }
-  if (gk::window_exists(Generic_Window)) gk::select_window(Generic_Window);
-  if (!gk::hardcopy_begin(device, temp)) {
-    std::error_code ec;
-    std::filesystem::remove(temp, ec);
-    messages::Show_Error("Cannot write the graphics file " + path + ": " + gk::error_message());
-    gk::clear_error();
-    return;
-  }
-  Draw_Generic_Graph();
-  const bool written = gk::hardcopy_end();
-  if (!written) os::delete_file(temp);
-  if (!written || !os::replace_file_with(path, temp)) {
-    messages::Show_Error("Cannot write the graphics file " + path + ": " +
-                         (written ? std::string("the name cannot be given to it") : gk::error_message()));
-    gk::clear_error();
-  }
+  plot_engine::Hard_Copy_File(device, path, Generic_Window, [] { Draw_Generic_Graph(); });
 }
 
 }  // namespace

@@ -1,9 +1,7 @@
 #include "plotter/plot_engine/graphics_export.h"
 
-#include <filesystem>
-#include <string_view>
-#include <system_error>
 #include <cctype>
+#include <string_view>
 
 #include "library/messages/message_windows.h"
 #include "platform/guikit/kit_types.h"
@@ -61,34 +59,13 @@ std::string temporary_name(guikit::Hardcopy_Device device, const std::string& pa
   return os::make_file_beside(path, suffix, &why);
 }
 
-// The picture (Plot_Redraw) and the signature into a hard copy of `path`,
-// written under a temporary name and renamed. Failures in the error box,
-// naming the file.
+// The picture (Plot_Redraw) and the signature into a hard copy of `path`.
 void hard_copy(guikit::Hardcopy_Device device, const std::string& path) {
-  std::string why;
-  const std::string temp = temporary_name(device, path, why);
-  if (temp.empty()) {
-    messages::Show_Error("Cannot write the graphics file " + path + ": " + why);
-    return;
-  }
-  guikit::select_window(guikit::Main_Window);
-  if (!guikit::hardcopy_begin(device, temp)) {
-    std::error_code ec;
-    std::filesystem::remove(temp, ec);
-    messages::Show_Error("Cannot write the graphics file " + path + ": " + guikit::error_message());
-    guikit::clear_error();
-    return;
-  }
-  Plot_Redraw();
-  whole_window_units();
-  signature_text();
-  const bool written = guikit::hardcopy_end();
-  if (!written) os::delete_file(temp);
-  if (!written || !os::replace_file_with(path, temp)) {
-    messages::Show_Error("Cannot write the graphics file " + path + ": " +
-                         (written ? std::string("the name cannot be given to it") : guikit::error_message()));
-    guikit::clear_error();
-  }
+  Hard_Copy_File(device, path, guikit::Main_Window, [] {
+    Plot_Redraw();
+    whole_window_units();
+    signature_text();
+  });
 }
 
 }  // namespace
@@ -96,6 +73,31 @@ void hard_copy(guikit::Hardcopy_Device device, const std::string& path) {
 void Draw_Corner_Title() {
   whole_window_units();
   signature_text();
+}
+
+void Hard_Copy_File(guikit::Hardcopy_Device device, const std::string& path, int window,
+                    const std::function<void()>& draw) {
+  std::string why;
+  const std::string temp = temporary_name(device, path, why);
+  if (temp.empty()) {
+    messages::Show_Error("Cannot write the graphics file " + path + ": " + why);
+    return;
+  }
+  if (guikit::window_exists(window)) guikit::select_window(window);
+  if (!guikit::hardcopy_begin(device, temp)) {
+    os::delete_file(temp);
+    messages::Show_Error("Cannot write the graphics file " + path + ": " + guikit::error_message());
+    guikit::clear_error();
+    return;
+  }
+  draw();
+  const bool written = guikit::hardcopy_end();
+  if (!written) os::delete_file(temp);
+  if (!written || !os::replace_file_with(path, temp)) {
+    messages::Show_Error("Cannot write the graphics file " + path + ": " +
+                         (written ? std::string("the name cannot be given to it") : guikit::error_message()));
+    guikit::clear_error();
+  }
 }
 
 void Save_Plot_File() {

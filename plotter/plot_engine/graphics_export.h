@@ -10,8 +10,10 @@
 // name as it was, and the error box names it. The bitmap format writes PNG,
 // or BMP for a name ending in ".bmp" (PCX is not written).
 #pragma once
+#include <functional>
 #include <string>
 
+#include "platform/guikit/hardcopy.h"
 #include "platform/runtime/fixed_text.h"
 
 namespace qv::plot_engine {
@@ -26,6 +28,13 @@ inline runtime::Fixed_Text<250> Print_File_Name;
 // dialog (which gives the name back), "Incorrect Filename " for a blank
 // name, then the picture and the signature into the file.
 void Save_Plot_File();
+// A hard copy of `path` that `draw` draws into the window `window` (selected
+// when it exists), written under a temporary name beside the file, with the
+// extension the device reads its kind from, and renamed over it when
+// complete; the plotter's windows all save their pictures through it.
+// Failures in the error box, naming the file; the file is then as it was.
+void Hard_Copy_File(guikit::Hardcopy_Device device, const std::string& path, int window,
+                    const std::function<void()>& draw);
 // "Serapont-2006 Version: 0.50" (Program_Name, a blank, Version_Text) in
 // blue Courier, right-justified at (1188, 16) of the whole target.
 void Draw_Corner_Title();
