@@ -93,6 +93,10 @@ bool Read_Free_Points(Unit_Lines& lines, Diffraction_Pattern_Type& p, int n, boo
 
 }  // namespace
 
+float Gsas_Slog_Abscissa(double first, double ratio, int i) {
+  return static_cast<float>(first * std::exp(i * std::log1p(ratio)));
+}
+
 void Read_Pattern_GSAS(int unit, Diffraction_Pattern_Type& p, std::optional<std::string_view> tof_type) {
   Reset_Pattern_Error();
   p.t_sample = p.t_setting = p.monitor = 0.0f;
@@ -193,10 +197,8 @@ void Read_Pattern_GSAS(int unit, Diffraction_Pattern_Type& p, std::optional<std:
       Set_Pattern_Error(" => SLOG binning needs a first time and a ratio dt/t above 0", bank_line);
       return;
     }
-    const double growth = std::log1p(b.ratio);
     const auto x_of = [&](int i) {
-      return slog ? static_cast<float>(static_cast<double>(start) * std::exp(i * growth))
-                  : start + static_cast<float>(i) * step;
+      return slog ? Gsas_Slog_Abscissa(start, b.ratio, i) : start + static_cast<float>(i) * step;
     };
     p.constant_step = !slog;
     p.xmin = start;

@@ -19,6 +19,11 @@
 
 namespace qv::diffraction_patterns {
 
+// The abscissa of point i (from 0) of a bank of logarithmic binning (SLOG):
+// first (1 + ratio)^i, the ratio dt/t as written, in double precision, so
+// that the plotter and the refinement program give a bank the same times.
+float Gsas_Slog_Abscissa(double first, double ratio, int i);
+
 // Reads one bank of the file open on `unit` (at its start); the file stays
 // open. Clears Pattern_Error_State on entry. Without `tof_type` the data are
 // constant wavelength, bank 1, coefficients divided by 100; with it they are

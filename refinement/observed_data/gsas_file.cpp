@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "library/diffraction_patterns/gsas_files.h"
 #include "library/diffraction_patterns/reader_support.h"
 #include "platform/runtime/units.h"
 #include "refinement/dimensions/run_arrays.h"
@@ -245,9 +246,8 @@ void Read_GSAS_File(int n) {
   const bool slog = b.bintyp == "SLOG";
   if (slog && (b.dattyp == "STD" || b.dattyp == "ESD") && !(b.bcoef[0] > 0.0f && b.ratio > 0.0))
     stop(Gsas_Slog_Coefficients);
-  const double growth = std::log1p(b.ratio);
   const auto abscissa = [&](int i) {
-    return slog ? static_cast<float>(static_cast<double>(b.bcoef[0] / f) * std::exp((i - 1) * growth))
+    return slog ? diffraction_patterns::Gsas_Slog_Abscissa(b.bcoef[0] / f, b.ratio, i - 1)
                 : p.Thmin + static_cast<float>(i - 1) * p.Step;
   };
   // The range of a bank of npts points, and a logarithmic bank's mean step.
