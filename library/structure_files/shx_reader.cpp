@@ -304,10 +304,7 @@ void Read_SHX_Atoms(text::Line_Array lines, int first, int last, int n_fvar, con
   const int nfv = std::min<int>(n_fvar, static_cast<int>(fvar.size()));
   bool continued = false, past_end = false, in_fragment = false;
   for (int i = std::max(first, 1); i <= end; ++i) {
-    std::string line = shx_line(lines, i);
-    const std::size_t bang = line.find('!');
-    if (bang != std::string::npos) line.resize(bang);
-    std::vector<std::string> w = words_of(line);
+    std::vector<std::string> w = words_of(without_comment(shx_line(lines, i)));
     if (w.empty()) continue;
     const bool was_continued = continued;
     continued = w.back() == "=" || (w.back().size() > 1 && w.back().back() == '=');
