@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "library/core/module_error_state.h"
 #include "library/least_squares/lm_fits.h"
+#include "library/least_squares/lsq_state.h"
 #include "library/messages/message_windows.h"
 #include "platform/guikit/common_dialogs.h"
 #include "platform/runtime/edit_format.h"
@@ -714,10 +716,10 @@ std::vector<std::int16_t> codes_near(const std::vector<float>& places, const std
   return codes;
 }
 
-// The minimisation of a step of the growth: as many evaluations as the job
-// asks, without asking to go on.
+// The minimisation of a step of the growth, without asking to go on: as
+// many evaluations as the job asks, up to `most`.
 bool minimise_quietly(const ls::LSQ_Model_Function& model, ls::LSQ_Message& msg,
-                      const std::vector<std::int16_t>* local = nullptr) {
+                      const std::vector<std::int16_t>* local = nullptr, int most = 100) {
   auto& C = Fit_Conditions;
   C.reached = false;
   std::vector<std::int16_t> codes;
@@ -730,7 +732,7 @@ bool minimise_quietly(const ls::LSQ_Model_Function& model, ls::LSQ_Message& msg,
   // A step of the growth needs no more than a hundred evaluations: the last
   // fit refines the whole model with the job's.
   const int cycles = C.cycles;
-  C.cycles = std::min(cycles, 100);
+  C.cycles = std::min(cycles, most);
   CW_Direct_Start(Fit_Vector);
   ls::LM_Der(model, Fit_Points.m, C, Fit_Vector, Fit_Chi2, true, msg);
   CW_Direct_End(Fit_Vector);
@@ -857,13 +859,35 @@ void Fit_CW_Peaks(ps::Profile_Info_Type& info, ps::Diffraction_Pattern_Type& pat
 
   // The observations, the stretch of each peak (3 FWHM either side at its
   // start values) kept out of the scatter that measures a gain.
-  std::vector<Peak_Span> spans;
-  for (int k = 1; k <= n_act; ++k) {
-    const float p = val(CW_Globals + nb + 4 * (k - 1) + 1), w = peak_fwhm(k, nb);
-    if (w > 0 && std::isfinite(w)) spans.push_back({p - 3 * w, p + 3 * w});
-  }
-  Select_Fit_Points(pattern, T.Fitting_Range.x_lo, T.Fitting_Range.x_hi, spans);
+  auto select_points = [&]() {
+    std::vector<Peak_Span> spans;
+    for (int k = 1; k <= n_act; ++k) {
+      const float p = val(CW_Globals + nb + 4 * (k - 1) + 1), w = peak_fwhm(k, nb);
+      if (w > 0 && std::isfinite(w)) spans.push_back({p - 3 * w, p + 3 * w});
+    }
+    Select_Fit_Points(pattern, T.Fitting_Range.x_lo, T.Fitting_Range.x_hi, spans);
+  };
+  select_points();
   auto& FP = Fit_Points;
+  // A detected peak before the window's first point or after its last (a
+  // top the detection read on the pattern's first or last points, where
+  // the window holds no point to fit it by) is taken out: the job is
+  // fitted without it, not refused.
+  if (detected && FP.m >= 1) {
+    std::vector<int> outside;
+    for (int k = 1; k <= n_act; ++k) {
+      const float p = val(CW_Globals + nb + 4 * (k - 1) + 1);
+      if (!(p >= FP.Fit_X.front() && p <= FP.Fit_X.back())) outside.push_back(k - 1);
+    }
+    if (!outside.empty() && static_cast<int>(outside.size()) < n_act) {
+      remove_peaks(outside);
+      Fill_CW_Fit_Vector();
+      n_act = Active_Peak_Count();
+      np = Fit_Vector.np;
+      job_vector();
+      select_points();
+    }
+  }
 
   std::vector<std::string> listing;
   job_lines(listing, pattern, n_act, n_free);
@@ -964,9 +988,16 @@ void Fit_CW_Peaks(ps::Profile_Info_Type& info, ps::Diffraction_Pattern_Type& pat
       const Growth step = grow_model(growth_peaks(n_act), FP, memory);
       if (step == Growth::None) break;
       rebuild();
-      // A step whose fit does not end on finite numbers is taken back.
-      const std::vector<std::int16_t> local = codes_near(memory.changed, growth_peaks(n_act));
-      const bool finite = minimise_quietly(model, msg, &local);
+      // A step whose fit does not end on finite numbers is taken back. One
+      // that takes out the peaks the data do not show may leave a neighbour
+      // whose width the fit then lets run off: that one is taken out too,
+      // as in the fits of the whole model (taking back the step would keep
+      // peaks of no area).
+      auto local_fit = [&]() {
+        const std::vector<std::int16_t> local = codes_near(memory.changed, growth_peaks(n_act));
+        return minimise_quietly(model, msg, &local);
+      };
+      const bool finite = step == Growth::Drop ? without_runaways(local_fit) : local_fit();
       if (finite) settle();
       double old_wssr = 0, new_wssr = finite ? 0 : INFINITY;
       for (int i = 0; i < FP.m; ++i) {
@@ -991,9 +1022,12 @@ void Fit_CW_Peaks(ps::Profile_Info_Type& info, ps::Diffraction_Pattern_Type& pat
       if (kept || step != Growth::Split) ++round;
     }
     // The steps refined the model near their changes: the whole of it is
-    // refined once more.
+    // refined once more, with the job's evaluations. It does not ask to go
+    // on: the shapes the data do not fix are held after it, and the fit that
+    // follows asks (a mixing the fit leaves at a bound has no slope there,
+    // and its matrix reads as singular until that shape is held).
     if (grown || !C.reached) {
-      if (!without_runaways(minimise)) {
+      if (!without_runaways([&]() { return minimise_quietly(model, msg, nullptr, C.cycles); })) {
         Give_Up_Fit(saved, status);
         return;
       }
@@ -1012,18 +1046,23 @@ void Fit_CW_Peaks(ps::Profile_Info_Type& info, ps::Diffraction_Pattern_Type& pat
   // deviations out is no peak the data show (a free shape had hidden that in
   // its deviation): the fit goes back to the free one and holds the others.
   std::vector<std::string> held;
+  bool asked = false;     // the fit that gave the values asked to go on
+  bool singular = false;  // its matrix singular at the end, its deviations unknown
   if (from_estimates) {
     const ls::LSQ_Parameters_Type free_vector = Fit_Vector;
     const std::vector<float> free_ycalc = FP.Fit_Ycalc;
     const float free_chi2 = Fit_Chi2;
     const int free_n = n_free;
     const ls::LSQ_Message free_msg = msg;
+    const bool free_reached = C.reached;
     std::vector<char> keep_free(static_cast<std::size_t>(n_act), 0);
     auto back_to_free = [&]() {
       Fit_Vector = free_vector;
       FP.Fit_Ycalc = free_ycalc;
       Fit_Chi2 = free_chi2;
       msg = free_msg;
+      C.reached = free_reached;
+      asked = false;
       n_free = free_n;
       C.free_params = n_free;
       held.clear();
@@ -1040,6 +1079,7 @@ void Fit_CW_Peaks(ps::Profile_Info_Type& info, ps::Diffraction_Pattern_Type& pat
         back_to_free();
         break;
       }
+      asked = true;
       settle();
       bool shown = true;
       for (int k : which) {
@@ -1064,11 +1104,35 @@ void Fit_CW_Peaks(ps::Profile_Info_Type& info, ps::Diffraction_Pattern_Type& pat
       Growth_Snapshot before{T, B, Fit_Vector, FP, Fit_Chi2, C.reached, msg};
       if (grow_model(growth_peaks(n_act), FP, memory) != Growth::Drop) break;
       rebuild();
-      if (!minimise_quietly(model, msg)) {
+      if (!without_runaways([&]() { return minimise_quietly(model, msg); })) {
         take_back(before);
         break;
       }
+      asked = false;
       settle();
+    }
+    // The last fit of a detected job asks to go on while it has not
+    // converged (once: not again after the user was asked). A fit whose
+    // matrix reads as singular at its end (two lines the data hardly tell
+    // apart, a mixing at its bound) is made once more first, as a user
+    // answering yes would; where the matrix stays singular no more
+    // evaluations mend it, and the result box says that its deviations
+    // are not known instead of asking.
+    if (detected && !C.reached && !asked) {
+      lib::Clear_Error(ls::LSQ_Error_State);
+      if (!minimise_quietly(model, msg, nullptr, C.cycles)) {
+        Give_Up_Fit(saved, status);
+        return;
+      }
+      settle();
+      singular = !C.reached && ls::LSQ_Error_State.flag;
+      if (!C.reached && !singular) {
+        if (!minimise()) {
+          Give_Up_Fit(saved, status);
+          return;
+        }
+        settle();
+      }
     }
   }
 
@@ -1078,6 +1142,7 @@ void Fit_CW_Peaks(ps::Profile_Info_Type& info, ps::Diffraction_Pattern_Type& pat
   // one side over a wide range, is reported as such, whatever the
   // minimiser's own test said, in the box and in the listing.
   std::vector<std::string> unsound = unsound_values(n_act);
+  if (singular) unsound.push_back(" No deviation is known: the matrix of the fit is singular at its end");
   for (auto& r : Residual_Runs(fitted_widths(n_act))) unsound.push_back(std::move(r));
   std::string held_text;
   for (const auto& h : held) held_text += eol + h;
