@@ -2,7 +2,7 @@
 """The plotter's automatic path on a simulated pattern in every form other
 programs hand a pattern over (standard library only).
 
-    check_forms.py PROGRAM WORKDIR NAME [NAME ...]
+    check_forms.py PROGRAM WORKDIR NAME[:FORM,...] [NAME[:FORM,...] ...]
 
 For each NAME (NAME.xy, counts, and NAME.truth of make_forms.py, beside this
 file) the forms are made here: as measured (x counts); with a sigma column
@@ -11,7 +11,8 @@ and a 7-point Savitzky-Golay filter; interpolated onto half its step, as
 counts and times 0.001; less
 a background (a running 10th centile over 3 deg: values about 0, many
 below); times 1000 and times 0.001; divided by a monitor with its sigmas;
-cut half a FWHM after its last clear line.
+cut half a FWHM after its last clear line. NAME:FORM,... makes those forms
+alone (counts is the file as it is).
 auto_fit.guikit is played on each, and each must give:
 - the fitting window over the whole pattern (within 0.5 deg of its ends);
 - every clear line (10 deviations or more, and no larger line within 1.5
@@ -26,6 +27,7 @@ Exit status 0 when every form passes.
 """
 import math
 import os
+import shutil
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -121,7 +123,10 @@ def clear_lines(name):
 def judge(program, work, name, form, x, y, s, clear, measured_peaks):
     folder = os.path.join(work, "%s_%s" % (name, form))
     os.makedirs(folder, exist_ok=True)
-    write_form(os.path.join(folder, name + ".xy"), x, y, s)
+    if form == "counts":  # the file as it is, digit for digit
+        shutil.copy(os.path.join(HERE, name + ".xy"), folder)
+    else:
+        write_form(os.path.join(folder, name + ".xy"), x, y, s)
     status, boxes = run_plotter(program, folder, name + ".xy")
     return judge_folder(folder, status, boxes, x, s, clear, measured_peaks)
 
@@ -144,12 +149,16 @@ def judge_folder(folder, status, boxes, x, s, clear, measured_peaks):
         if not any(abs(p[0] - c) <= tol for p in peaks):
             faults.append("the clear line at %.3f not found" % c)
     fit = rows(os.path.join(folder, "LM_fit.xy"))
+    # LM_fit.xy gives the sigmas to four decimals: a pattern in thousandths
+    # reads them to a few parts in a thousand, so a peak is under three
+    # deviations only when it is under three of the least sigma its
+    # printed one may stand for.
     for p, a, w, e in peaks:
         if not a > 0:
             faults.append("the peak at %.3f has the area %g" % (p, a))
             continue
         sig = min(fit, key=lambda r: abs(r[0] - p))[3]
-        if height(a, w, e) < 3.0 * sig:
+        if height(a, w, e) < 3.0 * (sig - 0.5e-4):
             faults.append("the peak at %.3f stands %.1f deviations high" % (p, height(a, w, e) / sig))
     if measured_peaks is not None and len(peaks) > 1.5 * measured_peaks + 3:
         faults.append("%d peaks against the measured form's %d" % (len(peaks), measured_peaks))
@@ -167,7 +176,8 @@ def main():
         sys.exit(__doc__)
     program, work = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     failed = total = 0
-    for name in sys.argv[3:]:
+    for arg in sys.argv[3:]:
+        name, _, only = arg.partition(":")
         data = rows(os.path.join(HERE, name + ".xy"))
         x, y = [r[0] for r in data], [r[1] for r in data]
         truth = rows(os.path.join(HERE, name + ".truth"))
@@ -179,6 +189,8 @@ def main():
         cut = [i for i in range(len(x)) if x[i] <= c_last + 0.5 * w_last]
         cut_form = ("cut_after_a_line", [x[i] for i in cut], [y[i] for i in cut], None)
         for form, fx, fy, fs in forms(x, y) + [cut_form]:
+            if only and form not in only.split(","):
+                continue
             faults, n = judge(program, work, name, form, fx, fy, fs, clear, measured)
             if form == "counts":
                 measured = n
