@@ -35,6 +35,14 @@ line ends), which the reader once refused for want of that count;
 uxd_angle_column is the pattern as counts in a DIFFRAC UXD file whose
 range block gives each line's 2theta and neither _START nor _STEPSIZE,
 which the reader once refused for want of a step.
+counts is the file of FORMS_DIR as it is: rutile_lab, whose first points
+the detection read as a top before the window's first point, which made
+the fit refuse the job with an error box; baddeleyite_lab_less_background,
+whose automatic fit asked "Convergence not reached!" where its whole model
+ended on a matrix that read as singular. savgol7 of rutile_lab_c ended its
+last fit on a singular matrix (the strongest line and its K-alpha2
+companion 0.07 deg apart) and asked the same; the Warning box now says
+that no deviation is known.
 Every other pattern is given on the command line; the menus, dialogs and keys
 are those of flow_auto_fit.py (Background and Profile fitting detected
 from the Tools menu, 500 cycles typed, "Vary all backg. points" clicked,
@@ -45,6 +53,7 @@ noise at its top, no error box, and an Information box only on a fit that
 passes these.
 """
 import os
+import shutil
 import sys
 import tempfile
 
@@ -193,6 +202,8 @@ def main():
             write_highscore_csv(path, name, x, y)
         elif uxd:
             write_uxd_angle_column(path, name, x, y)
+        elif form == "counts":  # the file as it is, digit for digit
+            shutil.copy(os.path.join(forms_dir, name + ".xy"), path)
         else:
             check_forms.write_form(path, x, y, s)
         if header:
