@@ -152,18 +152,24 @@ def files():
     return out
 
 
-def main():
-    if sys.argv[1:] == ["--check"]:
+def write_or_check(files, usage, args):
+    """A generator's command line: --check compares the files of `files()`
+    with the committed ones of this folder, OUTDIR writes them there."""
+    if args == ["--check"]:
         bad = [n for n, t in files().items() if open(os.path.join(HERE, n)).read() != t]
         if bad:
             sys.exit("differ: " + ", ".join(bad))
         return
-    if len(sys.argv) != 2:
-        sys.exit(__doc__)
-    os.makedirs(sys.argv[1], exist_ok=True)
+    if len(args) != 1:
+        sys.exit(usage)
+    os.makedirs(args[0], exist_ok=True)
     for n, t in files().items():
-        with open(os.path.join(sys.argv[1], n), "w") as f:
+        with open(os.path.join(args[0], n), "w") as f:
             f.write(t)
+
+
+def main():
+    write_or_check(files, __doc__, sys.argv[1:])
 
 
 if __name__ == "__main__":

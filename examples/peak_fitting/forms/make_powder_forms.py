@@ -36,16 +36,16 @@ peak between the two).
 
     make_powder_forms.py OUTDIR    writes every file
     make_powder_forms.py --check   compares a fresh draw with the committed
-                                   files (77 without pymatgen)
+                                   files
 """
 import math
-import os
 import sys
 import warnings
 
 import numpy as np
 
-HERE = os.path.dirname(os.path.abspath(__file__))
+from make_forms import write_or_check
+
 L1, L2 = 1.540560, 1.544390
 
 
@@ -135,21 +135,7 @@ def files():
 
 
 def main():
-    if sys.argv[1:] == ["--check"]:
-        try:
-            import pymatgen  # noqa: F401
-        except ImportError:
-            sys.exit(77)
-        bad = [n for n, t in files().items() if open(os.path.join(HERE, n)).read() != t]
-        if bad:
-            sys.exit("differ: " + ", ".join(bad))
-        return
-    if len(sys.argv) != 2:
-        sys.exit(__doc__)
-    os.makedirs(sys.argv[1], exist_ok=True)
-    for n, t in files().items():
-        with open(os.path.join(sys.argv[1], n), "w") as f:
-            f.write(t)
+    write_or_check(files, __doc__, sys.argv[1:])
 
 
 if __name__ == "__main__":
