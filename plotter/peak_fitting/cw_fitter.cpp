@@ -1075,11 +1075,13 @@ void Fit_CW_Peaks(ps::Profile_Info_Type& info, ps::Diffraction_Pattern_Type& pat
       for (int i = 1; i <= np; ++i)
         if (cod(i) != 0) ++n_free;
       C.free_params = n_free;
-      if (!minimise()) {  // the free fit stands
+      // A detected job's fit with its shapes held is not its last: it asks
+      // nothing (the last fit does).
+      if (!(detected ? minimise_quietly(model, msg, nullptr, C.cycles) : minimise())) {  // the free fit stands
         back_to_free();
         break;
       }
-      asked = true;
+      asked = !detected;
       settle();
       bool shown = true;
       for (int k : which) {

@@ -14,6 +14,9 @@ profile and the counts are drawn here.
   a third, whose Savitzky-Golay form ends its fit on a matrix that reads
   as singular (the strongest line and its K-alpha2 companion, fitted as
   two peaks 0.07 deg apart), which fitting again does not mend;
+- rock_salt_lab: rock salt, NaCl, F m-3m, a 5.640 A (Na 0 0 0, Cl 1/2 1/2
+  1/2), strongest line 8,000 counts; its 5-point moving average ends a fit
+  with its shapes held short of convergence;
 - baddeleyite_lab_less_background: baddeleyite, ZrO2, P 21/c, a 5.150,
   b 5.212, c 5.317 A, beta 99.23 deg, a dense monoclinic pattern,
   strongest line 6,000 counts, on a background with an amorphous hump
@@ -62,8 +65,10 @@ def structures():
     stream = {"bit_generator": "PCG64", "has_uint32": 0, "uinteger": 0,
               "state": {"state": 286297582729045790975492254498523207298,
                         "inc": 227580701572319623073701234972840895775}}
+    rock_salt = Structure.from_spacegroup("Fm-3m", Lattice.cubic(5.640), ["Na", "Cl"], [[0, 0, 0], [0.5, 0.5, 0.5]])
     return [("rutile_lab", rutile, 3000.0, False, 42), ("rutile_lab_b", rutile, 3000.0, False, stream),
-            ("rutile_lab_c", rutile, 3000.0, False, 108), ("baddeleyite_lab", baddeleyite, 6000.0, True, 29)]
+            ("rutile_lab_c", rutile, 3000.0, False, 108), ("rock_salt_lab", rock_salt, 8000.0, False, 9),
+            ("baddeleyite_lab", baddeleyite, 6000.0, True, 29)]
 
 
 def pseudo_voigt(x, x0, fwhm, eta):

@@ -42,7 +42,8 @@ whose automatic fit asked "Convergence not reached!" where its whole model
 ended on a matrix that read as singular. savgol7 of rutile_lab_c ended its
 last fit on a singular matrix (the strongest line and its K-alpha2
 companion 0.07 deg apart) and asked the same; the Warning box now says
-that no deviation is known.
+that no deviation is known. smooth5 of rock_salt_lab asked it after a fit
+with its shapes held, before the last fit.
 Every other pattern is given on the command line; the menus, dialogs and keys
 are those of flow_auto_fit.py (Background and Profile fitting detected
 from the Tools menu, 500 cycles typed, "Vary all backg. points" clicked,
