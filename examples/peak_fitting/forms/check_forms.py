@@ -89,8 +89,17 @@ def height(area, fwhm, eta):
     return area / (fwhm * (eta * math.pi / 2.0 + (1.0 - eta) * math.sqrt(math.pi / (4.0 * math.log(2.0)))))
 
 
-def peaks_with_shapes(folder):
-    """The refined peaks of the .pik: position, area, FWHM, mixing."""
+def half_unit(text):
+    """Half a unit in the last place of a number as written (0.342 or
+    5.051005E-03)."""
+    mantissa, _, exponent = text.upper().partition("E")
+    decimals = len(mantissa.partition(".")[2])
+    return 0.5 * 10.0 ** (int(exponent or 0) - decimals)
+
+
+def peaks_with_shapes(folder, rounding=None):
+    """The refined peaks of the .pik: position, area, FWHM, mixing; and
+    into `rounding`, when given, half a unit of each area as written."""
     pik = sorted(f for f in os.listdir(folder) if f.endswith(".pik"))[0]
     lines = open(os.path.join(folder, pik)).read().split("\n")
     at = lines.index("!       2Theta     Intensity    Shift-FWHM     Shift-Eta    Flags ") + 1
@@ -100,6 +109,8 @@ def peaks_with_shapes(folder):
             break
         v = l.split()
         out.append(tuple(float(t) for t in v[:4]))
+        if rounding is not None:
+            rounding.append(half_unit(v[1]))
     return out
 
 
@@ -144,21 +155,23 @@ def judge_folder(folder, status, boxes, x, s, clear, measured_peaks):
         return faults + ["no fit written (status %d)" % status], None
     if job["x_lo"] > x[0] + 0.5 or job["x_hi"] < x[-1] - 0.5:
         faults.append("the window %.2f to %.2f of a pattern from %.2f to %.2f" % (job["x_lo"], job["x_hi"], x[0], x[-1]))
-    peaks = peaks_with_shapes(folder)
+    rounding = []
+    peaks = peaks_with_shapes(folder, rounding)
     for c, tol in clear:
         if not any(abs(p[0] - c) <= tol for p in peaks):
             faults.append("the clear line at %.3f not found" % c)
     fit = rows(os.path.join(folder, "LM_fit.xy"))
-    # LM_fit.xy gives the sigmas to four decimals: a pattern in thousandths
-    # reads them to a few parts in a thousand, so a peak is under three
-    # deviations only when it is under three of the least sigma its
-    # printed one may stand for.
-    for p, a, w, e in peaks:
+    # LM_fit.xy gives the sigmas to four decimals and the .pik the areas to
+    # three or to seven figures: a pattern in thousandths reads them to a
+    # few parts in a thousand, so a peak is under three deviations only when
+    # it is under three of the least sigma its printed one may stand for at
+    # the largest area its printed one may.
+    for (p, a, w, e), da in zip(peaks, rounding):
         if not a > 0:
             faults.append("the peak at %.3f has the area %g" % (p, a))
             continue
         sig = min(fit, key=lambda r: abs(r[0] - p))[3]
-        if height(a, w, e) < 3.0 * (sig - 0.5e-4):
+        if height(a + da, w, e) < 3.0 * (sig - 0.5e-4):
             faults.append("the peak at %.3f stands %.1f deviations high" % (p, height(a, w, e) / sig))
     if measured_peaks is not None and len(peaks) > 1.5 * measured_peaks + 3:
         faults.append("%d peaks against the measured form's %d" % (len(peaks), measured_peaks))
