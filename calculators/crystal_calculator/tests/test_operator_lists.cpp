@@ -26,6 +26,25 @@ Session run(void (*screen)(), const std::string& answers) { return Run_Screen(sc
 
 std::vector<std::string> lines_of(const std::string& text) { return Lines_Of(text); }
 
+// Each test in a folder of its own: the tests run at once, and two of them
+// put a file and a folder under the one name symoper.dat.
+class OperatorList : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    old_ = std::filesystem::current_path();
+    dir_ = std::filesystem::path(QV_TEST_OUTPUT_DIR) /
+           ("operators_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+    std::filesystem::current_path(dir_);
+  }
+  void TearDown() override {
+    std::filesystem::current_path(old_);
+    std::filesystem::remove_all(dir_);
+  }
+  std::filesystem::path old_, dir_;
+};
+
 std::string read_file(const std::string& name) {
   std::ifstream in(name);
   std::stringstream s;
@@ -33,7 +52,7 @@ std::string read_file(const std::string& name) {
   return s.str();
 }
 
-TEST(OperatorList, TwoOperatorsToALine) {
+TEST_F(OperatorList, TwoOperatorsToALine) {
   symmetry::SpaceGroup_Type g;
   symmetry::Set_SpaceGroup("P 1", g);
   EXPECT_EQ(Operator_List_Lines(g), std::vector<std::string>{" => SYMM(  1): x,y,z" + std::string(60, ' ')});
@@ -51,7 +70,7 @@ TEST(OperatorList, TwoOperatorsToALine) {
   for (const std::string& line : all) EXPECT_EQ(line.size(), 80u);
 }
 
-TEST(OperatorList, ATextTooWideForItsHalfTakesALineOfItsOwn) {
+TEST_F(OperatorList, ATextTooWideForItsHalfTakesALineOfItsOwn) {
   symmetry::SpaceGroup_Type g;
   g.Multiplicity = 3;
   g.Ops.resize(3);
@@ -67,7 +86,7 @@ TEST(OperatorList, ATextTooWideForItsHalfTakesALineOfItsOwn) {
   EXPECT_EQ(lines[2], " => SYMM(  3): x,y,z" + std::string(60, ' '));
 }
 
-TEST(OperatorList, ScreenFileOrStandardError) {
+TEST_F(OperatorList, ScreenFileOrStandardError) {
   const std::string head =
       " Full list of Symmetry Operators for space group: P 21/c\n"
       " ============================================================\n"
@@ -95,7 +114,7 @@ TEST(OperatorList, ScreenFileOrStandardError) {
 
 // A folder in the file's place: the screen names the file with the
 // system's reason and pauses, the folder stays and nothing is left beside it.
-TEST(OperatorList, AFolderInTheFilesPlaceIsNamedAndStays) {
+TEST_F(OperatorList, AFolderInTheFilesPlaceIsNamedAndStays) {
   namespace fs = std::filesystem;
   fs::remove_all("symoper.dat");
   fs::create_directories("symoper.dat/inside");
