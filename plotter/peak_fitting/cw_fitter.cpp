@@ -856,6 +856,15 @@ void Fit_CW_Peaks(ps::Profile_Info_Type& info, ps::Diffraction_Pattern_Type& pat
     }
   };
   job_vector();
+  // The vector again from the tables, after a peak was taken out of them
+  // or the growth changed them.
+  auto rebuild = [&]() {
+    Fill_CW_Fit_Vector();
+    nb = T.N_Background;
+    n_act = Active_Peak_Count();
+    np = Fit_Vector.np;
+    job_vector();
+  };
 
   // The observations, the stretch of each peak (3 FWHM either side at its
   // start values) kept out of the scatter that measures a gain.
@@ -881,10 +890,7 @@ void Fit_CW_Peaks(ps::Profile_Info_Type& info, ps::Diffraction_Pattern_Type& pat
     }
     if (!outside.empty() && static_cast<int>(outside.size()) < n_act) {
       remove_peaks(outside);
-      Fill_CW_Fit_Vector();
-      n_act = Active_Peak_Count();
-      np = Fit_Vector.np;
-      job_vector();
+      rebuild();
       select_points();
     }
   }
@@ -912,6 +918,9 @@ void Fit_CW_Peaks(ps::Profile_Info_Type& info, ps::Diffraction_Pattern_Type& pat
     for (int i = 1; i <= np && finite; ++i) finite = std::isfinite(val(i)) && std::isfinite(sig(i));
     return finite;
   };
+  // The same with the job's evaluations, without asking: a fit of a
+  // detected job's whole model that is not its last.
+  auto minimise_whole_quietly = [&]() { return minimise_quietly(model, msg, nullptr, C.cycles); };
   // The model values of the solution, and the chi-square of exactly these
   // values, summed in double; the standard deviations are scaled by its
   // square root, as the usual least-squares reports give them.
@@ -926,14 +935,6 @@ void Fit_CW_Peaks(ps::Profile_Info_Type& info, ps::Diffraction_Pattern_Type& pat
     for (int i = 1; i <= np; ++i) sig(i) *= std::sqrt(k);
     Fit_Chi2 = Window_Chi2(n_free);
     for (int i = 1; i <= np; ++i) sig(i) *= std::sqrt(Fit_Chi2);
-  };
-  // The vector again from the tables, after the growth changed them.
-  auto rebuild = [&]() {
-    Fill_CW_Fit_Vector();
-    nb = T.N_Background;
-    n_act = Active_Peak_Count();
-    np = Fit_Vector.np;
-    job_vector();
   };
   // The job and the fit as they were before a step of the growth.
   auto take_back = [&](const Growth_Snapshot& before) {
@@ -1027,7 +1028,7 @@ void Fit_CW_Peaks(ps::Profile_Info_Type& info, ps::Diffraction_Pattern_Type& pat
     // follows asks (a mixing the fit leaves at a bound has no slope there,
     // and its matrix reads as singular until that shape is held).
     if (grown || !C.reached) {
-      if (!without_runaways([&]() { return minimise_quietly(model, msg, nullptr, C.cycles); })) {
+      if (!without_runaways(minimise_whole_quietly)) {
         Give_Up_Fit(saved, status);
         return;
       }
@@ -1046,8 +1047,7 @@ void Fit_CW_Peaks(ps::Profile_Info_Type& info, ps::Diffraction_Pattern_Type& pat
   // deviations out is no peak the data show (a free shape had hidden that in
   // its deviation): the fit goes back to the free one and holds the others.
   std::vector<std::string> held;
-  bool asked = false;     // the fit that gave the values asked to go on
-  bool singular = false;  // its matrix singular at the end, its deviations unknown
+  bool singular = false;  // the last fit's matrix singular at its end, its deviations unknown
   if (from_estimates) {
     const ls::LSQ_Parameters_Type free_vector = Fit_Vector;
     const std::vector<float> free_ycalc = FP.Fit_Ycalc;
@@ -1062,7 +1062,6 @@ void Fit_CW_Peaks(ps::Profile_Info_Type& info, ps::Diffraction_Pattern_Type& pat
       Fit_Chi2 = free_chi2;
       msg = free_msg;
       C.reached = free_reached;
-      asked = false;
       n_free = free_n;
       C.free_params = n_free;
       held.clear();
@@ -1077,11 +1076,10 @@ void Fit_CW_Peaks(ps::Profile_Info_Type& info, ps::Diffraction_Pattern_Type& pat
       C.free_params = n_free;
       // A detected job's fit with its shapes held is not its last: it asks
       // nothing (the last fit does).
-      if (!(detected ? minimise_quietly(model, msg, nullptr, C.cycles) : minimise())) {  // the free fit stands
+      if (!(detected ? minimise_whole_quietly() : minimise())) {  // the free fit stands
         back_to_free();
         break;
       }
-      asked = !detected;
       settle();
       bool shown = true;
       for (int k : which) {
@@ -1110,19 +1108,18 @@ void Fit_CW_Peaks(ps::Profile_Info_Type& info, ps::Diffraction_Pattern_Type& pat
         take_back(before);
         break;
       }
-      asked = false;
       settle();
     }
     // The last fit of a detected job asks to go on while it has not
-    // converged (once: not again after the user was asked). A fit whose
+    // converged (the fits before it asked nothing). A fit whose
     // matrix reads as singular at its end (two lines the data hardly tell
     // apart, a mixing at its bound) is made once more first, as a user
     // answering yes would; where the matrix stays singular no more
     // evaluations mend it, and the result box says that its deviations
     // are not known instead of asking.
-    if (detected && !C.reached && !asked) {
+    if (detected && !C.reached) {
       lib::Clear_Error(ls::LSQ_Error_State);
-      if (!minimise_quietly(model, msg, nullptr, C.cycles)) {
+      if (!minimise_whole_quietly()) {
         Give_Up_Fit(saved, status);
         return;
       }

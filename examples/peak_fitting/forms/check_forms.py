@@ -121,6 +121,15 @@ def write_form(path, x, y, s):
             f.write("%.4f %.6g\n" % (x[i], y[i]) if s is None else "%.4f %.6g %.6g\n" % (x[i], y[i], s[i]))
 
 
+def place_form(path, name, form, x, y, s):
+    """A form of NAME as the file `path`: the counts as NAME.xy is, digit for
+    digit, any other form written."""
+    if form == "counts":
+        shutil.copy(os.path.join(HERE, name + ".xy"), path)
+    else:
+        write_form(path, x, y, s)
+
+
 def clear_lines(name):
     """The clear lines of NAME.truth: (centre, tolerance) of each line that
     stands 10 deviations or more and is no shoulder, no larger line within
@@ -134,10 +143,7 @@ def clear_lines(name):
 def judge(program, work, name, form, x, y, s, clear, measured_peaks):
     folder = os.path.join(work, "%s_%s" % (name, form))
     os.makedirs(folder, exist_ok=True)
-    if form == "counts":  # the file as it is, digit for digit
-        shutil.copy(os.path.join(HERE, name + ".xy"), folder)
-    else:
-        write_form(os.path.join(folder, name + ".xy"), x, y, s)
+    place_form(os.path.join(folder, name + ".xy"), name, form, x, y, s)
     status, boxes = run_plotter(program, folder, name + ".xy")
     return judge_folder(folder, status, boxes, x, s, clear, measured_peaks)
 

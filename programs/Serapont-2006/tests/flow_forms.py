@@ -54,7 +54,6 @@ noise at its top, no error box, and an Information box only on a fit that
 passes these.
 """
 import os
-import shutil
 import sys
 import tempfile
 
@@ -203,10 +202,8 @@ def main():
             write_highscore_csv(path, name, x, y)
         elif uxd:
             write_uxd_angle_column(path, name, x, y)
-        elif form == "counts":  # the file as it is, digit for digit
-            shutil.copy(os.path.join(forms_dir, name + ".xy"), path)
         else:
-            check_forms.write_form(path, x, y, s)
+            check_forms.place_form(path, name, form, x, y, s)
         if header:
             with open(path) as f:
                 points = f.read()
