@@ -549,7 +549,7 @@ std::vector<int> runaway_peaks(int n_act) {
 }
 
 // The kinds of change of the model that the residuals of a fit call for.
-enum class Growth { None, Drop, Peaks, Split, Background };
+enum class Growth { None, Drop, Merge, Peaks, Split, Background };
 
 // What the growth remembers between its steps: the kinds of step that gave
 // nothing, and the places of the peaks it took out (none is added there
@@ -559,6 +559,7 @@ struct Growth_Memory {
   std::vector<Growth> spent;
   std::vector<float> dropped;
   std::vector<float> split;    // where a peak was split (each is tried once)
+  std::vector<float> merged;   // where two peaks were made one (each pair is tried once)
   std::vector<float> changed;  // where the last step changed the model
 };
 
@@ -579,14 +580,24 @@ void forget_dropped_near(Growth_Memory& memory, const std::vector<Growth_Peak>& 
   memory.dropped = kept;
 }
 
+// The record of the job's k-th active peak (from 0), or -1.
+int record_of_peak(int k) {
+  const auto& T = ps::Peak_Mark_Table;
+  for (int j = 0, n = -1; j < T.count; ++j)
+    if (T.record[static_cast<std::size_t>(j)].Active != 0 && ++n == k) return j;
+  return -1;
+}
+
 // One change of the model that the residuals of the last fit call for, of
 // the first kind in this order not in `spent`: the peaks the data do not
 // show taken out; peaks added where the residual stands out as one;
 // background points added where the line cannot follow the data; a peak
 // far broader than its neighbours split in two (the fit may have merged
 // two lines, and the residual of one broad peak over them need not stand
-// out). The
-// tables take the fitted values and the change.
+// out); last, when the model is otherwise as its residuals want it, two
+// neighbouring peaks whose sum shows no dip made one (a broadened line the
+// detection read as two tops looks so). The tables take the fitted values
+// and the change.
 Growth grow_model(const std::vector<Growth_Peak>& peaks, const Fit_Points_Type& FP, Growth_Memory& memory) {
   auto& T = ps::Peak_Mark_Table;
   const std::vector<Growth>& spent = memory.spent;
@@ -645,10 +656,8 @@ Growth grow_model(const std::vector<Growth_Peak>& peaks, const Fit_Points_Type& 
     // quarter of its FWHM either side of it, each of half its area and
     // half its FWHM, of its mixing.
     const Growth_Peak& p = peaks[static_cast<std::size_t>(broad.front())];
-    int j = 0;
-    for (int k = -1; j < T.count; ++j)
-      if (T.record[static_cast<std::size_t>(j)].Active != 0 && ++k == broad.front()) break;
-    if (j >= T.count) return Growth::None;
+    const int j = record_of_peak(broad.front());
+    if (j < 0) return Growth::None;
     const auto& g = T.Profile_Globals;
     ps::Fit_Peak_Record& lo = T.record[static_cast<std::size_t>(j)];
     ps::Fit_Peak_Record hi = lo;
@@ -666,6 +675,37 @@ Growth grow_model(const std::vector<Growth_Peak>& peaks, const Fit_Points_Type& 
     memory.changed.push_back(p.position);
     sort_records_by_position();
     return Growth::Split;
+  }
+  const std::vector<int> close = unspent(Growth::Merge) ? Peaks_Unresolved(peaks, memory.merged) : std::vector<int>{};
+  if (!close.empty()) {
+    // One pair a step, as one line of their area at their centre of area,
+    // of the spread of the two (their widths and their distances from the
+    // centre, as second moments) and of their mean mixing.
+    const int k = close.front();
+    const int j = record_of_peak(k);
+    if (j < 0) return Growth::None;
+    copy_back();
+    const Growth_Peak& a = peaks[static_cast<std::size_t>(k)];
+    const Growth_Peak& b = peaks[static_cast<std::size_t>(k + 1)];
+    const float area = a.area + b.area;
+    const float x = (a.area * a.position + b.area * b.position) / area;
+    const float spread = 8 * std::log(2.0f);  // FWHM squared over variance, of a Gaussian
+    const float fwhm = std::sqrt((a.area * (a.fwhm * a.fwhm + spread * (a.position - x) * (a.position - x)) +
+                                  b.area * (b.fwhm * b.fwhm + spread * (b.position - x) * (b.position - x))) /
+                                 area);
+    const float eta = std::clamp((a.area * a.eta + b.area * b.eta) / area, 0.0f, 1.0f);
+    const auto& g = T.Profile_Globals;
+    ps::Fit_Peak_Record& r = T.record[static_cast<std::size_t>(j)];
+    r.Position = x;
+    r.Intensity = area;
+    r.Shift_Width = fwhm - CW_Width_Law(x, g[0], g[1], g[2], g[3]);
+    r.Shift_Eta = eta - (g[4] + g[5] * x);
+    r.width = fwhm;
+    r.start_is_area = true;
+    memory.merged.push_back(0.5f * (a.position + b.position));
+    memory.changed.push_back(x);
+    remove_peaks({k + 1});
+    return Growth::Merge;
   }
   return Growth::None;
 }
@@ -975,15 +1015,17 @@ void Fit_CW_Peaks(ps::Profile_Info_Type& info, ps::Diffraction_Pattern_Type& pat
     settle();
     // A step that adds to the model is kept when it lowers the weighted sum
     // of squares by more than ln m for each parameter it adds (the Bayesian
-    // information criterion: a parameter pays its way), else taken back,
+    // information criterion: a parameter pays its way), one that makes two
+    // peaks one when it raises that sum by less than 2 for each parameter it
+    // takes away, else taken back,
     // and that kind of step is not tried again until another changes the
     // model; taking out the peaks the data do not show is always kept. Each
     // step refines the entries near what it changed.
     Growth_Memory memory;
     std::vector<Growth>& spent = memory.spent;
     bool grown = false;
-    // Up to 30 steps; a split taken back is not counted (each peak is
-    // tried once, so those are as many as the peaks at most).
+    // Up to 30 steps; a split or a merging taken back is not counted (each
+    // peak or pair is tried once, so those are as many as the peaks at most).
     for (int round = 0; round < 30;) {
       Growth_Snapshot before{T, B, Fit_Vector, FP, Fit_Chi2, C.reached, msg};
       const Growth step = grow_model(growth_peaks(n_act), FP, memory);
@@ -1006,12 +1048,19 @@ void Fit_CW_Peaks(ps::Profile_Info_Type& info, ps::Diffraction_Pattern_Type& pat
         old_wssr += std::pow(double(FP.Fit_Y[k]) - before.fit_points.Fit_Ycalc[k], 2) * FP.w[k];
         if (finite) new_wssr += std::pow(double(FP.Fit_Y[k]) - FP.Fit_Ycalc[k], 2) * FP.w[k];
       }
+      // Making two peaks one is kept only when the data plainly do not need
+      // the second (the sum rises by less than 2 for each parameter taken
+      // away, the Akaike criterion): both were tops the detection saw, and a
+      // shoulder that the information criterion would not have added is not
+      // for that reason taken away.
       const double per = std::log(double(FP.m));
-      const bool kept = finite && (step == Growth::Drop || new_wssr < old_wssr - per * (np - before.vector.np));
+      const double cost = step == Growth::Merge ? 2.0 : per;
+      const bool kept = finite && (step == Growth::Drop || new_wssr < old_wssr - cost * (np - before.vector.np));
       if (!kept) {
         take_back(before);
-        // A split is tried once a peak: the next broad peak may still pay.
-        if (step != Growth::Split) spent.push_back(step);
+        // A split is tried once a peak, a merging once a pair: the next
+        // one may still pay.
+        if (step != Growth::Split && step != Growth::Merge) spent.push_back(step);
       } else {
         spent.clear();  // the model changed: every kind may be tried again
         grown = true;
@@ -1020,7 +1069,7 @@ void Fit_CW_Peaks(ps::Profile_Info_Type& info, ps::Diffraction_Pattern_Type& pat
         // its place may take a peak again.
         if (step != Growth::Drop) forget_dropped_near(memory, growth_peaks(n_act));
       }
-      if (kept || step != Growth::Split) ++round;
+      if (kept || (step != Growth::Split && step != Growth::Merge)) ++round;
     }
     // The steps refined the model near their changes: the whole of it is
     // refined once more, with the job's evaluations. It does not ask to go
@@ -1100,7 +1149,7 @@ void Fit_CW_Peaks(ps::Profile_Info_Type& info, ps::Diffraction_Pattern_Type& pat
     // fit made again.
     for (int round = 0; round < 4 && detected; ++round) {
       Growth_Memory memory;
-      memory.spent = {Growth::Peaks, Growth::Split, Growth::Background};
+      memory.spent = {Growth::Merge, Growth::Peaks, Growth::Split, Growth::Background};
       Growth_Snapshot before{T, B, Fit_Vector, FP, Fit_Chi2, C.reached, msg};
       if (grow_model(growth_peaks(n_act), FP, memory) != Growth::Drop) break;
       rebuild();

@@ -85,6 +85,24 @@ float median_width_near(const std::vector<Growth_Peak>& peaks, float x, Keep kee
   return peak_detection::Upper_Median(w);
 }
 
+// The fitted pseudo-Voigt of a peak at x.
+double peak_at(const Growth_Peak& p, double x) {
+  const double u = (x - p.position) / p.fwhm;
+  const double eta = std::clamp(double(p.eta), 0.0, 1.0);
+  return p.area / p.fwhm *
+         (eta * 0.63661977 / (1.0 + 4.0 * u * u) + (1 - eta) * 0.93943727 * std::exp(-2.7725887 * u * u));
+}
+
+// Whether the sum of two fitted peaks has a dip between their positions
+// (two tops to the eye), looked for on a grid of a hundredth of the gap.
+bool dip_between(const Growth_Peak& a, const Growth_Peak& b) {
+  auto sum = [&](double x) { return peak_at(a, x) + peak_at(b, x); };
+  const double ends = std::min(sum(a.position), sum(b.position));
+  for (int i = 1; i < 100; ++i)
+    if (sum(a.position + (b.position - a.position) * i / 100.0) < ends) return true;
+  return false;
+}
+
 }  // namespace
 
 float Peak_Height(const Growth_Peak& p) {
@@ -172,6 +190,25 @@ std::vector<int> Peaks_Too_Broad(const std::vector<Growth_Peak>& peaks, const st
     if (!seen) found.emplace_back(p.fwhm / near, static_cast<int>(k));
   }
   std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  std::vector<int> out;
+  for (const auto& f : found) out.push_back(f.second);
+  return out;
+}
+
+std::vector<int> Peaks_Unresolved(const std::vector<Growth_Peak>& peaks, const std::vector<float>& tried) {
+  std::vector<std::pair<float, int>> found;  // separation against the FWHM near, first index
+  for (std::size_t k = 0; k + 1 < peaks.size(); ++k) {
+    const Growth_Peak &a = peaks[k], &b = peaks[k + 1];
+    if (!(a.area > 0) || !(b.area > 0) || !(a.fwhm > 0) || !(b.fwhm > 0)) continue;
+    const float mid = 0.5f * (a.position + b.position);
+    const float near = Width_Near(peaks, mid);
+    const float gap = std::fabs(b.position - a.position);
+    if (!(near > 0) || dip_between(a, b)) continue;
+    bool seen = false;
+    for (float t : tried) seen = seen || std::fabs(t - mid) < near;
+    if (!seen) found.emplace_back(gap / near, static_cast<int>(k));
+  }
+  std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   std::vector<int> out;
   for (const auto& f : found) out.push_back(f.second);
   return out;

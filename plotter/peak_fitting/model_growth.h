@@ -60,6 +60,14 @@ std::vector<Model_Addition> Peaks_In_Residual(const std::vector<Growth_Peak>& pe
 // place in `tried`.
 std::vector<int> Peaks_Too_Broad(const std::vector<Growth_Peak>& peaks, const std::vector<float>& tried);
 
+// Pairs of neighbouring peaks that the data show as one: the sum of the two
+// fitted peaks has no dip between them (a broadened line the detection read
+// as two tops looks so, and so does a shoulder), both of an area and a FWHM
+// above 0. The first index of each pair, the closest against the FWHM the
+// peaks near them have first, none whose middle lies within that width of a
+// place in `tried`.
+std::vector<int> Peaks_Unresolved(const std::vector<Growth_Peak>& peaks, const std::vector<float>& tried);
+
 // Where the background line between two of its points cannot follow the
 // data: the amplitude of a hat between them (1 at the middle, 0 at the
 // points) fitted to the residuals, weighted, standing five of its

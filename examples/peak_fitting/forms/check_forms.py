@@ -19,6 +19,9 @@ auto_fit.guikit is played on each, and each must give:
   of its FWHM: no shoulder) found: a fitted peak within its tolerance;
 - no fitted area of 0 or less and no peak whose height stands under three
   deviations of the noise at its top (the sigma column of LM_fit.xy);
+- where NAME.truth says each line is one peak, no clear line alone (no
+  other within 1.5 of its FWHM) fitted as two peaks or more within half its
+  FWHM;
 - no flood: at most 1.5 times the peaks of the measured form, plus 3;
 - no error box, and an Information box only on a fit that passes these;
 - with a sigma column, the column's sigmas (the listing tells no noise of
@@ -140,15 +143,30 @@ def clear_lines(name):
             if h >= 10.0 and not any(abs(c2 - c) < 1.5 * w and h2 > h for c2, _, h2, _ in truth)]
 
 
-def judge(program, work, name, form, x, y, s, clear, measured_peaks):
+def lone_lines(name):
+    """Where NAME.truth says that each line is one peak (no K-alpha2
+    companion, no side), its clear lines with no other line within 1.5 of
+    their FWHM: (centre, FWHM) of each. Two fitted peaks within half its
+    FWHM of such a line report one line as two."""
+    path = os.path.join(HERE, name + ".truth")
+    with open(path) as f:
+        if f.readline() != "# each line one peak\n":
+            return []
+    truth = rows(path)
+    clear = clear_lines(name)
+    return [(c, w) for c, w, h, tol in truth
+            if (c, tol) in clear and not any(c2 != c and abs(c2 - c) < 1.5 * w for c2, _, _, _ in truth)]
+
+
+def judge(program, work, name, form, x, y, s, clear, measured_peaks, lone=()):
     folder = os.path.join(work, "%s_%s" % (name, form))
     os.makedirs(folder, exist_ok=True)
     place_form(os.path.join(folder, name + ".xy"), name, form, x, y, s)
     status, boxes = run_plotter(program, folder, name + ".xy")
-    return judge_folder(folder, status, boxes, x, s, clear, measured_peaks)
+    return judge_folder(folder, status, boxes, x, s, clear, measured_peaks, lone)
 
 
-def judge_folder(folder, status, boxes, x, s, clear, measured_peaks):
+def judge_folder(folder, status, boxes, x, s, clear, measured_peaks, lone=()):
     """The checks of the docstring on the files a run left in `folder`, its
     status and boxes (after the preferences box): the faults, and the
     number of peaks fitted (None without a fit)."""
@@ -166,6 +184,10 @@ def judge_folder(folder, status, boxes, x, s, clear, measured_peaks):
     for c, tol in clear:
         if not any(abs(p[0] - c) <= tol for p in peaks):
             faults.append("the clear line at %.3f not found" % c)
+    for c, w in lone:
+        near = [p[0] for p in peaks if abs(p[0] - c) <= 0.5 * w]
+        if len(near) > 1:
+            faults.append("the line at %.3f fitted as %d peaks (%s)" % (c, len(near), ", ".join("%.3f" % p for p in near)))
     fit = rows(os.path.join(folder, "LM_fit.xy"))
     # LM_fit.xy gives the sigmas to four decimals and the .pik the areas to
     # three or to seven figures: a pattern in thousandths reads them to a
@@ -210,7 +232,7 @@ def main():
         for form, fx, fy, fs in forms(x, y) + [cut_form]:
             if only and form not in only.split(","):
                 continue
-            faults, n = judge(program, work, name, form, fx, fy, fs, clear, measured)
+            faults, n = judge(program, work, name, form, fx, fy, fs, clear, measured, lone_lines(name))
             if form == "counts":
                 measured = n
             total += 1

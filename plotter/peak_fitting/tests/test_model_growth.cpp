@@ -1,8 +1,8 @@
 // The automatic fit's model grown from its residuals: a peak the model
 // misses is found where it stands, none in noise alone; the peaks the data
-// do not show are named; a background bend the line cannot follow gets a
-// point; a coarse background line gets points in the valleys, never on a
-// peak.
+// do not show are named, and two that show as one; a background bend the
+// line cannot follow gets a point; a coarse background line gets points in
+// the valleys, never on a peak.
 #include "plotter/peak_fitting/model_growth.h"
 
 #include <gtest/gtest.h>
@@ -108,6 +108,45 @@ TEST(ModelGrowth, APeakFarBroaderThanItsNeighboursIsNamedForASplit) {
                      {24.0f, 500.0f, 10.0f, 1.6f, 0.3f}, {26.0f, 500.0f, 10.0f, 1.5f, 0.3f}}, {}, {}},
   };
   for (const Case& c : cases) EXPECT_EQ(pf::Peaks_Too_Broad(c.peaks, c.tried), c.named) << c.what;
+}
+
+TEST(ModelGrowth, TwoPeaksWhoseSumShowsNoDipAreNamedAsOne) {
+  // Lines of the resolution (FWHM 0.4) two degrees apart, and pairs put
+  // among them at 25 deg: position, area, its deviation, FWHM, mixing.
+  const std::vector<pf::Growth_Peak> lines = {{20.0f, 500.0f, 10.0f, 0.40f, 0.3f},
+                                              {22.0f, 300.0f, 10.0f, 0.40f, 0.3f},
+                                              {28.0f, 600.0f, 10.0f, 0.40f, 0.3f},
+                                              {30.0f, 400.0f, 10.0f, 0.40f, 0.3f}};
+  auto with = [&](std::vector<pf::Growth_Peak> more) {
+    std::vector<pf::Growth_Peak> all = lines;
+    all.insert(all.begin() + 2, more.begin(), more.end());
+    return all;
+  };
+  struct Case {
+    const char* what;
+    std::vector<pf::Growth_Peak> peaks;
+    std::vector<float> tried;
+    std::vector<int> named;
+  };
+  const std::vector<Case> cases = {
+      {"lines of the resolution alone", lines, {}, {}},
+      // A broadened line read as two tops: the halves 0.2 apart, each 0.5 wide.
+      {"two halves of one line", with({{24.9f, 400.0f, 10.0f, 0.5f, 0.3f}, {25.1f, 400.0f, 10.0f, 0.5f, 0.3f}}), {}, {2}},
+      {"two lines with a dip between", with({{24.75f, 400.0f, 10.0f, 0.4f, 0.3f}, {25.25f, 400.0f, 10.0f, 0.4f, 0.3f}}),
+       {}, {}},
+      // A weak line on the flank of a strong one shows no dip: the criterion
+      // judges whether it pays.
+      {"a shoulder", with({{25.0f, 800.0f, 10.0f, 0.4f, 0.3f}, {25.35f, 80.0f, 10.0f, 0.4f, 0.3f}}), {}, {2}},
+      {"tried before", with({{24.9f, 400.0f, 10.0f, 0.5f, 0.3f}, {25.1f, 400.0f, 10.0f, 0.5f, 0.3f}}), {25.05f}, {}},
+      {"tried before elsewhere", with({{24.9f, 400.0f, 10.0f, 0.5f, 0.3f}, {25.1f, 400.0f, 10.0f, 0.5f, 0.3f}}), {27.0f},
+       {2}},
+      {"an area of 0", with({{24.9f, 400.0f, 10.0f, 0.5f, 0.3f}, {25.1f, 0.0f, 10.0f, 0.5f, 0.3f}}), {}, {}},
+      // The closest against the FWHM near them first.
+      {"two pairs", with({{24.0f, 400.0f, 10.0f, 0.5f, 0.3f}, {24.25f, 400.0f, 10.0f, 0.5f, 0.3f},
+                          {25.9f, 400.0f, 10.0f, 0.5f, 0.3f}, {26.0f, 400.0f, 10.0f, 0.5f, 0.3f}}),
+       {}, {4, 2}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(pf::Peaks_Unresolved(c.peaks, c.tried), c.named) << c.what;
 }
 
 TEST(ModelGrowth, ABendOfTheBackgroundGetsAPointAndAFlatOneNone) {

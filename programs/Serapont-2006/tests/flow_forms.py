@@ -227,7 +227,7 @@ def main():
     # times) gave three times as many peaks.
     lines = len(rows(os.path.join(forms_dir, name + ".truth")))
     faults, n = check_forms.judge_folder(work, 0, boxes, x, s, check_forms.clear_lines(name),
-                                         2 * lines if attenuated else None)
+                                         2 * lines if attenuated else None, check_forms.lone_lines(name))
     if faults:
         flow.fail("%s %s by hand: %s" % (name, form, "; ".join(faults)))
     print("Serapont-2006: %s %s by hand: %d peaks, every clear line, the result box '%s'"
