@@ -15,6 +15,22 @@ namespace {
 
 namespace pf = qv::peak_fitting;
 
+// A case of a routine that names peaks for a step of the growth: the peaks,
+// the places tried before, and the indices it names.
+struct Naming_Case {
+  const char* what;
+  std::vector<pf::Growth_Peak> peaks;
+  std::vector<float> tried;
+  std::vector<int> named;
+};
+
+// `lines` with `more` put in before index `at`.
+std::vector<pf::Growth_Peak> with(std::vector<pf::Growth_Peak> lines, const std::vector<pf::Growth_Peak>& more,
+                                  std::size_t at) {
+  lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), more.begin(), more.end());
+  return lines;
+}
+
 // A pseudo-Voigt of height h, FWHM w, mixing 0.5.
 double peak(double x, double c, double h, double w) {
   const double u = (x - c) / w;
@@ -81,33 +97,24 @@ TEST(ModelGrowth, APeakFarBroaderThanItsNeighboursIsNamedForASplit) {
                                               {24.0f, 800.0f, 20.0f, 0.44f, 0.3f},
                                               {26.0f, 400.0f, 10.0f, 0.46f, 0.3f},
                                               {28.0f, 600.0f, 10.0f, 0.50f, 0.3f}};
-  auto with = [&](std::vector<pf::Growth_Peak> more) {
-    std::vector<pf::Growth_Peak> all = lines;
-    all.insert(all.end(), more.begin(), more.end());
-    return all;
-  };
-  struct Case {
-    const char* what;
-    std::vector<pf::Growth_Peak> peaks;
-    std::vector<float> tried;
-    std::vector<int> named;
-  };
-  const std::vector<Case> cases = {
+  auto with_lines = [&](const std::vector<pf::Growth_Peak>& more) { return with(lines, more, lines.size()); };
+  const std::vector<Naming_Case> cases = {
       {"lines of the resolution alone", lines, {}, {}},
-      {"a peak 2.6 times as broad", with({{25.0f, 900.0f, 60.0f, 1.15f, 0.0f}}), {}, {5}},
-      {"its area 8 deviations out", with({{25.0f, 480.0f, 60.0f, 1.15f, 0.0f}}), {}, {5}},
-      {"its area 4 deviations out", with({{25.0f, 240.0f, 60.0f, 1.15f, 0.0f}}), {}, {}},
-      {"1.8 times as broad", with({{25.0f, 900.0f, 60.0f, 0.80f, 0.0f}}), {}, {}},
-      {"split before", with({{25.0f, 900.0f, 60.0f, 1.15f, 0.0f}}), {25.1f}, {}},
-      {"split before elsewhere", with({{25.0f, 900.0f, 60.0f, 1.15f, 0.0f}}), {27.0f}, {5}},
+      {"a peak 2.6 times as broad", with_lines({{25.0f, 900.0f, 60.0f, 1.15f, 0.0f}}), {}, {5}},
+      {"its area 8 deviations out", with_lines({{25.0f, 480.0f, 60.0f, 1.15f, 0.0f}}), {}, {5}},
+      {"its area 4 deviations out", with_lines({{25.0f, 240.0f, 60.0f, 1.15f, 0.0f}}), {}, {}},
+      {"1.8 times as broad", with_lines({{25.0f, 900.0f, 60.0f, 0.80f, 0.0f}}), {}, {}},
+      {"split before", with_lines({{25.0f, 900.0f, 60.0f, 1.15f, 0.0f}}), {25.1f}, {}},
+      {"split before elsewhere", with_lines({{25.0f, 900.0f, 60.0f, 1.15f, 0.0f}}), {27.0f}, {5}},
       // The peak's own width does not count among its neighbours'; the
       // broadest against them first.
-      {"two broad peaks", with({{21.0f, 900.0f, 60.0f, 1.0f, 0.0f}, {25.0f, 900.0f, 60.0f, 1.3f, 0.0f}}), {}, {6, 5}},
+      {"two broad peaks", with_lines({{21.0f, 900.0f, 60.0f, 1.0f, 0.0f}, {25.0f, 900.0f, 60.0f, 1.3f, 0.0f}}), {},
+       {6, 5}},
       // Broad lines among broad lines (a nanocrystalline sample): none.
       {"all broad", {{20.0f, 500.0f, 10.0f, 1.4f, 0.3f}, {22.0f, 500.0f, 10.0f, 1.5f, 0.3f},
                      {24.0f, 500.0f, 10.0f, 1.6f, 0.3f}, {26.0f, 500.0f, 10.0f, 1.5f, 0.3f}}, {}, {}},
   };
-  for (const Case& c : cases) EXPECT_EQ(pf::Peaks_Too_Broad(c.peaks, c.tried), c.named) << c.what;
+  for (const Naming_Case& c : cases) EXPECT_EQ(pf::Peaks_Too_Broad(c.peaks, c.tried), c.named) << c.what;
 }
 
 TEST(ModelGrowth, TwoPeaksWhoseSumShowsNoDipAreNamedAsOne) {
@@ -117,36 +124,27 @@ TEST(ModelGrowth, TwoPeaksWhoseSumShowsNoDipAreNamedAsOne) {
                                               {22.0f, 300.0f, 10.0f, 0.40f, 0.3f},
                                               {28.0f, 600.0f, 10.0f, 0.40f, 0.3f},
                                               {30.0f, 400.0f, 10.0f, 0.40f, 0.3f}};
-  auto with = [&](std::vector<pf::Growth_Peak> more) {
-    std::vector<pf::Growth_Peak> all = lines;
-    all.insert(all.begin() + 2, more.begin(), more.end());
-    return all;
-  };
-  struct Case {
-    const char* what;
-    std::vector<pf::Growth_Peak> peaks;
-    std::vector<float> tried;
-    std::vector<int> named;
-  };
-  const std::vector<Case> cases = {
+  auto with_lines = [&](const std::vector<pf::Growth_Peak>& more) { return with(lines, more, 2); };
+  // A broadened line read as two tops: the halves 0.2 apart, each 0.5 wide.
+  const pf::Growth_Peak lo{24.9f, 400.0f, 10.0f, 0.5f, 0.3f}, hi{25.1f, 400.0f, 10.0f, 0.5f, 0.3f};
+  const std::vector<Naming_Case> cases = {
       {"lines of the resolution alone", lines, {}, {}},
-      // A broadened line read as two tops: the halves 0.2 apart, each 0.5 wide.
-      {"two halves of one line", with({{24.9f, 400.0f, 10.0f, 0.5f, 0.3f}, {25.1f, 400.0f, 10.0f, 0.5f, 0.3f}}), {}, {2}},
-      {"two lines with a dip between", with({{24.75f, 400.0f, 10.0f, 0.4f, 0.3f}, {25.25f, 400.0f, 10.0f, 0.4f, 0.3f}}),
-       {}, {}},
+      {"two halves of one line", with_lines({lo, hi}), {}, {2}},
+      {"two lines with a dip between",
+       with_lines({{24.75f, 400.0f, 10.0f, 0.4f, 0.3f}, {25.25f, 400.0f, 10.0f, 0.4f, 0.3f}}), {}, {}},
       // A weak line on the flank of a strong one shows no dip: the criterion
       // judges whether it pays.
-      {"a shoulder", with({{25.0f, 800.0f, 10.0f, 0.4f, 0.3f}, {25.35f, 80.0f, 10.0f, 0.4f, 0.3f}}), {}, {2}},
-      {"tried before", with({{24.9f, 400.0f, 10.0f, 0.5f, 0.3f}, {25.1f, 400.0f, 10.0f, 0.5f, 0.3f}}), {25.05f}, {}},
-      {"tried before elsewhere", with({{24.9f, 400.0f, 10.0f, 0.5f, 0.3f}, {25.1f, 400.0f, 10.0f, 0.5f, 0.3f}}), {27.0f},
-       {2}},
-      {"an area of 0", with({{24.9f, 400.0f, 10.0f, 0.5f, 0.3f}, {25.1f, 0.0f, 10.0f, 0.5f, 0.3f}}), {}, {}},
+      {"a shoulder", with_lines({{25.0f, 800.0f, 10.0f, 0.4f, 0.3f}, {25.35f, 80.0f, 10.0f, 0.4f, 0.3f}}), {}, {2}},
+      {"tried before", with_lines({lo, hi}), {25.05f}, {}},
+      {"tried before elsewhere", with_lines({lo, hi}), {27.0f}, {2}},
+      {"an area of 0", with_lines({lo, {25.1f, 0.0f, 10.0f, 0.5f, 0.3f}}), {}, {}},
       // The closest against the FWHM near them first.
-      {"two pairs", with({{24.0f, 400.0f, 10.0f, 0.5f, 0.3f}, {24.25f, 400.0f, 10.0f, 0.5f, 0.3f},
-                          {25.9f, 400.0f, 10.0f, 0.5f, 0.3f}, {26.0f, 400.0f, 10.0f, 0.5f, 0.3f}}),
+      {"two pairs",
+       with_lines({{24.0f, 400.0f, 10.0f, 0.5f, 0.3f}, {24.25f, 400.0f, 10.0f, 0.5f, 0.3f},
+                   {25.9f, 400.0f, 10.0f, 0.5f, 0.3f}, {26.0f, 400.0f, 10.0f, 0.5f, 0.3f}}),
        {}, {4, 2}},
   };
-  for (const Case& c : cases) EXPECT_EQ(pf::Peaks_Unresolved(c.peaks, c.tried), c.named) << c.what;
+  for (const Naming_Case& c : cases) EXPECT_EQ(pf::Peaks_Unresolved(c.peaks, c.tried), c.named) << c.what;
 }
 
 TEST(ModelGrowth, ABendOfTheBackgroundGetsAPointAndAFlatOneNone) {
