@@ -1036,9 +1036,13 @@ void Fit_CW_Peaks(ps::Profile_Info_Type& info, ps::Diffraction_Pattern_Type& pat
       // whose width the fit then lets run off: that one is taken out too,
       // as in the fits of the whole model (taking back the step would keep
       // peaks of no area).
+      // Two peaks made one start as one line that carries their area and
+      // spread already: thirty evaluations tell whether the data need the
+      // second (each pair that shows no dip is tried, most of them shoulders
+      // the sum of squares keeps by hundreds).
       auto local_fit = [&]() {
         const std::vector<std::int16_t> local = codes_near(memory.changed, growth_peaks(n_act));
-        return minimise_quietly(model, msg, &local);
+        return minimise_quietly(model, msg, &local, step == Growth::Merge ? 30 : 100);
       };
       const bool finite = step == Growth::Drop ? without_runaways(local_fit) : local_fit();
       if (finite) settle();
