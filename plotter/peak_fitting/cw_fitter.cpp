@@ -1031,11 +1031,6 @@ void Fit_CW_Peaks(ps::Profile_Info_Type& info, ps::Diffraction_Pattern_Type& pat
       const Growth step = grow_model(growth_peaks(n_act), FP, memory);
       if (step == Growth::None) break;
       rebuild();
-      // A step whose fit does not end on finite numbers is taken back. One
-      // that takes out the peaks the data do not show may leave a neighbour
-      // whose width the fit then lets run off: that one is taken out too,
-      // as in the fits of the whole model (taking back the step would keep
-      // peaks of no area).
       // Two peaks made one start as one line that carries their area and
       // spread already: thirty evaluations tell whether the data need the
       // second (each pair that shows no dip is tried, most of them shoulders
@@ -1044,6 +1039,11 @@ void Fit_CW_Peaks(ps::Profile_Info_Type& info, ps::Diffraction_Pattern_Type& pat
         const std::vector<std::int16_t> local = codes_near(memory.changed, growth_peaks(n_act));
         return minimise_quietly(model, msg, &local, step == Growth::Merge ? 30 : 100);
       };
+      // A step whose fit does not end on finite numbers is taken back. One
+      // that takes out the peaks the data do not show may leave a neighbour
+      // whose width the fit then lets run off: that one is taken out too,
+      // as in the fits of the whole model (taking back the step would keep
+      // peaks of no area).
       const bool finite = step == Growth::Drop ? without_runaways(local_fit) : local_fit();
       if (finite) settle();
       double old_wssr = 0, new_wssr = finite ? 0 : INFINITY;

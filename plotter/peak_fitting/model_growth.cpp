@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 
+#include "library/peaks/cw_peak_shapes.h"
 #include "plotter/peak_detection/counting_noise.h"
 
 namespace qv::peak_fitting {
@@ -85,21 +86,20 @@ float median_width_near(const std::vector<Growth_Peak>& peaks, float x, Keep kee
   return peak_detection::Upper_Median(w);
 }
 
-// The fitted pseudo-Voigt of a peak at x.
-double peak_at(const Growth_Peak& p, double x) {
-  const double u = (x - p.position) / p.fwhm;
-  const double eta = std::clamp(double(p.eta), 0.0, 1.0);
-  return p.area / p.fwhm *
-         (eta * 0.63661977 / (1.0 + 4.0 * u * u) + (1 - eta) * 0.93943727 * std::exp(-2.7725887 * u * u));
+// The fitted pseudo-Voigt of a peak at x (the fitter's shape, of unit area).
+float peak_at(const Growth_Peak& p, float x) {
+  float d_pos = 0, d_fwhm = 0, d_eta = 0, pv = 0;
+  peaks::PV_Value_Derivs(x, p.position, std::clamp(p.eta, 0.0f, 1.0f), p.fwhm, d_pos, d_fwhm, d_eta, pv);
+  return p.area * pv;
 }
 
 // Whether the sum of two fitted peaks has a dip between their positions
 // (two tops to the eye), looked for on a grid of a hundredth of the gap.
 bool dip_between(const Growth_Peak& a, const Growth_Peak& b) {
-  auto sum = [&](double x) { return peak_at(a, x) + peak_at(b, x); };
-  const double ends = std::min(sum(a.position), sum(b.position));
+  auto sum = [&](float x) { return peak_at(a, x) + peak_at(b, x); };
+  const float ends = std::min(sum(a.position), sum(b.position));
   for (int i = 1; i < 100; ++i)
-    if (sum(a.position + (b.position - a.position) * i / 100.0) < ends) return true;
+    if (sum(a.position + (b.position - a.position) * static_cast<float>(i) / 100.0f) < ends) return true;
   return false;
 }
 
@@ -200,10 +200,11 @@ std::vector<int> Peaks_Unresolved(const std::vector<Growth_Peak>& peaks, const s
   for (std::size_t k = 0; k + 1 < peaks.size(); ++k) {
     const Growth_Peak &a = peaks[k], &b = peaks[k + 1];
     if (!(a.area > 0) || !(b.area > 0) || !(a.fwhm > 0) || !(b.fwhm > 0)) continue;
+    if (dip_between(a, b)) continue;
     const float mid = 0.5f * (a.position + b.position);
     const float near = Width_Near(peaks, mid);
+    if (!(near > 0)) continue;
     const float gap = std::fabs(b.position - a.position);
-    if (!(near > 0) || dip_between(a, b)) continue;
     bool seen = false;
     for (float t : tried) seen = seen || std::fabs(t - mid) < near;
     if (!seen) found.emplace_back(gap / near, static_cast<int>(k));

@@ -223,6 +223,7 @@ def main():
         x, y = [r[0] for r in data], [r[1] for r in data]
         truth = rows(os.path.join(HERE, name + ".truth"))
         clear = clear_lines(name)
+        lone = lone_lines(name)
         measured = None
         # And cut half a FWHM after its last clear line: a line inside the
         # window, however near its end, is fitted.
@@ -232,7 +233,7 @@ def main():
         for form, fx, fy, fs in forms(x, y) + [cut_form]:
             if only and form not in only.split(","):
                 continue
-            faults, n = judge(program, work, name, form, fx, fy, fs, clear, measured, lone_lines(name))
+            faults, n = judge(program, work, name, form, fx, fy, fs, clear, measured, lone)
             if form == "counts":
                 measured = n
             total += 1
