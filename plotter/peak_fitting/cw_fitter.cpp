@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -162,13 +163,22 @@ std::vector<float> fitted_widths(int n_act) {
 // position: the weighted straight line through the well-determined peaks
 // (or their weighted mean when fewer than three, or spanning less than a
 // quarter of the window, tell it), and the scatter of those peaks about
-// it. A width is taken on the line beyond their span too (widths grow with
-// the angle), a mixing at the span's end (its trend is slight and noisy).
+// it. A mixing is taken at the span's end beyond it (its trend is slight
+// and noisy), a width on the line (widths grow with the angle); a width
+// follows, where width_trend finds it, the law of a diffractometer's
+// widths instead.
 struct Peak_Trend {
   double a = 0, b = 0, p0 = 0, lo = 0, hi = 0, scatter = 0;
   int used = 0;
-  bool beyond = false;
-  double at(double p) const { return a + b * ((beyond ? p : std::clamp(p, lo, hi)) - p0); }
+  bool beyond = false;  // the line taken beyond the span
+  bool law = false;     // FWHM squared = (u tan(theta) + v) tan(theta) + w
+  double u = 0, v = 0, w = 0;
+  double at(double p) const {
+    if (!law) return a + b * ((beyond ? p : std::clamp(p, lo, hi)) - p0);
+    const double t = std::tan(p * std::numbers::pi / 360);
+    const double r = (u * t + v) * t + w;
+    return r > 0 ? std::sqrt(r) : 0.0;
+  }
 };
 Peak_Trend peak_trend(const std::vector<double>& p, const std::vector<double>& v, const std::vector<double>& w,
                       double window) {
@@ -194,6 +204,59 @@ Peak_Trend peak_trend(const std::vector<double>& p, const std::vector<double>& v
   for (std::size_t i = 0; i < p.size(); ++i) ss += (v[i] - t.at(p[i])) * (v[i] - t.at(p[i]));
   t.scatter = dof > 0 ? std::sqrt(ss / dof) : 0.0;
   return t;
+}
+
+// The trend of the FWHM of well-determined peaks: the law of a
+// diffractometer's widths (FWHM squared quadratic in tan(theta), which
+// holds the instrument's, a crystallite size's and a strain's broadening)
+// fitted to the squares, weighted by their deviations, where four peaks
+// spanning a quarter of the window at least tell it and it gives each of
+// them a width; else the straight line of peak_trend. A straight line
+// taken beyond the peaks' span misses the steep rise of the widths at high
+// angles (on a neutron pattern whose well-determined peaks end at 130 deg,
+// 0.4 deg at 154 deg where the lines there are 1.7 deg broad).
+Peak_Trend width_trend(const std::vector<double>& p, const std::vector<double>& v, const std::vector<double>& w,
+                       double window) {
+  Peak_Trend t = peak_trend(p, v, w, window);
+  t.beyond = true;  // widths grow with the angle
+  if (p.size() < 4 || t.hi - t.lo < 0.25 * window) return t;
+  // Normal equations of the squares against (tan^2, tan, 1), solved by
+  // elimination with partial pivoting.
+  double a[3][4] = {};
+  for (std::size_t i = 0; i < p.size(); ++i) {
+    const double x = std::tan(p[i] * std::numbers::pi / 360);
+    const double row[3] = {x * x, x, 1.0};
+    const double wi = w[i] / (4 * v[i] * v[i]);  // the deviation of a square: 2 h s
+    for (int r = 0; r < 3; ++r) {
+      for (int c = 0; c < 3; ++c) a[r][c] += wi * row[r] * row[c];
+      a[r][3] += wi * row[r] * v[i] * v[i];
+    }
+  }
+  for (int c = 0; c < 3; ++c) {
+    int piv = c;
+    for (int r = c + 1; r < 3; ++r)
+      if (std::fabs(a[r][c]) > std::fabs(a[piv][c])) piv = r;
+    if (!(std::fabs(a[piv][c]) > 1e-12 * std::fabs(a[0][0] + a[1][1] + a[2][2]))) return t;
+    std::swap(a[c], a[piv]);
+    for (int r = 0; r < 3; ++r) {
+      if (r == c) continue;
+      const double f = a[r][c] / a[c][c];
+      for (int k = c; k < 4; ++k) a[r][k] -= f * a[c][k];
+    }
+  }
+  Peak_Trend law = t;
+  law.law = true;
+  law.u = a[0][3] / a[0][0];
+  law.v = a[1][3] / a[1][1];
+  law.w = a[2][3] / a[2][2];
+  double ss = 0;
+  for (std::size_t i = 0; i < p.size(); ++i) {
+    const double h = law.at(p[i]);
+    if (!(h > 0)) return t;
+    ss += (v[i] - h) * (v[i] - h);
+  }
+  law.scatter = std::sqrt(ss / static_cast<double>(p.size() - 3));
+  return law;
 }
 
 // The widths and mixings of the active peaks that the data do not fix, held
@@ -239,8 +302,7 @@ std::vector<std::string> hold_undetermined_shapes(int n_act, const std::vector<c
   for (const Shape& s : q)
     if (s.h_free && s.h > 0 && s.sh <= 0.025 * s.h)
       p.push_back(s.p), v.push_back(s.h), w.push_back(1 / std::pow(std::max(s.sh, 0.01 * s.h), 2));
-  Peak_Trend width = peak_trend(p, v, w, window);
-  width.beyond = true;
+  const Peak_Trend width = width_trend(p, v, w, window);
   // Only the exceptions are held: where most peaks do not fix their shape
   // (a dense pattern in coarse steps), a trend of the few that do is no
   // pattern's law.
@@ -248,7 +310,7 @@ std::vector<std::string> hold_undetermined_shapes(int n_act, const std::vector<c
   const bool hold_width = width.used >= 2 && 2 * width.used >= n_h;
   double rel = 0;  // the widths' scatter relative to them
   for (std::size_t i = 0; i < p.size(); ++i) rel += std::pow((v[i] - width.at(p[i])) / v[i], 2);
-  const int w_dof = static_cast<int>(p.size()) - (width.b != 0 ? 2 : 1);
+  const int w_dof = static_cast<int>(p.size()) - (width.law ? 3 : width.b != 0 ? 2 : 1);
   rel = w_dof > 0 ? std::sqrt(rel / w_dof) : 0.0;
 
   std::vector<std::string> out;

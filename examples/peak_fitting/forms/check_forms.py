@@ -22,6 +22,10 @@ auto_fit.guikit is played on each, and each must give:
 - where NAME.truth says each line is one peak, no clear line alone (no
   other within 1.5 of its FWHM) fitted as two peaks or more within half its
   FWHM;
+- a width the fit holds (not fixed by the data: at the trend of the
+  well-determined peaks) within a quarter of the FWHM of the line the peak
+  is (within that line's tolerance), in the forms that keep the lines'
+  widths (not the smoothed ones);
 - no flood: at most 1.5 times the peaks of the measured form, plus 3;
 - no error box, and an Information box only on a fit that passes these;
 - with a sigma column, the column's sigmas (the listing tells no noise of
@@ -100,9 +104,10 @@ def half_unit(text):
     return 0.5 * 10.0 ** (int(exponent or 0) - decimals)
 
 
-def peaks_with_shapes(folder, rounding=None):
-    """The refined peaks of the .pik: position, area, FWHM, mixing; and
-    into `rounding`, when given, half a unit of each area as written."""
+def peaks_with_shapes(folder, rounding=None, held=None):
+    """The refined peaks of the .pik: position, area, FWHM, mixing; into
+    `rounding`, when given, half a unit of each area as written, and into
+    `held` whether the fit held the peak's width (its flag 0)."""
     pik = sorted(f for f in os.listdir(folder) if f.endswith(".pik"))[0]
     lines = open(os.path.join(folder, pik)).read().split("\n")
     at = lines.index("!       2Theta     Intensity    Shift-FWHM     Shift-Eta    Flags ") + 1
@@ -114,6 +119,8 @@ def peaks_with_shapes(folder, rounding=None):
         out.append(tuple(float(t) for t in v[:4]))
         if rounding is not None:
             rounding.append(half_unit(v[1]))
+        if held is not None:
+            held.append(v[6] == "0")
     return out
 
 
@@ -158,18 +165,20 @@ def lone_lines(name):
             if (c, tol) in clear and not any(c2 != c and abs(c2 - c) < 1.5 * w for c2, _, _, _ in truth)]
 
 
-def judge(program, work, name, form, x, y, s, clear, measured_peaks, lone=()):
+def judge(program, work, name, form, x, y, s, clear, measured_peaks, lone=(), lines=()):
     folder = os.path.join(work, "%s_%s" % (name, form))
     os.makedirs(folder, exist_ok=True)
     place_form(os.path.join(folder, name + ".xy"), name, form, x, y, s)
     status, boxes = run_plotter(program, folder, name + ".xy")
-    return judge_folder(folder, status, boxes, x, s, clear, measured_peaks, lone)
+    return judge_folder(folder, status, boxes, x, s, clear, measured_peaks, lone, lines)
 
 
-def judge_folder(folder, status, boxes, x, s, clear, measured_peaks, lone=()):
+def judge_folder(folder, status, boxes, x, s, clear, measured_peaks, lone=(), lines=()):
     """The checks of the docstring on the files a run left in `folder`, its
     status and boxes (after the preferences box): the faults, and the
-    number of peaks fitted (None without a fit)."""
+    number of peaks fitted (None without a fit). `lines` (centre, FWHM,
+    tolerance of every line) are those whose widths a held width is held
+    to."""
     faults = []
     titles = [t for t, _ in boxes]
     if any(t.startswith("Error") for t in titles):
@@ -179,8 +188,8 @@ def judge_folder(folder, status, boxes, x, s, clear, measured_peaks, lone=()):
         return faults + ["no fit written (status %d)" % status], None
     if job["x_lo"] > x[0] + 0.5 or job["x_hi"] < x[-1] - 0.5:
         faults.append("the window %.2f to %.2f of a pattern from %.2f to %.2f" % (job["x_lo"], job["x_hi"], x[0], x[-1]))
-    rounding = []
-    peaks = peaks_with_shapes(folder, rounding)
+    rounding, held = [], []
+    peaks = peaks_with_shapes(folder, rounding, held)
     for c, tol in clear:
         if not any(abs(p[0] - c) <= tol for p in peaks):
             faults.append("the clear line at %.3f not found" % c)
@@ -188,6 +197,10 @@ def judge_folder(folder, status, boxes, x, s, clear, measured_peaks, lone=()):
         near = [p[0] for p in peaks if abs(p[0] - c) <= 0.5 * w]
         if len(near) > 1:
             faults.append("the line at %.3f fitted as %d peaks (%s)" % (c, len(near), ", ".join("%.3f" % p for p in near)))
+    for (p, _, w, _), h in zip(peaks, held):
+        line = min(lines, key=lambda r: abs(r[0] - p)) if h and lines else None
+        if line and abs(line[0] - p) <= line[2] and abs(w - line[1]) > 0.25 * line[1]:
+            faults.append("the peak at %.3f held at the FWHM %.3f where its line's is %.3f" % (p, w, line[1]))
     fit = rows(os.path.join(folder, "LM_fit.xy"))
     # LM_fit.xy gives the sigmas to four decimals and the .pik the areas to
     # three or to seven figures: a pattern in thousandths reads them to a
@@ -233,7 +246,9 @@ def main():
         for form, fx, fy, fs in forms(x, y) + [cut_form]:
             if only and form not in only.split(","):
                 continue
-            faults, n = judge(program, work, name, form, fx, fy, fs, clear, measured, lone)
+            widths_kept = form not in ("smooth3", "smooth5", "savgol7")
+            faults, n = judge(program, work, name, form, fx, fy, fs, clear, measured, lone,
+                              [(c, w, tol) for c, w, h, tol in truth] if widths_kept else ())
             if form == "counts":
                 measured = n
             total += 1

@@ -225,9 +225,11 @@ def main():
     # The attenuated counts are judged against the pattern's lines as well,
     # each a K-alpha doublet: the counts read as counted (the tops cut 22.5
     # times) gave three times as many peaks.
-    lines = len(rows(os.path.join(forms_dir, name + ".truth")))
+    truth = rows(os.path.join(forms_dir, name + ".truth"))
+    widths = [(c, w, tol) for c, w, h, tol in truth] if form not in ("smooth3", "smooth5", "savgol7") else []
     faults, n = check_forms.judge_folder(work, 0, boxes, x, s, check_forms.clear_lines(name),
-                                         2 * lines if attenuated else None, check_forms.lone_lines(name))
+                                         2 * len(truth) if attenuated else None, check_forms.lone_lines(name),
+                                         widths)
     if faults:
         flow.fail("%s %s by hand: %s" % (name, form, "; ".join(faults)))
     print("Serapont-2006: %s %s by hand: %d peaks, every clear line, the result box '%s'"
