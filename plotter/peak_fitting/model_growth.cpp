@@ -111,12 +111,25 @@ float Peak_Height(const Growth_Peak& p) {
   return p.area / (p.fwhm * (eta * 1.5707963f + (1 - eta) * 1.0644670f));
 }
 
+namespace {
+
+// Whether a peak is narrower than the spacing of the window's points either
+// side of its position: one or two points' noise make such a peak, and no
+// line's shape is told by fewer points than that.
+bool narrower_than_points(const Growth_Peak& p, const Fit_Points_Type& FP) {
+  const auto it = std::lower_bound(FP.Fit_X.begin(), FP.Fit_X.end(), p.position);
+  return it != FP.Fit_X.end() && it != FP.Fit_X.begin() && p.fwhm < *it - *(it - 1);
+}
+
+}  // namespace
+
 std::vector<int> Peaks_Not_Shown(const std::vector<Growth_Peak>& peaks, const Fit_Points_Type& FP) {
   std::vector<int> out;
   for (std::size_t k = 0; k < peaks.size(); ++k) {
     const Growth_Peak& p = peaks[k];
     bool shown = p.area > 0 && p.fwhm > 0;
-    if (shown && FP.m > 0) shown = Peak_Height(p) >= 3 * FP.Fit_Sigma[nearest_point(FP, p.position)];
+    if (shown && FP.m > 0)
+      shown = Peak_Height(p) >= 3 * FP.Fit_Sigma[nearest_point(FP, p.position)] && !narrower_than_points(p, FP);
     if (!shown) out.push_back(static_cast<int>(k));
   }
   return out;

@@ -26,8 +26,10 @@ struct Growth_Peak {
 float Peak_Height(const Growth_Peak& p);
 
 // The peaks (indices into `peaks`) that the data do not show: an area not
-// above 0, or a height under three deviations of the noise at its top (the
-// window's variance at the nearest point).
+// above 0, a height under three deviations of the noise at its top (the
+// window's variance at the nearest point), or a FWHM under the spacing of
+// the window's points either side of its position (one or two points'
+// noise, however high its top between them).
 std::vector<int> Peaks_Not_Shown(const std::vector<Growth_Peak>& peaks, const Fit_Points_Type& points);
 
 // A peak or a background point to add: where, and its start.

@@ -19,6 +19,8 @@ auto_fit.guikit is played on each, and each must give:
   of its FWHM: no shoulder) found: a fitted peak within its tolerance;
 - no fitted area of 0 or less and no peak whose height stands under three
   deviations of the noise at its top (the sigma column of LM_fit.xy);
+- no peak narrower than the spacing of the points either side of it (one
+  or two points' noise, whatever its height between them);
 - where NAME.truth says each line is one peak, no clear line alone (no
   other within 1.5 of its FWHM) fitted as two peaks or more within half its
   FWHM;
@@ -32,6 +34,7 @@ auto_fit.guikit is played on each, and each must give:
   its own).
 Exit status 0 when every form passes.
 """
+import bisect
 import math
 import os
 import shutil
@@ -197,6 +200,10 @@ def judge_folder(folder, status, boxes, x, s, clear, measured_peaks, lone=(), li
         near = [p[0] for p in peaks if abs(p[0] - c) <= 0.5 * w]
         if len(near) > 1:
             faults.append("the line at %.3f fitted as %d peaks (%s)" % (c, len(near), ", ".join("%.3f" % p for p in near)))
+    for p, _, w, _ in peaks:
+        i = bisect.bisect_left(x, p)
+        if 0 < i < len(x) and w < x[i] - x[i - 1]:
+            faults.append("the peak at %.3f is %.3g wide, under the step %.3g" % (p, w, x[i] - x[i - 1]))
     for (p, _, w, _), h in zip(peaks, held):
         line = min(lines, key=lambda r: abs(r[0] - p)) if h and lines else None
         if line and abs(line[0] - p) <= line[2] and abs(w - line[1]) > 0.25 * line[1]:

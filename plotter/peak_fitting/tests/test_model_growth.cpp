@@ -83,11 +83,15 @@ TEST(ModelGrowth, PeaksTheDataDoNotShowAreNamed) {
   const pf::Fit_Points_Type FP = window(model, model);
   // The noise is 14 counts at the top: a peak of area 100 and FWHM 0.3
   // stands about 76 counts (5 deviations), one of area 10 about 8 (under 3),
-  // one of area -5 none.
-  const std::vector<pf::Growth_Peak> peaks = {
-      {12.0f, 100.0f, 5.0f, 0.3f, 0.5f}, {16.0f, 10.0f, 5.0f, 0.3f, 0.5f}, {20.0f, -5.0f, 5.0f, 0.3f, 0.5f}};
+  // one of area -5 none. In steps of 0.02, a peak of FWHM 0.008 between
+  // two points, however high its top, is one point's noise; one of 0.03
+  // is told by its points.
+  const std::vector<pf::Growth_Peak> peaks = {{12.0f, 100.0f, 5.0f, 0.3f, 0.5f}, {16.0f, 10.0f, 5.0f, 0.3f, 0.5f},
+                                              {20.0f, -5.0f, 5.0f, 0.3f, 0.5f},  {24.011f, 4.0f, 1.0f, 0.008f, 1.0f},
+                                              {26.01f, 4.0f, 1.0f, 0.03f, 0.5f}};
   EXPECT_NEAR(pf::Peak_Height(peaks[0]), 100.0f / (0.3f * 1.3176317f), 0.1f);
-  EXPECT_EQ(pf::Peaks_Not_Shown(peaks, FP), (std::vector<int>{1, 2}));
+  EXPECT_GT(pf::Peak_Height(peaks[3]), 300.0f);
+  EXPECT_EQ(pf::Peaks_Not_Shown(peaks, FP), (std::vector<int>{1, 2, 3}));
 }
 
 TEST(ModelGrowth, APeakFarBroaderThanItsNeighboursIsNamedForASplit) {
