@@ -409,8 +409,14 @@ int finish_record(Registry& reg, Unit& u, Record_Scan& scan, std::string& record
     note_refusal(reg, u, scan.nul ? nul_text(refusal_name(u), line) : no_line_end_text(refusal_name(u)));
     return Io_Not_Text;
   }
+  if (!record.empty() && record.front() == '\x1a') {  // a DOS file's end
+    record.clear();
+    u.at_end = true;
+    return Io_End_Of_File;
+  }
   u.line = line;
   strip_cr(record);
+  if (line == 1 && record.starts_with("\xEF\xBB\xBF")) record.erase(0, 3);  // a UTF-8 byte order mark
   const std::size_t limit = limit_of(u);
   if (scan.too_long || record.size() > limit) {
     record.clear();

@@ -98,8 +98,12 @@ bool File_Exists(std::string_view path);       // true for directories too
 
 // Formatted sequential records. A record is one line without its terminator;
 // "\r\n" and "\n" both end a record on input, and a last line without a
-// terminator is still a record. At the end of the file Read_Record gives
-// Io_End_Of_File (and "" in `record`) as often as it is called.
+// terminator is still a record. The marks other programs' text files carry
+// outside their text are not read as text: the UTF-8 byte order mark that
+// may open a file (EF BB BF) is no part of its first record, and a record
+// that begins with the end-of-file character of DOS files (1A) ends the
+// file. At the end of the file Read_Record gives Io_End_Of_File (and "" in
+// `record`) as often as it is called.
 //
 // Records are read up to the unit's record limit (Text_Line_Limit unless
 // Set_Record_Limit gives the longest line of the unit's format), and never

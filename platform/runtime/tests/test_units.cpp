@@ -219,6 +219,22 @@ TEST_F(Units, RecordsOfAnyLengthAndLineEnds) {
   EXPECT_EQ(r, "");
   ASSERT_EQ(Close_Unit(15), Io_Ok);
 
+  // Other programs' marks outside the text: a byte order mark before the
+  // first record (read again after a rewind), a DOS end of file after the
+  // last, and what follows it not read. A mark inside a record is text.
+  const std::string marked = out_path("marked.txt");
+  spill(marked, "\xEF\xBB\xBF" "3.000 187\r\n3.016 183 \xEF\xBB\xBF\r\n\x1a\r\njunk\n");
+  ASSERT_EQ(Open_Unit(15, marked, opts(File_Status::Old, File_Action::Read)), Io_Ok);
+  EXPECT_EQ(read_all(15), (std::vector<std::string>{"3.000 187", "3.016 183 \xEF\xBB\xBF"}));
+  ASSERT_EQ(Rewind_Unit(15), Io_Ok);
+  ASSERT_EQ(Read_Record(15, r), Io_Ok);
+  EXPECT_EQ(r, "3.000 187");
+  ASSERT_EQ(Close_Unit(15), Io_Ok);
+  spill(marked, "a\nb\x1a");  // the mark inside the last line, without its terminator
+  ASSERT_EQ(Open_Unit(15, marked, opts(File_Status::Old, File_Action::Read)), Io_Ok);
+  EXPECT_EQ(read_all(15), (std::vector<std::string>{"a", "b\x1a"}));
+  ASSERT_EQ(Close_Unit(15), Io_Ok);
+
   // Written records come back whole, and Flush_Unit puts them in the file
   // before the unit is closed.
   const std::string q = out_path("written.txt");

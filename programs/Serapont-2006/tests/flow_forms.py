@@ -34,7 +34,12 @@ it (its own header keys with units in brackets, no "No. of points", CR LF
 line ends), which the reader once refused for want of that count;
 uxd_angle_column is the pattern as counts in a DIFFRAC UXD file whose
 range block gives each line's 2theta and neither _START nor _STEPSIZE,
-which the reader once refused for want of a step.
+which the reader once refused for want of a step;
+windows_marks is the pattern as counts in an .xy file as Windows tools
+leave it: a UTF-8 byte order mark before the first point, CR LF line ends
+and a DOS end-of-file character after the last line, which the reader
+once read without its first point (the mark made it a title) and refused
+at the end-of-file character; the window must start at the first point.
 counts is the file of FORMS_DIR as it is: rutile_lab, whose first points
 the detection read as a top before the window's first point, which made
 the fit refuse the job with an error box; baddeleyite_lab_less_background,
@@ -184,8 +189,9 @@ def main():
     dmc = form == "dmc_blank_end"
     csv = form == "highscore_csv"
     uxd = form == "uxd_angle_column"
+    marks = form == "windows_marks"
     chosen = fxye or dmc  # a file whose format is chosen in the dialog
-    x, y, s = made["counts" if header or xrdml or dmc or csv or uxd else "sqrt_sigma" if fxye else form]
+    x, y, s = made["counts" if header or xrdml or dmc or csv or uxd or marks else "sqrt_sigma" if fxye else form]
     file = name + (".xrdml" if xrdml else ".fxye" if fxye else ".dmc" if dmc else ".csv" if csv
                    else ".uxd" if uxd else ".xy")
     transcript = os.path.join(work, "transcript.txt")
@@ -202,6 +208,9 @@ def main():
             write_highscore_csv(path, name, x, y)
         elif uxd:
             write_uxd_angle_column(path, name, x, y)
+        elif marks:
+            with open(path, "wb") as f:
+                f.write(b"\xef\xbb\xbf" + "".join("%.4f %g\r\n" % (xi, yi) for xi, yi in zip(x, y)).encode() + b"\x1a")
         else:
             check_forms.place_form(path, name, form, x, y, s)
         if header:
@@ -230,6 +239,9 @@ def main():
     faults, n = check_forms.judge_folder(work, 0, boxes, x, s, check_forms.clear_lines(name),
                                          2 * len(truth) if attenuated else None, check_forms.lone_lines(name),
                                          widths)
+    job = check_forms.fitted_job(work)
+    if marks and job is not None and abs(job["x_lo"] - x[0]) > 1e-4:
+        faults.append("the window starts at %.4f, not at the first point %.4f" % (job["x_lo"], x[0]))
     if faults:
         flow.fail("%s %s by hand: %s" % (name, form, "; ".join(faults)))
     print("Serapont-2006: %s %s by hand: %d peaks, every clear line, the result box '%s'"
