@@ -211,7 +211,8 @@ Peak_Trend peak_trend(const std::vector<double>& p, const std::vector<double>& v
 // holds the instrument's, a crystallite size's and a strain's broadening)
 // fitted to the squares, weighted by their deviations, where four peaks
 // spanning a quarter of the window at least tell it and it gives each of
-// them a width; else the straight line of peak_trend. A straight line
+// them a width, on a window of 2theta; else the straight line of
+// peak_trend. A straight line
 // taken beyond the peaks' span misses the steep rise of the widths at high
 // angles (on a neutron pattern whose well-determined peaks end at 130 deg,
 // 0.4 deg at 154 deg where the lines there are 1.7 deg broad).
@@ -219,7 +220,9 @@ Peak_Trend width_trend(const std::vector<double>& p, const std::vector<double>& 
                        double window) {
   Peak_Trend t = peak_trend(p, v, w, window);
   t.beyond = true;  // widths grow with the angle
-  if (p.size() < 4 || t.hi - t.lo < 0.25 * window) return t;
+  // The law is one of 2theta: on a window outside (0, 180) deg the line.
+  const auto& range = ps::Peak_Mark_Table.Fitting_Range;
+  if (p.size() < 4 || t.hi - t.lo < 0.25 * window || !(range.x_lo > 0 && range.x_hi < 180)) return t;
   // Normal equations of the squares against (tan^2, tan, 1), solved by
   // elimination with partial pivoting.
   double a[3][4] = {};
