@@ -210,19 +210,18 @@ Peak_Trend peak_trend(const std::vector<double>& p, const std::vector<double>& v
 // diffractometer's widths (FWHM squared quadratic in tan(theta), which
 // holds the instrument's, a crystallite size's and a strain's broadening)
 // fitted to the squares, weighted by their deviations, where four peaks
-// spanning a quarter of the window at least tell it and it gives each of
-// them a width, on a window of 2theta; else the straight line of
-// peak_trend. A straight line
-// taken beyond the peaks' span misses the steep rise of the widths at high
-// angles (on a neutron pattern whose well-determined peaks end at 130 deg,
-// 0.4 deg at 154 deg where the lines there are 1.7 deg broad).
+// spanning a quarter of the window (x_lo to x_hi) at least tell it and it
+// gives each of them a width, on a window of 2theta inside (0, 180) deg;
+// else the straight line of peak_trend. A straight line taken beyond the
+// peaks' span misses the steep rise of the widths at high angles (on a
+// neutron pattern whose well-determined peaks end at 130 deg, 0.4 deg at
+// 154 deg where the lines there are 1.7 deg broad).
 Peak_Trend width_trend(const std::vector<double>& p, const std::vector<double>& v, const std::vector<double>& w,
-                       double window) {
+                       double x_lo, double x_hi) {
+  const double window = x_hi - x_lo;
   Peak_Trend t = peak_trend(p, v, w, window);
   t.beyond = true;  // widths grow with the angle
-  // The law is one of 2theta: on a window outside (0, 180) deg the line.
-  const auto& range = ps::Peak_Mark_Table.Fitting_Range;
-  if (p.size() < 4 || t.hi - t.lo < 0.25 * window || !(range.x_lo > 0 && range.x_hi < 180)) return t;
+  if (p.size() < 4 || t.hi - t.lo < 0.25 * window || !(x_lo > 0 && x_hi < 180)) return t;
   // Normal equations of the squares against (tan^2, tan, 1), solved by
   // elimination with partial pivoting.
   double a[3][4] = {};
@@ -305,7 +304,7 @@ std::vector<std::string> hold_undetermined_shapes(int n_act, const std::vector<c
   for (const Shape& s : q)
     if (s.h_free && s.h > 0 && s.sh <= 0.025 * s.h)
       p.push_back(s.p), v.push_back(s.h), w.push_back(1 / std::pow(std::max(s.sh, 0.01 * s.h), 2));
-  const Peak_Trend width = width_trend(p, v, w, window);
+  const Peak_Trend width = width_trend(p, v, w, T.Fitting_Range.x_lo, T.Fitting_Range.x_hi);
   // Only the exceptions are held: where most peaks do not fix their shape
   // (a dense pattern in coarse steps), a trend of the few that do is no
   // pattern's law.

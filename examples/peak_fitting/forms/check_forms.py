@@ -153,6 +153,13 @@ def clear_lines(name):
             if h >= 10.0 and not any(abs(c2 - c) < 1.5 * w and h2 > h for c2, _, h2, _ in truth)]
 
 
+def width_lines(truth, form):
+    """The lines a held width is held to in `form`: (centre, FWHM,
+    tolerance) of every line of `truth`, none in the smoothed forms (their
+    smoothing broadens every line)."""
+    return [] if form in ("smooth3", "smooth5", "savgol7") else [(c, w, tol) for c, w, h, tol in truth]
+
+
 def lone_lines(name):
     """Where NAME.truth says that each line is one peak (no K-alpha2
     companion, no side), its clear lines with no other line within 1.5 of
@@ -253,9 +260,7 @@ def main():
         for form, fx, fy, fs in forms(x, y) + [cut_form]:
             if only and form not in only.split(","):
                 continue
-            widths_kept = form not in ("smooth3", "smooth5", "savgol7")
-            faults, n = judge(program, work, name, form, fx, fy, fs, clear, measured, lone,
-                              [(c, w, tol) for c, w, h, tol in truth] if widths_kept else ())
+            faults, n = judge(program, work, name, form, fx, fy, fs, clear, measured, lone, width_lines(truth, form))
             if form == "counts":
                 measured = n
             total += 1

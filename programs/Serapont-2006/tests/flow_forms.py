@@ -235,10 +235,9 @@ def main():
     # each a K-alpha doublet: the counts read as counted (the tops cut 22.5
     # times) gave three times as many peaks.
     truth = rows(os.path.join(forms_dir, name + ".truth"))
-    widths = [(c, w, tol) for c, w, h, tol in truth] if form not in ("smooth3", "smooth5", "savgol7") else []
     faults, n = check_forms.judge_folder(work, 0, boxes, x, s, check_forms.clear_lines(name),
                                          2 * len(truth) if attenuated else None, check_forms.lone_lines(name),
-                                         widths)
+                                         check_forms.width_lines(truth, form))
     job = check_forms.fitted_job(work)
     if marks and job is not None and abs(job["x_lo"] - x[0]) > 1e-4:
         faults.append("the window starts at %.4f, not at the first point %.4f" % (job["x_lo"], x[0]))
