@@ -359,6 +359,25 @@ class Detection_Run {
     for (int i = 0; i < N_; ++i) vw_[i] = model.variance(observed_[i]);
   }
   bool derivatives(int passes);
+  // The values at the dropouts (`dropouts_`, as many flags as the window's
+  // points) made the straight line between the nearest points either side
+  // that are none.
+  void bridge_dropouts(std::vector<float>& values) const {
+    const int n = static_cast<int>(values.size());
+    if (static_cast<int>(dropouts_.size()) != n) return;
+    for (int i = 0; i < n; ++i) {
+      if (!dropouts_[static_cast<std::size_t>(i)]) continue;
+      int l = i - 1, r = i + 1;
+      while (r < n && dropouts_[static_cast<std::size_t>(r)]) ++r;
+      if (l < 0 || r >= n) continue;  // Dropout_Points never flags an end
+      const auto L = static_cast<std::size_t>(l), R = static_cast<std::size_t>(r);
+      for (int j = i; j < r; ++j) {
+        const float f = xw_[R] > xw_[L] ? (xw_[static_cast<std::size_t>(j)] - xw_[L]) / (xw_[R] - xw_[L]) : 0.5f;
+        values[static_cast<std::size_t>(j)] = values[L] + f * (values[R] - values[L]);
+      }
+      i = r - 1;
+    }
+  }
   // The background points of the segments, off the extents of the peaks
   // found when `excluded` is given; their number.
   int background(const std::vector<char>* excluded);
@@ -366,6 +385,7 @@ class Detection_Run {
   void widths();
 
   std::vector<float> xw_, yw_, observed_, vw_, given_;
+  std::vector<char> dropouts_;  // the window's points no count can give
   int first_ = 0, N_ = 0;  // the window: N_ points of the pattern from first_
   bool counting_ = false;
   bool noise_fixed_ = false;  // told on the residuals: not measured again
@@ -429,6 +449,15 @@ void Detection_Run::take_variances(const diffraction_patterns::Diffraction_Patte
     given_ = vw_;
   }
   if (counting_) apply_noise(Measure_Noise(observed_, {}));
+  // Points no count can give (a dead channel, a dropout) would pull the
+  // background line down to them: the detection takes them, and their
+  // variances, as the straight line between the points either side.
+  dropouts_ = Dropout_Points(observed_, vw_);
+  if (std::find(dropouts_.begin(), dropouts_.end(), 1) == dropouts_.end()) return;
+  bridge_dropouts(observed_);
+  bridge_dropouts(yw_);
+  bridge_dropouts(vw_);
+  bridge_dropouts(given_);
 }
 
 bool Detection_Run::derivatives(int passes) {

@@ -310,6 +310,54 @@ bool Noise_Rescales(const Noise_Model& model, const std::vector<float>& y) {
 
 bool Gain_Rescales(float gain) { return gain > 0.0f && (gain < 0.5f || gain > 2.0f); }
 
+std::vector<char> Dropout_Points(const std::vector<float>& y, const std::vector<float>& variances) {
+  constexpr int longest = 3, around = 20;
+  constexpr float deviations = 8.0f;
+  const int n = static_cast<int>(y.size());
+  const bool given = variances.size() == y.size();
+  // Whether point j stands more than 8 of its own deviations above `top`.
+  auto above = [&](int j, float top) {
+    const auto k = static_cast<std::size_t>(j);
+    const float v = given ? variances[k] : std::max(std::fabs(y[k]), 1.0f);
+    return v > 0.0f && std::isfinite(v) && y[k] > top + deviations * std::sqrt(v);
+  };
+  // The runs so far below both points that bound them: dropouts, or the
+  // valleys between sharp peaks.
+  struct Run {
+    int at, len;
+    float top;
+  };
+  std::vector<Run> runs;
+  std::vector<char> low(y.size(), 0);
+  for (int len = 1; len <= longest; ++len)
+    for (int i = 1; i + len < n; ++i) {
+      float top = y[static_cast<std::size_t>(i)];
+      for (int j = i + 1; j < i + len; ++j) top = std::max(top, y[static_cast<std::size_t>(j)]);
+      if (!std::isfinite(top) || !above(i - 1, top) || !above(i + len, top)) continue;
+      runs.push_back({i, len, top});
+      for (int j = i; j < i + len; ++j) low[static_cast<std::size_t>(j)] = 1;
+    }
+  // Those below every other point within 20 either side: a valley stands
+  // no lower than the background beside its peaks. Other such runs there
+  // are dead channels near this one, while they are few; where three or
+  // more lie about it, they are the valleys of a row of sharp lines whose
+  // background shows nowhere else.
+  std::vector<int> starts(y.size() + 1, 0);  // the runs starting before each point
+  for (const Run& r : runs) ++starts[static_cast<std::size_t>(r.at) + 1];
+  for (std::size_t i = 1; i < starts.size(); ++i) starts[i] += starts[i - 1];
+  std::vector<char> out(y.size(), 0);
+  for (const Run& r : runs) {
+    const int lo = std::max(0, r.at - around), hi = std::min(n, r.at + r.len + around);
+    const int others = starts[static_cast<std::size_t>(hi)] - starts[static_cast<std::size_t>(std::max(0, lo - 2))] - 1;
+    bool below_all = others < 3;
+    for (int j = lo; j < hi && below_all; ++j)
+      if (!low[static_cast<std::size_t>(j)]) below_all = above(j, r.top);
+    if (below_all)
+      for (int j = r.at; j < r.at + r.len; ++j) out[static_cast<std::size_t>(j)] = 1;
+  }
+  return out;
+}
+
 float Counting_Variance(float y, float gain) { return gain * std::max(std::fabs(y), gain); }
 
 }  // namespace qv::peak_detection

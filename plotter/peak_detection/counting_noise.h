@@ -89,6 +89,19 @@ Noise_Model Measure_Noise(const std::vector<float>& y, const std::vector<char>& 
 // the median level of the points (a background subtracted).
 bool Noise_Rescales(const Noise_Model& model, const std::vector<float>& y);
 
+// The points that no count of the pattern can give: runs of one to three
+// points (a dead channel, a dropout of the counter) below which every
+// point within 20 either side of them stands more than 8 of its own
+// deviations, but for up to two other such runs (dead channels near each
+// other). A valley between peaks is bounded by the background beside the
+// peaks, which it never falls below; counts never fall so far below every
+// count around them. Three other runs or more about one are the valleys
+// of a row of sharp lines, whose background shows nowhere else: none is
+// taken. The deviations are those of `variances` (as many as y; the counts
+// |y|, at least 1, when empty). 1 at such points, as many flags as y; the
+// first and last points are never flagged.
+std::vector<char> Dropout_Points(const std::vector<float>& y, const std::vector<float>& variances);
+
 // The variance of a point of value y under the gain g: g |y|, and never
 // less than that of one count in those units, g^2.
 float Counting_Variance(float y, float gain);

@@ -92,6 +92,9 @@ void job_lines(std::vector<std::string>& L, const ps::Diffraction_Pattern_Type& 
   }
   if (Fit_Points.n_zero_variance > 0)
     L.push_back(Format_Text("(a,i8,a)", {" => Points of the window left out (variance <= 0):", Fit_Points.n_zero_variance, ""}));
+  if (Fit_Points.n_dropouts > 0)
+    L.push_back(Format_Text("(a,i8)", {" => Points of the window left out (far below all around them: dead channels):",
+                                       Fit_Points.n_dropouts}));
   L.insert(L.end(), {"", Format_Text("(a,i4)", {" => Total number of refined parameters: ", n_free}), ""});
 }
 
@@ -978,7 +981,7 @@ void Fit_CW_Peaks(ps::Profile_Info_Type& info, ps::Diffraction_Pattern_Type& pat
       const float p = val(CW_Globals + nb + 4 * (k - 1) + 1), w = peak_fwhm(k, nb);
       if (w > 0 && std::isfinite(w)) spans.push_back({p - 3 * w, p + 3 * w});
     }
-    Select_Fit_Points(pattern, T.Fitting_Range.x_lo, T.Fitting_Range.x_hi, spans);
+    Select_Fit_Points(pattern, T.Fitting_Range.x_lo, T.Fitting_Range.x_hi, spans, detected);
   };
   select_points();
   auto& FP = Fit_Points;

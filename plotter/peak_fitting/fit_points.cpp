@@ -20,7 +20,7 @@
 namespace qv::peak_fitting {
 
 void Select_Fit_Points(const diffraction_patterns::Diffraction_Pattern_Type& pattern, float x_lo, float x_hi,
-                       const std::vector<Peak_Span>& peaks) {
+                       const std::vector<Peak_Span>& peaks, bool without_dropouts) {
   auto& FP = Fit_Points;
   FP = Fit_Points_Type{};
   const int n = std::min<int>(pattern.npts, static_cast<int>(std::min(pattern.x.size(), pattern.y.size())));
@@ -56,7 +56,13 @@ void Select_Fit_Points(const diffraction_patterns::Diffraction_Pattern_Type& pat
       for (std::size_t j = 0; j < y.size(); ++j) var[j] = model.variance(y[j]);
     }
   }
+  std::vector<char> dropouts(y.size(), 0);
+  if (without_dropouts) dropouts = peak_detection::Dropout_Points(y, var);
   for (std::size_t j = 0; j < x.size(); ++j) {
+    if (dropouts[j]) {
+      ++FP.n_dropouts;
+      continue;
+    }
     if (!(var[j] > 0) || !std::isfinite(var[j]) || !std::isfinite(x[j]) || !std::isfinite(y[j])) {
       ++FP.n_zero_variance;
       continue;

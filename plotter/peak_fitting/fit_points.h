@@ -31,9 +31,14 @@ struct Peak_Span {
 // points when fewer than 50 lie outside), they are the counting variances
 // of that gain, kept in Fit_Points.noise_gain (0 otherwise). Points whose
 // variance is not positive, or whose x, y or variance is not finite, are
-// left out and counted in n_zero_variance.
+// left out and counted in n_zero_variance. With `without_dropouts` (a job
+// whose model the fit grows or prunes itself: one of the automatic
+// detection, and for time of flight one started from the marks'
+// estimates) the points that no count can give (a dead channel, a
+// dropout: Dropout_Points on the variances taken) are left out as well,
+// counted in n_dropouts; a user's own job fits every point.
 void Select_Fit_Points(const diffraction_patterns::Diffraction_Pattern_Type& pattern, float x_lo, float x_hi,
-                       const std::vector<Peak_Span>& peaks);
+                       const std::vector<Peak_Span>& peaks, bool without_dropouts = false);
 
 // After a fit with the counting variances of a gain (noise_gain > 0): the
 // gain measured again on the second differences of the residuals Fit_Y -

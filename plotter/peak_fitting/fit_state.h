@@ -39,6 +39,7 @@ struct Fit_Points_Type {
   std::vector<float> Fit_Background;  // the background under each observation
   std::vector<float> w;               // 1 / variance
   int n_zero_variance = 0;            // points of the window left out: variance <= 0 or not finite
+  int n_dropouts = 0;                 // points of the window left out: no count gives them (Dropout_Points)
   // The noise taken for a pattern without sigmas whose scatter says its
   // points are not counts (in other units, a background taken off,
   // smoothed or interpolated: Select_Fit_Points); of gain and offset 0

@@ -139,6 +139,9 @@ void job_lines(std::vector<std::string>& L, const ps::Diffraction_Pattern_Type& 
   }
   if (Fit_Points.n_zero_variance > 0)
     L.push_back(Format_Text("(a,i8)", {" => Points of the window left out (variance <= 0):", Fit_Points.n_zero_variance}));
+  if (Fit_Points.n_dropouts > 0)
+    L.push_back(Format_Text("(a,i8)", {" => Points of the window left out (far below all around them: dead channels):",
+                                       Fit_Points.n_dropouts}));
   L.insert(L.end(), {"", Format_Text("(a,i4)", {" => Total number of refined parameters: ", n_free}), ""});
 }
 
@@ -489,7 +492,7 @@ void Fit_TOF_Peaks(ps::Profile_Info_Type& info, ps::Diffraction_Pattern_Type& pa
     if (std::isfinite(left) && std::isfinite(right) && left > 0 && right > 0)
       spans.push_back({p.pos - 3 * left, p.pos + 3 * right});
   }
-  Select_Fit_Points(pattern, T.Fitting_Range.x_lo, T.Fitting_Range.x_hi, spans);
+  Select_Fit_Points(pattern, T.Fitting_Range.x_lo, T.Fitting_Range.x_hi, spans, from_estimates);
   auto& FP = Fit_Points;
   std::vector<std::string> listing;
   job_lines(listing, pattern, n_act, n_free);

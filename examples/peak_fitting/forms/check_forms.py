@@ -11,6 +11,7 @@ and a 7-point Savitzky-Golay filter; interpolated onto half its step, as
 counts and times 0.001; less
 a background (a running 10th centile over 3 deg: values about 0, many
 below); times 1000 and times 0.001; divided by a monitor with its sigmas;
+with dead channels (points of 0, sigma 1, alone and in a run of three);
 cut half a FWHM after its last clear line. NAME:FORM,... makes those forms
 alone (counts is the file as it is).
 auto_fit.guikit is played on each, and each must give:
@@ -75,8 +76,22 @@ def running_centile(x, y, width):
     return moving_average(b, 2 * (half // 2) + 1)
 
 
+def dead_channels(y):
+    """The counts with dead channels, as a detector with dead wires or a
+    counter that drops out writes them: single points at four places and a
+    run of three at a fifth read 0, with the sigma 1 a reader of counts
+    gives a count of 0."""
+    y, s = list(y), [math.sqrt(max(v, 1.0)) for v in y]
+    n = len(y)
+    for f, run in ((0.17, 1), (0.29, 3), (0.41, 1), (0.63, 1), (0.88, 1)):
+        for i in range(int(f * n), int(f * n) + run):
+            y[i], s[i] = 0.0, 1.0
+    return y, s
+
+
 def forms(x, y):
     s = [math.sqrt(max(v, 0.0)) for v in y]
+    yd, sd = dead_channels(y)
     xf, yf = half_step(x, y)
     base = running_centile(x, y, 3.0)
     return [
@@ -91,6 +106,7 @@ def forms(x, y):
         ("times1000", x, [v * 1000.0 for v in y], None),
         ("times0.001", x, [v * 0.001 for v in y], None),
         ("monitor", x, [v / 13.7 for v in y], [v / 13.7 for v in s]),
+        ("dead_channels", x, yd, sd),
     ]
 
 

@@ -148,3 +148,75 @@ TEST(CountingNoise, TheFormsOfAPatternGiveTheNoiseOfItsCounts) {
   EXPECT_TRUE(pd::Noise_Rescales(m, scaled));
   EXPECT_NEAR(m.variance(4.0f) / 4.0f, 0.02f, 0.004f);  // twice a count's, as the counts' own
 }
+
+// Dead channels and dropouts: points that stand far below every point
+// around them, alone or in runs of up to three, wherever they fall (on the
+// background or on a peak). A valley between two peaks, however sharp,
+// never falls below the background beside them; the pattern's ends and
+// longer runs are not taken.
+TEST(CountingNoise, DropoutsAreThePointsNoCountGives) {
+  std::vector<float> y = counts(true);
+  // Two sharp lines 4 points apart (FWHM 2.5 points, 20,000 high): the
+  // point between them is thousands of counts under its neighbours.
+  for (int i = 1190; i <= 1215; ++i)
+    for (int c : {1200, 1204})
+      y[static_cast<std::size_t>(i)] += 20000.0f * std::exp(-2.7725887f * float((i - c) * (i - c)) / 6.25f);
+  ASSERT_GT(std::min(y[1201], y[1203]) - y[1202], 4000.0f);
+  auto flagged = [](const std::vector<float>& v, const std::vector<float>& var) {
+    const std::vector<char> f = pd::Dropout_Points(v, var);
+    std::vector<int> at;
+    for (std::size_t i = 0; i < f.size(); ++i)
+      if (f[i]) at.push_back(static_cast<int>(i));
+    return at;
+  };
+  EXPECT_EQ(flagged(y, {}), std::vector<int>{});
+
+  struct Case {
+    const char* what;
+    std::vector<int> zeros;  // the points set to 0
+    std::vector<int> found;
+  };
+  const Case cases[] = {
+      {"one dead channel", {400}, {400}},
+      {"a run of three", {700, 701, 702}, {700, 701, 702}},
+      {"a run of four is no dropout", {1500, 1501, 1502, 1503}, {}},
+      {"the peak's top", {1000}, {1000}},
+      {"two five points apart", {1600, 1605}, {1600, 1605}},
+      {"the pattern's ends", {0, 1999}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<float> d = y;
+    for (int i : c.zeros) d[static_cast<std::size_t>(i)] = 0.0f;
+    EXPECT_EQ(flagged(d, {}), c.found);
+    // In other units with the variances of their gain, the same points.
+    std::vector<float> var;
+    for (float& v : d) {
+      v *= 1000.0f;
+      var.push_back(1000.0f * std::max(v, 1000.0f));
+    }
+    EXPECT_EQ(flagged(d, var), c.found);
+  }
+  // A row of twelve sharp lines 5 points apart (FWHM 2 points), on no
+  // background the stretch shows: their valleys are no dropouts.
+  std::vector<float> comb = y;
+  for (int i = 1300; i < 1380; ++i)
+    for (int c = 1310; c < 1370; c += 5)
+      comb[static_cast<std::size_t>(i)] += 20000.0f * std::exp(-2.7725887f * float((i - c) * (i - c)) / 4.0f);
+  EXPECT_EQ(flagged(comb, {}), std::vector<int>{});
+
+  // A drop to 40 % on the peak's flank stands above the background: kept.
+  std::vector<float> d = y;
+  d[1003] *= 0.4f;
+  EXPECT_EQ(flagged(d, {}), std::vector<int>{});
+
+  // Values about a subtracted background, of variance 900: a point at -500
+  // is a dropout, one at -90 is noise.
+  std::vector<float> flat(500), var(500, 900.0f);
+  std::mt19937 rng(7);
+  std::normal_distribution<float> noise(0.0f, 30.0f);
+  for (float& v : flat) v = noise(rng);
+  flat[200] = -500.0f;
+  flat[300] = -90.0f;
+  EXPECT_EQ(flagged(flat, var), std::vector<int>{200});
+}

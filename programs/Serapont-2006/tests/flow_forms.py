@@ -40,6 +40,11 @@ leave it: a UTF-8 byte order mark before the first point, CR LF line ends
 and a DOS end-of-file character after the last line, which the reader
 once read without its first point (the mark made it a title) and refused
 at the end-of-file character; the window must start at the first point.
+dead_channels is the pattern as counts with dead channels (points of 0,
+sigma 1: four alone and a run of three), each of which once pulled the
+background line down to it and drew scores of peaks about it, missing
+clear lines; the listing must name the seven points it left out, and the
+fit give no more than 1.5 times the pattern's lines, plus 3.
 counts is the file of FORMS_DIR as it is: rutile_lab, whose first points
 the detection read as a top before the window's first point, which made
 the fit refuse the job with an error box; baddeleyite_lab_less_background,
@@ -190,6 +195,7 @@ def main():
     csv = form == "highscore_csv"
     uxd = form == "uxd_angle_column"
     marks = form == "windows_marks"
+    dead = form == "dead_channels"
     chosen = fxye or dmc  # a file whose format is chosen in the dialog
     x, y, s = made["counts" if header or xrdml or dmc or csv or uxd or marks else "sqrt_sigma" if fxye else form]
     file = name + (".xrdml" if xrdml else ".fxye" if fxye else ".dmc" if dmc else ".csv" if csv
@@ -236,11 +242,16 @@ def main():
     # times) gave three times as many peaks.
     truth = rows(os.path.join(forms_dir, name + ".truth"))
     faults, n = check_forms.judge_folder(work, 0, boxes, x, s, check_forms.clear_lines(name),
-                                         2 * len(truth) if attenuated else None, check_forms.lone_lines(name),
-                                         check_forms.width_lines(truth, form))
+                                         2 * len(truth) if attenuated else len(truth) if dead else None,
+                                         check_forms.lone_lines(name), check_forms.width_lines(truth, form))
     job = check_forms.fitted_job(work)
     if marks and job is not None and abs(job["x_lo"] - x[0]) > 1e-4:
         faults.append("the window starts at %.4f, not at the first point %.4f" % (job["x_lo"], x[0]))
+    if dead:
+        listing = [f for f in os.listdir(work) if f.endswith("_pf.out")]
+        told = [l for f in listing for l in open(os.path.join(work, f)) if "dead channels" in l]
+        if not told or told[-1].split(":")[-1].split() != ["7"]:
+            faults.append("the listing names no seven dead channels left out: %s" % (told[-1].strip() if told else "none"))
     if faults:
         flow.fail("%s %s by hand: %s" % (name, form, "; ".join(faults)))
     print("Serapont-2006: %s %s by hand: %d peaks, every clear line, the result box '%s'"
