@@ -361,7 +361,7 @@ class Detection_Run {
   bool derivatives(int passes);
   // The values at the dropouts (`dropouts_`, as many flags as the window's
   // points) made the straight line between the nearest points either side
-  // that are none.
+  // that are none; at an end, the value of the nearest point that is none.
   void bridge_dropouts(std::vector<float>& values) const {
     const int n = static_cast<int>(values.size());
     if (static_cast<int>(dropouts_.size()) != n) return;
@@ -369,8 +369,8 @@ class Detection_Run {
       if (!dropouts_[static_cast<std::size_t>(i)]) continue;
       int l = i - 1, r = i + 1;
       while (r < n && dropouts_[static_cast<std::size_t>(r)]) ++r;
-      if (l < 0 || r >= n) continue;  // Dropout_Points never flags an end
-      const auto L = static_cast<std::size_t>(l), R = static_cast<std::size_t>(r);
+      if (l < 0 && r >= n) return;  // no point is measured
+      const auto L = static_cast<std::size_t>(l < 0 ? r : l), R = static_cast<std::size_t>(r >= n ? l : r);
       for (int j = i; j < r; ++j) {
         const float f = xw_[R] > xw_[L] ? (xw_[static_cast<std::size_t>(j)] - xw_[L]) / (xw_[R] - xw_[L]) : 0.5f;
         values[static_cast<std::size_t>(j)] = values[L] + f * (values[R] - values[L]);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
+#include <limits>
 
 namespace qv::peak_detection {
 
@@ -355,6 +356,32 @@ std::vector<char> Dropout_Points(const std::vector<float>& y, const std::vector<
     if (below_all)
       for (int j = r.at; j < r.at + r.len; ++j) out[static_cast<std::size_t>(j)] = 1;
   }
+  // At either end, a stretch of three points or more, up to half the
+  // pattern, under a tenth of each of the 20 points after it and more than
+  // 8 of their deviations below each: nothing measured there (the end of a
+  // detector, a range padded with zeros). Counts rise so, in one step and
+  // tenfold to stay, from nothing alone: a peak's flank at an end rises
+  // over several points, a narrow peak falls again within 20, and the
+  // valleys of a row of sharp lines fall to a few times the background;
+  // the last points a smoothing program leaves as they were stand at the
+  // level of the points after them.
+  auto end_stretch = [&](int from, int step) {
+    auto at = [&](int k) { return static_cast<std::size_t>(from + step * k); };
+    float top = -std::numeric_limits<float>::infinity();
+    for (int k = 1; k <= n / 2 && k + around <= n; ++k) {
+      top = std::max(top, y[at(k - 1)]);
+      if (!std::isfinite(top)) return;
+      if (k < longest) continue;
+      bool below_all = true;
+      for (int j = k; j < k + around && below_all; ++j)
+        below_all = y[at(j)] > 10 * top && above(from + step * j, top);
+      if (!below_all) continue;
+      for (int j = 0; j < k; ++j) out[at(j)] = 1;
+      return;
+    }
+  };
+  end_stretch(0, 1);
+  end_stretch(n - 1, -1);
   return out;
 }
 

@@ -151,9 +151,9 @@ TEST(CountingNoise, TheFormsOfAPatternGiveTheNoiseOfItsCounts) {
 
 // Dead channels and dropouts: points that stand far below every point
 // around them, alone or in runs of up to three, wherever they fall (on the
-// background or on a peak). A valley between two peaks, however sharp,
-// never falls below the background beside them; the pattern's ends and
-// longer runs are not taken.
+// background or on a peak), and stretches of zeros at the ends. A valley
+// between two peaks, however sharp, never falls below the background
+// beside them; longer runs inside the pattern are not taken.
 TEST(CountingNoise, DropoutsAreThePointsNoCountGives) {
   std::vector<float> y = counts(true);
   // Two sharp lines 4 points apart (FWHM 2.5 points, 20,000 high): the
@@ -182,7 +182,7 @@ TEST(CountingNoise, DropoutsAreThePointsNoCountGives) {
       {"a run of four is no dropout", {1500, 1501, 1502, 1503}, {}},
       {"the peak's top", {1000}, {1000}},
       {"two five points apart", {1600, 1605}, {1600, 1605}},
-      {"the pattern's ends", {0, 1999}, {}},
+      {"a single point at either end", {0, 1999}, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -204,6 +204,26 @@ TEST(CountingNoise, DropoutsAreThePointsNoCountGives) {
     for (int c = 1310; c < 1370; c += 5)
       comb[static_cast<std::size_t>(i)] += 20000.0f * std::exp(-2.7725887f * float((i - c) * (i - c)) / 4.0f);
   EXPECT_EQ(flagged(comb, {}), std::vector<int>{});
+
+  // A range padded with zeros at either end is no measurement; the first
+  // points on a rising background, or on a peak's foot, are.
+  {
+    std::vector<float> d = y;
+    std::fill_n(d.begin(), 30, 0.0f);
+    std::fill_n(d.end() - 5, 5, 0.0f);
+    std::vector<int> ends;
+    for (int i = 0; i < 30; ++i) ends.push_back(i);
+    for (int i = 1995; i < 2000; ++i) ends.push_back(i);
+    EXPECT_EQ(flagged(d, {}), ends);
+    // A pattern that starts on the foot of a broad line 100,000 high (FWHM
+    // 40 points, its centre 60 points in), and one that starts on a narrow
+    // line's flank, where the counts grow sevenfold in five points.
+    std::vector<float> broad(400), narrow(y.begin() + 996, y.end());
+    for (int i = 0; i < 400; ++i)
+      broad[static_cast<std::size_t>(i)] = 200.0f + 100000.0f * std::exp(-2.7725887f * float((i - 60) * (i - 60)) / 1600.0f);
+    EXPECT_EQ(flagged(broad, {}), std::vector<int>{});
+    EXPECT_EQ(flagged(narrow, {}), std::vector<int>{});
+  }
 
   // A drop to 40 % on the peak's flank stands above the background: kept.
   std::vector<float> d = y;
