@@ -356,32 +356,50 @@ std::vector<char> Dropout_Points(const std::vector<float>& y, const std::vector<
     if (below_all)
       for (int j = r.at; j < r.at + r.len; ++j) out[static_cast<std::size_t>(j)] = 1;
   }
-  // At either end, a stretch of three points or more, up to half the
-  // pattern, under a tenth of each of the 20 points after it and more than
-  // 8 of their deviations below each: nothing measured there (the end of a
-  // detector, a range padded with zeros). Counts rise so, in one step and
-  // tenfold to stay, from nothing alone: a peak's flank at an end rises
-  // over several points, a narrow peak falls again within 20, and the
-  // valleys of a row of sharp lines fall to a few times the background;
-  // the last points a smoothing program leaves as they were stand at the
-  // level of the points after them.
+  // Whether each point from `first` on in the direction `step`, 20 of
+  // them or to the pattern's end (and at least one), stands more than
+  // tenfold above `top` and more than 8 of its deviations.
+  auto rises_from = [&](int first, int step, float top) {
+    int seen = 0;
+    for (int j = first; j >= 0 && j < n && seen < around; j += step, ++seen)
+      if (!(y[static_cast<std::size_t>(j)] > 10 * top && above(j, top))) return false;
+    return seen > 0;
+  };
+  // Stretches of three points or more under a tenth of each of the 20
+  // points either side of them and more than 8 of their deviations below
+  // each, up to a quarter of the pattern inside it and half of it at an
+  // end: nothing measured there (the gap between a detector's modules, the
+  // end of a detector, a range padded with zeros). Counts rise so, in one
+  // step and tenfold to stay, from nothing alone: a peak's flank rises
+  // over several points, a narrow peak falls again within 20, the valleys
+  // of a row of sharp lines fall to a few times the background, and the
+  // last points a smoothing program leaves as they were stand at the level
+  // of the points after them.
   auto end_stretch = [&](int from, int step) {
-    auto at = [&](int k) { return static_cast<std::size_t>(from + step * k); };
     float top = -std::numeric_limits<float>::infinity();
-    for (int k = 1; k <= n / 2 && k + around <= n; ++k) {
-      top = std::max(top, y[at(k - 1)]);
+    for (int k = 1; k <= n / 2; ++k) {
+      top = std::max(top, y[static_cast<std::size_t>(from + step * (k - 1))]);
       if (!std::isfinite(top)) return;
-      if (k < longest) continue;
-      bool below_all = true;
-      for (int j = k; j < k + around && below_all; ++j)
-        below_all = y[at(j)] > 10 * top && above(from + step * j, top);
-      if (!below_all) continue;
-      for (int j = 0; j < k; ++j) out[at(j)] = 1;
+      if (k < longest || !rises_from(from + step * k, step, top)) continue;
+      for (int j = 0; j < k; ++j) out[static_cast<std::size_t>(from + step * j)] = 1;
       return;
     }
   };
   end_stretch(0, 1);
   end_stretch(n - 1, -1);
+  for (int i = 1; i < n; ++i) {
+    if (out[static_cast<std::size_t>(i)] || !(y[static_cast<std::size_t>(i - 1)] > 10 * y[static_cast<std::size_t>(i)]))
+      continue;
+    float top = -std::numeric_limits<float>::infinity();
+    for (int e = i; e < n && e - i < n / 4; ++e) {
+      top = std::max(top, y[static_cast<std::size_t>(e)]);
+      if (!std::isfinite(top) || !(y[static_cast<std::size_t>(i - 1)] > 10 * top)) break;
+      if (e + 1 - i < longest || !rises_from(e + 1, 1, top) || !rises_from(i - 1, -1, top)) continue;
+      for (int j = i; j <= e; ++j) out[static_cast<std::size_t>(j)] = 1;
+      i = e;
+      break;
+    }
+  }
   return out;
 }
 

@@ -97,9 +97,10 @@ bool Noise_Rescales(const Noise_Model& model, const std::vector<float>& y);
 // peaks, which it never falls below; counts never fall so far below every
 // count around them. Three other runs or more about one are the valleys
 // of a row of sharp lines, whose background shows nowhere else: none is
-// taken. And at either end of the pattern, a stretch of three points or
-// more, up to half of it, under a tenth of each of the 20 points after it
-// and more than 8 of their deviations below each: nothing measured there (the
+// taken. And stretches of three points or more, up to a quarter of the
+// pattern inside it and half of it at an end, under a tenth of each of the
+// 20 points either side of them and more than 8 of their deviations below
+// each: nothing measured there (the gap between a detector's modules, the
 // end of a detector, a range padded with zeros). The deviations are those
 // of `variances` (as many as y; the counts |y|, at least 1, when empty).
 // 1 at such points, as many flags as y.

@@ -11,8 +11,8 @@ and a 7-point Savitzky-Golay filter; interpolated onto half its step, as
 counts and times 0.001; less
 a background (a running 10th centile over 3 deg: values about 0, many
 below); times 1000 and times 0.001; divided by a monitor with its sigmas;
-with dead channels (points of 0, sigma 1, alone, in a run of three and
-the first 30);
+with dead channels (points of 0, sigma 1, alone, in a run of three, in a
+gap of twelve and the first 30);
 cut half a FWHM after its last clear line. NAME:FORM,... makes those forms
 alone (counts is the file as it is).
 auto_fit.guikit is played on each, and each must give:
@@ -80,12 +80,13 @@ def running_centile(x, y, width):
 def dead_channels(y):
     """The counts with dead channels, as a detector with dead wires or a
     counter that drops out writes them: single points at four places and a
-    run of three at a fifth read 0, and so do the first 30 points (a range
+    run of three at a fifth read 0, and so do twelve points further on (the
+    gap between two of a detector's modules) and the first 30 (a range
     padded with zeros), with the sigma 1 a reader of counts gives a count
     of 0."""
     y, s = list(y), [math.sqrt(max(v, 1.0)) for v in y]
     n = len(y)
-    for f, run in ((0.0, 30), (0.17, 1), (0.29, 3), (0.41, 1), (0.63, 1), (0.88, 1)):
+    for f, run in ((0.0, 30), (0.17, 1), (0.29, 3), (0.41, 1), (0.52, 12), (0.63, 1), (0.88, 1)):
         for i in range(int(f * n), int(f * n) + run):
             y[i], s[i] = 0.0, 1.0
     return y, s

@@ -151,9 +151,9 @@ TEST(CountingNoise, TheFormsOfAPatternGiveTheNoiseOfItsCounts) {
 
 // Dead channels and dropouts: points that stand far below every point
 // around them, alone or in runs of up to three, wherever they fall (on the
-// background or on a peak), and stretches of zeros at the ends. A valley
-// between two peaks, however sharp, never falls below the background
-// beside them; longer runs inside the pattern are not taken.
+// background or on a peak), and longer stretches of next to nothing, inside
+// (a gap between a detector's modules) or at the ends. A valley between two
+// peaks, however sharp, never falls below the background beside them.
 TEST(CountingNoise, DropoutsAreThePointsNoCountGives) {
   std::vector<float> y = counts(true);
   // Two sharp lines 4 points apart (FWHM 2.5 points, 20,000 high): the
@@ -179,7 +179,8 @@ TEST(CountingNoise, DropoutsAreThePointsNoCountGives) {
   const Case cases[] = {
       {"one dead channel", {400}, {400}},
       {"a run of three", {700, 701, 702}, {700, 701, 702}},
-      {"a run of four is no dropout", {1500, 1501, 1502, 1503}, {}},
+      {"a gap of twelve between a detector's modules", {1500, 1501, 1502, 1503, 1504, 1505, 1506, 1507, 1508, 1509, 1510, 1511},
+       {1500, 1501, 1502, 1503, 1504, 1505, 1506, 1507, 1508, 1509, 1510, 1511}},
       {"the peak's top", {1000}, {1000}},
       {"two five points apart", {1600, 1605}, {1600, 1605}},
       {"a single point at either end", {0, 1999}, {}},
@@ -223,6 +224,13 @@ TEST(CountingNoise, DropoutsAreThePointsNoCountGives) {
       broad[static_cast<std::size_t>(i)] = 200.0f + 100000.0f * std::exp(-2.7725887f * float((i - 60) * (i - 60)) / 1600.0f);
     EXPECT_EQ(flagged(broad, {}), std::vector<int>{});
     EXPECT_EQ(flagged(narrow, {}), std::vector<int>{});
+  }
+
+  // Four points at 40 % of the background are not nothing: kept.
+  {
+    std::vector<float> d = y;
+    for (int i = 1500; i < 1504; ++i) d[static_cast<std::size_t>(i)] *= 0.4f;
+    EXPECT_EQ(flagged(d, {}), std::vector<int>{});
   }
 
   // A drop to 40 % on the peak's flank stands above the background: kept.

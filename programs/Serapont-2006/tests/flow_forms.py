@@ -41,11 +41,12 @@ and a DOS end-of-file character after the last line, which the reader
 once read without its first point (the mark made it a title) and refused
 at the end-of-file character; the window must start at the first point.
 dead_channels is the pattern as counts with dead channels (points of 0,
-sigma 1: four alone, a run of three and the first 30), each of which once
-pulled the background line down to it and drew scores of peaks about it,
-missing clear lines; the listing must name the 36 points it left out (the
-first point is the window's edge, which no fit takes), and the fit give
-no more than 1.5 times the pattern's lines, plus 3.
+sigma 1: four alone, a run of three, a gap of twelve and the first 30),
+each of which once pulled the background line down to it and drew scores
+of peaks about it, missing clear lines; the listing must name the 48
+points it left out (the first point is the window's edge, which no fit
+takes), and the fit give no more than 1.5 times the pattern's lines,
+plus 3.
 counts is the file of FORMS_DIR as it is: rutile_lab, whose first points
 the detection read as a top before the window's first point, which made
 the fit refuse the job with an error box; baddeleyite_lab_less_background,
@@ -251,8 +252,8 @@ def main():
     if dead:
         listing = [f for f in os.listdir(work) if f.endswith("_pf.out")]
         told = [l for f in listing for l in open(os.path.join(work, f)) if "dead channels" in l]
-        if not told or told[-1].split(":")[-1].split() != ["36"]:
-            faults.append("the listing names no 36 dead channels left out: %s" % (told[-1].strip() if told else "none"))
+        if not told or told[-1].split(":")[-1].split() != ["48"]:
+            faults.append("the listing names no 48 dead channels left out: %s" % (told[-1].strip() if told else "none"))
     if faults:
         flow.fail("%s %s by hand: %s" % (name, form, "; ".join(faults)))
     print("Serapont-2006: %s %s by hand: %d peaks, every clear line, the result box '%s'"
