@@ -356,6 +356,8 @@ std::vector<char> Dropout_Points(const std::vector<float>& y, const std::vector<
     if (below_all)
       for (int j = r.at; j < r.at + r.len; ++j) out[static_cast<std::size_t>(j)] = 1;
   }
+  const auto below = std::count_if(y.begin(), y.end(), [](float v) { return v < 0.0f; });
+  if (below * 50 >= static_cast<std::ptrdiff_t>(y.size())) return out;
   // Whether each point from `first` on in the direction `step`, 20 of
   // them or to the pattern's end (and at least one), stands more than
   // tenfold above `top` and more than 8 of its deviations.
@@ -374,7 +376,9 @@ std::vector<char> Dropout_Points(const std::vector<float>& y, const std::vector<
   // over several points, a narrow peak falls again within 20, the valleys
   // of a row of sharp lines fall to a few times the background, and the
   // last points a smoothing program leaves as they were stand at the level
-  // of the points after them.
+  // of the points after them. Values of which some go below 0 (2 % or
+  // more: a background taken off) have their background at 0, where a
+  // tenth of the points either side tells nothing: none is taken there.
   auto end_stretch = [&](int from, int step) {
     float top = -std::numeric_limits<float>::infinity();
     for (int k = 1; k <= n / 2; ++k) {

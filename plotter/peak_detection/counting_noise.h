@@ -101,9 +101,10 @@ bool Noise_Rescales(const Noise_Model& model, const std::vector<float>& y);
 // pattern inside it and half of it at an end, under a tenth of each of the
 // 20 points either side of them and more than 8 of their deviations below
 // each: nothing measured there (the gap between a detector's modules, the
-// end of a detector, a range padded with zeros). The deviations are those
-// of `variances` (as many as y; the counts |y|, at least 1, when empty).
-// 1 at such points, as many flags as y.
+// end of a detector, a range padded with zeros), in patterns of which
+// fewer than 2 % of the values go below 0 (not about a background taken
+// off). The deviations are those of `variances` (as many as y; the counts
+// |y|, at least 1, when empty). 1 at such points, as many flags as y.
 std::vector<char> Dropout_Points(const std::vector<float>& y, const std::vector<float>& variances);
 
 // The variance of a point of value y under the gain g: g |y|, and never

@@ -246,5 +246,9 @@ TEST(CountingNoise, DropoutsAreThePointsNoCountGives) {
   for (float& v : flat) v = noise(rng);
   flat[200] = -500.0f;
   flat[300] = -90.0f;
+  // Beside two broad lines that rise from it in one step, a stretch of
+  // such values below 0 is their valley.
+  for (int i = 350; i < 450; ++i)
+    if (i < 395 || i > 399) flat[static_cast<std::size_t>(i)] += 2000.0f;
   EXPECT_EQ(flagged(flat, var), std::vector<int>{200});
 }
