@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -251,4 +252,14 @@ TEST(CountingNoise, DropoutsAreThePointsNoCountGives) {
   for (int i = 350; i < 450; ++i)
     if (i < 395 || i > 399) flat[static_cast<std::size_t>(i)] += 2000.0f;
   EXPECT_EQ(flagged(flat, var), std::vector<int>{200});
+
+  // Patterns too short to tell anything, and values or variances that are
+  // no numbers: nothing flagged, as many flags as values.
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  EXPECT_EQ(pd::Dropout_Points({500.0f, 0.0f, 500.0f}, {}), (std::vector<char>{0, 1, 0}));
+  for (const std::vector<float>& v : {std::vector<float>{}, {0.0f}, {500.0f, 0.0f}, {500.0f, nan, 500.0f, 500.0f},
+                                      {nan, nan, nan, nan, nan}}) {
+    EXPECT_EQ(pd::Dropout_Points(v, {}), std::vector<char>(v.size(), 0));
+    EXPECT_EQ(pd::Dropout_Points(v, std::vector<float>(v.size(), nan)), std::vector<char>(v.size(), 0));
+  }
 }
