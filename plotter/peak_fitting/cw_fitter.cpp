@@ -388,13 +388,13 @@ void peak_profiles(int n_act);
 void plot_update(ps::Profile_Info_Type& info, ps::Diffraction_Pattern_Type& pattern, int n_act) {
   const auto& FP = Fit_Points;
   const int nb = ps::Peak_Mark_Table.N_Background;
-  const int n = std::min<int>(pattern.npts, static_cast<int>(std::min(pattern.x.size(), pattern.y.size())));
-  pattern.y_calc.assign(pattern.y.begin(), pattern.y.begin() + n);
-  pattern.has_y_calc = true;
-  // The fitted points are the window's points in pattern order.
-  for (int i = 0, j = 0; i < n && j < FP.m; ++i)
-    if (pattern.x[static_cast<std::size_t>(i)] == FP.Fit_X[static_cast<std::size_t>(j)])
-      pattern.y_calc[static_cast<std::size_t>(i)] = FP.Fit_Ycalc[static_cast<std::size_t>(j++)];
+  const auto& W = ps::Peak_Mark_Table.Fitting_Range;
+  // The model of the solution, its peaks' work made once at the first point.
+  ls::LSQ_Parameters_Type& v = model_vector();
+  v.np = Fit_Vector.np;
+  std::copy_n(Fit_Vector.values.begin(), v.np, v.values.begin());
+  if (FP.m >= 1) CW_Profile_Kernel(1, FP.Fit_X.front(), v, false);
+  Store_Calculated_Profile(pattern, W.x_lo, W.x_hi, [&](float x) { return CW_Profile_Kernel(0, x, v, false); });
   info.n_phases = 1;
   info.n_refl = n_act;
   info.refl_pos.assign(static_cast<std::size_t>(n_act), 0.0f);
@@ -413,7 +413,6 @@ void plot_update(ps::Profile_Info_Type& info, ps::Diffraction_Pattern_Type& patt
   if (FP.m > 0) Set_Fit_Plot_Layout(lo, hi, y_min, y_max);
   ps::nperfiles = 1;
   if (ps::Peak_Mark_Table.Show_Peak_Profiles && n_act <= 15) peak_profiles(n_act);
-  const auto& W = ps::Peak_Mark_Table.Fitting_Range;
   if (FP.m > 0) plot_engine::plot_graph2d(ps::nperfiles, W.x_lo, W.x_hi, y_min, y_max);
 }
 

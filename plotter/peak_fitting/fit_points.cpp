@@ -119,6 +119,22 @@ void Fit_Noise_Lines(std::vector<std::string>& lines) {
                                           n.correlation, " (the points were smoothed or interpolated)"}));
 }
 
+void Store_Calculated_Profile(diffraction_patterns::Diffraction_Pattern_Type& pattern, float x_lo, float x_hi,
+                              const std::function<float(float)>& model_at) {
+  const auto& FP = Fit_Points;
+  const int n = std::min<int>(pattern.npts, static_cast<int>(std::min(pattern.x.size(), pattern.y.size())));
+  pattern.y_calc.assign(pattern.y.begin(), pattern.y.begin() + n);
+  pattern.has_y_calc = true;
+  // The fitted points are the window's points in pattern order.
+  for (int i = 0, j = 0; i < n; ++i) {
+    const auto k = static_cast<std::size_t>(i);
+    if (j < FP.m && pattern.x[k] == FP.Fit_X[static_cast<std::size_t>(j)])
+      pattern.y_calc[k] = FP.Fit_Ycalc[static_cast<std::size_t>(j++)];
+    else if (FP.m > 0 && pattern.x[k] > x_lo && pattern.x[k] < x_hi && std::isfinite(pattern.x[k]))
+      pattern.y_calc[k] = model_at(pattern.x[k]);
+  }
+}
+
 float Window_Chi2(int n_free) {
   const Fit_Points_Type& FP = Fit_Points;
   double wssr = 0;

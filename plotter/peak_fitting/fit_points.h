@@ -8,6 +8,7 @@
 // Uses: the pattern record, the detection's noise model, the fit state, the
 // least-squares fits.
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,13 @@ float Refine_Fit_Gain();
 // The listing's lines on the variances when Select_Fit_Points took a gain:
 // its value and its relative deviation; none otherwise.
 void Fit_Noise_Lines(std::vector<std::string>& lines);
+
+// Profile `pattern`'s calculated values after a fit: at a point the fit
+// took, its Fit_Ycalc; at a point strictly inside the window x_lo to x_hi
+// that the fit left out (a variance of 0, a dead channel), the model there,
+// `model_at`(x); at every other point its observed value.
+void Store_Calculated_Profile(diffraction_patterns::Diffraction_Pattern_Type& pattern, float x_lo, float x_hi,
+                              const std::function<float(float)>& model_at);
 
 // The chi-square of Fit_Ycalc against the window's points: the weighted
 // sum of squares, summed in double, over the points less n_free (at least

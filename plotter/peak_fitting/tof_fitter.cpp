@@ -624,12 +624,15 @@ void Fit_TOF_Peaks(ps::Profile_Info_Type& info, ps::Diffraction_Pattern_Type& pa
   Write_Text_File(code + "_pf.out", listing);
 
   // Profile 1's calculated values, the ticks and the plot.
-  const int n = std::min<int>(pattern.npts, static_cast<int>(std::min(pattern.x.size(), pattern.y.size())));
-  pattern.y_calc.assign(pattern.y.begin(), pattern.y.begin() + n);
-  pattern.has_y_calc = true;
-  for (int i = 0, j = 0; i < n && j < FP.m; ++i)
-    if (pattern.x[static_cast<std::size_t>(i)] == FP.Fit_X[static_cast<std::size_t>(j)])
-      pattern.y_calc[static_cast<std::size_t>(i)] = FP.Fit_Ycalc[static_cast<std::size_t>(j++)];
+  {
+    // The model of the solution, its peaks' work made once at the first point.
+    ls::LSQ_Parameters_Type& v = model_vector();
+    v.np = Fit_Vector.np;
+    std::copy_n(Fit_Vector.values.begin(), v.np, v.values.begin());
+    if (FP.m >= 1) TOF_Profile_Kernel(1, FP.Fit_X.front(), v, false);
+    Store_Calculated_Profile(pattern, T.Fitting_Range.x_lo, T.Fitting_Range.x_hi,
+                             [&](float x) { return TOF_Profile_Kernel(0, x, v, false); });
+  }
   info.n_phases = 1;
   info.n_refl = n_act;
   info.refl_pos.assign(static_cast<std::size_t>(n_act), 0.0f);

@@ -687,6 +687,10 @@ TEST_F(Fitting, FitFindsThePeaksOfTheSyntheticPattern) {
   EXPECT_NEAR(ps::Peak_Mark_Table.record[0].Position, V.values[12], 1e-6);
   ASSERT_EQ(p.y_calc.size(), p.y.size());
   EXPECT_NE(p.y_calc[200], p.y[200]);
+  // The point left out shows the model there, as its neighbours do (on the
+  // straight background the mean of theirs), not its observed value.
+  EXPECT_NEAR(p.y_calc[10], 0.5f * (p.y_calc[9] + p.y_calc[11]), 0.05f);
+  EXPECT_GT(std::fabs(p.y_calc[10] - p.y[10]), 0.5f);
 
   // One profile per peak, and their columns in vodoz_obscalc.xyy; the sum
   // of the peaks on one background is the calculated profile.

@@ -158,6 +158,18 @@ TEST_F(Fitting, TofFitFindsThePeaksOfTheScipyPattern) {
   h.script().answer_box(1);
   pf::Fit_TOF_Peaks(info, p, status);
   EXPECT_TRUE(std::filesystem::exists("tofsyn_01.pik"));
+  // A point the fit leaves out (variance 0) on the background shows the
+  // model there, the mean of its neighbours' on the straight background,
+  // not its observed value.
+  const auto at = static_cast<std::size_t>(std::lower_bound(p.x.begin(), p.x.end(), 5200.0f) - p.x.begin());
+  ASSERT_GT(at, 0u);
+  p.sigma[at] = 0.0f;
+  h.script().answer_box(1);
+  pf::Fit_TOF_Peaks(info, p, status);
+  ASSERT_EQ(status, 0) << h.report();
+  ASSERT_EQ(p.y_calc.size(), p.y.size());
+  EXPECT_NEAR(p.y_calc[at], 0.5f * (p.y_calc[at - 1] + p.y_calc[at + 1]), 0.05f);
+  EXPECT_GT(std::fabs(p.y_calc[at] - p.y[at]), 0.5f);
 }
 
 // With the Lorentzian part on: scipy.optimize.least_squares (MINPACK
