@@ -97,6 +97,15 @@ float Refine_Fit_Gain() {
   return after > 0 ? static_cast<float>(before / after) : 1.0f;
 }
 
+void Fit_Left_Out_Lines(std::vector<std::string>& lines) {
+  const auto& FP = Fit_Points;
+  if (FP.n_zero_variance > 0)
+    lines.push_back(runtime::Format_Text("(a,i8)", {" => Points of the window left out (variance <= 0):", FP.n_zero_variance}));
+  if (FP.n_dropouts > 0)
+    lines.push_back(runtime::Format_Text(
+        "(a,i8)", {" => Points of the window left out (far below all around them: dead channels):", FP.n_dropouts}));
+}
+
 void Fit_Noise_Lines(std::vector<std::string>& lines) {
   const auto& FP = Fit_Points;
   const peak_detection::Noise_Model& n = FP.noise;
@@ -130,7 +139,7 @@ void Store_Calculated_Profile(diffraction_patterns::Diffraction_Pattern_Type& pa
     const auto k = static_cast<std::size_t>(i);
     if (j < FP.m && pattern.x[k] == FP.Fit_X[static_cast<std::size_t>(j)])
       pattern.y_calc[k] = FP.Fit_Ycalc[static_cast<std::size_t>(j++)];
-    else if (FP.m > 0 && pattern.x[k] > x_lo && pattern.x[k] < x_hi && std::isfinite(pattern.x[k]))
+    else if (FP.m > 0 && pattern.x[k] > x_lo && pattern.x[k] < x_hi)
       pattern.y_calc[k] = model_at(pattern.x[k]);
   }
 }

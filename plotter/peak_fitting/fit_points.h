@@ -50,6 +50,11 @@ void Select_Fit_Points(const diffraction_patterns::Diffraction_Pattern_Type& pat
 // its chi-square shrinks by k.
 float Refine_Fit_Gain();
 
+// The listing's lines on the points of the window Select_Fit_Points left
+// out: those of variance 0 or less, and the dead channels; none when it
+// took every point.
+void Fit_Left_Out_Lines(std::vector<std::string>& lines);
+
 // The listing's lines on the variances when Select_Fit_Points took a gain:
 // its value and its relative deviation; none otherwise.
 void Fit_Noise_Lines(std::vector<std::string>& lines);

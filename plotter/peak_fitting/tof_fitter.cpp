@@ -137,11 +137,7 @@ void job_lines(std::vector<std::string>& L, const ps::Diffraction_Pattern_Type& 
     for (int q = 1; q <= 6; ++q) items.emplace_back(int(cod(b + q)));
     L.push_back(Format_Text(fmt, items));
   }
-  if (Fit_Points.n_zero_variance > 0)
-    L.push_back(Format_Text("(a,i8)", {" => Points of the window left out (variance <= 0):", Fit_Points.n_zero_variance}));
-  if (Fit_Points.n_dropouts > 0)
-    L.push_back(Format_Text("(a,i8)", {" => Points of the window left out (far below all around them: dead channels):",
-                                       Fit_Points.n_dropouts}));
+  Fit_Left_Out_Lines(L);
   L.insert(L.end(), {"", Format_Text("(a,i4)", {" => Total number of refined parameters: ", n_free}), ""});
 }
 
