@@ -327,16 +327,27 @@ std::vector<char> Dropout_Points(const std::vector<float>& y, const std::vector<
   struct Run {
     int at, len;
     float top;
+    bool nothing;  // every point of it reads 0, and both points that bound it more
   };
-  std::vector<Run> runs;
-  std::vector<char> low(y.size(), 0);
+  std::vector<Run> runs, empty;
+  std::vector<char> low(y.size(), 0), low_or_empty(y.size(), 0);
   for (int len = 1; len <= longest; ++len)
     for (int i = 1; i + len < n; ++i) {
-      float top = y[static_cast<std::size_t>(i)];
-      for (int j = i + 1; j < i + len; ++j) top = std::max(top, y[static_cast<std::size_t>(j)]);
-      if (!std::isfinite(top) || !above(i - 1, top) || !above(i + len, top)) continue;
-      runs.push_back({i, len, top});
-      for (int j = i; j < i + len; ++j) low[static_cast<std::size_t>(j)] = 1;
+      float top = y[static_cast<std::size_t>(i)], bottom = top;
+      for (int j = i + 1; j < i + len; ++j) {
+        top = std::max(top, y[static_cast<std::size_t>(j)]);
+        bottom = std::min(bottom, y[static_cast<std::size_t>(j)]);
+      }
+      if (!std::isfinite(top)) continue;
+      const bool nothing = top == 0.0f && bottom == 0.0f && y[static_cast<std::size_t>(i - 1)] > 0.0f &&
+                           y[static_cast<std::size_t>(i + len)] > 0.0f;
+      const bool deep = above(i - 1, top) && above(i + len, top);
+      if (deep) runs.push_back({i, len, top, nothing});
+      if (nothing) empty.push_back({i, len, top, nothing});
+      for (int j = i; j < i + len; ++j) {
+        if (deep) low[static_cast<std::size_t>(j)] = 1;
+        if (deep || nothing) low_or_empty[static_cast<std::size_t>(j)] = 1;
+      }
     }
   // Those below every other point within 20 either side: a valley stands
   // no lower than the background beside its peaks. Other such runs there
@@ -356,16 +367,69 @@ std::vector<char> Dropout_Points(const std::vector<float>& y, const std::vector<
     if (below_all)
       for (int j = r.at; j < r.at + r.len; ++j) out[static_cast<std::size_t>(j)] = 1;
   }
+  // Runs that read nothing at all, where the points about them are so few
+  // counts that 8 deviations is more than they hold: a channel that counts
+  // is expected there at least the background beside it, the lowest mean
+  // of five neighbouring points within 20 either side (in counts: y^2 over
+  // its variance), and reads nothing with a chance of e^(-len m). Under one
+  // in 10^9 it counts no more. Every point about it stands above nothing,
+  // and three other runs or more about one are the valleys of sharp lines
+  // on a background of next to nothing, as above.
+  std::vector<int> starts_any(y.size() + 1, 0);  // the runs of either kind starting before each point
+  for (const Run& r : runs)
+    if (!r.nothing) ++starts_any[static_cast<std::size_t>(r.at) + 1];
+  for (const Run& r : empty) ++starts_any[static_cast<std::size_t>(r.at) + 1];
+  for (std::size_t i = 1; i < starts_any.size(); ++i) starts_any[i] += starts_any[i - 1];
+  auto counts_at = [&](int j) {
+    const auto k = static_cast<std::size_t>(j);
+    const float v = given ? variances[k] : std::max(std::fabs(y[k]), 1.0f);
+    return v > 0.0f && std::isfinite(v) ? double(y[k]) * y[k] / v : 0.0;
+  };
+  constexpr double never = 20.723266;  // -ln 1e-9
   const auto below = std::count_if(y.begin(), y.end(), [](float v) { return v < 0.0f; });
-  if (below * 50 >= static_cast<std::ptrdiff_t>(y.size())) return out;
+  const bool about_zero = below * 50 >= static_cast<std::ptrdiff_t>(y.size());
+  for (const Run& r : about_zero ? std::vector<Run>{} : empty) {
+    const int lo = std::max(0, r.at - around), hi = std::min(n, r.at + r.len + around);
+    const int others = starts_any[static_cast<std::size_t>(hi)] - starts_any[static_cast<std::size_t>(std::max(0, lo - 2))] - 1;
+    if (others >= 3) continue;
+    bool counted = true;
+    for (int j = lo; j < hi && counted; ++j)
+      if (!low_or_empty[static_cast<std::size_t>(j)]) counted = y[static_cast<std::size_t>(j)] > 0.0f;
+    // The lowest mean of five points in a row that are no run's, on either side.
+    double least[2] = {INFINITY, INFINITY};
+    for (int j = lo; j + 5 <= hi && counted; ++j) {
+      if (j < r.at + r.len && j + 5 > r.at) continue;
+      double sum = 0;
+      bool free = true;
+      for (int q = j; q < j + 5 && free; ++q) {
+        free = !low_or_empty[static_cast<std::size_t>(q)];
+        sum += counts_at(q);
+      }
+      if (free) least[j >= r.at] = std::min(least[j >= r.at], sum / 5);
+    }
+    const double m = std::min(least[0], least[1]);
+    if (counted && std::isfinite(least[0]) && std::isfinite(least[1]) && r.len * m >= never)
+      for (int j = r.at; j < r.at + r.len; ++j) out[static_cast<std::size_t>(j)] = 1;
+  }
+  if (about_zero) return out;
   // Whether each point from `first` on in the direction `step`, 20 of
   // them or to the pattern's end (and at least one), stands more than
-  // tenfold above `top` and more than 8 of its deviations.
-  auto rises_from = [&](int first, int step, float top) {
+  // tenfold above `top` and more than 8 of its deviations; or, after a
+  // stretch that reads nothing (`nothing`), above nothing, at so many
+  // counts that no five of them in a row average fewer than make one point
+  // read nothing once in 10^9.
+  auto rises_from = [&](int first, int step, float top, bool nothing) {
     int seen = 0;
-    for (int j = first; j >= 0 && j < n && seen < around; j += step, ++seen)
-      if (!(y[static_cast<std::size_t>(j)] > 10 * top && above(j, top))) return false;
-    return seen > 0;
+    bool deep = true, counted = nothing;
+    double least = INFINITY, c[around];
+    for (int j = first; j >= 0 && j < n && seen < around && (deep || counted); j += step, ++seen) {
+      const float v = y[static_cast<std::size_t>(j)];
+      deep = deep && v > 10 * top && above(j, top);
+      counted = counted && v > 0.0f;
+      c[seen] = counts_at(j);
+      if (seen >= 4) least = std::min(least, (c[seen] + c[seen - 1] + c[seen - 2] + c[seen - 3] + c[seen - 4]) / 5);
+    }
+    return seen > 0 && (deep || (counted && seen >= 5 && least >= never));
   };
   // Stretches of three points or more under a tenth of each of the 20
   // points either side of them and more than 8 of their deviations below
@@ -380,11 +444,13 @@ std::vector<char> Dropout_Points(const std::vector<float>& y, const std::vector<
   // more: a background taken off) have their background at 0, where a
   // tenth of the points either side tells nothing: none is taken there.
   auto end_stretch = [&](int from, int step) {
-    float top = -std::numeric_limits<float>::infinity();
+    float top = -std::numeric_limits<float>::infinity(), bottom = -top;
     for (int k = 1; k <= n / 2; ++k) {
-      top = std::max(top, y[static_cast<std::size_t>(from + step * (k - 1))]);
+      const float v = y[static_cast<std::size_t>(from + step * (k - 1))];
+      top = std::max(top, v);
+      bottom = std::min(bottom, v);
       if (!std::isfinite(top)) return;
-      if (k < longest || !rises_from(from + step * k, step, top)) continue;
+      if (k < longest || !rises_from(from + step * k, step, top, top == 0.0f && bottom == 0.0f)) continue;
       for (int j = 0; j < k; ++j) out[static_cast<std::size_t>(from + step * j)] = 1;
       return;
     }
@@ -394,11 +460,13 @@ std::vector<char> Dropout_Points(const std::vector<float>& y, const std::vector<
   for (int i = 1; i < n; ++i) {
     if (out[static_cast<std::size_t>(i)] || !(y[static_cast<std::size_t>(i - 1)] > 10 * y[static_cast<std::size_t>(i)]))
       continue;
-    float top = -std::numeric_limits<float>::infinity();
+    float top = -std::numeric_limits<float>::infinity(), bottom = -top;
     for (int e = i; e < n && e - i < n / 4; ++e) {
       top = std::max(top, y[static_cast<std::size_t>(e)]);
+      bottom = std::min(bottom, y[static_cast<std::size_t>(e)]);
       if (!std::isfinite(top) || !(y[static_cast<std::size_t>(i - 1)] > 10 * top)) break;
-      if (e + 1 - i < longest || !rises_from(e + 1, 1, top) || !rises_from(i - 1, -1, top)) continue;
+      const bool nothing = top == 0.0f && bottom == 0.0f;
+      if (e + 1 - i < longest || !rises_from(e + 1, 1, top, nothing) || !rises_from(i - 1, -1, top, nothing)) continue;
       for (int j = i; j <= e; ++j) out[static_cast<std::size_t>(j)] = 1;
       i = e;
       break;

@@ -103,8 +103,16 @@ bool Noise_Rescales(const Noise_Model& model, const std::vector<float>& y);
 // each: nothing measured there (the gap between a detector's modules, the
 // end of a detector, a range padded with zeros), in patterns of which
 // fewer than 2 % of the values go below 0 (not about a background taken
-// off). The deviations are those of `variances` (as many as y; the counts
-// |y|, at least 1, when empty). 1 at such points, as many flags as y.
+// off). Among few counts, where 8 deviations is more than the counts about
+// a point, a run or stretch that reads exactly 0 is taken as well when a
+// channel that counts would read nothing there with a chance under one in
+// 10^9: for a run, e^(-length m), with m the lowest mean of five points in
+// a row within 20 either side (their counts: y^2 over the variance), every
+// point there above 0; for a stretch, no five in a row of the 20 points
+// beside it averaging fewer than the 21 counts that make one point read
+// nothing so seldom. The deviations are those of `variances` (as many as
+// y; the counts |y|, at least 1, when empty). 1 at such points, as many
+// flags as y.
 std::vector<char> Dropout_Points(const std::vector<float>& y, const std::vector<float>& variances);
 
 // The variance of a point of value y under the gain g: g |y|, and never

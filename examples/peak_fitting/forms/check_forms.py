@@ -12,7 +12,10 @@ counts and times 0.001; less
 a background (a running 10th centile over 3 deg: values about 0, many
 below); times 1000 and times 0.001; divided by a monitor with its sigmas;
 with dead channels (points of 0, sigma 1, alone, in a run of three, in a
-gap of twelve and the first 30);
+gap of twelve and the first 30); as fewer counts (a background of 30,
+drawn as a counter draws them, a sigma column of sqrt(counts)), and those
+with the same dead channels (sigma 0, as sqrt(0)), judged against the lines
+that stand 10 deviations of those counts and the peaks of the fewer counts;
 cut half a FWHM after its last clear line. NAME:FORM,... makes those forms
 alone (counts is the file as it is).
 auto_fit.guikit is played on each, and each must give:
@@ -39,6 +42,7 @@ Exit status 0 when every form passes.
 import bisect
 import math
 import os
+import random
 import shutil
 import sys
 
@@ -92,11 +96,43 @@ def dead_channels(y):
     return y, s
 
 
-def forms(x, y):
+def few_counts(name, y):
+    """The counts as a shorter count gives them: scaled to a background (its
+    10th centile) of 30 counts and drawn about that as a counter draws them
+    (Poisson; about a mean above 50, the normal law of its variance), with
+    the same draw for the same pattern; and the scale."""
+    base = sorted(y)[len(y) // 10]
+    scale = 30.0 / base if base > 0 else 1.0  # a pattern about 0 is drawn as it is
+    draw = random.Random(name)
+    out = []
+    for v in y:
+        mean = max(v, 0.0) * scale
+        if mean > 50.0:
+            out.append(float(max(0, round(draw.gauss(mean, math.sqrt(mean))))))
+            continue
+        k, p, stop = 0, 1.0, math.exp(-mean)
+        while True:
+            p *= draw.random()
+            if p <= stop:
+                break
+            k += 1
+        out.append(float(k))
+    return out, scale
+
+
+def with_sqrt_sigma(y):
+    """A sigma column that is sqrt(counts): 0 at a count of 0, as a reader
+    that writes it so gives it."""
+    return y, [math.sqrt(max(v, 0.0)) for v in y]
+
+
+def forms(x, y, name):
     s = [math.sqrt(max(v, 0.0)) for v in y]
     yd, sd = dead_channels(y)
     xf, yf = half_step(x, y)
     base = running_centile(x, y, 3.0)
+    few, _ = few_counts(name, y)
+    few_dead = dead_channels(few)[0]
     return [
         ("counts", x, y, None),
         ("sqrt_sigma", x, y, s),
@@ -110,6 +146,8 @@ def forms(x, y):
         ("times0.001", x, [v * 0.001 for v in y], None),
         ("monitor", x, [v / 13.7 for v in y], [v / 13.7 for v in s]),
         ("dead_channels", x, yd, sd),
+        ("few_counts", x) + with_sqrt_sigma(few),
+        ("few_counts_dead_channels", x) + with_sqrt_sigma(few_dead),
     ]
 
 
@@ -162,14 +200,15 @@ def place_form(path, name, form, x, y, s):
         write_form(path, x, y, s)
 
 
-def clear_lines(name):
+def clear_lines(name, scale=1.0):
     """The clear lines of NAME.truth: (centre, tolerance) of each line that
     stands 10 deviations or more and is no shoulder, no larger line within
     1.5 of its FWHM (where a fit of any form may take the two for one
-    broader peak)."""
+    broader peak). With the counts scaled by `scale`, the deviations are
+    sqrt(scale) times those of the truth."""
     truth = rows(os.path.join(HERE, name + ".truth"))
     return [(c, tol) for c, w, h, tol in truth
-            if h >= 10.0 and not any(abs(c2 - c) < 1.5 * w and h2 > h for c2, _, h2, _ in truth)]
+            if h * math.sqrt(scale) >= 10.0 and not any(abs(c2 - c) < 1.5 * w and h2 > h for c2, _, h2, _ in truth)]
 
 
 def width_lines(truth, form):
@@ -276,12 +315,20 @@ def main():
         c_last, w_last = max((c, w) for c, w, h, tol in truth if (c, tol) in clear)
         cut = [i for i in range(len(x)) if x[i] <= c_last + 0.5 * w_last]
         cut_form = ("cut_after_a_line", [x[i] for i in cut], [y[i] for i in cut], None)
-        for form, fx, fy, fs in forms(x, y) + [cut_form]:
+        # The forms of fewer counts have fewer clear lines, and the dead
+        # channels among them are held to the peaks of their own counts.
+        few_clear = clear_lines(name, few_counts(name, y)[1])
+        few_measured = None
+        for form, fx, fy, fs in forms(x, y, name) + [cut_form]:
             if only and form not in only.split(","):
                 continue
-            faults, n = judge(program, work, name, form, fx, fy, fs, clear, measured, lone, width_lines(truth, form))
+            few = form.startswith("few_counts")
+            faults, n = judge(program, work, name, form, fx, fy, fs, few_clear if few else clear,
+                              few_measured if few else measured, lone, width_lines(truth, form))
             if form == "counts":
                 measured = n
+            if form == "few_counts":
+                few_measured = n
             total += 1
             failed += 1 if faults else 0
             print("%-14s %-22s %-4s %s" % (name, form, "no" if faults else "yes", "%d peaks" % n if n else ""))

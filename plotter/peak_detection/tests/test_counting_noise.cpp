@@ -263,3 +263,86 @@ TEST(CountingNoise, DropoutsAreThePointsNoCountGives) {
     EXPECT_EQ(pd::Dropout_Points(v, std::vector<float>(v.size(), nan)), std::vector<char>(v.size(), 0));
   }
 }
+
+// Among few counts a dead channel reads 0 where the counts about it stand
+// fewer than 8 deviations high: it is told by the chance that a channel
+// that counts reads nothing there, which only counts of a few tens make
+// too small. Zeros that counts of a few give are the pattern's own.
+TEST(CountingNoise, NothingReadAmongFewCountsIsADeadChannel) {
+  // Poisson counts of a background `level` over 2000 points, with a line
+  // `height` high of FWHM `fwhm` points at point 1000.
+  auto drawn = [](double level, double height, double fwhm) {
+    std::mt19937 rng(20270103);
+    std::vector<float> y;
+    for (int i = 0; i < 2000; ++i) {
+      const double m = level + height * std::exp(-2.7725887 * (i - 1000) * (i - 1000) / (fwhm * fwhm));
+      y.push_back(m > 0 ? static_cast<float>(std::poisson_distribution<int>(m)(rng)) : 0.0f);
+    }
+    return y;
+  };
+  auto flagged = [](const std::vector<float>& v, const std::vector<float>& var) {
+    const std::vector<char> f = pd::Dropout_Points(v, var);
+    std::vector<int> at;
+    for (std::size_t i = 0; i < f.size(); ++i)
+      if (f[i]) at.push_back(static_cast<int>(i));
+    return at;
+  };
+  auto span = [](int from, int to) {
+    std::vector<int> v;
+    for (int i = from; i < to; ++i) v.push_back(i);
+    return v;
+  };
+  const std::vector<float> thirty = drawn(30, 3000, 8);
+  ASSERT_EQ(flagged(thirty, {}), std::vector<int>{});
+  struct Case {
+    const char* what;
+    std::vector<int> zeros;
+    std::vector<int> found;
+  };
+  const Case cases[] = {
+      {"one dead channel", {400}, {400}},
+      {"a run of three", {700, 701, 702}, {700, 701, 702}},
+      {"a gap of twelve", span(1500, 1512), span(1500, 1512)},
+      {"the first 30 points", span(0, 30), span(0, 30)},
+      {"a dead channel on the line", {1003}, {1003}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<float> d = thirty;
+    for (int i : c.zeros) d[static_cast<std::size_t>(i)] = 0.0f;
+    EXPECT_EQ(flagged(d, {}), c.found);
+    // The sigma column of sqrt(counts), and counts in other units with the
+    // variances of their gain: the same points.
+    std::vector<float> var, scaled;
+    for (float v : d) {
+      var.push_back(v);
+      scaled.push_back(1000.0f * v);
+    }
+    EXPECT_EQ(flagged(d, var), c.found);
+    for (float& v : var) v = 1000.0f * std::max(1000.0f * v, 1000.0f);
+    EXPECT_EQ(flagged(scaled, var), c.found);
+  }
+
+  // Five counts a point: a zero is once in 150 points, three in a row once
+  // in 3 million; neither is taken. Nor are the zeros of one or two counts a
+  // point, with a line among them.
+  {
+    std::vector<float> five = drawn(5, 500, 8);
+    for (int i : {400, 700, 701, 702}) five[static_cast<std::size_t>(i)] = 0.0f;
+    EXPECT_EQ(flagged(five, {}), std::vector<int>{});
+    EXPECT_EQ(flagged(drawn(1.5, 200, 8), {}), std::vector<int>{});
+  }
+  // No background at all: the zeros before a strong broad line (FWHM 20
+  // points), whose foot rises from them over a few points, are its own.
+  EXPECT_EQ(flagged(drawn(0, 100000, 20), {}), std::vector<int>{});
+  // Two sharp lines (FWHM 2 points) 4 points apart on a background of 3:
+  // the point between them that reads 0 lies on that background.
+  {
+    std::vector<float> pair(400, 3.0f);
+    for (int i = 190; i <= 214; ++i)
+      for (int c : {200, 204})
+        pair[static_cast<std::size_t>(i)] += std::round(2000.0f * std::exp(-2.7725887f * float((i - c) * (i - c)) / 4.0f));
+    pair[202] = 0.0f;
+    EXPECT_EQ(flagged(pair, {}), std::vector<int>{});
+  }
+}

@@ -187,7 +187,7 @@ def main():
     from peak_runs import rows, transcript_boxes  # noqa: E402
 
     data = rows(os.path.join(forms_dir, name + ".xy"))
-    made = {f: (fx, fy, fs) for f, fx, fy, fs in check_forms.forms([r[0] for r in data], [r[1] for r in data])}
+    made = {f: (fx, fy, fs) for f, fx, fy, fs in check_forms.forms([r[0] for r in data], [r[1] for r in data], name)}
     header = form == "comment_block_header"
     attenuated = form == "xrdml_attenuated"
     listed = form == "xrdml_list_positions"
@@ -197,7 +197,8 @@ def main():
     csv = form == "highscore_csv"
     uxd = form == "uxd_angle_column"
     marks = form == "windows_marks"
-    dead = form == "dead_channels"
+    dead = form in ("dead_channels", "few_counts_dead_channels")
+    few = form.startswith("few_counts")
     chosen = fxye or dmc  # a file whose format is chosen in the dialog
     x, y, s = made["counts" if header or xrdml or dmc or csv or uxd or marks else "sqrt_sigma" if fxye else form]
     file = name + (".xrdml" if xrdml else ".fxye" if fxye else ".dmc" if dmc else ".csv" if csv
@@ -243,7 +244,9 @@ def main():
     # each a K-alpha doublet: the counts read as counted (the tops cut 22.5
     # times) gave three times as many peaks.
     truth = rows(os.path.join(forms_dir, name + ".truth"))
-    faults, n = check_forms.judge_folder(work, 0, boxes, x, s, check_forms.clear_lines(name),
+    # Fewer counts have fewer clear lines.
+    scale = check_forms.few_counts(name, [r[1] for r in data])[1] if few else 1.0
+    faults, n = check_forms.judge_folder(work, 0, boxes, x, s, check_forms.clear_lines(name, scale),
                                          2 * len(truth) if attenuated else len(truth) if dead else None,
                                          check_forms.lone_lines(name), check_forms.width_lines(truth, form))
     job = check_forms.fitted_job(work)
