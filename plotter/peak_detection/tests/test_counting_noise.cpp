@@ -29,6 +29,15 @@ std::vector<float> counts(bool peak, std::vector<float>* model = nullptr) {
   return y;
 }
 
+// The points Dropout_Points flags, by index.
+std::vector<int> flagged(const std::vector<float>& v, const std::vector<float>& var) {
+  const std::vector<char> f = pd::Dropout_Points(v, var);
+  std::vector<int> at;
+  for (std::size_t i = 0; i < f.size(); ++i)
+    if (f[i]) at.push_back(static_cast<int>(i));
+  return at;
+}
+
 std::vector<float> times(std::vector<float> y, float c) {
   for (float& v : y) v *= c;
   return y;
@@ -163,13 +172,6 @@ TEST(CountingNoise, DropoutsAreThePointsNoCountGives) {
     for (int c : {1200, 1204})
       y[static_cast<std::size_t>(i)] += 20000.0f * std::exp(-2.7725887f * float((i - c) * (i - c)) / 6.25f);
   ASSERT_GT(std::min(y[1201], y[1203]) - y[1202], 4000.0f);
-  auto flagged = [](const std::vector<float>& v, const std::vector<float>& var) {
-    const std::vector<char> f = pd::Dropout_Points(v, var);
-    std::vector<int> at;
-    for (std::size_t i = 0; i < f.size(); ++i)
-      if (f[i]) at.push_back(static_cast<int>(i));
-    return at;
-  };
   EXPECT_EQ(flagged(y, {}), std::vector<int>{});
 
   struct Case {
@@ -279,13 +281,6 @@ TEST(CountingNoise, NothingReadAmongFewCountsIsADeadChannel) {
       y.push_back(m > 0 ? static_cast<float>(std::poisson_distribution<int>(m)(rng)) : 0.0f);
     }
     return y;
-  };
-  auto flagged = [](const std::vector<float>& v, const std::vector<float>& var) {
-    const std::vector<char> f = pd::Dropout_Points(v, var);
-    std::vector<int> at;
-    for (std::size_t i = 0; i < f.size(); ++i)
-      if (f[i]) at.push_back(static_cast<int>(i));
-    return at;
   };
   auto span = [](int from, int to) {
     std::vector<int> v;
