@@ -234,15 +234,11 @@ Noise_Model Measure_Noise(const std::vector<float>& y, const std::vector<char>& 
     }
   }
   if (ds.size() < 10) return model;
-  // Counts, scaled or not: their variance is the counting one, g m. Values
-  // about a subtracted background scatter as that background's counts did,
-  // an offset a beside g m: taken when it is worth a quarter of the
-  // counting variance at the median level.
   // Counts, scaled or not, never go below zero: their variance is the
-  // counting one, g m. Values of which some go below zero scatter about a
-  // subtracted background as its counts did: an offset a beside g m.
-  const std::size_t below = static_cast<std::size_t>(std::count_if(y.begin(), y.end(), [](float q) { return q < 0.0f; }));
-  if (below * 50 < y.size())
+  // counting one, g m. Values about 0 scatter about a subtracted background
+  // as its counts did: an offset a beside g m (taken when it is worth a
+  // quarter of the counting variance at the median level).
+  if (!Values_About_Zero(y))
     model.gain = gain_of(ds, &model.triples);
   else
     offset_and_gain(ds, model.offset, model.gain, model.triples);
@@ -310,6 +306,11 @@ bool Noise_Rescales(const Noise_Model& model, const std::vector<float>& y) {
 }
 
 bool Gain_Rescales(float gain) { return gain > 0.0f && (gain < 0.5f || gain > 2.0f); }
+
+bool Values_About_Zero(const std::vector<float>& y) {
+  const auto below = std::count_if(y.begin(), y.end(), [](float v) { return v < 0.0f; });
+  return !y.empty() && below * 50 >= static_cast<std::ptrdiff_t>(y.size());
+}
 
 std::vector<char> Dropout_Points(const std::vector<float>& y, const std::vector<float>& variances) {
   constexpr int longest = 3, around = 20;
@@ -386,8 +387,7 @@ std::vector<char> Dropout_Points(const std::vector<float>& y, const std::vector<
     return v > 0.0f && std::isfinite(v) ? double(y[k]) * y[k] / v : 0.0;
   };
   constexpr double never = 20.723266;  // -ln 1e-9
-  const auto below = std::count_if(y.begin(), y.end(), [](float v) { return v < 0.0f; });
-  const bool about_zero = below * 50 >= static_cast<std::ptrdiff_t>(y.size());
+  const bool about_zero = Values_About_Zero(y);
   for (const Run& r : about_zero ? std::vector<Run>{} : empty) {
     const int lo = std::max(0, r.at - around), hi = std::min(n, r.at + r.len + around);
     const int others = starts_any[static_cast<std::size_t>(hi)] - starts_any[static_cast<std::size_t>(std::max(0, lo - 2))] - 1;

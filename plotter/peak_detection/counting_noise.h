@@ -89,6 +89,10 @@ Noise_Model Measure_Noise(const std::vector<float>& y, const std::vector<char>& 
 // the median level of the points (a background subtracted).
 bool Noise_Rescales(const Noise_Model& model, const std::vector<float>& y);
 
+// Whether 2 % or more of the values lie below 0: values about 0, a
+// background taken off.
+bool Values_About_Zero(const std::vector<float>& y);
+
 // The points that no count of the pattern can give: runs of one to three
 // points (a dead channel, a dropout of the counter) below which every
 // point within 20 either side of them stands more than 8 of its own
