@@ -68,8 +68,11 @@ std::string Refuse_Start(const std::vector<Start_Peak>& peaks, const std::functi
 std::vector<std::string> Unsound_Values(const std::vector<Fitted_Background>& background,
                                         const std::vector<Fitted_Peak>& peaks) {
   std::vector<std::string> out;
+  // Values about 0 have had a background taken off, and what is left of it
+  // goes below 0 as often as above: only counts have no negative background.
+  const bool about_zero = peak_detection::Values_About_Zero(Fit_Points.Fit_Y);
   for (const Fitted_Background& b : background)
-    if (b.height < 0.0f)
+    if (b.height < 0.0f && !about_zero)
       out.push_back(" Background point at" + Position_Text(b.x) + ": negative background " +
                     Value_Sigma(b.height, b.sigma));
   for (std::size_t i = 0; i < peaks.size(); ++i) {

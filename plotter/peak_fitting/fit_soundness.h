@@ -55,7 +55,8 @@ struct Fitted_Background {
 };
 
 // One line per fault that no sound fit gives; none when the fit is sound:
-// a negative background height; a negative area, or an area whose
+// a negative background height, where the observations are not about 0
+// (Values_About_Zero: a background taken off); a negative area, or an area whose
 // deviation exceeds it; a position whose deviation exceeds the FWHM; a FWHM
 // that is not positive; a shape entry whose deviation passes its bound
 // (looked at only while the bound is positive).

@@ -9,6 +9,7 @@
 #include <random>
 #include <sstream>
 
+#include "plotter/peak_fitting/fit_soundness.h"
 #include "plotter/peak_fitting/tests/fit_fixture.h"
 
 namespace {
@@ -245,6 +246,30 @@ TEST_F(Fitting, SameMinimumAsFityk) {
     EXPECT_NEAR(0.2 + V.values[b + 2], 2 * hwhm, 0.05 * V.sigmas[b + 2]) << k;
     EXPECT_NEAR(0.4 + V.values[b + 3], shape, 0.05 * V.sigmas[b + 3]) << k;
   }
+}
+
+// A background point below 0 is no fit of counts; of values about 0 (a
+// background taken off), what is left of the background goes below 0 as
+// often as above, and the box names no such point.
+TEST(Soundness, NegativeBackgroundIsAFaultOfCountsAlone) {
+  auto& FP = pf::Fit_Points;
+  const pf::Fit_Points_Type kept = FP;
+  const std::vector<pf::Fitted_Background> background = {{20.0f, 12.0f, 1.0f}, {30.0f, -0.9f, 1.5f}};
+  struct Case {
+    const char* what;
+    int below;  // values of the 200 at -3
+    bool named;
+  };
+  for (const Case& c : {Case{"counts", 0, true}, Case{"one value in 200 below 0", 1, true},
+                        Case{"a background taken off", 20, false}}) {
+    SCOPED_TRACE(c.what);
+    FP.Fit_Y.assign(200, 50.0f);
+    for (int i = 0; i < c.below; ++i) FP.Fit_Y[static_cast<std::size_t>(10 * i)] = -3.0f;
+    const std::vector<std::string> lines = pf::Unsound_Values(background, {});
+    ASSERT_EQ(lines.size(), c.named ? 1u : 0u);
+    if (c.named) EXPECT_EQ(lines[0], " Background point at   30.0000: negative background -0.9(15)");
+  }
+  FP = kept;
 }
 
 // A third peak planted where the pattern has none: the fit ends with its

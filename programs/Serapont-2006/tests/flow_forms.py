@@ -257,6 +257,11 @@ def main():
         told = [l for f in listing for l in open(os.path.join(work, f)) if "dead channels" in l]
         if not told or told[-1].split(":")[-1].split() != ["48"]:
             faults.append("the listing names no 48 dead channels left out: %s" % (told[-1].strip() if told else "none"))
+    # Values less their background: what is left of it below 0 is no
+    # fault, and a fit that passes every check ends on an Information box.
+    if form == "background_subtracted" and not faults and (not boxes or boxes[-1][0] != "Information Message"):
+        faults.append("the result box '%s' on a fit that passes: %s" % (boxes[-1][0] if boxes else "none",
+                                                                       boxes[-1][1][:300] if boxes else ""))
     if faults:
         flow.fail("%s %s by hand: %s" % (name, form, "; ".join(faults)))
     print("Serapont-2006: %s %s by hand: %d peaks, every clear line, the result box '%s'"
