@@ -299,13 +299,19 @@ Noise_Model Measure_Noise(const std::vector<float>& y, const std::vector<char>& 
 
 bool Noise_Rescales(const Noise_Model& model, const std::vector<float>& y) {
   if (!(model.gain > 0.0f || model.offset > 0.0f)) return false;
-  if (Gain_Rescales(model.gain) || model.gain == 0.0f || model.correlation > 1.5f) return true;
+  if (Gain_Rescales(model.gain, model.triples) || model.gain == 0.0f || model.correlation > 1.5f) return true;
   std::vector<float> level;
   for (float v : y) level.push_back(std::fabs(v));
   return model.offset > 0.25f * model.gain * Upper_Median(level);
 }
 
-bool Gain_Rescales(float gain) { return gain > 0.0f && (gain < 0.5f || gain > 2.0f); }
+bool Gain_Rescales(float gain, int triples) {
+  if (!(gain > 0.0f)) return false;
+  if (gain < 0.5f || gain > 2.0f) return true;
+  if ((gain >= 0.8f && gain <= 1.25f) || triples < 1) return false;
+  // A gain told by n differences is known to 2 / sqrt(n) of itself.
+  return std::fabs(std::log(gain)) > 3.0f * 2.0f / std::sqrt(static_cast<float>(triples));
+}
 
 bool Values_About_Zero(const std::vector<float>& y) {
   const auto below = std::count_if(y.begin(), y.end(), [](float v) { return v < 0.0f; });

@@ -39,8 +39,12 @@ float Counting_Gain(const std::vector<float>& y, const std::vector<char>& use, i
 float Upper_Median(std::vector<float> v);
 
 // Whether a measured gain rescales the variances: it is known (positive)
-// and lies outside 0.5 to 2.
-bool Gain_Rescales(float gain);
+// and lies outside 0.5 to 2, or outside 0.8 to 1.25 and away from 1 by
+// more than three of its deviations (2 / sqrt(triples) of it, the
+// differences that told it). Counts scatter with a gain of 1; a pattern
+// that is not counts (a Kalpha2 taken off doubles the variance at the
+// background) is weighted by what it shows.
+bool Gain_Rescales(float gain, int triples);
 
 // The noise of a pattern without standard deviations of its own, in the
 // form the common ways of handing a pattern over leave it: the variance of
@@ -84,7 +88,7 @@ Noise_Model Measure_Noise(const std::vector<float>& y, const std::vector<char>& 
                           const std::vector<float>* values = nullptr);
 
 // Whether a measured model rescales the variances that are the counts:
-// its gain lies outside 0.5 to 2, its points are correlated (kappa above
+// its gain rescales them (Gain_Rescales), its points are correlated (kappa above
 // 1.5), or its offset is more than a quarter of the counting variance at
 // the median level of the points (a background subtracted).
 bool Noise_Rescales(const Noise_Model& model, const std::vector<float>& y);

@@ -16,6 +16,9 @@ gap of twelve and the first 30); as fewer counts (a background of 30,
 drawn as a counter draws them, a sigma column of sqrt(counts)), and those
 with the same dead channels (sigma 0, as sqrt(0)), judged against the lines
 that stand 10 deviations of those counts and the peaks of the fewer counts;
+for laboratory patterns (NAME with _lab), less their K-alpha2 (Rachinger,
+ratio 0.5), in two columns, whose chi-square must stay within 1.5 times
+the counts' (its noise weighed as its points show it);
 cut half a FWHM after its last clear line. NAME:FORM,... makes those forms
 alone (counts is the file as it is).
 auto_fit.guikit is played on each, and each must give:
@@ -96,6 +99,23 @@ def dead_channels(y):
     return y, s
 
 
+def kalpha2_stripped(x, y):
+    """The pattern less its K-alpha2 as a program strips it (Rachinger: the
+    stripped value at 2theta less half the stripped value at the K-alpha1
+    angle whose companion falls there, for the wavelengths 1.54056 and
+    1.54439), in two columns."""
+    out = list(y)
+    for i in range(len(x)):
+        s = math.sin(math.radians(x[i] / 2.0)) * 1.54056 / 1.54439
+        at = 2.0 * math.degrees(math.asin(s))  # the K-alpha1 angle whose companion lies at x[i]
+        j = bisect.bisect_right(x, at) - 1
+        if j < 0 or j + 1 >= i + 1:
+            continue
+        f = (at - x[j]) / (x[j + 1] - x[j])
+        out[i] = y[i] - 0.5 * ((1.0 - f) * out[j] + f * out[j + 1])
+    return out
+
+
 def few_counts(name, y):
     """The counts as a shorter count gives them: scaled to a background (its
     10th centile) of 30 counts and drawn about that as a counter draws them
@@ -148,7 +168,7 @@ def forms(x, y, name):
         ("dead_channels", x, yd, sd),
         ("few_counts", x) + with_sqrt_sigma(few),
         ("few_counts_dead_channels", x) + with_sqrt_sigma(few_dead),
-    ]
+    ] + ([("kalpha2_stripped", x, kalpha2_stripped(x, y), None)] if "_lab" in name else [])
 
 
 def height(area, fwhm, eta):
@@ -233,12 +253,23 @@ def lone_lines(name):
             if (c, tol) in clear and not any(c2 != c and abs(c2 - c) < 1.5 * w for c2, _, _, _ in truth)]
 
 
-def judge(program, work, name, form, x, y, s, clear, measured_peaks, lone=(), lines=()):
+def listing_chi2(folder):
+    """The last chi-square the listing of `folder` gives, None without one."""
+    listing = [f for f in os.listdir(folder) if f.endswith("_pf.out")]
+    told = [l for f in listing for l in open(os.path.join(folder, f)) if l.startswith(" => Final   Chi2:")]
+    return float(told[-1].split(":")[1]) if told else None
+
+
+def judge(program, work, name, form, x, y, s, clear, measured_peaks, lone=(), lines=(), chi2_bound=None):
     folder = os.path.join(work, "%s_%s" % (name, form))
     os.makedirs(folder, exist_ok=True)
     place_form(os.path.join(folder, name + ".xy"), name, form, x, y, s)
     status, boxes = run_plotter(program, folder, name + ".xy")
-    return judge_folder(folder, status, boxes, x, s, clear, measured_peaks, lone, lines)
+    faults, n = judge_folder(folder, status, boxes, x, s, clear, measured_peaks, lone, lines)
+    chi2 = listing_chi2(folder)
+    if chi2_bound is not None and chi2 is not None and chi2 > chi2_bound:
+        faults.append("the chi-square %.3f, above %.3f: the noise is not weighed as the points show it" % (chi2, chi2_bound))
+    return faults, n
 
 
 def judge_folder(folder, status, boxes, x, s, clear, measured_peaks, lone=(), lines=()):
@@ -319,14 +350,21 @@ def main():
         # channels among them are held to the peaks of their own counts.
         few_clear = clear_lines(name, few_counts(name, y)[1])
         few_measured = None
+        measured_chi2 = None
         for form, fx, fy, fs in forms(x, y, name) + [cut_form]:
             if only and form not in only.split(","):
                 continue
             few = form.startswith("few_counts")
+            # Less its K-alpha2, a pattern in two columns is no counts (the
+            # stripping adds a quarter of the variance at each point and
+            # takes a third of the level): its chi-square is told on the
+            # noise its points show, as the counts' is.
+            bound = 1.5 * measured_chi2 if form == "kalpha2_stripped" and measured_chi2 else None
             faults, n = judge(program, work, name, form, fx, fy, fs, few_clear if few else clear,
-                              few_measured if few else measured, lone, width_lines(truth, form))
+                              few_measured if few else measured, lone, width_lines(truth, form), bound)
             if form == "counts":
                 measured = n
+                measured_chi2 = listing_chi2(os.path.join(work, "%s_%s" % (name, form)))
             if form == "few_counts":
                 few_measured = n
             total += 1

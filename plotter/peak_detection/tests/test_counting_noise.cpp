@@ -52,11 +52,20 @@ TEST(CountingNoise, CountsInOtherUnitsGiveTheirGain) {
     EXPECT_GE(triples, 1990);  // all but the few beyond 3.5 deviations
     // Within three of its deviations, 2 / sqrt(1998) = 4.5 %.
     EXPECT_NEAR(g / c, 1.0f, 0.134f);
-    EXPECT_EQ(pd::Gain_Rescales(g), c != 1.0f);
+    EXPECT_EQ(pd::Gain_Rescales(g, triples), c != 1.0f);
   }
   EXPECT_EQ(pd::Counting_Gain(std::vector<float>(11, 5.0f), {}), 0.0f);  // nine triples: not told
-  for (float g : {0.0f, -3.0f, 0.5f, 2.0f}) EXPECT_FALSE(pd::Gain_Rescales(g)) << g;
-  for (float g : {0.49f, 2.01f}) EXPECT_TRUE(pd::Gain_Rescales(g)) << g;
+  // Far from 1 the gain rescales, however few differences told it; near 1
+  // only when they tell it apart from 1 (three of its deviations, 2 /
+  // sqrt(triples) of it).
+  const struct {
+    float gain;
+    int triples;
+    bool rescales;
+  } gains[] = {{0.0f, 1000, false}, {-3.0f, 1000, false}, {1.2f, 100000, false}, {0.82f, 100000, false},
+               {1.3f, 100, false},   {1.3f, 1000, true},  {1.8f, 1000, true},   {0.75f, 1000, true},
+               {1.6f, 50, false},    {0.49f, 10, true},   {2.01f, 10, true},    {1.9f, 0, false}};
+  for (const auto& c : gains) EXPECT_EQ(pd::Gain_Rescales(c.gain, c.triples), c.rescales) << c.gain << " " << c.triples;
 }
 
 // The top of a strong narrow peak curves more between three points than the

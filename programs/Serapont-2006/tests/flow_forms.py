@@ -257,6 +257,13 @@ def main():
         told = [l for f in listing for l in open(os.path.join(work, f)) if "dead channels" in l]
         if not told or told[-1].split(":")[-1].split() != ["48"]:
             faults.append("the listing names no 48 dead channels left out: %s" % (told[-1].strip() if told else "none"))
+    # Less its K-alpha2, in two columns, the pattern's noise is weighed as
+    # its points show it: its chi-square is about that of its counts (1.04),
+    # not twice it as when the points were taken for counts.
+    if form == "kalpha2_stripped":
+        chi2 = check_forms.listing_chi2(work)
+        if chi2 is None or chi2 > 1.5:
+            faults.append("the chi-square %s, above 1.5: the noise is not weighed as the points show it" % chi2)
     # Values less their background: what is left of it below 0 is no
     # fault, and a fit that passes every check ends on an Information box.
     if form == "background_subtracted" and not faults and (not boxes or boxes[-1][0] != "Information Message"):
