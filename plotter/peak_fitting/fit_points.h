@@ -28,9 +28,10 @@ struct Peak_Span {
 // zeroed. The variances are the pattern's (its sigmas squared when they
 // are deviations), the observed values when it has none; when they are the
 // observed values themselves (a file without a sigma column) and the
-// points' scatter outside the spans gives a gain outside 0.5 to 2 (all the
-// points when fewer than 50 lie outside), they are the counting variances
-// of that gain, kept in Fit_Points.noise_gain (0 otherwise). Points whose
+// points' scatter outside the spans gives a noise that rescales them
+// (Noise_Rescales; all the points when fewer than 50 lie outside), they
+// are the variances of that noise, kept in Fit_Points.noise (of gain 0
+// otherwise). Points whose
 // variance is not positive, or whose x, y or variance is not finite, are
 // left out and counted in n_zero_variance. With `without_dropouts` (a job
 // whose model the fit grows or prunes itself: one of the automatic
