@@ -305,12 +305,13 @@ bool Noise_Rescales(const Noise_Model& model, const std::vector<float>& y) {
   return model.offset > 0.25f * model.gain * Upper_Median(level);
 }
 
+float Gain_Deviation(int triples) { return 2.0f / std::sqrt(static_cast<float>(triples)); }
+
 bool Gain_Rescales(float gain, int triples) {
   if (!(gain > 0.0f)) return false;
   if (gain < 0.5f || gain > 2.0f) return true;
   if ((gain >= 0.8f && gain <= 1.25f) || triples < 1) return false;
-  // A gain told by n differences is known to 2 / sqrt(n) of itself.
-  return std::fabs(std::log(gain)) > 3.0f * 2.0f / std::sqrt(static_cast<float>(triples));
+  return std::fabs(std::log(gain)) > 3.0f * Gain_Deviation(triples);
 }
 
 bool Values_About_Zero(const std::vector<float>& y) {
@@ -323,18 +324,36 @@ std::vector<char> Dropout_Points(const std::vector<float>& y, const std::vector<
   constexpr float deviations = 8.0f;
   const int n = static_cast<int>(y.size());
   const bool given = variances.size() == y.size();
-  // Whether point j stands more than 8 of its own deviations above `top`.
-  auto above = [&](int j, float top) {
-    const auto k = static_cast<std::size_t>(j);
-    const float v = given ? variances[k] : std::max(std::fabs(y[k]), 1.0f);
-    return v > 0.0f && std::isfinite(v) && y[k] > top + deviations * std::sqrt(v);
-  };
   // The runs so far below both points that bound them: dropouts, or the
   // valleys between sharp peaks.
   struct Run {
     int at, len;
     float top;
     bool nothing;  // every point of it reads 0, and both points that bound it more
+  };
+  // The runs counted by the point before which they start: element i the
+  // number starting before point i.
+  auto starts_of = [&](const std::vector<Run>& list) {
+    std::vector<int> starts(y.size() + 1, 0);
+    for (const Run& r : list) ++starts[static_cast<std::size_t>(r.at) + 1];
+    for (std::size_t i = 1; i < starts.size(); ++i) starts[i] += starts[i - 1];
+    return starts;
+  };
+  // The variance of point j: the given one, or its counts (at least 1).
+  auto variance_at = [&](int j) {
+    const auto k = static_cast<std::size_t>(j);
+    return given ? variances[k] : std::max(std::fabs(y[k]), 1.0f);
+  };
+  // Whether point j stands more than 8 of its own deviations above `top`.
+  auto above = [&](int j, float top) {
+    const float v = variance_at(j);
+    return v > 0.0f && std::isfinite(v) && y[static_cast<std::size_t>(j)] > top + deviations * std::sqrt(v);
+  };
+  // How many runs other than r start within 20 points of it (or two before
+  // that), from `starts`, the runs starting before each point.
+  auto others_about = [&](const std::vector<int>& starts, const Run& r) {
+    const int lo = std::max(0, r.at - around), hi = std::min(n, r.at + r.len + around);
+    return starts[static_cast<std::size_t>(hi)] - starts[static_cast<std::size_t>(std::max(0, lo - 2))] - 1;
   };
   std::vector<Run> runs, empty;
   std::vector<char> low(y.size(), 0), low_or_empty(y.size(), 0);
@@ -361,14 +380,11 @@ std::vector<char> Dropout_Points(const std::vector<float>& y, const std::vector<
   // are dead channels near this one, while they are few; where three or
   // more lie about it, they are the valleys of a row of sharp lines whose
   // background shows nowhere else.
-  std::vector<int> starts(y.size() + 1, 0);  // the runs starting before each point
-  for (const Run& r : runs) ++starts[static_cast<std::size_t>(r.at) + 1];
-  for (std::size_t i = 1; i < starts.size(); ++i) starts[i] += starts[i - 1];
+  const std::vector<int> starts = starts_of(runs);
   std::vector<char> out(y.size(), 0);
   for (const Run& r : runs) {
     const int lo = std::max(0, r.at - around), hi = std::min(n, r.at + r.len + around);
-    const int others = starts[static_cast<std::size_t>(hi)] - starts[static_cast<std::size_t>(std::max(0, lo - 2))] - 1;
-    bool below_all = others < 3;
+    bool below_all = others_about(starts, r) < 3;
     for (int j = lo; j < hi && below_all; ++j)
       if (!low[static_cast<std::size_t>(j)]) below_all = above(j, r.top);
     if (below_all)
@@ -382,22 +398,20 @@ std::vector<char> Dropout_Points(const std::vector<float>& y, const std::vector<
   // in 10^9 it counts no more. Every point about it stands above nothing,
   // and three other runs or more about one are the valleys of sharp lines
   // on a background of next to nothing, as above.
-  std::vector<int> starts_any(y.size() + 1, 0);  // the runs of either kind starting before each point
+  // Runs of either kind, each once (one that reads nothing is in `empty`).
+  std::vector<Run> either = empty;
   for (const Run& r : runs)
-    if (!r.nothing) ++starts_any[static_cast<std::size_t>(r.at) + 1];
-  for (const Run& r : empty) ++starts_any[static_cast<std::size_t>(r.at) + 1];
-  for (std::size_t i = 1; i < starts_any.size(); ++i) starts_any[i] += starts_any[i - 1];
+    if (!r.nothing) either.push_back(r);
+  const std::vector<int> starts_any = starts_of(either);
   auto counts_at = [&](int j) {
-    const auto k = static_cast<std::size_t>(j);
-    const float v = given ? variances[k] : std::max(std::fabs(y[k]), 1.0f);
-    return v > 0.0f && std::isfinite(v) ? double(y[k]) * y[k] / v : 0.0;
+    const float v = variance_at(j), q = y[static_cast<std::size_t>(j)];
+    return v > 0.0f && std::isfinite(v) ? double(q) * q / v : 0.0;
   };
   constexpr double never = 20.723266;  // -ln 1e-9
   const bool about_zero = Values_About_Zero(y);
   for (const Run& r : about_zero ? std::vector<Run>{} : empty) {
     const int lo = std::max(0, r.at - around), hi = std::min(n, r.at + r.len + around);
-    const int others = starts_any[static_cast<std::size_t>(hi)] - starts_any[static_cast<std::size_t>(std::max(0, lo - 2))] - 1;
-    if (others >= 3) continue;
+    if (others_about(starts_any, r) >= 3) continue;
     bool counted = true;
     for (int j = lo; j < hi && counted; ++j)
       if (!low_or_empty[static_cast<std::size_t>(j)]) counted = y[static_cast<std::size_t>(j)] > 0.0f;

@@ -38,10 +38,14 @@ float Counting_Gain(const std::vector<float>& y, const std::vector<char>& use, i
 // count), 0 when v is empty: a robust level that a few outliers do not move.
 float Upper_Median(std::vector<float> v);
 
+// The relative deviation of a gain told by `triples` differences: about
+// 2 / sqrt(triples).
+float Gain_Deviation(int triples);
+
 // Whether a measured gain rescales the variances: it is known (positive)
 // and lies outside 0.5 to 2, or outside 0.8 to 1.25 and away from 1 by
-// more than three of its deviations (2 / sqrt(triples) of it, the
-// differences that told it). Counts scatter with a gain of 1; a pattern
+// more than three of its deviations (Gain_Deviation of the differences
+// that told it). Counts scatter with a gain of 1; a pattern
 // that is not counts (a Kalpha2 taken off doubles the variance at the
 // background) is weighted by what it shows.
 bool Gain_Rescales(float gain, int triples);

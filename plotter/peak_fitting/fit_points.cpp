@@ -110,7 +110,7 @@ void Fit_Noise_Lines(std::vector<std::string>& lines) {
   const auto& FP = Fit_Points;
   const peak_detection::Noise_Model& n = FP.noise;
   if (!(n.gain > 0 || n.offset > 0) || n.triples < 1) return;
-  const float known = 200.0f / std::sqrt(static_cast<float>(n.triples));
+  const float known = 100.0f * peak_detection::Gain_Deviation(n.triples);
   if (n.offset > 0 || n.correlation > 1)
     lines.push_back(" => No sigma column, and the points are not counts: the variances are k (a + g max(y,0)), at least k g^2");
   else
