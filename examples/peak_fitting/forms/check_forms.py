@@ -109,20 +109,26 @@ def kalpha2_stripped(x, y):
         s = math.sin(math.radians(x[i] / 2.0)) * 1.54056 / 1.54439
         at = 2.0 * math.degrees(math.asin(s))  # the K-alpha1 angle whose companion lies at x[i]
         j = bisect.bisect_right(x, at) - 1
-        if j < 0 or j + 1 >= i + 1:
+        if j < 0 or j >= i:
             continue
         f = (at - x[j]) / (x[j + 1] - x[j])
         out[i] = y[i] - 0.5 * ((1.0 - f) * out[j] + f * out[j + 1])
     return out
 
 
-def few_counts(name, y):
-    """The counts as a shorter count gives them: scaled to a background (its
-    10th centile) of 30 counts and drawn about that as a counter draws them
-    (Poisson; about a mean above 50, the normal law of its variance), with
-    the same draw for the same pattern; and the scale."""
+def few_counts_scale(y):
+    """The scale that brings the counts' background (their 10th centile) to
+    30 counts; 1 for a pattern about 0, drawn as it is."""
     base = sorted(y)[len(y) // 10]
-    scale = 30.0 / base if base > 0 else 1.0  # a pattern about 0 is drawn as it is
+    return 30.0 / base if base > 0 else 1.0
+
+
+def few_counts(name, y):
+    """The counts as a shorter count gives them: scaled by few_counts_scale
+    and drawn about that as a counter draws them (Poisson; about a mean
+    above 50, the normal law of its variance), with the same draw for the
+    same pattern."""
+    scale = few_counts_scale(y)
     draw = random.Random(name)
     out = []
     for v in y:
@@ -137,7 +143,7 @@ def few_counts(name, y):
                 break
             k += 1
         out.append(float(k))
-    return out, scale
+    return out
 
 
 def with_sqrt_sigma(y):
@@ -151,7 +157,7 @@ def forms(x, y, name):
     yd, sd = dead_channels(y)
     xf, yf = half_step(x, y)
     base = running_centile(x, y, 3.0)
-    few, _ = few_counts(name, y)
+    few = few_counts(name, y)
     few_dead = dead_channels(few)[0]
     return [
         ("counts", x, y, None),
@@ -348,7 +354,7 @@ def main():
         cut_form = ("cut_after_a_line", [x[i] for i in cut], [y[i] for i in cut], None)
         # The forms of fewer counts have fewer clear lines, and the dead
         # channels among them are held to the peaks of their own counts.
-        few_clear = clear_lines(name, few_counts(name, y)[1])
+        few_clear = clear_lines(name, few_counts_scale(y))
         few_measured = None
         measured_chi2 = None
         for form, fx, fy, fs in forms(x, y, name) + [cut_form]:

@@ -245,7 +245,7 @@ def main():
     # times) gave three times as many peaks.
     truth = rows(os.path.join(forms_dir, name + ".truth"))
     # Fewer counts have fewer clear lines.
-    scale = check_forms.few_counts(name, [r[1] for r in data])[1] if few else 1.0
+    scale = check_forms.few_counts_scale([r[1] for r in data]) if few else 1.0
     faults, n = check_forms.judge_folder(work, 0, boxes, x, s, check_forms.clear_lines(name, scale),
                                          2 * len(truth) if attenuated else len(truth) if dead else None,
                                          check_forms.lone_lines(name), check_forms.width_lines(truth, form))
