@@ -267,7 +267,9 @@ TEST(Soundness, NegativeBackgroundIsAFaultOfCountsAlone) {
     for (int i = 0; i < c.below; ++i) FP.Fit_Y[static_cast<std::size_t>(10 * i)] = -3.0f;
     const std::vector<std::string> lines = pf::Unsound_Values(background, {});
     ASSERT_EQ(lines.size(), c.named ? 1u : 0u);
-    if (c.named) EXPECT_EQ(lines[0], " Background point at   30.0000: negative background -0.9(15)");
+    if (c.named) {
+      EXPECT_EQ(lines[0], " Background point at   30.0000: negative background -0.9(15)");
+    }
   }
   FP = kept;
 }
@@ -387,7 +389,9 @@ TEST_F(Fitting, AsymmetryOfABruteForcePatternRecovered) {
       {6, 0.01f, 0}, {8, 0.3f, 0}, {12, 15.0f, 2e-3f}, {13, 5000.0f, 50.0f}, {16, 22.0f, 2e-3f}, {17, 4000.0f, 40.0f}};
   for (const auto& t : truth) {
     EXPECT_NEAR(V.values[t.j - 1], t.want, 3 * V.sigmas[t.j - 1]) << V.names[t.j - 1].trimmed();
-    if (t.tol > 0) EXPECT_NEAR(V.values[t.j - 1], t.want, t.tol) << V.names[t.j - 1].trimmed();
+    if (t.tol > 0) {
+      EXPECT_NEAR(V.values[t.j - 1], t.want, t.tol) << V.names[t.j - 1].trimmed();
+    }
   }
   // The divergence weight is symmetric in the two heights: the fit may end
   // on either order, so their sum and difference are the criteria.
@@ -522,7 +526,7 @@ TEST_F(Fitting, FinalReportScalesIntensitiesAbove10000) {
   ASSERT_GT(top, 10000.0f);
   ASSERT_GT(top, pf::Fit_Vector.values[17]);
   const std::string report = last_final_report();
-  char scale[64];
+  char scale[96];
   std::snprintf(scale, sizeof scale, "  Scale factor applied to all integrated intensities:%12.7f\r\n", 10000.0f / top);
   EXPECT_NE(report.find(scale), std::string::npos) << report;
   EXPECT_NE(report.find("(8)         10000("), std::string::npos) << report;  // 18 characters, right-adjusted

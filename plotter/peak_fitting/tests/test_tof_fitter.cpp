@@ -82,8 +82,12 @@ TEST_F(Fitting, TofKernelDerivativesMatchCentralDifferences) {
         EXPECT_NEAR(an, fd, 1e-3 * std::max(std::fabs(an), std::fabs(fd)) + noise)
             << c.name << " x=" << x << " " << pf::Fit_Vector.names[j - 1].trimmed();
       }
-      if (c.eta == 0) EXPECT_EQ(v.derivatives[5], 0.0f) << "Eta";
-      if (c.sig0 == 0) EXPECT_EQ(v.derivatives[3], 0.0f) << "Sig-1 with s2 <= 1e-4";
+      if (c.eta == 0) {
+        EXPECT_EQ(v.derivatives[5], 0.0f) << "Eta";
+      }
+      if (c.sig0 == 0) {
+        EXPECT_EQ(v.derivatives[3], 0.0f) << "Sig-1 with s2 <= 1e-4";
+      }
     }
   }
 }
