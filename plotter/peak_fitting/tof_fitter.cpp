@@ -226,6 +226,33 @@ void remove_active_peaks(const std::vector<int>& ranks) {
   if (marks) L.count = to;
 }
 
+// The free globals of the job that the data do not fix, their deviation as
+// large as their value, held at the values reached (a rise or decay only
+// where it gives a shape): a rise far shorter than
+// the Gaussian width lets alpha run off to any value, and free, that
+// direction trades with the areas of the peaks, whose deviations it swells
+// tenfold and more (the strong lines then read as under the noise). Each
+// held global is unticked in the job, as the dialog then shows it; the
+// result, one line for each, none when nothing is held.
+std::vector<std::string> hold_undetermined_globals() {
+  static const char* const names[TOF_Globals] = {"Global-alpha", "Global-beta", "Sig-2", "Sig-1", "Sig-0",
+                                                 "Global-eta"};
+  auto& flags = ps::Peak_Mark_Table.Profile_Global_Flags;
+  std::vector<std::string> out;
+  for (int k = 1; k <= TOF_Globals; ++k) {
+    if (cod(k) == 0 || std::fabs(val(k)) > sig(k) || (k <= 2 && !(val(k) > 0))) continue;
+    const std::string at = Format_Text("(g13.6)", {val(k)});
+    const std::size_t from = at.find_first_not_of(' ');
+    out.push_back(std::string(" ") + names[k - 1] + " held at " +
+                  std::string(runtime::Trim_Right(at.substr(from == std::string::npos ? 0 : from))) + " (its own " +
+                  Value_Sigma(val(k), sig(k)) + "), not fixed by the data");
+    cod(k) = 0;
+    sig(k) = 0;
+    flags[static_cast<std::size_t>(k - 1)] = 0;
+  }
+  return out;
+}
+
 }  // namespace
 
 TOF_Shape TOF_Peak_Shape(float alpha, float beta, float h, float eta) {
@@ -474,22 +501,48 @@ void Fit_TOF_Peaks(ps::Profile_Info_Type& info, ps::Diffraction_Pattern_Type& pa
   int np = TOF_Globals + nb + 6 * n_act;
   Fit_Vector.np = np;
   int n_free = 0;
-  for (int i = 1; i <= np; ++i)
-    if (cod(i) != 0) ++n_free;
-  C.free_params = n_free;
+  auto count_free = [&]() {
+    n_free = 0;
+    for (int i = 1; i <= np; ++i)
+      if (cod(i) != 0) ++n_free;
+    C.free_params = n_free;
+  };
+  count_free();
 
   // The observations, the stretch of each peak (3 of its FWHM and decay
   // lengths either side at its start values) kept out of the scatter that
   // measures a gain.
-  std::vector<Peak_Span> spans;
-  for (int k = 1; k <= n_act; ++k) {
-    const Tof_Peak_Values p = tof_peak(k, nb);
-    const float left = p.h + (p.a > 0 ? 1.3862944f / p.a : 0.0f), right = p.h + (p.b > 0 ? 1.3862944f / p.b : 0.0f);
-    if (std::isfinite(left) && std::isfinite(right) && left > 0 && right > 0)
-      spans.push_back({p.pos - 3 * left, p.pos + 3 * right});
-  }
-  Select_Fit_Points(pattern, T.Fitting_Range.x_lo, T.Fitting_Range.x_hi, spans, from_estimates);
+  auto select_points = [&]() {
+    std::vector<Peak_Span> spans;
+    for (int k = 1; k <= n_act; ++k) {
+      const Tof_Peak_Values p = tof_peak(k, nb);
+      const float left = p.h + (p.a > 0 ? 1.3862944f / p.a : 0.0f), right = p.h + (p.b > 0 ? 1.3862944f / p.b : 0.0f);
+      if (std::isfinite(left) && std::isfinite(right) && left > 0 && right > 0)
+        spans.push_back({p.pos - 3 * left, p.pos + 3 * right});
+    }
+    Select_Fit_Points(pattern, T.Fitting_Range.x_lo, T.Fitting_Range.x_hi, spans, from_estimates);
+  };
+  select_points();
   auto& FP = Fit_Points;
+  // A detected peak before the window's first point or after its last (a
+  // top the detection read on the pattern's last points, between its last
+  // two) is taken out, as the constant-wavelength fit takes it out: the job
+  // is fitted without it, not refused.
+  if (from_estimates && FP.m >= 1) {
+    std::vector<int> outside;
+    for (int k = 1; k <= n_act; ++k) {
+      const float p = tof_peak(k, nb).pos;
+      if (!(p >= FP.Fit_X.front() && p <= FP.Fit_X.back())) outside.push_back(k);
+    }
+    if (!outside.empty() && static_cast<int>(outside.size()) < n_act) {
+      remove_active_peaks(outside);
+      Fill_TOF_Fit_Vector();
+      n_act = Active_Peak_Count();
+      np = Fit_Vector.np;
+      count_free();
+      select_points();
+    }
+  }
   std::vector<std::string> listing;
   job_lines(listing, pattern, n_act, n_free);
   const std::string refusal = refuse_start(n_act, nb);
@@ -527,11 +580,47 @@ void Fit_TOF_Peaks(ps::Profile_Info_Type& info, ps::Diffraction_Pattern_Type& pa
       Fit_Chi2 = Window_Chi2(n_free);
     }
   };
-  if (!minimise()) {
+  // A detected job whose rise or decay the fit takes to 0 or below (its
+  // start far above the data's, the first steps go past 0, and no peak
+  // keeps a shape) is fitted again from its start with that global a tenth
+  // as large, twice at most; each peak starts as high as before, its area
+  // scaled by the tops of the two shapes.
+  ls::LSQ_Parameters_Type start = Fit_Vector;
+  for (int retry = 0;; ++retry) {
+    if (!minimise()) {
+      Give_Up_Fit(saved, status);
+      return;
+    }
+    const bool shapeless = !(val(1) > 0) || !(val(2) > 0);
+    if (!from_estimates || !shapeless || retry == 2) break;
+    const ls::LSQ_Parameters_Type before = start;
+    for (int k = 0; k < 2; ++k)
+      if (!(val(k + 1) > 0)) start.values[static_cast<std::size_t>(k)] /= 10;
+    for (int k = 1; k <= n_act; ++k) {
+      const Tof_Peak_Values o = tof_peak(before.values.data() - 1, k, nb), n = tof_peak(start.values.data() - 1, k, nb);
+      const float was = TOF_Peak_Shape(o.a, o.b, o.h, o.eta).top, now = TOF_Peak_Shape(n.a, n.b, n.h, n.eta).top;
+      if (was > 0 && now > 0) start.values[static_cast<std::size_t>(TOF_Globals + nb + 6 * (k - 1) + 1)] *= was / now;
+    }
+    Fit_Vector = start;
+  }
+  settle();
+  // A detected job holds the globals the data do not fix, and is fitted
+  // again before its peaks are judged.
+  std::vector<std::string> held;
+  auto hold_globals = [&]() {
+    if (!from_estimates) return true;
+    std::vector<std::string> more = hold_undetermined_globals();
+    if (more.empty()) return true;
+    held.insert(held.end(), more.begin(), more.end());
+    count_free();
+    if (!minimise()) return false;
+    settle();
+    return true;
+  };
+  if (!hold_globals()) {
     Give_Up_Fit(saved, status);
     return;
   }
-  settle();
   // A job started from the marks' estimates: a peak whose area the fit
   // leaves at 0 or less, or less than three of its deviations out, is no
   // peak the data show (the detection takes the slow decay of a strong
@@ -582,19 +671,24 @@ void Fit_TOF_Peaks(ps::Profile_Info_Type& info, ps::Diffraction_Pattern_Type& pa
     Fill_TOF_Fit_Vector();
     n_act = Active_Peak_Count();
     np = Fit_Vector.np;
-    n_free = 0;
-    for (int i = 1; i <= np; ++i)
-      if (cod(i) != 0) ++n_free;
-    C.free_params = n_free;
+    count_free();
     if (!minimise()) {
       Give_Up_Fit(saved, status);
       return;
     }
     settle();
+    if (!hold_globals()) {
+      Give_Up_Fit(saved, status);
+      return;
+    }
   }
   const char* eol = ps::Plotter_Configuration.OS_Code.trimmed() == "WIND" ? "\r\n" : "\n";
   std::string notes;
-  if (!left_out.empty()) listing.push_back("");
+  if (!held.empty() || !left_out.empty()) listing.push_back("");
+  for (const auto& h : held) {
+    listing.push_back(" =>" + h);
+    notes += eol + h;
+  }
   for (const auto& l : left_out) {
     listing.push_back(" =>" + l);
     notes += eol + l;

@@ -2,7 +2,7 @@
 """The plotter's automatic path by hand on a time-of-flight pattern
 (real input events):
 
-    flow_tof_fit.py ZQ2K SERAPONT TOF_EXAMPLE [GSAS_FILE] WORK   (under xvfb-run)
+    flow_tof_fit.py ZQ2K SERAPONT TOF_EXAMPLE [GSAS_FILE | PATTERN.xy] WORK   (under xvfb-run)
 
 TOF_EXAMPLE is examples/time_of_flight: zq2k refines tof_rutile in the
 folder WORK.job and writes tof_rutile.prf there; the plotter is started in
@@ -19,6 +19,11 @@ over stretches of the pattern, and the result box must be the Warning that
 says so, naming them. The fit's files (listing, .pik, LM_fit.xy) and the
 detection's (background.xy, peak.aps) are beside the pattern, none in the
 folder the plotter runs in.
+With PATTERN.xy, one of the banks of examples/peak_fitting/tof/
+make_tof_cubic.py, the plotter is started on a copy of it in WORK.job and
+the same clicks fit it; held then are check_tof_cubic.py's checks: a result
+box and no error box, the chi-square within 3 times the generating
+model's, every clear line fitted and no area of 0 or less.
 """
 import os
 import re
@@ -32,6 +37,10 @@ import flow  # noqa: E402
 # The main window's menus as the automatic-fit flow clicks them.
 from flow_auto_fit import TITLE, answer_result_box, detect_and_start, start_fit  # noqa: E402
 from flow_forms import open_in_format  # noqa: E402
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "examples",
+                                "peak_fitting", "tof"))
+import check_tof_cubic  # noqa: E402
 
 # Client pixels of dialog 178: the number of cycles, "OK/Start Refinement".
 CYCLES, START = (163, 20), (1102, 739)
@@ -51,14 +60,20 @@ def boxes(transcript):
 
 def main():
     zq2k, program, example = sys.argv[1:4]
-    gsas = sys.argv[4] if len(sys.argv) > 5 else None
+    pattern = sys.argv[4] if len(sys.argv) > 5 else None
+    xy = pattern if pattern and pattern.endswith(".xy") else None
+    gsas = pattern if pattern and not xy else None
     work = sys.argv[-1]
     job = work + ".job"
     transcript = os.path.join(work, "transcript.txt")
     env = {"QUORVANE": os.path.join(work, "install"), "GUIKIT_TRANSCRIPT": transcript}
     shutil.rmtree(job, ignore_errors=True)
     os.makedirs(job)
-    if gsas:
+    if xy:
+        shutil.copy(xy, job)
+        stem = os.path.splitext(os.path.basename(xy))[0]
+        flow.start([program, os.path.join(job, stem + ".xy")], work, env=env, dirs=["install"])
+    elif gsas:
         shutil.copy(gsas, job)
         name = os.path.basename(gsas)
         stem = os.path.splitext(name)[0]
@@ -83,7 +98,9 @@ def main():
     flow.ended_cleanly("the plotter")
     kind, text = boxes(transcript)[-1]
     faults = []
-    if kind != "Warning Message" or "The model lies under the data from" not in text:
+    if xy:
+        faults += check_tof_cubic.faults(stem, job, boxes(transcript)[1:])
+    elif kind != "Warning Message" or "The model lies under the data from" not in text:
         faults.append(f"the result box is '{kind}': {text[:300]}")
     for f in fit_files(stem):
         if not os.path.exists(os.path.join(job, f)):
@@ -93,8 +110,12 @@ def main():
     if faults:
         flow.fail("; ".join(faults))
     chi2 = re.search(r"Final   Chi2: *([0-9.]+)", text)
-    print("Serapont-2006: the automatic time-of-flight fit by hand ends on the Warning that names where the model "
-          f"misses the data (chi-square {chi2.group(1) if chi2 else '?'}), its files beside the pattern")
+    if xy:
+        print(f"Serapont-2006: the automatic time-of-flight fit by hand of {stem} keeps its clear lines "
+              f"(chi-square {chi2.group(1) if chi2 else '?'}, {kind}), its files beside the pattern")
+    else:
+        print("Serapont-2006: the automatic time-of-flight fit by hand ends on the Warning that names where the "
+              f"model misses the data (chi-square {chi2.group(1) if chi2 else '?'}), its files beside the pattern")
 
 
 if __name__ == "__main__":
