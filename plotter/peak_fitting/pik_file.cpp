@@ -340,20 +340,21 @@ bool Write_TOF_PIK_File(float chi2, std::string_view code, std::string_view titl
                                                   " <= Sig-2        &       ", " <= Sig-1        &       ",
                                                   " <= Sig-0        &       ", " <= Eta          &       "};
   for (int i = 1; i <= TOF_Globals; ++i)
-    out.push_back(Format_Text("(f14.4,4x,i2,5x,a)", {value_at(i), code_at(i), labels[i - 1]}));
+    out.push_back(field(value_at(i), 14, 4) + Format_Text("(4x,i2,5x,a)", {code_at(i), labels[i - 1]}));
   out.emplace_back("!  Background Parameters:");
   out.emplace_back("!       TOF        Background   Flag ");
   for (int i = 1; i <= nb; ++i)
-    out.push_back(Format_Text("(2f14.4,i6)", {B.point[static_cast<std::size_t>(i - 1)].x, value_at(TOF_Globals + i),
-                                              code_at(TOF_Globals + i)}));
+    out.push_back(field(B.point[static_cast<std::size_t>(i - 1)].x, 14, 4) + field(value_at(TOF_Globals + i), 14, 4) +
+                  Format_Text("(i6)", {code_at(TOF_Globals + i)}));
   out.emplace_back("!  Reflection Parameters:");
   out.emplace_back(
       "!    TOF-Bragg     Intensity   Shift-sigma   Shift-alpha    Shift-beta    Shift-eta   Flags");
   int next = TOF_Globals + nb + 1;
   for (int k = 0; k < np; ++k) {
     const Peak_Line p = peak_line(T.record[static_cast<std::size_t>(k)], next, true);
-    out.push_back(Format_Text("(6f14.4,2x,6i2)", {p.v[0], p.v[1], p.v[2], p.v[3], p.v[4], p.v[5], p.code[0],
-                                                  p.code[1], p.code[2], p.code[3], p.code[4], p.code[5]}));
+    std::string line;
+    for (int q = 0; q < 6; ++q) line += field(p.v[q], 14, 4);
+    out.push_back(line + Format_Text("(2x,6i2)", {p.code[0], p.code[1], p.code[2], p.code[3], p.code[4], p.code[5]}));
   }
   out.push_back(Format_Text("(a,g14.6)", {"!  Chi2 = ", chi2}));
   return Write_Text_File(name, out);

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "library/core/module_error_state.h"
 #include "library/least_squares/lm_fits.h"
+#include "library/least_squares/lsq_state.h"
 #include "library/messages/message_windows.h"
 #include "library/peaks/peak_shapes_state.h"
 #include "library/peaks/tof_peak_shapes.h"
@@ -555,10 +557,17 @@ void Fit_TOF_Peaks(ps::Profile_Info_Type& info, ps::Diffraction_Pattern_Type& pa
 
   ls::LSQ_Message msg;
   const ls::LSQ_Model_Function model = Model_TOF_Peaks;
-  // The minimisation, false when it ends on values that are not finite.
-  auto minimise = [&]() {
+  // The minimisation, false when it ends on values that are not finite. A
+  // detected job's fits before its last ask nothing (one that stops on a
+  // singular matrix, at a peak the next step takes out, is no question for
+  // the user); a user's own job asks to go on while it has not converged.
+  const bool ask = !from_estimates;
+  auto minimise = [&](bool asking) {
     C.reached = false;
-    Minimise_Asking_To_Go_On(model, Fit_Chi2, msg);
+    if (asking)
+      Minimise_Asking_To_Go_On(model, Fit_Chi2, msg);
+    else
+      ls::LM_Der(model, FP.m, C, Fit_Vector, Fit_Chi2, true, msg);
     bool finite = std::isfinite(Fit_Chi2);
     for (int i = 1; i <= np && finite; ++i) finite = std::isfinite(val(i)) && std::isfinite(sig(i));
     return finite;
@@ -587,7 +596,7 @@ void Fit_TOF_Peaks(ps::Profile_Info_Type& info, ps::Diffraction_Pattern_Type& pa
   // scaled by the tops of the two shapes.
   ls::LSQ_Parameters_Type start = Fit_Vector;
   for (int retry = 0;; ++retry) {
-    if (!minimise()) {
+    if (!minimise(ask)) {
       Give_Up_Fit(saved, status);
       return;
     }
@@ -613,7 +622,7 @@ void Fit_TOF_Peaks(ps::Profile_Info_Type& info, ps::Diffraction_Pattern_Type& pa
     if (more.empty()) return true;
     held.insert(held.end(), more.begin(), more.end());
     count_free();
-    if (!minimise()) return false;
+    if (!minimise(ask)) return false;
     settle();
     return true;
   };
@@ -672,7 +681,7 @@ void Fit_TOF_Peaks(ps::Profile_Info_Type& info, ps::Diffraction_Pattern_Type& pa
     n_act = Active_Peak_Count();
     np = Fit_Vector.np;
     count_free();
-    if (!minimise()) {
+    if (!minimise(ask)) {
       Give_Up_Fit(saved, status);
       return;
     }
@@ -680,6 +689,28 @@ void Fit_TOF_Peaks(ps::Profile_Info_Type& info, ps::Diffraction_Pattern_Type& pa
     if (!hold_globals()) {
       Give_Up_Fit(saved, status);
       return;
+    }
+  }
+  // The last fit of a detected job, as the constant-wavelength fit ends
+  // one: one that has not converged is made once more first, as a user
+  // answering yes would; where its matrix stays singular no more
+  // evaluations mend it, and the result box says that its deviations are
+  // not known instead of asking; else it asks to go on.
+  bool singular = false;
+  if (from_estimates && !C.reached) {
+    lib::Clear_Error(ls::LSQ_Error_State);
+    if (!minimise(ask)) {
+      Give_Up_Fit(saved, status);
+      return;
+    }
+    settle();
+    singular = !C.reached && ls::LSQ_Error_State.flag;
+    if (!C.reached && !singular) {
+      if (!minimise(true)) {
+        Give_Up_Fit(saved, status);
+        return;
+      }
+      settle();
     }
   }
   const char* eol = ps::Plotter_Configuration.OS_Code.trimmed() == "WIND" ? "\r\n" : "\n";
@@ -702,6 +733,7 @@ void Fit_TOF_Peaks(ps::Profile_Info_Type& info, ps::Diffraction_Pattern_Type& pa
   // minimiser's own test said, in the box and in the listing.
   std::vector<float> fwhms;
   std::vector<std::string> unsound = unsound_values(n_act, nb, fwhms);
+  if (singular) unsound.push_back(" No deviation is known: the matrix of the fit is singular at its end");
   for (auto& r : Residual_Runs(fwhms)) unsound.push_back(std::move(r));
   Show_Fit_Result(head + eol + tail, unsound, notes, chi_line, eol, listing);
   runtime::Write_Record(6, " => " + m.substr(0, 26));

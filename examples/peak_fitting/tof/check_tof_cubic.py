@@ -4,9 +4,9 @@ make_tof_cubic.py, whose rise is far shorter than the Gaussian width:
 
     check_tof_cubic.py SERAPONT WORK [NAME ...]
 
-tof_fit.guikit is played on each pattern (all three without NAME) in
+tof_fit.guikit is played on each pattern (all four without NAME) in
 WORK/NAME. Held for each: the fit is started and ends on its result box (no
-error box); its chi-square is at most 3 times the generating model's (the
+error box, no question before it); its chi-square is at most 3 times the generating model's (the
 global rise and decay cannot follow laws of d: tof_cubic_law's model is not
 the fitter's); every clear line (15 deviations high or more, no line within
 4 of its sigmas a fifth as high) is fitted within 1.5 of its sigmas; no
@@ -21,7 +21,7 @@ import subprocess
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-NAMES = ["tof_cubic_law", "tof_cubic_edge", "tof_cubic_decay"]
+NAMES = ["tof_cubic_law", "tof_cubic_edge", "tof_cubic_decay", "tof_cubic_units"]
 
 
 def boxes(path):
@@ -39,7 +39,7 @@ def faults(name, folder, got):
     text; those after the preferences box) fall short on."""
     out = []
     kinds = [k for k, _ in got]
-    if not kinds or kinds[-1] not in ("Information Message", "Warning Message") or "Error Message" in kinds:
+    if len(kinds) != 1 or kinds[0] not in ("Information Message", "Warning Message"):
         return [f"{name}: no result box, the boxes {kinds}: {got[-1][1][:300] if got else ''}"]
     truth_path = os.path.join(HERE, name + ".truth")
     chi2_model = float(open(truth_path).readline().split()[-1])

@@ -15,7 +15,10 @@ bank gives it:
   tof_cubic_edge   rise 2, decay 0.04 for every peak, variance 150 d^2: the
                    detection reads a top between the last two points;
   tof_cubic_decay  the same laws, other counts: from the start decay of
-                   0.3 the first steps take the decay below 0.
+                   0.3 the first steps take the decay below 0;
+  tof_cubic_units  the same laws, other counts, divided by 1000 (a bank
+                   in other units, without sigmas): a fit before the last
+                   stops on a singular matrix.
 
 Writes NAME.xy (t, counts) and NAME.truth (each line's position, area,
 Gaussian sigma and height over the noise at its top; the generating
@@ -35,7 +38,9 @@ PATTERNS = {
     "tof_cubic_law": (16, lambda d: 0.02 + 0.25 / d, lambda d: 0.03 + 0.005 / d ** 4, lambda d: 4.0 + 150.0 * d * d),
     "tof_cubic_edge": (59, lambda d: 2.0 + 0 * d, lambda d: 0.04 + 0 * d, lambda d: 150.0 * d * d),
     "tof_cubic_decay": (48, lambda d: 2.0 + 0 * d, lambda d: 0.04 + 0 * d, lambda d: 150.0 * d * d),
+    "tof_cubic_units": (17, lambda d: 2.0 + 0 * d, lambda d: 0.04 + 0 * d, lambda d: 150.0 * d * d),
 }
+UNITS = {"tof_cubic_units": 0.001}  # the counts times this, written in 6 significant digits
 
 
 def peak(dt, a, b, s2):
@@ -55,7 +60,7 @@ def peak(dt, a, b, s2):
     return a * b / (2 * (a + b)) * (term(u, y) + term(v, z))
 
 
-def pattern(seed, rise, decay, variance):
+def pattern(seed, rise, decay, variance, units=None):
     rng = np.random.default_rng(seed)
     a0 = 5.411
     ds = set()
@@ -76,8 +81,12 @@ def pattern(seed, rise, decay, variance):
         mu += ak * peak(t - DIFC * dk, rise(dk), decay(dk), variance(dk))
     y = rng.poisson(mu).astype(float)
     chi2 = float(np.sum((y - mu) ** 2 / np.maximum(y, 1)) / len(t))
-    xy = "# a simulated time-of-flight bank (t in us, counts): make_tof_cubic.py\n" + \
-        "".join(f"{ti:.2f} {yi:.0f}\n" for ti, yi in zip(t, y))
+    if units:
+        xy = f"# a simulated time-of-flight bank (t in us, counts times {units:g}): make_tof_cubic.py\n" + \
+            "".join(f"{ti:.2f} {yi * units:.6g}\n" for ti, yi in zip(t, y))
+    else:
+        xy = "# a simulated time-of-flight bank (t in us, counts): make_tof_cubic.py\n" + \
+            "".join(f"{ti:.2f} {yi:.0f}\n" for ti, yi in zip(t, y))
     truth = [f"# position area sigma height/noise of each line; the generating model's chi2 {chi2:.4f}\n"]
     for dk, ak in zip(d, areas):
         pk = DIFC * dk
@@ -91,7 +100,7 @@ def main():
     check = "--check" in sys.argv[1:]
     differ = []
     for name, (seed, rise, decay, variance) in PATTERNS.items():
-        for ext, text in zip((".xy", ".truth"), pattern(seed, rise, decay, variance)):
+        for ext, text in zip((".xy", ".truth"), pattern(seed, rise, decay, variance, UNITS.get(name))):
             path = os.path.join(HERE, name + ext)
             if check:
                 if not os.path.exists(path) or open(path).read() != text:

@@ -219,6 +219,43 @@ TEST_F(Fitting, ExtremeValuesReadBackFromTheWrittenFile) {
   EXPECT_TRUE(h.passed()) << h.report();
 }
 
+// And in a time-of-flight file: a pattern in large units (counts times
+// 1000) gives areas of 1e8 and more, whose fixed field of 14 characters
+// then runs into the position before it.
+TEST_F(Fitting, ExtremeTimeOfFlightValuesReadBackFromTheWrittenFile) {
+  write_file("tof.pik",
+             "TOF job\n!    TOF_init       TOF_fin      Nbac Npeak\n5000 9000 2 1 30 0 0 0 0 70 1 0\n6000.0\n"
+             "0.7 1\n0.3 1\n0 0\n10.0 1\n0 0\n0.1 0\n5000 10 1\n9000 12 1\n7000 1000 0 0 0 0 1 1 1 0 0 0\n");
+  bool error = false;
+  pf::Read_PIK_File("tof.pik", error);
+  ASSERT_FALSE(error) << h.report();
+  // The vector in the writer's order: six globals, two background heights,
+  // then the peak's position, area and four shifts.
+  const float planted[] = {1.0e-9f, 0.0041f, 0, -123456.78f, 0, 0.1f, 1.5e11f, -7.5e-6f,
+                           7868.8906f, 1.0492931e8f, -3.4e9f, 1.2e-7f, 9970.6f, 0};
+  auto& V = pf::Fit_Vector;
+  V.np = 14;
+  for (int i = 0; i < V.np; ++i) {
+    V.values[i] = planted[i];
+    V.codes[i] = 1;
+  }
+  const std::string written = pf::TOF_Pik_File_Name("extreme_tof.dat");
+  ASSERT_TRUE(pf::Write_TOF_PIK_File(2.5f, "extreme_tof.dat", "Extreme values"));
+  const std::string text = read_file(written);
+  EXPECT_EQ(text.find('*'), std::string::npos) << text;
+  ps::Clear_Peak_List();
+  pf::Read_PIK_File(written, error);
+  ASSERT_FALSE(error) << h.report() << text;
+  const auto& T = ps::Peak_Mark_Table;
+  const float back[] = {T.Profile_Globals[0], T.Profile_Globals[1], T.Profile_Globals[2], T.Profile_Globals[3],
+                        T.Profile_Globals[4], T.Profile_Globals[5], ps::Background_Point_List.point[0].y,
+                        ps::Background_Point_List.point[1].y, T.record[0].Position, T.record[0].Intensity,
+                        T.record[0].Shift_Width, T.record[0].Shift_Alpha, T.record[0].Shift_Beta, T.record[0].Shift_Eta};
+  for (int i = 0; i < 14; ++i)
+    EXPECT_NEAR(back[i], planted[i], 1e-6 * std::fabs(planted[i]) + 1e-6) << i << "\n" << text;
+  EXPECT_TRUE(h.passed()) << h.report();
+}
+
 // The fits' files are written beside them under a name of their own: a
 // job.out.tmp~ of the user's is left as it was (it was once the temporary
 // file, and went).
