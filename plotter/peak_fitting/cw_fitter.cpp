@@ -527,13 +527,6 @@ std::vector<Growth_Peak> growth_peaks(int n_act) {
   return out;
 }
 
-// The job's records in order of position.
-void sort_records_by_position() {
-  auto& T = ps::Peak_Mark_Table;
-  std::stable_sort(T.record.begin(), T.record.begin() + T.count,
-                   [](const ps::Fit_Peak_Record& a, const ps::Fit_Peak_Record& b) { return a.Position < b.Position; });
-}
-
 // Background points added to the job's, each at its place in order, freed.
 bool add_background_points(const std::vector<Model_Addition>& add) {
   auto& T = ps::Peak_Mark_Table;
@@ -694,7 +687,7 @@ Growth grow_model(const std::vector<Growth_Peak>& peaks, const Fit_Points_Type& 
       T.record[static_cast<std::size_t>(T.count++)] = r;
       memory.changed.push_back(a.x);
     }
-    sort_records_by_position();
+    Sort_Records_By_Position();
     return Growth::Peaks;
   }
   if (unspent(Growth::Background)) {
@@ -735,7 +728,7 @@ Growth grow_model(const std::vector<Growth_Peak>& peaks, const Fit_Points_Type& 
     T.record[static_cast<std::size_t>(T.count++)] = hi;
     memory.split.push_back(p.position);
     memory.changed.push_back(p.position);
-    sort_records_by_position();
+    Sort_Records_By_Position();
     return Growth::Split;
   }
   const std::vector<int> close = unspent(Growth::Merge) ? Peaks_Unresolved(peaks, memory.merged) : std::vector<int>{};

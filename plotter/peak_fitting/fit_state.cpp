@@ -1,5 +1,6 @@
 #include "plotter/peak_fitting/fit_state.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -20,6 +21,14 @@ int Active_Peak_Count() {
   for (int k = 0; k < T.count && k < plot_state::Max_Table_Points; ++k)
     if (T.record[static_cast<std::size_t>(k)].Active > 0) ++n;
   return n;
+}
+
+void Sort_Records_By_Position() {
+  auto& T = plot_state::Peak_Mark_Table;
+  std::stable_sort(T.record.begin(), T.record.begin() + T.count,
+                   [](const plot_state::Fit_Peak_Record& a, const plot_state::Fit_Peak_Record& b) {
+                     return a.Position < b.Position;
+                   });
 }
 
 std::string Code_Stem(std::string_view code) {

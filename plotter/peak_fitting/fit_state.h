@@ -60,6 +60,10 @@ inline float Best_Chi2 = 1e30f;
 // The number of peaks of the job with Active > 0.
 int Active_Peak_Count();
 
+// The job's peak records in order of position (a stable sort: peaks of one
+// position keep their order).
+void Sort_Records_By_Position();
+
 // The folder of the pattern file (blank: the working directory) and the
 // file name that profile 1's record holds, as one path: what the fits name
 // their files after.

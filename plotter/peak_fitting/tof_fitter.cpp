@@ -19,6 +19,7 @@
 #include "plotter/peak_fitting/fit_points.h"
 #include "plotter/peak_fitting/fit_soundness.h"
 #include "plotter/peak_fitting/fit_state.h"
+#include "plotter/peak_fitting/model_growth.h"
 #include "plotter/peak_fitting/pik_file.h"
 #include "plotter/plot_engine/plot_graph2d.h"
 #include "plotter/plot_state/configuration.h"
@@ -66,6 +67,55 @@ Tof_Peak_Values tof_peak(const float* v, int k, int nb) {
   return p;
 }
 Tof_Peak_Values tof_peak(int k, int nb) { return tof_peak(Fit_Vector.values.data() - 1, k, nb); }
+
+// The active peaks at the vector's values, as the growth of the model
+// takes them: position, area and its deviation, whole FWHM and mixing.
+std::vector<Growth_Peak> growth_peaks(int n_act, int nb) {
+  std::vector<Growth_Peak> out;
+  for (int k = 1; k <= n_act; ++k) {
+    const Tof_Peak_Values p = tof_peak(k, nb);
+    const int b = TOF_Globals + nb + 6 * (k - 1);
+    out.push_back(
+        {p.pos, val(b + 2), sig(b + 2), TOF_Peak_Shape(p.a, p.b, p.h, p.eta).fwhm, std::clamp(p.eta, 0.0f, 1.0f)});
+  }
+  return out;
+}
+
+// Whether the job's shape holds its strong lines: over the core (1.5 FWHM
+// either side) of each of the five strongest peaks that stand alone (no
+// other within 3 FWHM), the mean of the squared residuals in deviations of
+// the noise, their median under 1.5; false with fewer than three such
+// peaks. A rise and decay that cannot follow the bank's laws of d leave, beside
+// each strong peak, a residual of that peak's own shape, which a peak
+// added there would take up.
+bool shape_holds_strong_lines(const std::vector<Growth_Peak>& peaks, const Fit_Points_Type& FP) {
+  std::vector<std::size_t> order(peaks.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return peaks[a].area > peaks[b].area; });
+  std::vector<double> means;
+  for (std::size_t i : order) {
+    if (means.size() == 5) break;
+    const Growth_Peak& p = peaks[i];
+    if (!(p.fwhm > 0) || !(p.area > 0)) continue;
+    bool alone = true;
+    for (std::size_t j = 0; j < peaks.size() && alone; ++j)
+      alone = j == i || !(std::fabs(peaks[j].position - p.position) < 3 * p.fwhm);
+    if (!alone) continue;
+    double sum = 0;
+    int n = 0;
+    for (int k = 0; k < FP.m; ++k) {
+      const auto at = static_cast<std::size_t>(k);
+      if (!(std::fabs(FP.Fit_X[at] - p.position) < 1.5f * p.fwhm)) continue;
+      sum += std::pow(double(FP.Fit_Y[at]) - FP.Fit_Ycalc[at], 2) * FP.w[at];
+      ++n;
+    }
+    if (n >= 5) means.push_back(sum / n);
+  }
+  if (means.size() < 3) return false;
+  std::sort(means.begin(), means.end());
+  return means[means.size() / 2] < 1.5;
+}
 
 // Why the job cannot be fitted as it starts, or "" when it can.
 std::string refuse_start(int n_act, int nb) {
@@ -640,53 +690,163 @@ void Fit_TOF_Peaks(ps::Profile_Info_Type& info, ps::Diffraction_Pattern_Type& pa
   // shape, give it their sum). The others are fitted again from the
   // values reached, until every peak stands out.
   std::vector<std::string> left_out;
-  for (int round = 0; from_estimates && round < 5; ++round) {
-    auto area_at = [&](int k) -> float& { return val(TOF_Globals + nb + 6 * (k - 1) + 2); };
-    auto ratio = [&](int k) { return area_at(k) / sig(TOF_Globals + nb + 6 * (k - 1) + 2); };
-    std::vector<int> weak;
-    for (int k = 1; k <= n_act; ++k)
-      if (!(area_at(k) > 3 * sig(TOF_Globals + nb + 6 * (k - 1) + 2))) weak.push_back(k);
-    if (weak.empty() || static_cast<int>(weak.size()) == n_act) break;
-    std::stable_sort(weak.begin(), weak.end(), [&](int a, int b) {
-      const float ra = ratio(a), rb = ratio(b);
-      return std::isnan(ra) ? !std::isnan(rb) : ra < rb;
-    });
-    std::vector<char> gone(static_cast<std::size_t>(n_act + 1), 0), kept(static_cast<std::size_t>(n_act + 1), 0);
-    for (int w : weak) {
-      if (kept[static_cast<std::size_t>(w)]) continue;
-      const Tof_Peak_Values p = tof_peak(w, nb);
-      const float reach = TOF_Peak_Shape(p.a, p.b, p.h, p.eta).fwhm;
-      int to = 0;
-      for (int k = 1; k <= n_act; ++k) {
-        if (k == w || gone[static_cast<std::size_t>(k)]) continue;
-        const float gap = std::fabs(tof_peak(k, nb).pos - p.pos);
-        if (gap < reach && (to == 0 || gap < std::fabs(tof_peak(to, nb).pos - p.pos))) to = k;
+  std::vector<float> dropped;  // where peaks were taken out: none is added there again
+  // False when a fit ends on values that are not finite.
+  auto drop_weak_peaks = [&]() {
+    for (int round = 0; round < 5; ++round) {
+      auto area_at = [&](int k) -> float& { return val(TOF_Globals + nb + 6 * (k - 1) + 2); };
+      auto ratio = [&](int k) { return area_at(k) / sig(TOF_Globals + nb + 6 * (k - 1) + 2); };
+      std::vector<int> weak;
+      for (int k = 1; k <= n_act; ++k)
+        if (!(area_at(k) > 3 * sig(TOF_Globals + nb + 6 * (k - 1) + 2))) weak.push_back(k);
+      if (weak.empty() || static_cast<int>(weak.size()) == n_act) return true;
+      std::stable_sort(weak.begin(), weak.end(), [&](int a, int b) {
+        const float ra = ratio(a), rb = ratio(b);
+        return std::isnan(ra) ? !std::isnan(rb) : ra < rb;
+      });
+      std::vector<char> gone(static_cast<std::size_t>(n_act + 1), 0), kept(static_cast<std::size_t>(n_act + 1), 0);
+      for (int w : weak) {
+        if (kept[static_cast<std::size_t>(w)]) continue;
+        const Tof_Peak_Values p = tof_peak(w, nb);
+        const float reach = TOF_Peak_Shape(p.a, p.b, p.h, p.eta).fwhm;
+        int to = 0;
+        for (int k = 1; k <= n_act; ++k) {
+          if (k == w || gone[static_cast<std::size_t>(k)]) continue;
+          const float gap = std::fabs(tof_peak(k, nb).pos - p.pos);
+          if (gap < reach && (to == 0 || gap < std::fabs(tof_peak(to, nb).pos - p.pos))) to = k;
+        }
+        left_out.push_back(Format_Text("(a,i4,a)", {" Peak", w, " at"}) + Position_Text(p.pos) + ": area " +
+                           Value_Sigma(area_at(w), sig(TOF_Globals + nb + 6 * (w - 1) + 2)) +
+                           (to == 0 ? ", under three deviations: left out of the fit"
+                                    : ", under three deviations: taken into the peak at" + Position_Text(tof_peak(to, nb).pos)));
+        if (to != 0) {
+          area_at(to) += area_at(w);
+          kept[static_cast<std::size_t>(to)] = 1;
+        }
+        gone[static_cast<std::size_t>(w)] = 1;
+        dropped.push_back(p.pos);
       }
-      left_out.push_back(Format_Text("(a,i4,a)", {" Peak", w, " at"}) + Position_Text(p.pos) + ": area " +
-                         Value_Sigma(area_at(w), sig(TOF_Globals + nb + 6 * (w - 1) + 2)) +
-                         (to == 0 ? ", under three deviations: left out of the fit"
-                                  : ", under three deviations: taken into the peak at" + Position_Text(tof_peak(to, nb).pos)));
-      if (to != 0) {
-        area_at(to) += area_at(w);
-        kept[static_cast<std::size_t>(to)] = 1;
+      weak.clear();
+      for (int k = 1; k <= n_act; ++k)
+        if (gone[static_cast<std::size_t>(k)]) weak.push_back(k);
+      copy_back(nb);
+      remove_active_peaks(weak);
+      Fill_TOF_Fit_Vector();
+      n_act = Active_Peak_Count();
+      np = Fit_Vector.np;
+      count_free();
+      if (!minimise(ask)) return false;
+      settle();
+      if (!hold_globals()) return false;
+    }
+    return true;
+  };
+  if (from_estimates && !drop_weak_peaks()) {
+    Give_Up_Fit(saved, status);
+    return;
+  }
+  // A detected job's model then grown from its residuals, as the
+  // constant-wavelength fit grows it: peaks added where the residual stands
+  // out as one (a weak line on the flank of a strong one, which the
+  // detection reads as part of it), kept when the weighted sum of squares
+  // falls by more than ln m for each entry they add (the Bayesian
+  // information criterion), else taken back; each step fits the whole job
+  // without asking, five steps at most, and holds the globals the data then
+  // do not fix. The peaks the data then do not show are taken out again.
+  // Only where the job's shape holds its strong lines (else the peaks added
+  // would take up the shape's misfit beside each of them).
+  if (from_estimates) {
+    struct Step_Start {
+      ps::Peak_Mark_Table_Type table;
+      ps::Background_Point_List_Type points;
+      ls::LSQ_Parameters_Type vector;
+      Fit_Points_Type fit_points;
+      float chi2;
+      bool reached;
+      ls::LSQ_Message msg;
+      int n_act, np;
+    };
+    bool grown = false;
+    // Nor on points whose noise is correlated (smoothed or interpolated:
+    // a stretch of their residuals stands out together, and a peak added
+    // there takes up noise).
+    const bool independent = FP.noise.gain == 0 || FP.noise.correlation <= 1.2f;
+    for (int step = 0; step < 5 && independent && shape_holds_strong_lines(growth_peaks(n_act, nb), FP); ++step) {
+      const std::vector<Growth_Peak> peaks = growth_peaks(n_act, nb);
+      const int room = ps::Max_Table_Points - T.count;
+      const std::vector<Model_Addition> add =
+          room > 0 ? Peaks_In_Residual(peaks, FP, std::min(room, 40), dropped) : std::vector<Model_Addition>{};
+      if (add.empty()) break;
+      const Step_Start before{T, B, Fit_Vector, FP, Fit_Chi2, C.reached, msg, n_act, np};
+      auto take_back = [&]() {
+        T = before.table;
+        B = before.points;
+        Fit_Vector = before.vector;
+        FP = before.fit_points;
+        Fit_Chi2 = before.chi2;
+        C.reached = before.reached;
+        msg = before.msg;
+        n_act = before.n_act;
+        np = before.np;
+        count_free();
+      };
+      copy_back(nb);
+      int added = 0;
+      for (const Model_Addition& a : add) {
+        // Its area the one whose top, at the job's shape there, is the
+        // residual's height.
+        const float d = a.x / (T.D2tof != 0 ? T.D2tof : 1.0f), dd = d * d;
+        const float h = 2.35482f * std::sqrt(std::fabs(val(3) * dd * dd + val(4) * dd + val(5)));
+        const float top = TOF_Peak_Shape(val(1), val(2), h, val(6)).top;
+        if (!(top > 0)) continue;
+        ++added;
+        ps::Fit_Peak_Record r;
+        r.Position = a.x;
+        r.Intensity = a.height / top;
+        r.Flags = {1, 1, 0, 0, 0, 0};
+        r.start_is_area = true;
+        T.record[static_cast<std::size_t>(T.count++)] = r;
       }
-      gone[static_cast<std::size_t>(w)] = 1;
+      if (added == 0) {
+        T = before.table;
+        break;
+      }
+      Sort_Records_By_Position();
+      Fill_TOF_Fit_Vector();
+      n_act = Active_Peak_Count();
+      np = Fit_Vector.np;
+      count_free();
+      const int cycles = C.cycles;
+      C.cycles = std::min(cycles, 100);
+      C.reached = false;
+      ls::LM_Der(model, FP.m, C, Fit_Vector, Fit_Chi2, true, msg);
+      C.cycles = cycles;
+      bool finite = std::isfinite(Fit_Chi2);
+      for (int i = 1; i <= np && finite; ++i) finite = std::isfinite(val(i)) && std::isfinite(sig(i));
+      for (int k = 1; k <= n_act && finite; ++k)
+        finite = tof_peak(k, nb).pos >= FP.Fit_X.front() && tof_peak(k, nb).pos <= FP.Fit_X.back();
+      if (!finite) {
+        take_back();
+        break;
+      }
+      settle();
+      if (!hold_globals()) {
+        take_back();
+        break;
+      }
+      double old_wssr = 0, new_wssr = 0;
+      for (int i = 0; i < FP.m; ++i) {
+        const auto k = static_cast<std::size_t>(i);
+        old_wssr += std::pow(double(FP.Fit_Y[k]) - before.fit_points.Fit_Ycalc[k], 2) * FP.w[k];
+        new_wssr += std::pow(double(FP.Fit_Y[k]) - FP.Fit_Ycalc[k], 2) * FP.w[k];
+      }
+      if (!(old_wssr - new_wssr > 2.0 * (n_act - before.n_act) * std::log(double(FP.m)))) {
+        take_back();
+        break;
+      }
+      grown = true;
     }
-    weak.clear();
-    for (int k = 1; k <= n_act; ++k)
-      if (gone[static_cast<std::size_t>(k)]) weak.push_back(k);
-    copy_back(nb);
-    remove_active_peaks(weak);
-    Fill_TOF_Fit_Vector();
-    n_act = Active_Peak_Count();
-    np = Fit_Vector.np;
-    count_free();
-    if (!minimise(ask)) {
-      Give_Up_Fit(saved, status);
-      return;
-    }
-    settle();
-    if (!hold_globals()) {
+    if (grown && !drop_weak_peaks()) {
       Give_Up_Fit(saved, status);
       return;
     }

@@ -4,7 +4,7 @@ make_tof_cubic.py, whose rise is far shorter than the Gaussian width:
 
     check_tof_cubic.py SERAPONT WORK [NAME ...]
 
-tof_fit.guikit is played on each pattern (all four without NAME) in
+tof_fit.guikit is played on each pattern (all five without NAME) in
 WORK/NAME. Held for each: the fit is started and ends on its result box (no
 error box, no question before it); its chi-square is at most 3 times the generating model's (the
 global rise and decay cannot follow laws of d: tof_cubic_law's model is not
@@ -21,7 +21,7 @@ import subprocess
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-NAMES = ["tof_cubic_law", "tof_cubic_edge", "tof_cubic_decay", "tof_cubic_units"]
+NAMES = ["tof_cubic_law", "tof_cubic_edge", "tof_cubic_decay", "tof_cubic_units", "tof_cubic_weak"]
 
 
 def boxes(path):

@@ -18,7 +18,9 @@ bank gives it:
                    0.3 the first steps take the decay below 0;
   tof_cubic_units  the same laws, other counts, divided by 1000 (a bank
                    in other units, without sigmas): a fit before the last
-                   stops on a singular matrix.
+                   stops on a singular matrix;
+  tof_cubic_weak   the same laws, other counts: weak lines on the flanks of
+                   strong ones, which the detection reads as part of them.
 
 Writes NAME.xy (t, counts) and NAME.truth (each line's position, area,
 Gaussian sigma and height over the noise at its top; the generating
@@ -39,6 +41,7 @@ PATTERNS = {
     "tof_cubic_edge": (59, lambda d: 2.0 + 0 * d, lambda d: 0.04 + 0 * d, lambda d: 150.0 * d * d),
     "tof_cubic_decay": (48, lambda d: 2.0 + 0 * d, lambda d: 0.04 + 0 * d, lambda d: 150.0 * d * d),
     "tof_cubic_units": (17, lambda d: 2.0 + 0 * d, lambda d: 0.04 + 0 * d, lambda d: 150.0 * d * d),
+    "tof_cubic_weak": (60, lambda d: 2.0 + 0 * d, lambda d: 0.04 + 0 * d, lambda d: 150.0 * d * d),
 }
 UNITS = {"tof_cubic_units": 0.001}  # the counts times this, written in 6 significant digits
 
