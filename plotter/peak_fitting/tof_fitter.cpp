@@ -765,6 +765,7 @@ void Fit_TOF_Peaks(ps::Profile_Info_Type& info, ps::Diffraction_Pattern_Type& pa
       bool reached;
       ls::LSQ_Message msg;
       int n_act, np;
+      std::size_t held;  // the lines of the globals held so far
     };
     bool grown = false;
     // Nor on points whose noise is correlated (smoothed or interpolated:
@@ -777,7 +778,7 @@ void Fit_TOF_Peaks(ps::Profile_Info_Type& info, ps::Diffraction_Pattern_Type& pa
       const std::vector<Model_Addition> add =
           room > 0 ? Peaks_In_Residual(peaks, FP, std::min(room, 40), dropped) : std::vector<Model_Addition>{};
       if (add.empty()) break;
-      const Step_Start before{T, B, Fit_Vector, FP, Fit_Chi2, C.reached, msg, n_act, np};
+      const Step_Start before{T, B, Fit_Vector, FP, Fit_Chi2, C.reached, msg, n_act, np, held.size()};
       auto take_back = [&]() {
         T = before.table;
         B = before.points;
@@ -788,6 +789,7 @@ void Fit_TOF_Peaks(ps::Profile_Info_Type& info, ps::Diffraction_Pattern_Type& pa
         msg = before.msg;
         n_act = before.n_act;
         np = before.np;
+        held.resize(before.held);
         count_free();
       };
       copy_back(nb);
