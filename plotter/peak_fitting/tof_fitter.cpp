@@ -85,9 +85,9 @@ std::vector<Growth_Peak> growth_peaks(int n_act, int nb) {
 // either side) of each of the five strongest peaks that stand alone (no
 // other within 3 FWHM), the mean of the squared residuals in deviations of
 // the noise, their median under 1.5; false with fewer than three such
-// peaks. A rise and decay that cannot follow the bank's laws of d leave, beside
-// each strong peak, a residual of that peak's own shape, which a peak
-// added there would take up.
+// peaks. A rise and decay that cannot follow the bank's laws of d leave,
+// beside each strong peak, a residual of that peak's own shape, which a
+// peak added there would take up.
 bool shape_holds_strong_lines(const std::vector<Growth_Peak>& peaks, const Fit_Points_Type& FP) {
   std::vector<std::size_t> order(peaks.size());
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
@@ -280,12 +280,12 @@ void remove_active_peaks(const std::vector<int>& ranks) {
 
 // The free globals of the job that the data do not fix, their deviation as
 // large as their value, held at the values reached (a rise or decay only
-// where it gives a shape): a rise far shorter than
-// the Gaussian width lets alpha run off to any value, and free, that
-// direction trades with the areas of the peaks, whose deviations it swells
-// tenfold and more (the strong lines then read as under the noise). Each
-// held global is unticked in the job, as the dialog then shows it; the
-// result, one line for each, none when nothing is held.
+// where it gives a shape): a rise far shorter than the Gaussian width lets
+// alpha run off to any value, and free, that direction trades with the
+// areas of the peaks, whose deviations it swells tenfold and more (the
+// strong lines then read as under the noise). Each held global is unticked
+// in the job, as the dialog then shows it; the result, one line for each,
+// none when nothing is held.
 std::vector<std::string> hold_undetermined_globals() {
   static const char* const names[TOF_Globals] = {"Global-alpha", "Global-beta", "Sig-2", "Sig-1", "Sig-0",
                                                  "Global-eta"};
