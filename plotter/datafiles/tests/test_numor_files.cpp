@@ -140,6 +140,25 @@ TEST_F(Numors, OpenReadsEachChosenNumorInOrderTheCompressedOnesFromAPrivateCopy)
   expect_untouched();
 }
 
+// A numor is compressed when its name ends in ".Z": a plain numor under a
+// folder whose name holds ".Z" (a user's "run.Zr2", a scratch folder
+// "tmp.Z7J0wovqOV") is read as it is, and only the compressed one goes to
+// the decompression program.
+TEST_F(Numors, AFolderNamedWithDotZHoldsPlainNumors) {
+  const fs::path folder = dir / "run.Zr2" / "data" / "Y5R";
+  fs::create_directories(folder);
+  for (const char* n : {"000102", "000101.Z"}) fs::copy_file(in_store(std::string("data/Y5R/") + n), folder / n);
+  ps::nperfiles = 3;  // the list is started anew
+  h.script().answer_files(folder.string(), {"000102", "000101.Z"});
+  run(df::Open_Numor_Files);
+  EXPECT_TRUE(h.passed()) << h.report();
+  ASSERT_EQ(ps::nperfiles, 2);
+  const std::string l = read_file(log);
+  EXPECT_NE(l.find("arg=000101.Z\n"), std::string::npos) << l;
+  EXPECT_EQ(l.find("arg=000102"), std::string::npos) << l;
+  EXPECT_TRUE(fs::is_empty(temp));
+}
+
 TEST_F(Numors, ACycleFolderNamesTheInstrumentAndAnUnreadableNumorEndsTheCommand) {
   fs::copy_file(in_store("081/Y83/000100"), in_store("081/Y83/000106"));
   { std::ofstream(in_store("081/Y83/000106"), std::ios::app) << "left over\n"; }
