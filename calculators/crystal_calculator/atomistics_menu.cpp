@@ -14,6 +14,7 @@
 #include "library/structure_files/structure_files_error.h"
 #include "library/structure_files/read_structure.h"
 #include "library/text/text_basics.h"
+#include "platform/os/files.h"
 #include "platform/runtime/edit_format.h"
 #include "platform/runtime/units.h"
 
@@ -58,11 +59,12 @@ void write_log_lines(std::initializer_list<std::string_view> lines) {
   for (const std::string_view line : lines) Write_Log_Line(line);
 }
 
-// The format of a structure file by the text its name holds, compared with
-// case: "" when it holds neither.
+// The format of a structure file by the text its file name holds (not the
+// folders above it), compared with case: "" when it holds neither.
 std::string_view format_of(std::string_view name) {
-  if (name.find(".cif") != std::string_view::npos) return "CIF";
-  if (name.find(".cfl") != std::string_view::npos) return "CFL";
+  const std::string_view file = os::file_name(name);
+  if (file.find(".cif") != std::string_view::npos) return "CIF";
+  if (file.find(".cfl") != std::string_view::npos) return "CFL";
   return {};
 }
 

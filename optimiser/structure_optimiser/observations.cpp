@@ -7,6 +7,7 @@
 
 #include "library/math/sorting.h"
 #include "optimiser/structure_optimiser/cost_setup.h"
+#include "platform/os/files.h"
 #include "platform/runtime/edit_format.h"
 #include "platform/runtime/fixed_text.h"
 #include "platform/runtime/units.h"
@@ -82,7 +83,7 @@ void Read_Intensity_Observations(std::string_view file, const cell::Cell_Type& c
   od.observed_sum = 0.0f;
   std::vector<std::string> lines;
   if (!open_lines(file, lines)) return;
-  const bool header = file.find(".int") != std::string_view::npos;
+  const bool header = os::file_name(file).find(".int") != std::string_view::npos;
   std::size_t first = 0;
   float lambda = od.wavelength;
   if (header) {
@@ -147,7 +148,8 @@ void Read_Intensity_Groups(std::string_view file, const cell::Cell_Type& cell, c
   od.observed_sum = 0.0f;
   std::vector<std::string> lines;
   if (!open_lines(file, lines)) return;
-  const bool header = file.find(".int") != std::string_view::npos || file.find(".INT") != std::string_view::npos;
+  const std::string_view name = os::file_name(file);
+  const bool header = name.find(".int") != std::string_view::npos || name.find(".INT") != std::string_view::npos;
   std::size_t first = 0;
   if (header) {
     float lambda = 0.0f;

@@ -219,6 +219,11 @@ std::size_t extension_dot(std::string_view path) {
   return sep != std::string_view::npos && sep > dot ? std::string_view::npos : dot;
 }
 
+std::string_view file_name(std::string_view path) {
+  const std::size_t sep = path.find_last_of("/\\");
+  return sep == std::string_view::npos ? path : path.substr(sep + 1);
+}
+
 std::string absolute_name(std::string_view name) {
   std::error_code ec;
   const std::filesystem::path p = std::filesystem::absolute(std::filesystem::path(name), ec);

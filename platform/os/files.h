@@ -59,6 +59,12 @@ bool delete_file(std::string_view path, std::string* why = nullptr);
 // "/data/run.2/rutile.pcr" has its ".pcr".
 std::size_t extension_dot(std::string_view path);
 
+// The file's own name in a path: the text after its last "/" or "\", the
+// whole path without one. What a name's text says of the file (its
+// extension, its format) is read here, not in the folders above it:
+// "run.int/obs.hkl" is no ".int" file.
+std::string_view file_name(std::string_view path);
+
 // The stem that names the outputs of the job file `name`: the name without
 // `extension` (exact case) when its file name ends with it and holds more
 // than it, else the whole name. Only that extension comes off: q.cif.v2.cif

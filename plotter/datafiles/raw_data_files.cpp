@@ -7,6 +7,7 @@
 
 #include "library/messages/message_windows.h"
 #include "library/text/text_basics.h"
+#include "platform/os/files.h"
 #include "platform/guikit/controls.h"
 #include "platform/guikit/dialogs.h"
 #include "platform/runtime/edit_format.h"
@@ -66,8 +67,9 @@ bool is_blank(std::string_view s) { return s.find_first_not_of(" \t\r") == std::
 }  // namespace
 
 int Raw_Detector_Count(std::string_view name) {
-  if (name.find(".h79") != std::string_view::npos) return 70;
-  if (name.find(".8p5o") != std::string_view::npos) return 20;
+  const std::string_view file = os::file_name(name);
+  if (file.find(".h79") != std::string_view::npos) return 70;
+  if (file.find(".8p5o") != std::string_view::npos) return 20;
   return 50;
 }
 

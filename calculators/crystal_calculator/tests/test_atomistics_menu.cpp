@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -95,6 +96,14 @@ TEST(AtomisticsMenu, LoadShowsAndKeepsTheStructure) {
     EXPECT_NE(out->find(" => Total positive charge per unit cell:       4.0000"), std::string::npos);
     EXPECT_NE(out->find(" => Total negative charge per unit cell:      -4.0000"), std::string::npos);
   }
+  // A folder's ".cif" says nothing of the file in it: the CFL file under
+  // set.cif/ reads as a CFL file, its two atoms.
+  std::filesystem::create_directories("set.cif");
+  std::filesystem::copy_file(rock, "set.cif/rock.cfl", std::filesystem::copy_options::overwrite_existing);
+  s = Run_Screen(Load_Crystal_Structure, "set.cif/rock.cfl\n\n", false);
+  std::filesystem::remove_all("set.cif");
+  EXPECT_NE(s.console.find(" => File: set.cif/rock.cfl successfully read!"), std::string::npos) << s.console;
+  EXPECT_EQ(Crystal.Structure_Atoms.N_Atoms, 2);
   // A CIF written by gemmi, with its charges as oxidation numbers of the
   // atom types; under a name holding ".cif" before ".cfl" it is read as a
   // CIF. Its polarisation equals the numpy value of the same structure read

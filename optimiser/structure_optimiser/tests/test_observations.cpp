@@ -53,6 +53,13 @@ TEST(IntensityFiles, HeaderByNameForEachReader) {
     EXPECT_TRUE(Observation_Data.two_theta.empty());
     EXPECT_EQ(run.reflections.Ref[0].Mult, 4) << name;  // 0kl in mmm with Friedel mates
   }
+  // A folder's ".int" says nothing of the file in it.
+  std::filesystem::create_directories("runs.int");
+  write_file("runs.int/obs.hkl", plain);
+  Read_Intensity_Observations("runs.int/obs.hkl", run.cell, run.space_group, true, run.reflections);
+  ASSERT_FALSE(Observations_Error_State.flag);
+  EXPECT_EQ(run.reflections.NRef, 3);
+  EXPECT_EQ(run.reflections.Ref[0].H, (reflections::Hkl{0, 1, 1}));
   // The group reader takes ".INT" as a header file.
   write_file("groups.INT", std::string("Title\nsecond\n 0.7093\n") + "  0  1  1    50.0   1.5  1\n");
   Read_Intensity_Groups("groups.INT", run.cell, run.space_group, true, run.observation_groups, run.reflections);

@@ -192,3 +192,11 @@ TEST(Files, ExtensionDotIsInTheFileNameOnly) {
   };
   for (const auto& c : cases) EXPECT_EQ(os::extension_dot(c.path), c.dot) << c.path;
 }
+
+TEST(Files, FileNameIsTheLastComponent) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"obs.hkl", "obs.hkl"},      {"runs.int/obs.hkl", "obs.hkl"}, {"C:\\a.Z\\000102", "000102"},
+      {"/x/y/", ""},               {"", ""},                        {"/tmp.Z7/p/000101.Z", "000101.Z"},
+  };
+  for (const auto& [path, name] : cases) EXPECT_EQ(os::file_name(path), name) << path;
+}

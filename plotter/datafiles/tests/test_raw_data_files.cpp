@@ -46,7 +46,10 @@ TEST_F(Raw, DetectorsAgainstNumpy) {
 }
 
 TEST_F(Raw, DetectorCountsAndTheCorrection) {
-  const std::pair<const char*, int> names[] = {{"raw.8p5", 50}, {"raw.h79", 70}, {"raw.8p5o", 20}, {"x.H79", 50}};
+  // The file's own name tells, not a folder's: "runs.h79/raw.8p5" has 50.
+  const std::pair<const char*, int> names[] = {{"raw.8p5", 50},          {"raw.h79", 70},           {"raw.8p5o", 20},
+                                               {"x.H79", 50},            {"runs.h79/raw.8p5", 50},  {"a.8p5o/raw.h79", 70},
+                                               {"b.h79/c.8p5o/raw", 50}};
   for (const auto& [n, count] : names) EXPECT_EQ(df::Raw_Detector_Count(n), count) << n;
   h.script().select_radio(158, 1526).press(158, 1);
   df::Open_Raw_Data_File(at("raw.h79"));
