@@ -145,7 +145,7 @@ std::string numor_instrument(const guikit::File_Selection& s, char sep) {
 
 // A numor is compressed when its name ends in ".Z" (a ".Z" in a folder's
 // name, "run.Zr2" or a scratch folder, says nothing of the file).
-bool is_compressed(std::string_view path) { return path.size() >= 2 && path.substr(path.size() - 2) == ".Z"; }
+bool is_compressed(std::string_view path) { return path.ends_with(".Z"); }
 
 }  // namespace
 

@@ -6,9 +6,9 @@
 // times c: g = c). The gain g is measured from the points' own scatter,
 // their second differences, which a smooth profile hardly moves; a gain
 // told apart from 1 rescales the variances (Gain_Rescales), near 1 the
-// counts are taken as counts. The automatic detection and the peak fitters take the noise of
-// such a pattern from here, so that a pattern in any units is detected and
-// fitted as its counts are, with a chi-square near 1.
+// counts are taken as counts. The automatic detection and the peak fitters
+// take the noise of such a pattern from here, so that a pattern in any
+// units is detected and fitted as its counts are, with a chi-square near 1.
 // Uses: nothing beyond the standard library.
 #pragma once
 #include <vector>

@@ -765,19 +765,6 @@ Growth grow_model(const std::vector<Growth_Peak>& peaks, const Fit_Points_Type& 
   return Growth::None;
 }
 
-// What a step of the growth gives back when it does not lower the sum of
-// squares: the job, its points (their model, and the noise the residuals
-// told) and the fit's results.
-struct Growth_Snapshot {
-  ps::Peak_Mark_Table_Type table;
-  ps::Background_Point_List_Type points;
-  ls::LSQ_Parameters_Type vector;
-  Fit_Points_Type fit_points;
-  float chi2 = 0;
-  bool reached = false;
-  ls::LSQ_Message msg;
-};
-
 // The entries of the vector that a step of the growth refines: those of
 // the peaks and background points within ten FWHM of the places it changed
 // (the others held: the model changed there), and the globals as the job
@@ -1101,12 +1088,8 @@ void Fit_CW_Peaks(ps::Profile_Info_Type& info, ps::Diffraction_Pattern_Type& pat
       // peaks of no area).
       const bool finite = step == Growth::Drop ? without_runaways(local_fit) : local_fit();
       if (finite) settle();
-      double old_wssr = 0, new_wssr = finite ? 0 : INFINITY;
-      for (int i = 0; i < FP.m; ++i) {
-        const auto k = static_cast<std::size_t>(i);
-        old_wssr += std::pow(double(FP.Fit_Y[k]) - before.fit_points.Fit_Ycalc[k], 2) * FP.w[k];
-        if (finite) new_wssr += std::pow(double(FP.Fit_Y[k]) - FP.Fit_Ycalc[k], 2) * FP.w[k];
-      }
+      const double old_wssr = Weighted_Squares(FP, before.fit_points.Fit_Ycalc);
+      const double new_wssr = finite ? Weighted_Squares(FP, FP.Fit_Ycalc) : INFINITY;
       // Making two peaks one is kept only when the data plainly do not need
       // the second (the sum rises by less than 2 for each parameter taken
       // away, the Akaike criterion): both were tops the detection saw, and a

@@ -308,4 +308,13 @@ std::vector<Model_Addition> Background_For_Gaps(const std::vector<float>& knot_x
   return out;
 }
 
+double Weighted_Squares(const Fit_Points_Type& points, const std::vector<float>& ycalc) {
+  double sum = 0;
+  for (int i = 0; i < points.m; ++i) {
+    const auto k = static_cast<std::size_t>(i);
+    sum += std::pow(double(points.Fit_Y[k]) - ycalc[k], 2) * points.w[k];
+  }
+  return sum;
+}
+
 }  // namespace qv::peak_fitting

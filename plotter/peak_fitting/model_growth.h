@@ -12,6 +12,7 @@
 #pragma once
 #include <vector>
 
+#include "library/least_squares/lm_fits.h"
 #include "plotter/peak_fitting/fit_state.h"
 
 namespace qv::peak_fitting {
@@ -94,5 +95,22 @@ std::vector<Model_Addition> Background_In_Residual(const std::vector<float>& kno
 std::vector<Model_Addition> Background_For_Gaps(const std::vector<float>& knot_x, const std::vector<float>& knot_y,
                                                 const std::vector<Growth_Peak>& peaks, const Fit_Points_Type& points,
                                                 float gap);
+
+// What a step of the growth gives back when it does not lower the sum of
+// squares: the job, its points (their model, and the noise the residuals
+// told) and the fit's results.
+struct Growth_Snapshot {
+  plot_state::Peak_Mark_Table_Type table;
+  plot_state::Background_Point_List_Type points;
+  least_squares::LSQ_Parameters_Type vector;
+  Fit_Points_Type fit_points;
+  float chi2 = 0;
+  bool reached = false;
+  least_squares::LSQ_Message msg;
+};
+
+// The weighted sum of squares of the points' residuals about `ycalc` (one
+// value a point), by their weights w: what a step of the growth is judged by.
+double Weighted_Squares(const Fit_Points_Type& points, const std::vector<float>& ycalc);
 
 }  // namespace qv::peak_fitting

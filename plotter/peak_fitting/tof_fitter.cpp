@@ -576,16 +576,19 @@ void Fit_TOF_Peaks(ps::Profile_Info_Type& info, ps::Diffraction_Pattern_Type& pa
   };
   select_points();
   auto& FP = Fit_Points;
+  // Whether active peak k lies within the window's points.
+  auto within_points = [&](int k) {
+    const float p = tof_peak(k, nb).pos;
+    return p >= FP.Fit_X.front() && p <= FP.Fit_X.back();
+  };
   // A detected peak before the window's first point or after its last (a
   // top the detection read on the pattern's last points, between its last
   // two) is taken out, as the constant-wavelength fit takes it out: the job
   // is fitted without it, not refused.
   if (from_estimates && FP.m >= 1) {
     std::vector<int> outside;
-    for (int k = 1; k <= n_act; ++k) {
-      const float p = tof_peak(k, nb).pos;
-      if (!(p >= FP.Fit_X.front() && p <= FP.Fit_X.back())) outside.push_back(k);
-    }
+    for (int k = 1; k <= n_act; ++k)
+      if (!within_points(k)) outside.push_back(k);
     if (!outside.empty() && static_cast<int>(outside.size()) < n_act) {
       remove_active_peaks(outside);
       Fill_TOF_Fit_Vector();
@@ -756,29 +759,21 @@ void Fit_TOF_Peaks(ps::Profile_Info_Type& info, ps::Diffraction_Pattern_Type& pa
   // Only where the job's shape holds its strong lines (else the peaks added
   // would take up the shape's misfit beside each of them).
   if (from_estimates) {
-    struct Step_Start {
-      ps::Peak_Mark_Table_Type table;
-      ps::Background_Point_List_Type points;
-      ls::LSQ_Parameters_Type vector;
-      Fit_Points_Type fit_points;
-      float chi2;
-      bool reached;
-      ls::LSQ_Message msg;
-      int n_act, np;
-      std::size_t held;  // the lines of the globals held so far
-    };
     bool grown = false;
     // Nor on points whose noise is correlated (smoothed or interpolated:
     // a stretch of their residuals stands out together, and a peak added
     // there takes up noise).
     const bool independent = FP.noise.gain == 0 || FP.noise.correlation <= 1.2f;
-    for (int step = 0; step < 5 && independent && shape_holds_strong_lines(growth_peaks(n_act, nb), FP); ++step) {
+    for (int step = 0; step < 5 && independent; ++step) {
       const std::vector<Growth_Peak> peaks = growth_peaks(n_act, nb);
+      if (!shape_holds_strong_lines(peaks, FP)) break;
       const int room = ps::Max_Table_Points - T.count;
       const std::vector<Model_Addition> add =
           room > 0 ? Peaks_In_Residual(peaks, FP, std::min(room, 40), dropped) : std::vector<Model_Addition>{};
       if (add.empty()) break;
-      const Step_Start before{T, B, Fit_Vector, FP, Fit_Chi2, C.reached, msg, n_act, np, held.size()};
+      const Growth_Snapshot before{T, B, Fit_Vector, FP, Fit_Chi2, C.reached, msg};
+      const int n_before = n_act, np_before = np;
+      const std::size_t held_before = held.size();  // the lines of the globals held so far
       auto take_back = [&]() {
         T = before.table;
         B = before.points;
@@ -787,9 +782,9 @@ void Fit_TOF_Peaks(ps::Profile_Info_Type& info, ps::Diffraction_Pattern_Type& pa
         Fit_Chi2 = before.chi2;
         C.reached = before.reached;
         msg = before.msg;
-        n_act = before.n_act;
-        np = before.np;
-        held.resize(before.held);
+        n_act = n_before;
+        np = np_before;
+        held.resize(held_before);
         count_free();
       };
       copy_back(nb);
@@ -818,15 +813,12 @@ void Fit_TOF_Peaks(ps::Profile_Info_Type& info, ps::Diffraction_Pattern_Type& pa
       n_act = Active_Peak_Count();
       np = Fit_Vector.np;
       count_free();
+      // A step needs no more than a hundred evaluations.
       const int cycles = C.cycles;
       C.cycles = std::min(cycles, 100);
-      C.reached = false;
-      ls::LM_Der(model, FP.m, C, Fit_Vector, Fit_Chi2, true, msg);
+      bool finite = minimise(false);
       C.cycles = cycles;
-      bool finite = std::isfinite(Fit_Chi2);
-      for (int i = 1; i <= np && finite; ++i) finite = std::isfinite(val(i)) && std::isfinite(sig(i));
-      for (int k = 1; k <= n_act && finite; ++k)
-        finite = tof_peak(k, nb).pos >= FP.Fit_X.front() && tof_peak(k, nb).pos <= FP.Fit_X.back();
+      for (int k = 1; k <= n_act && finite; ++k) finite = within_points(k);
       if (!finite) {
         take_back();
         break;
@@ -836,13 +828,9 @@ void Fit_TOF_Peaks(ps::Profile_Info_Type& info, ps::Diffraction_Pattern_Type& pa
         take_back();
         break;
       }
-      double old_wssr = 0, new_wssr = 0;
-      for (int i = 0; i < FP.m; ++i) {
-        const auto k = static_cast<std::size_t>(i);
-        old_wssr += std::pow(double(FP.Fit_Y[k]) - before.fit_points.Fit_Ycalc[k], 2) * FP.w[k];
-        new_wssr += std::pow(double(FP.Fit_Y[k]) - FP.Fit_Ycalc[k], 2) * FP.w[k];
-      }
-      if (!(old_wssr - new_wssr > 2.0 * (n_act - before.n_act) * std::log(double(FP.m)))) {
+      const double old_wssr = Weighted_Squares(FP, before.fit_points.Fit_Ycalc);
+      const double new_wssr = Weighted_Squares(FP, FP.Fit_Ycalc);
+      if (!(old_wssr - new_wssr > 2.0 * (n_act - n_before) * std::log(double(FP.m)))) {
         take_back();
         break;
       }
