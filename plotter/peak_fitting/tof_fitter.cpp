@@ -278,6 +278,19 @@ void remove_active_peaks(const std::vector<int>& ranks) {
   if (marks) L.count = to;
 }
 
+// The position of the active peak of the given rank (1-based) held at x
+// in the job, its flag cleared, as the dialog then shows it.
+void hold_active_position(int rank, float x) {
+  auto& T = ps::Peak_Mark_Table;
+  for (int k = 0, r = 0; k < T.count; ++k) {
+    auto& rec = T.record[static_cast<std::size_t>(k)];
+    if (rec.Active == 0 || ++r != rank) continue;
+    rec.Position = x;
+    rec.Flags[0] = 0;
+    return;
+  }
+}
+
 // The free globals of the job that the data do not fix, their deviation as
 // large as their value, held at the values reached (a rise or decay only
 // where it gives a shape): a rise far shorter than the Gaussian width lets
@@ -683,6 +696,50 @@ void Fit_TOF_Peaks(ps::Profile_Info_Type& info, ps::Diffraction_Pattern_Type& pa
     Give_Up_Fit(saved, status);
     return;
   }
+  // A peak that a fit of a detected job takes past the window's first or
+  // last point stands for a line beyond the window whose tail the window
+  // holds: the data fix its area there, not its position, and free, it
+  // drags its neighbours off their own lines after it (the lines of a bank
+  // just before its first point pulled the two peaks after them 15 and
+  // 45 us off theirs). Its position is held at the window's point it ran
+  // past, and the fit made again from the vector it started from (`from`,
+  // which takes the holds), every other peak from where it started; three
+  // rounds at most. False when a fit ends on values that are not finite.
+  auto hold_past_ends = [&](ls::LSQ_Parameters_Type& from) {
+    for (int round = 0; round < 3; ++round) {
+      std::vector<int> out;
+      for (int k = 1; k <= n_act; ++k)
+        if (cod(TOF_Globals + nb + 6 * (k - 1) + 1) != 0 && !within_points(k)) out.push_back(k);
+      if (out.empty() || static_cast<int>(out.size()) == n_act) return true;
+      for (int k = 1; k <= TOF_Globals; ++k)
+        if (cod(k) == 0) {
+          from.values[static_cast<std::size_t>(k - 1)] = val(k);
+          from.codes[static_cast<std::size_t>(k - 1)] = 0;
+        }
+      for (int k : out) {
+        const auto at = static_cast<std::size_t>(TOF_Globals + nb + 6 * (k - 1));
+        const float p = tof_peak(k, nb).pos;
+        const bool before = !(p >= FP.Fit_X.front());
+        const float edge = before ? FP.Fit_X.front() : FP.Fit_X.back();
+        held.push_back(Format_Text("(a,i4,a)", {" Peak", k, " at"}) + Position_Text(p) + ", past the window's " +
+                       (before ? "first" : "last") + " point, where the data fix no position: held at" +
+                       Position_Text(edge) + " and fitted again");
+        from.values[at] = edge;
+        from.codes[at] = 0;
+        hold_active_position(k, edge);
+      }
+      Fit_Vector = from;
+      count_free();
+      if (!minimise(false)) return false;
+      settle();
+      if (!hold_globals()) return false;
+    }
+    return true;
+  };
+  if (from_estimates && !hold_past_ends(start)) {
+    Give_Up_Fit(saved, status);
+    return;
+  }
   // A job started from the marks' estimates: a peak whose area the fit
   // leaves at 0 or less, or less than three of its deviations out, is no
   // peak the data show (the detection takes the slow decay of a strong
@@ -813,18 +870,19 @@ void Fit_TOF_Peaks(ps::Profile_Info_Type& info, ps::Diffraction_Pattern_Type& pa
       n_act = Active_Peak_Count();
       np = Fit_Vector.np;
       count_free();
+      ls::LSQ_Parameters_Type step_start = Fit_Vector;
       // A step needs no more than a hundred evaluations.
       const int cycles = C.cycles;
       C.cycles = std::min(cycles, 100);
       bool finite = minimise(false);
+      if (finite) {
+        settle();
+        finite = hold_globals() && hold_past_ends(step_start);
+      }
       C.cycles = cycles;
+      // A peak still past the window's ends after that takes the step back.
       for (int k = 1; k <= n_act && finite; ++k) finite = within_points(k);
       if (!finite) {
-        take_back();
-        break;
-      }
-      settle();
-      if (!hold_globals()) {
         take_back();
         break;
       }

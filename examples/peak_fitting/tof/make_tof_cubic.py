@@ -20,7 +20,11 @@ bank gives it:
                    in other units, without sigmas): a fit before the last
                    stops on a singular matrix;
   tof_cubic_weak   the same laws, other counts: weak lines on the flanks of
-                   strong ones, which the detection reads as part of them.
+                   strong ones, which the detection reads as part of them;
+  tof_cubic_start  the same laws, other counts, with the lines up to 30 us
+                   before the first point: the bank starts on the tail of
+                   two of them, a line the fit can place only past the
+                   window's first point.
 
 Writes NAME.xy (t, counts) and NAME.truth (each line's position, area,
 Gaussian sigma and height over the noise at its top; the generating
@@ -42,8 +46,10 @@ PATTERNS = {
     "tof_cubic_decay": (48, lambda d: 2.0 + 0 * d, lambda d: 0.04 + 0 * d, lambda d: 150.0 * d * d),
     "tof_cubic_units": (17, lambda d: 2.0 + 0 * d, lambda d: 0.04 + 0 * d, lambda d: 150.0 * d * d),
     "tof_cubic_weak": (60, lambda d: 2.0 + 0 * d, lambda d: 0.04 + 0 * d, lambda d: 150.0 * d * d),
+    "tof_cubic_start": (102, lambda d: 2.0 + 0 * d, lambda d: 0.04 + 0 * d, lambda d: 150.0 * d * d),
 }
 UNITS = {"tof_cubic_units": 0.001}  # the counts times this, written in 6 significant digits
+BEFORE = {"tof_cubic_start": 30.0}  # lines this far (us) before the first point, else from 1 % after it
 
 
 def peak(dt, a, b, s2):
@@ -63,7 +69,7 @@ def peak(dt, a, b, s2):
     return a * b / (2 * (a + b)) * (term(u, y) + term(v, z))
 
 
-def pattern(seed, rise, decay, variance, units=None):
+def pattern(seed, rise, decay, variance, units=None, before=0.0):
     rng = np.random.default_rng(seed)
     a0 = 5.411
     ds = set()
@@ -73,7 +79,7 @@ def pattern(seed, rise, decay, variance, units=None):
                 if h + k + l > 0 and len({h % 2, k % 2, l % 2}) == 1:
                     ds.add(round(a0 / np.sqrt(h * h + k * k + l * l), 6))
     t0, t1 = 4000.0, 26000.0
-    d = np.array(sorted(x for x in ds if t0 / DIFC * 1.01 < x < t1 / DIFC * 0.99))
+    d = np.array(sorted(x for x in ds if (t0 - before if before else t0 * 1.01) / DIFC < x < t1 / DIFC * 0.99))
     t = t0 * np.exp(0.0008 * np.arange(int(np.log(t1 / t0) / 0.0008)))
     lam = t / (252.78 * 20.0)
     phi = lam ** -5 * np.exp(-(1.6 / lam) ** 2) * 8 + 0.6 / lam
@@ -94,8 +100,9 @@ def pattern(seed, rise, decay, variance, units=None):
     for dk, ak in zip(d, areas):
         pk = DIFC * dk
         top = float(np.interp(pk, t, mu))
-        truth.append(f"{pk:.2f} {ak:.1f} {np.sqrt(variance(dk)):.2f} "
-                     f"{(top - np.interp(pk, t, 100 * phi)) / np.sqrt(top):.1f}\n")
+        # A line before the first point has no top in the pattern: height 0.
+        height = (top - np.interp(pk, t, 100 * phi)) / np.sqrt(top) if pk >= t[0] else 0.0
+        truth.append(f"{pk:.2f} {ak:.1f} {np.sqrt(variance(dk)):.2f} {height:.1f}\n")
     return xy, "".join(truth)
 
 
@@ -103,7 +110,8 @@ def main():
     check = "--check" in sys.argv[1:]
     differ = []
     for name, (seed, rise, decay, variance) in PATTERNS.items():
-        for ext, text in zip((".xy", ".truth"), pattern(seed, rise, decay, variance, UNITS.get(name))):
+        for ext, text in zip((".xy", ".truth"),
+                             pattern(seed, rise, decay, variance, UNITS.get(name), BEFORE.get(name, 0.0))):
             path = os.path.join(HERE, name + ext)
             if check:
                 if not os.path.exists(path) or open(path).read() != text:
