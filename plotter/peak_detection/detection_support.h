@@ -108,8 +108,10 @@ struct Background_Line {
   }
   // The spline's value v at x, or the straight line between the two points
   // around x when the spline leaves their levels by more than the larger of
-  // their difference and three deviations: across a wide gap (a peak's
-  // extent left without points) a cubic can swing far below the counts.
+  // their difference and three deviations, or goes below 0 between two
+  // points three deviations above it (on values not about 0): across a wide
+  // gap (a peak's extent left without points) a cubic can swing far below
+  // the counts, and below 0 the peaks standing on it would be dropped.
   static float guarded(float x, float v) {
     const Detection_Tables& T = Detection_Work;
     const int nb = T.n_background;
@@ -123,7 +125,8 @@ struct Background_Line {
                         ? std::max(T.background_sigma[j - 1], T.background_sigma[j])
                         : 0.0f;
     const float slack = std::max(std::fabs(y1 - y0), 3.0f * s);
-    if (v >= std::min(y0, y1) - slack && v <= std::max(y0, y1) + slack) return v;
+    const bool below_zero = v < 0.0f && !T.values_below_zero && std::min(y0, y1) > 3.0f * s;
+    if (!below_zero && v >= std::min(y0, y1) - slack && v <= std::max(y0, y1) + slack) return v;
     const float f = (x - T.background_x[j - 1]) / (T.background_x[j] - T.background_x[j - 1]);
     return y0 + f * (y1 - y0);
   }

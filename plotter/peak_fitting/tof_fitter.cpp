@@ -814,7 +814,12 @@ void Fit_TOF_Peaks(ps::Profile_Info_Type& info, ps::Diffraction_Pattern_Type& pa
   // without asking, five steps at most, and holds the globals the data then
   // do not fix. The peaks the data then do not show are taken out again.
   // Only where the job's shape holds its strong lines (else the peaks added
-  // would take up the shape's misfit beside each of them).
+  // would take up the shape's misfit beside each of them); where it does
+  // not, a peak is still added at the window's first or last point where
+  // the residual stands out there: the tail of a line beyond the window,
+  // which no shape's misfit gives, and which unfitted pulls the job's rise
+  // and widths off (a rise ten times too slow took up a tail before the
+  // first point, and then no strong line was fitted well).
   if (from_estimates) {
     bool grown = false;
     // Nor on points whose noise is correlated (smoothed or interpolated:
@@ -823,10 +828,16 @@ void Fit_TOF_Peaks(ps::Profile_Info_Type& info, ps::Diffraction_Pattern_Type& pa
     const bool independent = FP.noise.gain == 0 || FP.noise.correlation <= 1.2f;
     for (int step = 0; step < 5 && independent; ++step) {
       const std::vector<Growth_Peak> peaks = growth_peaks(n_act, nb);
-      if (!shape_holds_strong_lines(peaks, FP)) break;
+      const bool holds = shape_holds_strong_lines(peaks, FP);
       const int room = ps::Max_Table_Points - T.count;
-      const std::vector<Model_Addition> add =
+      std::vector<Model_Addition> add =
           room > 0 ? Peaks_In_Residual(peaks, FP, std::min(room, 40), dropped) : std::vector<Model_Addition>{};
+      if (!holds) {
+        std::vector<Model_Addition> ends;
+        for (const Model_Addition& a : add)
+          if (a.x == FP.Fit_X.front() || a.x == FP.Fit_X.back()) ends.push_back(a);
+        add = ends;
+      }
       if (add.empty()) break;
       const Growth_Snapshot before{T, B, Fit_Vector, FP, Fit_Chi2, C.reached, msg};
       const int n_before = n_act, np_before = np;

@@ -4,17 +4,17 @@ make_tof_cubic.py, whose rise is far shorter than the Gaussian width:
 
     check_tof_cubic.py SERAPONT WORK [NAME ...]
 
-tof_fit.guikit is played on each pattern (all six without NAME) in
+tof_fit.guikit is played on each pattern (all eight without NAME) in
 WORK/NAME. Held for each: the fit is started and ends on its result box (no
 error box, no question before it); its chi-square is at most 3 times the generating model's (the
 global rise and decay cannot follow laws of d: tof_cubic_law's model is not
 the fitter's); every clear line (15 deviations high or more, no line within
 4 of its sigmas a fifth as high) is fitted within 1.5 of its sigmas; no
 fitted area is 0 or less. For tof_cubic_law also: the listing names the
-rise as held, not fixed by the data. For tof_cubic_start, which begins on
-the tails of two lines before its first point (the fitter's own shape):
-the box is Information, and the listing names the peak held at the
-window's first point.
+rise as held, not fixed by the data. For every other bank, each of the
+fitter's own shape, the box is Information; for tof_cubic_start and
+tof_cubic_tail, which begin on the tails of lines before their first
+point, the listing names the peak held at the window's first point.
 Standard library only; `faults` serves the display flow too.
 """
 import os
@@ -24,7 +24,8 @@ import subprocess
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-NAMES = ["tof_cubic_law", "tof_cubic_edge", "tof_cubic_decay", "tof_cubic_units", "tof_cubic_weak", "tof_cubic_start"]
+NAMES = ["tof_cubic_law", "tof_cubic_edge", "tof_cubic_decay", "tof_cubic_units", "tof_cubic_weak", "tof_cubic_start",
+         "tof_cubic_tail", "tof_cubic_cut"]
 
 
 def boxes(path):
@@ -62,9 +63,9 @@ def faults(name, folder, got):
     listing = open(os.path.join(folder, name + "_pf.out")).read()
     if name == "tof_cubic_law" and "Global-alpha held at" not in listing:
         out.append(f"{name}: the listing does not name the rise as held")
-    if name == "tof_cubic_start":
-        if kinds[0] != "Information Message":
-            out.append(f"{name}: the result box is '{kinds[0]}': {got[-1][1][:300]}")
+    if name != "tof_cubic_law" and kinds[0] != "Information Message":
+        out.append(f"{name}: the result box is '{kinds[0]}': {got[-1][1][:300]}")
+    if name in ("tof_cubic_start", "tof_cubic_tail"):
         if "past the window's first point, where the data fix no position: held at" not in listing:
             out.append(f"{name}: the listing names no peak held at the window's first point")
     return out

@@ -24,7 +24,16 @@ bank gives it:
   tof_cubic_start  the same laws, other counts, with the lines up to 30 us
                    before the first point: the bank starts on the tail of
                    two of them, a line the fit can place only past the
-                   window's first point.
+                   window's first point;
+  tof_cubic_tail   the same laws, other counts, the lines up to 30 us
+                   before the first point, where a strong one's tail stands
+                   16 deviations high: left unfitted, it pulls the rise
+                   ten times too slow and the widths with it;
+  tof_cubic_cut    the same laws, other counts, the lines up to 30 us
+                   before the first point, and the bank cut 18 us before a
+                   strong line: the detection's background has one segment
+                   over the dense lines from 5382 to 8471 us, where a cubic
+                   through its points swings below 0.
 
 Writes NAME.xy (t, counts) and NAME.truth (each line's position, area,
 Gaussian sigma and height over the noise at its top; the generating
@@ -47,9 +56,12 @@ PATTERNS = {
     "tof_cubic_units": (17, lambda d: 2.0 + 0 * d, lambda d: 0.04 + 0 * d, lambda d: 150.0 * d * d),
     "tof_cubic_weak": (60, lambda d: 2.0 + 0 * d, lambda d: 0.04 + 0 * d, lambda d: 150.0 * d * d),
     "tof_cubic_start": (102, lambda d: 2.0 + 0 * d, lambda d: 0.04 + 0 * d, lambda d: 150.0 * d * d),
+    "tof_cubic_tail": (107, lambda d: 2.0 + 0 * d, lambda d: 0.04 + 0 * d, lambda d: 150.0 * d * d),
+    "tof_cubic_cut": (103, lambda d: 2.0 + 0 * d, lambda d: 0.04 + 0 * d, lambda d: 150.0 * d * d),
 }
 UNITS = {"tof_cubic_units": 0.001}  # the counts times this, written in 6 significant digits
-BEFORE = {"tof_cubic_start": 30.0}  # lines this far (us) before the first point, else from 1 % after it
+BEFORE = {"tof_cubic_start": 30.0, "tof_cubic_tail": 30.0, "tof_cubic_cut": 30.0}  # lines this far (us) before the first point, else from 1 % after it
+CUT = {"tof_cubic_cut": 13034.0}  # the points from this time (us) on left out
 
 
 def peak(dt, a, b, s2):
@@ -69,7 +81,7 @@ def peak(dt, a, b, s2):
     return a * b / (2 * (a + b)) * (term(u, y) + term(v, z))
 
 
-def pattern(seed, rise, decay, variance, units=None, before=0.0):
+def pattern(seed, rise, decay, variance, units=None, before=0.0, cut=None):
     rng = np.random.default_rng(seed)
     a0 = 5.411
     ds = set()
@@ -89,6 +101,8 @@ def pattern(seed, rise, decay, variance, units=None, before=0.0):
     for dk, ak in zip(d, areas):
         mu += ak * peak(t - DIFC * dk, rise(dk), decay(dk), variance(dk))
     y = rng.poisson(mu).astype(float)
+    if cut:
+        t, y, mu, phi = t[t < cut], y[t < cut], mu[t < cut], phi[t < cut]
     chi2 = float(np.sum((y - mu) ** 2 / np.maximum(y, 1)) / len(t))
     if units:
         xy = f"# a simulated time-of-flight bank (t in us, counts times {units:g}): make_tof_cubic.py\n" + \
@@ -101,7 +115,7 @@ def pattern(seed, rise, decay, variance, units=None, before=0.0):
         pk = DIFC * dk
         top = float(np.interp(pk, t, mu))
         # A line before the first point has no top in the pattern: height 0.
-        height = (top - np.interp(pk, t, 100 * phi)) / np.sqrt(top) if pk >= t[0] else 0.0
+        height = (top - np.interp(pk, t, 100 * phi)) / np.sqrt(top) if t[0] <= pk <= t[-1] else 0.0
         truth.append(f"{pk:.2f} {ak:.1f} {np.sqrt(variance(dk)):.2f} {height:.1f}\n")
     return xy, "".join(truth)
 
@@ -111,7 +125,8 @@ def main():
     differ = []
     for name, (seed, rise, decay, variance) in PATTERNS.items():
         for ext, text in zip((".xy", ".truth"),
-                             pattern(seed, rise, decay, variance, UNITS.get(name), BEFORE.get(name, 0.0))):
+                             pattern(seed, rise, decay, variance, UNITS.get(name), BEFORE.get(name, 0.0),
+                                     CUT.get(name))):
             path = os.path.join(HERE, name + ext)
             if check:
                 if not os.path.exists(path) or open(path).read() != text:

@@ -323,6 +323,52 @@ TEST_F(Rules, PeaksAgainstTheBackgroundAndTheirCompanions) {
   }
 }
 
+// Across a wide gap between background points (a stretch of dense lines
+// left without points, points close together before it) the spline
+// through them swings below 0 on counts of 45 to 106: there the background
+// under a peak is the straight line between the two points, not a level
+// below 0 that would drop the peak. On values about 0 (a background taken
+// off), or between points within three deviations of 0, the spline stays.
+TEST_F(Rules, ABackgroundSplineBelowZeroBetweenCountsIsTheStraightLine) {
+  const std::vector<float> bx = {4000.0f, 4928.79f, 5158.75f, 5382.18f, 8471.39f, 10174.6f, 13027.91f};
+  const std::vector<float> tops = {6533.0f, 6794.0f, 6973.0f};
+  auto line = [&](float x, float y0, float y1) { return y0 + (x - bx[3]) / (bx[4] - bx[3]) * (y1 - y0); };
+  struct Case {
+    std::vector<float> by;
+    bool about_zero;
+    bool straight;
+  };
+  const std::vector<Case> cases = {
+      {{162.08f, 103.2f, 134.0f, 106.15f, 45.14f, 33.0f, 23.42f}, false, true},
+      {{162.08f, 103.2f, 134.0f, 106.15f, 45.14f, 33.0f, 23.42f}, true, false},
+      // The same swing on points three deviations from 0 and less.
+      {{16.208f, 10.32f, 13.4f, 10.615f, 4.514f, 3.3f, 2.342f}, false, false},
+  };
+  for (const Case& c : cases) {
+    auto& T = pd::Detection_Work;
+    T.clear();
+    T.values_below_zero = c.about_zero;
+    T.background_x = bx;
+    T.background_y = c.by;
+    for (float y : c.by) T.background_sigma.push_back(std::sqrt(y));
+    T.n_background = static_cast<int>(bx.size());
+    std::vector<float> y2(bx.size());
+    math::Spline_Second_Derivatives_Auto(bx, c.by, T.n_background, y2);
+    T.peak_x = tops;
+    T.peak_y = {400.0f, 1900.0f, 700.0f};
+    pd::Background_At_Peaks(3, T.n_background);
+    for (std::size_t i = 0; i < tops.size(); ++i) {
+      float spline = 0;
+      math::Spline_Interpolate(bx, c.by, y2, T.n_background, tops[i], spline);
+      if (i == 1) {
+        ASSERT_LT(spline, 0.0f) << "the spline under the strongest top swings below 0";
+      }
+      const float expected = c.straight ? line(tops[i], c.by[3], c.by[4]) : spline;
+      EXPECT_NEAR(T.peak_background[i], expected, 1e-3f * std::fabs(expected) + 1e-4f) << "top " << tops[i];
+    }
+  }
+}
+
 // The local FWHM is that of single peaks where pairs one FWHM apart are
 // common (a pair measured whole at half height is about twice as wide), and
 // a pair both of whose tops were found gets no third peak for its width.
