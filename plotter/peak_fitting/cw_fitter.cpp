@@ -1187,6 +1187,47 @@ void Fit_CW_Peaks(ps::Profile_Info_Type& info, ps::Diffraction_Pattern_Type& pat
       listing.push_back("");
       for (const auto& h : held) listing.push_back(" =>" + h);
     }
+    // A peak that the fits of a detected job took past the window's first
+    // or last point (a line beyond the window whose tail it holds, a steep
+    // rise of the background at an end) has its position held at the
+    // window's point it ran past, unticked in the job, and the job is
+    // fitted again: the data fix no position there, and a peak outside the
+    // window's points would refuse the user's next fit of the same job.
+    // One the data then do not show is taken out below.
+    for (int round = 0; round < 3 && detected && FP.m >= 1; ++round) {
+      std::vector<std::string> lines;
+      for (int k = 1, rank = 0; k <= T.count; ++k) {
+        auto& r = T.record[static_cast<std::size_t>(k - 1)];
+        if (r.Active == 0) continue;
+        const int at = CW_Globals + nb + 4 * rank + 1;
+        ++rank;
+        const float p = val(at);
+        if (cod(at) == 0 || (p >= FP.Fit_X.front() && p <= FP.Fit_X.back())) continue;
+        const bool before = !(p >= FP.Fit_X.front());
+        const float edge = before ? FP.Fit_X.front() : FP.Fit_X.back();
+        lines.push_back(Format_Text("(a,i4,a)", {" Peak", rank, " at"}) + Position_Text(p) + ", past the window's " +
+                        (before ? "first" : "last") + " point, where the data fix no position: held at" +
+                        Position_Text(edge) + " and fitted again");
+        val(at) = edge;
+        cod(at) = 0;
+        r.Flags[0] = 0;
+      }
+      if (lines.empty()) break;
+      n_free = 0;
+      for (int i = 1; i <= np; ++i)
+        if (cod(i) != 0) ++n_free;
+      C.free_params = n_free;
+      if (!minimise_whole_quietly()) {
+        Give_Up_Fit(saved, status);
+        return;
+      }
+      settle();
+      if (held.empty()) listing.push_back("");
+      for (const auto& l : lines) {
+        listing.push_back(" =>" + l);
+        held.push_back(l);
+      }
+    }
     // A peak that the last fits leave under the noise is taken out, and the
     // fit made again.
     for (int round = 0; round < 4 && detected; ++round) {
@@ -1255,6 +1296,7 @@ void Fit_CW_Peaks(ps::Profile_Info_Type& info, ps::Diffraction_Pattern_Type& pat
 
   plot_update(info, pattern, n_act);
   copy_back();
+  if (detected) Marks_Follow_Job();
   T.fit_result_available = true;
   Write_CW_PIK_File(Fit_Chi2, code, pattern.title.trimmed());
 }

@@ -31,6 +31,26 @@ void Sort_Records_By_Position() {
                    });
 }
 
+void Marks_Follow_Job() {
+  const auto& T = plot_state::Peak_Mark_Table;
+  auto& L = plot_state::Selected_Peak_List;
+  const auto& FP = Fit_Points;
+  const int n = std::clamp(T.count, 0, plot_state::Max_Table_Points);
+  L.count = n;
+  for (int k = 0; k < n; ++k) {
+    const float x = T.record[static_cast<std::size_t>(k)].Position;
+    auto& mark = L.peak[static_cast<std::size_t>(k)];
+    mark.position = x;
+    mark.background = plot_state::Background_Line_At(x);
+    mark.intensity = mark.background;
+    if (FP.Fit_X.empty() || FP.Fit_X.size() != FP.Fit_Ycalc.size()) continue;
+    // The window point nearest to x.
+    auto at = std::lower_bound(FP.Fit_X.begin(), FP.Fit_X.end(), x);
+    if (at == FP.Fit_X.end() || (at != FP.Fit_X.begin() && x - *(at - 1) < *at - x)) --at;
+    mark.intensity = FP.Fit_Ycalc[static_cast<std::size_t>(at - FP.Fit_X.begin())];
+  }
+}
+
 std::string Code_Stem(std::string_view code) {
   const std::string_view name = runtime::Trim_Right(code);
   const std::size_t slash = name.find_last_of("/\\");

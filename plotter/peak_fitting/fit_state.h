@@ -64,6 +64,14 @@ int Active_Peak_Count();
 // position keep their order).
 void Sort_Records_By_Position();
 
+// The peak marks made to follow the job once a fit has added peaks to it
+// or taken peaks out (the automatic path grows and prunes its job): one
+// mark for each record, at its position, as high as the fitted curve at
+// the window point nearest to it, the background line under it. The start
+// dialogs take the job's number of peaks from the marks, so that a fit
+// started again goes on from the whole job.
+void Marks_Follow_Job();
+
 // The folder of the pattern file (blank: the working directory) and the
 // file name that profile 1's record holds, as one path: what the fits name
 // their files after.

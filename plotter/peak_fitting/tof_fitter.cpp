@@ -994,6 +994,7 @@ void Fit_TOF_Peaks(ps::Profile_Info_Type& info, ps::Diffraction_Pattern_Type& pa
   if (FP.m > 0) plot_engine::plot_graph2d(1, T.Fitting_Range.x_lo, T.Fitting_Range.x_hi, y_min, y_max);
 
   copy_back(nb);
+  if (from_estimates) Marks_Follow_Job();
   T.fit_result_available = true;
   Write_TOF_PIK_File(Fit_Chi2, Fit_Output_Path(info, info.profile_file.trimmed()), pattern.title.trimmed());
 }

@@ -1,0 +1,82 @@
+#!/usr/bin/python3
+"""The fit started again after the automatic path, as a user repeats it:
+
+    check_repeat_fit.py SERAPONT WORK
+
+On each pattern below, auto_fit_repeat.guikit (constant wavelength) or
+tof/tof_fit_repeat.guikit (time of flight) plays the automatic path and
+then Start/Repeat Refinement once more with the dialog as it stands. The
+automatic path grows and prunes its job, and may take a peak past the
+window's last point; the second fit must go on from the whole job:
+
+  forms/rutile_lab.xy        a peak past the last point: the second fit
+                             was refused ("lies outside the points of the
+                             fitting window")
+  forms/dense_neutron.xy     the job grown to more peaks than the marks:
+                             the second fit lost its last peaks
+  tof/tof_cubic_edge.xy      the same in time of flight
+
+Held for each: two result boxes (no error box) and the second fit's
+chi-square at most 1 % above the first's; for time of flight, whose second
+fit writes a peak file of its own beside the first's, the second listing's
+number of peaks that of the first fit's peak file (a constant-wavelength
+fit writes its peak file, named after the window, over the last one's).
+Standard library only.
+"""
+import os
+import re
+import shutil
+import subprocess
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+CASES = [("forms/rutile_lab.xy", "auto_fit_repeat.guikit"),
+         ("forms/dense_neutron.xy", "auto_fit_repeat.guikit"),
+         ("tof/tof_cubic_edge.xy", "tof/tof_fit_repeat.guikit")]
+
+
+def boxes(path):
+    text = open(path).read() if os.path.exists(path) else ""
+    return re.findall(r'^box "([^"]*)" [^"]*"(.*)" -> ', text, re.M)
+
+
+def main():
+    program, work = sys.argv[1:3]
+    faults = []
+    for pattern, script in CASES:
+        name = os.path.splitext(os.path.basename(pattern))[0]
+        run = os.path.join(work, name)
+        shutil.rmtree(run, ignore_errors=True)
+        os.makedirs(os.path.join(run, "home"))
+        shutil.copy(os.path.join(HERE, pattern), run)
+        transcript = os.path.join(run, "home", "tr.txt")
+        env = dict(os.environ, GUIKIT_BACKEND="headless", GUIKIT_SCRIPT=os.path.join(HERE, script),
+                   GUIKIT_TRANSCRIPT=transcript, HOME=os.path.join(run, "home"), QUORVANE=os.path.join(run, "home"))
+        p = subprocess.run([program, name + ".xy"], cwd=run, env=env, capture_output=True, text=True, timeout=600)
+        got = boxes(transcript)[1:]
+        kinds = [k for k, _ in got]
+        chi2 = [float(m.group(1)) for _, t in got for m in [re.search(r"Final   Chi2: *([0-9.]+)", t)] if m]
+        more = [f"status {p.returncode}: {p.stderr[-300:]}"] if p.returncode != 0 else []
+        if len(got) != 2 or any(k not in ("Information Message", "Warning Message") for k in kinds) or len(chi2) != 2:
+            more.append(f"the boxes {kinds}: {got[-1][1][:300] if got else ''}")
+        elif chi2[1] > 1.01 * chi2[0]:
+            more.append(f"the second fit's chi-square {chi2[1]} against the first's {chi2[0]}")
+        if script.startswith("tof/"):
+            piks = [os.path.join(run, name + ".pik"), os.path.join(run, name + "_01.pik")]
+            listing = os.path.join(run, name + "_pf.out")
+            if all(os.path.exists(f) for f in piks + [listing]):
+                first = int(open(piks[0]).read().split("\n")[2].split()[3])
+                second = re.search(r"Number of peaks : *(\d+)", open(listing).read())
+                if not second or int(second.group(1)) != first:
+                    more.append(f"the second fit took {second.group(1) if second else '?'} peaks of the first's {first}")
+            else:
+                more.append("not both peak files, or no listing")
+        print(f"{name}: {kinds}, chi-square {chi2}" + ("" if not more else " -- " + "; ".join(more)))
+        faults += more
+    if faults:
+        sys.exit(1)
+    print("the fit started again goes on from the automatic path's whole job")
+
+
+if __name__ == "__main__":
+    main()
