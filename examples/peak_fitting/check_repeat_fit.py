@@ -26,18 +26,13 @@ Standard library only.
 import os
 import re
 import shutil
-import subprocess
 import sys
 
-HERE = os.path.dirname(os.path.abspath(__file__))
+from peak_runs import HERE, run_plotter
+
 CASES = [("forms/rutile_lab.xy", "auto_fit_repeat.guikit"),
          ("forms/dense_neutron.xy", "auto_fit_repeat.guikit"),
          ("tof/tof_cubic_edge.xy", "tof/tof_fit_repeat.guikit")]
-
-
-def boxes(path):
-    text = open(path).read() if os.path.exists(path) else ""
-    return re.findall(r'^box "([^"]*)" [^"]*"(.*)" -> ', text, re.M)
 
 
 def main():
@@ -47,16 +42,12 @@ def main():
         name = os.path.splitext(os.path.basename(pattern))[0]
         run = os.path.join(work, name)
         shutil.rmtree(run, ignore_errors=True)
-        os.makedirs(os.path.join(run, "home"))
+        os.makedirs(run)
         shutil.copy(os.path.join(HERE, pattern), run)
-        transcript = os.path.join(run, "home", "tr.txt")
-        env = dict(os.environ, GUIKIT_BACKEND="headless", GUIKIT_SCRIPT=os.path.join(HERE, script),
-                   GUIKIT_TRANSCRIPT=transcript, HOME=os.path.join(run, "home"), QUORVANE=os.path.join(run, "home"))
-        p = subprocess.run([program, name + ".xy"], cwd=run, env=env, capture_output=True, text=True, timeout=600)
-        got = boxes(transcript)[1:]
+        status, got = run_plotter(program, run, name + ".xy", script)
         kinds = [k for k, _ in got]
         chi2 = [float(m.group(1)) for _, t in got for m in [re.search(r"Final   Chi2: *([0-9.]+)", t)] if m]
-        more = [f"status {p.returncode}: {p.stderr[-300:]}"] if p.returncode != 0 else []
+        more = [f"status {status}"] if status != 0 else []
         if len(got) != 2 or any(k not in ("Information Message", "Warning Message") for k in kinds) or len(chi2) != 2:
             more.append(f"the boxes {kinds}: {got[-1][1][:300] if got else ''}")
         elif chi2[1] > 1.01 * chi2[0]:

@@ -24,12 +24,13 @@ def transcript_boxes(path):
     return re.findall(r'^box "([^"]*)" [^"]*"(.*)" -> ', text, re.M)
 
 
-def run_plotter(program, folder, pattern):
-    """auto_fit.guikit played headless on the file `pattern` of `folder`:
-    the program's status and its boxes after the preferences box."""
+def run_plotter(program, folder, pattern, script="auto_fit.guikit"):
+    """`script` (auto_fit.guikit, or another of this folder) played
+    headless on the file `pattern` of `folder`: the program's status and
+    its boxes after the preferences box."""
     os.makedirs(os.path.join(folder, "home"), exist_ok=True)
-    shutil.copy(os.path.join(HERE, "auto_fit.guikit"), folder)
-    env = dict(os.environ, GUIKIT_BACKEND="headless", GUIKIT_SCRIPT="auto_fit.guikit", GUIKIT_TRANSCRIPT="tr.txt",
+    shutil.copy(os.path.join(HERE, script), folder)
+    env = dict(os.environ, GUIKIT_BACKEND="headless", GUIKIT_SCRIPT=os.path.basename(script), GUIKIT_TRANSCRIPT="tr.txt",
                HOME=os.path.join(folder, "home"), QUORVANE=os.path.join(folder, "home"))
     p = subprocess.run([program, pattern], cwd=folder, env=env, capture_output=True, text=True)
     return p.returncode, transcript_boxes(os.path.join(folder, "tr.txt"))[1:]
