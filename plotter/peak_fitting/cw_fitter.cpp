@@ -918,6 +918,13 @@ void Fit_CW_Peaks(ps::Profile_Info_Type& info, ps::Diffraction_Pattern_Type& pat
   int np = CW_Globals + nb + 4 * n_act;
   Fit_Vector.np = np;
   int n_free = 0;
+  // The number of free entries of the vector, in the fit's conditions too.
+  auto count_free = [&]() {
+    n_free = 0;
+    for (int i = 1; i <= np; ++i)
+      if (cod(i) != 0) ++n_free;
+    C.free_params = n_free;
+  };
   // What the job's switches make of the vector: no K-alpha2 ratio without
   // a K-alpha2, the asymmetry on when it is given; and the free count.
   auto job_vector = [&]() {
@@ -925,10 +932,7 @@ void Fit_CW_Peaks(ps::Profile_Info_Type& info, ps::Diffraction_Pattern_Type& pat
       val(1) = 0;
       cod(1) = 0;
     }
-    n_free = 0;
-    for (int i = 1; i <= np; ++i)
-      if (cod(i) != 0) ++n_free;
-    C.free_params = n_free;
+    count_free();
     T.Asym_On = val(2) + val(3) >= 1e-5f;
     if (val(3) <= 1e-5f) {
       T.No_DL = true;
@@ -1161,10 +1165,7 @@ void Fit_CW_Peaks(ps::Profile_Info_Type& info, ps::Diffraction_Pattern_Type& pat
       std::vector<int> which;
       held = hold_undetermined_shapes(n_act, keep_free, which);
       if (held.empty()) break;
-      n_free = 0;
-      for (int i = 1; i <= np; ++i)
-        if (cod(i) != 0) ++n_free;
-      C.free_params = n_free;
+      count_free();
       // A detected job's fit with its shapes held is not its last: it asks
       // nothing (the last fit does).
       if (!(detected ? minimise_whole_quietly() : minimise())) {  // the free fit stands
@@ -1203,20 +1204,14 @@ void Fit_CW_Peaks(ps::Profile_Info_Type& info, ps::Diffraction_Pattern_Type& pat
         ++rank;
         const float p = val(at);
         if (cod(at) == 0 || (p >= FP.Fit_X.front() && p <= FP.Fit_X.back())) continue;
-        const bool before = !(p >= FP.Fit_X.front());
-        const float edge = before ? FP.Fit_X.front() : FP.Fit_X.back();
-        lines.push_back(Format_Text("(a,i4,a)", {" Peak", rank, " at"}) + Position_Text(p) + ", past the window's " +
-                        (before ? "first" : "last") + " point, where the data fix no position: held at" +
-                        Position_Text(edge) + " and fitted again");
-        val(at) = edge;
+        const Window_End_Hold h = Hold_At_Window_End(rank, p, FP.Fit_X.front(), FP.Fit_X.back());
+        lines.push_back(h.line);
+        val(at) = h.at;
         cod(at) = 0;
         r.Flags[0] = 0;
       }
       if (lines.empty()) break;
-      n_free = 0;
-      for (int i = 1; i <= np; ++i)
-        if (cod(i) != 0) ++n_free;
-      C.free_params = n_free;
+      count_free();
       if (!minimise_whole_quietly()) {
         Give_Up_Fit(saved, status);
         return;

@@ -36,6 +36,14 @@ std::string Position_Text(float x) {
   return s.empty() || s.front() != ' ' ? " " + s : s;
 }
 
+Window_End_Hold Hold_At_Window_End(int rank, float position, float first, float last) {
+  const bool before = !(position >= first);
+  const float at = before ? first : last;
+  return {at, Format_Text("(a,i4,a)", {" Peak", rank, " at"}) + Position_Text(position) + ", past the window's " +
+                  (before ? "first" : "last") + " point, where the data fix no position: held at" + Position_Text(at) +
+                  " and fitted again"};
+}
+
 std::string Refuse_Start(const std::vector<Start_Peak>& peaks, const std::function<float(int)>& peaks_at,
                          const std::string& width_hint) {
   const auto& FP = Fit_Points;

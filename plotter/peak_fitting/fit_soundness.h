@@ -23,6 +23,15 @@ std::string Right_Adjusted_18(const std::string& text);
 // where that field is full (a time of flight from 10000 us on).
 std::string Position_Text(float x);
 
+// A peak's position past the first or the last of the window's points
+// (`first`, `last`): the point it is held at, and the line of the listing
+// and the result box that says so for the peak of the given rank.
+struct Window_End_Hold {
+  float at = 0;
+  std::string line;
+};
+Window_End_Hold Hold_At_Window_End(int rank, float position, float first, float last);
+
 // An active peak as it starts: position, area and whole FWHM.
 struct Start_Peak {
   float position = 0, area = 0, fwhm = 0;

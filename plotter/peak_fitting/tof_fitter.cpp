@@ -258,24 +258,18 @@ void copy_back(int nb) {
 }
 
 // The active peaks of the given ranks (1-based, ascending) taken out of
-// the job and out of the peak marks, whose entries stand in the job's
-// order.
+// the job (the peak marks follow the job when the fit ends).
 void remove_active_peaks(const std::vector<int>& ranks) {
   auto& T = ps::Peak_Mark_Table;
-  auto& L = ps::Selected_Peak_List;
-  const bool marks = L.count == T.count;
   int to = 0;
   for (int k = 0, rank = 0; k < T.count; ++k) {
     const auto at = static_cast<std::size_t>(k);
     const bool out = T.record[at].Active != 0 && std::find(ranks.begin(), ranks.end(), ++rank) != ranks.end();
     if (out) continue;
-    T.record[static_cast<std::size_t>(to)] = T.record[at];
-    if (marks) L.peak[static_cast<std::size_t>(to)] = L.peak[at];
-    ++to;
+    T.record[static_cast<std::size_t>(to++)] = T.record[at];
   }
   for (int k = to; k < T.count; ++k) T.record[static_cast<std::size_t>(k)] = ps::Fit_Peak_Record{};
   T.count = to;
-  if (marks) L.count = to;
 }
 
 // The position of the active peak of the given rank (1-based) held at x
@@ -718,15 +712,11 @@ void Fit_TOF_Peaks(ps::Profile_Info_Type& info, ps::Diffraction_Pattern_Type& pa
         }
       for (int k : out) {
         const auto at = static_cast<std::size_t>(TOF_Globals + nb + 6 * (k - 1));
-        const float p = tof_peak(k, nb).pos;
-        const bool before = !(p >= FP.Fit_X.front());
-        const float edge = before ? FP.Fit_X.front() : FP.Fit_X.back();
-        held.push_back(Format_Text("(a,i4,a)", {" Peak", k, " at"}) + Position_Text(p) + ", past the window's " +
-                       (before ? "first" : "last") + " point, where the data fix no position: held at" +
-                       Position_Text(edge) + " and fitted again");
-        from.values[at] = edge;
+        const Window_End_Hold h = Hold_At_Window_End(k, tof_peak(k, nb).pos, FP.Fit_X.front(), FP.Fit_X.back());
+        held.push_back(h.line);
+        from.values[at] = h.at;
         from.codes[at] = 0;
-        hold_active_position(k, edge);
+        hold_active_position(k, h.at);
       }
       Fit_Vector = from;
       count_free();
