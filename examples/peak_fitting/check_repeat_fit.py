@@ -35,9 +35,32 @@ CASES = [("forms/rutile_lab.xy", "auto_fit_repeat.guikit"),
          ("tof/tof_cubic_edge.xy", "tof/tof_fit_repeat.guikit")]
 
 
+def faults(name, folder, got, tof):
+    """What is wrong with the two fits of `name` in `folder`, whose result
+    boxes (title, text) are `got`; `tof` for time of flight."""
+    kinds = [k for k, _ in got]
+    chi2 = [float(m.group(1)) for _, t in got for m in [re.search(r"Final   Chi2: *([0-9.]+)", t)] if m]
+    out = []
+    if len(got) != 2 or any(k not in ("Information Message", "Warning Message") for k in kinds) or len(chi2) != 2:
+        out.append(f"the boxes {kinds}: {got[-1][1][:300] if got else ''}")
+    elif chi2[1] > 1.01 * chi2[0]:
+        out.append(f"the second fit's chi-square {chi2[1]} against the first's {chi2[0]}")
+    if tof:
+        piks = [os.path.join(folder, name + ".pik"), os.path.join(folder, name + "_01.pik")]
+        listing = os.path.join(folder, name + "_pf.out")
+        if all(os.path.exists(f) for f in piks + [listing]):
+            first = int(open(piks[0]).read().split("\n")[2].split()[3])
+            second = re.search(r"Number of peaks : *(\d+)", open(listing).read())
+            if not second or int(second.group(1)) != first:
+                out.append(f"the second fit took {second.group(1) if second else '?'} peaks of the first's {first}")
+        else:
+            out.append("not both peak files, or no listing")
+    return out
+
+
 def main():
     program, work = sys.argv[1:3]
-    faults = []
+    found = []
     for pattern, script in CASES:
         name = os.path.splitext(os.path.basename(pattern))[0]
         run = os.path.join(work, name)
@@ -45,26 +68,11 @@ def main():
         os.makedirs(run)
         shutil.copy(os.path.join(HERE, pattern), run)
         status, got = run_plotter(program, run, name + ".xy", script)
-        kinds = [k for k, _ in got]
-        chi2 = [float(m.group(1)) for _, t in got for m in [re.search(r"Final   Chi2: *([0-9.]+)", t)] if m]
-        more = [f"status {status}"] if status != 0 else []
-        if len(got) != 2 or any(k not in ("Information Message", "Warning Message") for k in kinds) or len(chi2) != 2:
-            more.append(f"the boxes {kinds}: {got[-1][1][:300] if got else ''}")
-        elif chi2[1] > 1.01 * chi2[0]:
-            more.append(f"the second fit's chi-square {chi2[1]} against the first's {chi2[0]}")
-        if script.startswith("tof/"):
-            piks = [os.path.join(run, name + ".pik"), os.path.join(run, name + "_01.pik")]
-            listing = os.path.join(run, name + "_pf.out")
-            if all(os.path.exists(f) for f in piks + [listing]):
-                first = int(open(piks[0]).read().split("\n")[2].split()[3])
-                second = re.search(r"Number of peaks : *(\d+)", open(listing).read())
-                if not second or int(second.group(1)) != first:
-                    more.append(f"the second fit took {second.group(1) if second else '?'} peaks of the first's {first}")
-            else:
-                more.append("not both peak files, or no listing")
-        print(f"{name}: {kinds}, chi-square {chi2}" + ("" if not more else " -- " + "; ".join(more)))
-        faults += more
-    if faults:
+        more = ([f"status {status}"] if status != 0 else []) + faults(name, run, got, script.startswith("tof/"))
+        chi2 = [m.group(1) for _, t in got for m in [re.search(r"Final   Chi2: *([0-9.]+)", t)] if m]
+        print(f"{name}: {[k for k, _ in got]}, chi-square {chi2}" + ("" if not more else " -- " + "; ".join(more)))
+        found += more
+    if found:
         sys.exit(1)
     print("the fit started again goes on from the automatic path's whole job")
 

@@ -253,6 +253,11 @@ void Plotter_Handle_Message(const guikit::Message& message) {
     ihand_winclipboard();
   } else if (CurrentWindow == pe::Dialog_HKL_Gen) {
     hkl_generator::HKLGen_Window_Handler(Current_Message);
+  } else if (messages::Info_Window_Open && CurrentWindow == messages::Info_Window_Handle &&
+             Current_Message.kind == guikit::Message_Kind::Close_Request) {
+    // The fit's report window closed by its close button; the next report
+    // opens a fresh one.
+    messages::Close_Info_Window();
   }
 }
 

@@ -466,6 +466,27 @@ TEST_F(Commands, ProfileFittingTool) {
   loop();
 }
 
+// The fit's report window closed by its close button, as a user clears it
+// off the menus before fitting again: the window goes, and the next report
+// line opens a fresh one.
+TEST_F(Commands, TheReportWindowClosesOnItsCloseButton) {
+  start(1, "");
+  qv::messages::Add_Info_Window_Line("  Final parameters and Standard Deviations");
+  const int report = qv::messages::Info_Window_Handle;
+  ASSERT_TRUE(guikit::window_exists(report));
+  h->script().close(report);
+  play();
+  EXPECT_FALSE(qv::messages::Info_Window_Open);
+  EXPECT_EQ(qv::messages::Info_Window_Handle, -1);
+  EXPECT_FALSE(guikit::window_exists(report));
+  qv::messages::Add_Info_Window_Line("  Reflection Parameters:");
+  ASSERT_TRUE(qv::messages::Info_Window_Open);
+  std::string text;
+  guikit::editor_text(qv::messages::Info_Window_Handle, 0, text);
+  EXPECT_EQ(text, "  Reflection Parameters:\r\n");
+  loop();
+}
+
 // Profile 1 a Gaussian of FWHM 0.3 degrees and height 1000 at 30 degrees on
 // a flat background of 100, from 28 to 32 in steps of 0.02.
 void gaussian_at_30() {

@@ -109,10 +109,10 @@ def start_fit(d, title, cycles_at, start_at, clicks=()):
     flow.gone(title)
 
 
-def answer_result_box(work):
-    """The result box pictured in work/result_box.png and taken by Return."""
+def answer_result_box(work, picture="result_box.png"):
+    """The result box pictured in work/`picture` and taken by Return."""
     box = flow.find("(Information Message|Warning Message|Error Message)", timeout=300)
-    flow.grab(os.path.join(work, "result_box.png"), box)
+    flow.grab(os.path.join(work, picture), box)
     flow.keys("Return")
 
 

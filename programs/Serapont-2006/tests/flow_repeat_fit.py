@@ -1,0 +1,85 @@
+#!/usr/bin/python3
+"""The plotter's automatic path by hand, and then the fit started again as
+a user repeats it (real input events):
+
+    flow_repeat_fit.py SERAPONT PATTERN WORK        (under xvfb-run)
+
+PATTERN is a constant-wavelength or time-of-flight pattern of
+examples/peak_fitting (two columns or three); the plotter is started in
+WORK on a copy of it in WORK.job, and the first start's preferences box
+answered by Return. Then with the mouse, as flow_auto_fit.py and
+flow_tof_fit.py do: the background detected, the peaks detected,
+Start/Repeat Refinement with 500 cycles typed in (for constant wavelength
+"Vary all backg. points" clicked too) and "OK/Start Refinement"; the result
+box taken by Return. The fit's report window, which the plotter opens over
+its menus, is closed by its close button. Then Tools -> Profile fitting ->
+Start/Repeat Refinement once more, its dialog taken as it stands ("OK/Start
+Refinement" clicked), the second result box taken by Return; File -> Exit.
+Held, as check_repeat_fit.py holds them headless: two result boxes and no
+error box, the second fit's chi-square at most 1 % above the first's, and
+for time of flight the second fit on as many peaks as the first fit's peak
+file holds.
+"""
+import os
+import re
+import shutil
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests"))
+import flow  # noqa: E402
+
+from flow_auto_fit import (FITTING, TITLE, START_TITLE as CW_TITLE, answer_result_box, detect_and_start,  # noqa: E402
+                           start_fit, start_places, tool)
+from flow_tof_fit import CYCLES as TOF_CYCLES, START as TOF_START, START_TITLE as TOF_TITLE, boxes  # noqa: E402
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "examples",
+                                "peak_fitting"))
+import check_repeat_fit  # noqa: E402
+
+
+def main():
+    program, pattern, work = sys.argv[1:4]
+    job = work + ".job"
+    transcript = os.path.join(work, "transcript.txt")
+    shutil.rmtree(job, ignore_errors=True)
+    os.makedirs(job)
+    shutil.copy(pattern, job)
+    name = os.path.splitext(os.path.basename(pattern))[0]
+    flow.start([program, os.path.join(job, name + ".xy")], work,
+               env={"QUORVANE": os.path.join(work, "install"), "GUIKIT_TRANSCRIPT": transcript}, dirs=["install"])
+    either = f"({CW_TITLE}|{TOF_TITLE})"
+    d = detect_and_start(job, either, work)
+    tof = flow.xdotool("getwindowname", d).strip() == TOF_TITLE
+    title = TOF_TITLE if tof else CW_TITLE
+    if tof:
+        start_fit(d, title, TOF_CYCLES, TOF_START)
+    else:
+        cycles, vary, start = start_places(d)
+        start_fit(d, title, cycles, start, [vary])
+    answer_result_box(work)
+    flow.wait_for("the result box written down", lambda: len(boxes(transcript)) >= 2, timeout=60)
+    report = flow.find("Info Window")
+    flow.grab(os.path.join(work, "report_window.png"), report)
+    flow.close(report)
+    flow.gone("Info Window")
+    tool(FITTING, 6)  # Start/Repeat Refinement
+    d = flow.find(title)
+    flow.grab(os.path.join(work, "start_dialog_again.png"), d)
+    flow.click(d, *(TOF_START if tof else start_places(d)[2]))
+    flow.gone(title)
+    answer_result_box(work, "result_box_again.png")
+    flow.wait_for("the second result box written down", lambda: len(boxes(transcript)) >= 3, timeout=60)
+    flow.find(TITLE)
+    flow.keys("alt+f", "x")
+    flow.ended_cleanly("the plotter")
+    got = boxes(transcript)[1:]
+    faults = check_repeat_fit.faults(name, job, got, tof)
+    chi2 = [m.group(1) for _, t in got for m in [re.search(r"Final   Chi2: *([0-9.]+)", t)] if m]
+    if faults:
+        flow.fail(f"{name}: " + "; ".join(faults))
+    print(f"Serapont-2006: the fit of {name} started again by hand after the automatic path goes on from its "
+          f"whole job (chi-square {' then '.join(chi2)})")
+
+
+if __name__ == "__main__":
+    main()
