@@ -16,11 +16,10 @@ window's last point; the second fit must go on from the whole job:
                              the second fit lost its last peaks
   tof/tof_cubic_edge.xy      the same in time of flight
 
-Held for each: two result boxes (no error box) and the second fit's
-chi-square at most 1 % above the first's; for time of flight, whose second
-fit writes a peak file of its own beside the first's, the second listing's
-number of peaks that of the first fit's peak file (a constant-wavelength
-fit writes its peak file, named after the window, over the last one's).
+Held for each: two result boxes (no error box), the second fit's
+chi-square at most 1 % above the first's, and the second fit's peak file
+beside the first's (NAME_01.pik by NAME.pik, which it must not replace) with
+as many peaks.
 Standard library only.
 """
 import os
@@ -35,9 +34,9 @@ CASES = [("forms/rutile_lab.xy", "auto_fit_repeat.guikit"),
          ("tof/tof_cubic_edge.xy", "tof/tof_fit_repeat.guikit")]
 
 
-def faults(name, folder, got, tof):
+def faults(name, folder, got):
     """What is wrong with the two fits of `name` in `folder`, whose result
-    boxes (title, text) are `got`; `tof` for time of flight."""
+    boxes (title, text) are `got`."""
     kinds = [k for k, _ in got]
     chi2 = [float(m.group(1)) for _, t in got for m in [re.search(r"Final   Chi2: *([0-9.]+)", t)] if m]
     out = []
@@ -45,16 +44,13 @@ def faults(name, folder, got, tof):
         out.append(f"the boxes {kinds}: {got[-1][1][:300] if got else ''}")
     elif chi2[1] > 1.01 * chi2[0]:
         out.append(f"the second fit's chi-square {chi2[1]} against the first's {chi2[0]}")
-    if tof:
-        piks = [os.path.join(folder, name + ".pik"), os.path.join(folder, name + "_01.pik")]
-        listing = os.path.join(folder, name + "_pf.out")
-        if all(os.path.exists(f) for f in piks + [listing]):
-            first = int(open(piks[0]).read().split("\n")[2].split()[3])
-            second = re.search(r"Number of peaks : *(\d+)", open(listing).read())
-            if not second or int(second.group(1)) != first:
-                out.append(f"the second fit took {second.group(1) if second else '?'} peaks of the first's {first}")
-        else:
-            out.append("not both peak files, or no listing")
+    piks = sorted(f for f in os.listdir(folder) if f.startswith(name) and f.endswith(".pik"))
+    if len(piks) != 2 or piks[1] != piks[0][:-4] + "_01.pik":
+        out.append(f"the peak files {piks}, not the first fit's and the second's beside it")
+    else:
+        first, second = (int(open(os.path.join(folder, f)).read().split("\n")[2].split()[3]) for f in piks)
+        if second != first:
+            out.append(f"the second fit took {second} peaks of the first's {first}")
     return out
 
 
@@ -68,7 +64,7 @@ def main():
         os.makedirs(run)
         shutil.copy(os.path.join(HERE, pattern), run)
         status, got = run_plotter(program, run, name + ".xy", script)
-        more = ([f"status {status}"] if status != 0 else []) + faults(name, run, got, script.startswith("tof/"))
+        more = ([f"status {status}"] if status != 0 else []) + faults(name, run, got)
         chi2 = [m.group(1) for _, t in got for m in [re.search(r"Final   Chi2: *([0-9.]+)", t)] if m]
         print(f"{name}: {[k for k, _ in got]}, chi-square {chi2}" + ("" if not more else " -- " + "; ".join(more)))
         found += more

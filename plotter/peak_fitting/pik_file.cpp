@@ -264,6 +264,21 @@ std::string field(float v, int w, int d) {
   return t;
 }
 
+// The name `stem`.pik, or stem_NN.pik (01, 02, ...) while that name
+// exists: a fit's peak file never takes the place of an earlier one, which
+// may be the job the user started from. "" when all 99 names are taken.
+std::string free_pik_name(const std::string& stem) {
+  std::string name = stem + ".pik";
+  for (int k = 1; runtime::File_Exists(name); ++k) {
+    if (k > 99) return "";
+    name = stem + "_" + runtime::Format_Text("(i2.2)", {k}) + ".pik";
+  }
+  return name;
+}
+
+// A peak file's name without its ".pik".
+std::string free_stem(const std::string& name) { return name.substr(0, name.size() - 4); }
+
 }  // namespace
 
 bool Write_CW_PIK_File(float chi2, std::string_view code, std::string_view title) {
@@ -302,18 +317,17 @@ bool Write_CW_PIK_File(float chi2, std::string_view code, std::string_view title
                   Format_Text("(4i3)", {p.code[0], p.code[1], p.code[2], p.code[3]}));
   }
   out.push_back("!  Chi2 = " + field(chi2, 14, 6));
-  return Write_Text_File(CW_Pik_File_Name(code), out);
+  const std::string name = CW_New_Pik_File_Name(code);
+  if (name.empty()) {
+    messages::Show_Error("ERROR writing the file: every name " + free_stem(CW_Pik_File_Name(code)) + "_NN.pik is taken");
+    return false;
+  }
+  return Write_Text_File(name, out);
 }
 
-std::string TOF_Pik_File_Name(std::string_view code) {
-  const std::string stem = Code_Stem(code);
-  std::string name = stem + ".pik";
-  for (int k = 1; runtime::File_Exists(name); ++k) {
-    if (k > 99) return "";
-    name = stem + "_" + runtime::Format_Text("(i2.2)", {k}) + ".pik";
-  }
-  return name;
-}
+std::string CW_New_Pik_File_Name(std::string_view code) { return free_pik_name(free_stem(CW_Pik_File_Name(code))); }
+
+std::string TOF_Pik_File_Name(std::string_view code) { return free_pik_name(Code_Stem(code)); }
 
 bool Write_TOF_PIK_File(float chi2, std::string_view code, std::string_view title) {
   using runtime::Format_Text;

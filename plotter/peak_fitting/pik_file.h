@@ -30,8 +30,12 @@ void Read_PIK_File(std::string_view file, bool& error);
 // digits and more when needed.
 std::string CW_Pik_File_Name(std::string_view code);
 
-// Writes the job as CW_Pik_File_Name(code) through a temporary file; false
-// (with the error box naming the file) when it cannot be written.
+// CW_Pik_File_Name(code), or its stem followed by _NN (01, 02, ...) while
+// that name exists; "" when all 99 names are taken.
+std::string CW_New_Pik_File_Name(std::string_view code);
+
+// Writes the job as CW_New_Pik_File_Name(code) through a temporary file;
+// false (with the error box naming the file) when it cannot be written.
 bool Write_CW_PIK_File(float chi2, std::string_view code, std::string_view title);
 
 // stem.pik, or stem_NN.pik (01, 02, ...) while the name exists; "" when all

@@ -104,6 +104,25 @@ TEST_F(Fitting, CwFileNamesTakeTheScaleAndEveryDigit) {
   EXPECT_EQ(a, "s-1000-1100.pik");
 }
 
+// A second fit of the same window keeps the first one's peak file, which may
+// be the job the user loaded and started from.
+TEST_F(Fitting, CwFileNeverOverwritesAnEarlierOne) {
+  auto& T = ps::Peak_Mark_Table;
+  T.Fitting_Range = {20.0f, 0, false, 35.0f, 0, false};
+  T.N_Background = 2;
+  ps::Background_Point_List.count = 2;
+  ps::Background_Point_List.point[0] = {20.0f, 100.0f};
+  ps::Background_Point_List.point[1] = {35.0f, 110.0f};
+  pf::Fit_Vector.np = 9 + 2;
+  write_file("sample-0200-0350.pik", "the job loaded\n");
+  EXPECT_EQ(pf::CW_New_Pik_File_Name("sample.dat"), "sample-0200-0350_01.pik");
+  ASSERT_TRUE(pf::Write_CW_PIK_File(1.5f, "sample.dat", "first fit"));
+  ASSERT_TRUE(pf::Write_CW_PIK_File(1.4f, "sample.dat", "second fit"));
+  EXPECT_EQ(read_file("sample-0200-0350.pik"), "the job loaded\n");
+  EXPECT_EQ(read_file("sample-0200-0350_01.pik").substr(0, 10), "first fit\n");
+  EXPECT_EQ(read_file("sample-0200-0350_02.pik").substr(0, 11), "second fit\n");
+}
+
 TEST_F(Fitting, TofFileNeverOverwritesAndReadsBack) {
   write_file("tof.pik",
              "TOF job\n"

@@ -17,8 +17,7 @@ Start/Repeat Refinement once more, its dialog taken as it stands ("OK/Start
 Refinement" clicked), the second result box taken by Return; File -> Exit.
 Held, as check_repeat_fit.py holds them headless: two result boxes and no
 error box, the second fit's chi-square at most 1 % above the first's, and
-for time of flight the second fit on as many peaks as the first fit's peak
-file holds.
+the second fit's peak file beside the first's, with as many peaks.
 """
 import os
 import re
@@ -73,7 +72,7 @@ def main():
     flow.keys("alt+f", "x")
     flow.ended_cleanly("the plotter")
     got = boxes(transcript)[1:]
-    faults = check_repeat_fit.faults(name, job, got, tof)
+    faults = check_repeat_fit.faults(name, job, got)
     chi2 = [m.group(1) for _, t in got for m in [re.search(r"Final   Chi2: *([0-9.]+)", t)] if m]
     if faults:
         flow.fail(f"{name}: " + "; ".join(faults))
