@@ -185,6 +185,11 @@ struct Kit {
   Draw_State draw;
   std::deque<Message> queue;
   bool mouse_up_on = false;
+  // A button's release that came while release messages were off and its
+  // press still waited in the queue (a quick click: the program had not yet
+  // taken the press, on which it turns releases on). It is posted when the
+  // program turns them on, and forgotten at the next press.
+  std::optional<Message> held_release;
   bool mouse_move_on = false;
   int screen_w = 1280;
   int screen_h = 1024;

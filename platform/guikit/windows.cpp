@@ -354,6 +354,10 @@ void put_back_message(const Message& m) { kit().queue.push_front(m); }
 
 void enable_messages(Message_Kind kind, bool on) {
   if (kind == Message_Kind::Mouse_Up) kit().mouse_up_on = on;
+  if (kind == Message_Kind::Mouse_Up && on && kit().held_release) {
+    post(*kit().held_release);
+    kit().held_release.reset();
+  }
   if (kind == Message_Kind::Mouse_Move) kit().mouse_move_on = on;
   if (kind == Message_Kind::Mouse_Down) kit().ext.mouse_down_on = on;
   if (kind == Message_Kind::Field_Changed) kit().ext.field_changed_on = on;
@@ -429,8 +433,16 @@ std::string user_mouse(Message_Kind kind, int window, int pane, int button, doub
   if (kind == Message_Kind::Mouse_Down) kit().ext.buttons_down |= bit;
   if (kind == Message_Kind::Mouse_Up) kit().ext.buttons_down &= ~bit;
   if (kind == Message_Kind::Mouse_Move) m.value2 = (keys & 3) | kit().ext.buttons_down;
+  if (kind == Message_Kind::Mouse_Down) kit().held_release.reset();
   if (kind == Message_Kind::Mouse_Down && !kit().ext.mouse_down_on) return {};
-  if (kind == Message_Kind::Mouse_Up && !kit().mouse_up_on) return {};
+  if (kind == Message_Kind::Mouse_Up && !kit().mouse_up_on) {
+    const auto& q = kit().queue;
+    if (std::any_of(q.begin(), q.end(), [&](const Message& p) {
+          return p.kind == Message_Kind::Mouse_Down && p.window == window && p.value1 == button;
+        }))
+      kit().held_release = m;
+    return {};
+  }
   if (kind == Message_Kind::Mouse_Move && !kit().mouse_move_on) return {};
   post(m);
   return {};

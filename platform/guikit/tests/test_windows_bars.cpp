@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/guikit/guikit.h"
+#include "platform/guikit/kit_state.h"
 #include "platform/guikit_session/harness.h"
 
 using namespace qv;
@@ -308,6 +309,40 @@ TEST(Windows, PlaceSizeOnTopAndTheMouseKeyState) {
   EXPECT_EQ(m.kind, Message_Kind::Mouse_Move);
   EXPECT_EQ(m.value2, 16 + 8);
   EXPECT_TRUE(h.passed()) << h.report();
+}
+
+// A quick click as a screen gives it: press and release both come before
+// the program has taken the press, on which it turns release messages on.
+// The release waits for that and follows; one with no press waiting, or
+// whose press the program took without asking for releases, is not given.
+TEST(Windows, AQuickClicksReleaseWaitsForThePressToBeTaken) {
+  Harness h(control_resources());
+  ASSERT_TRUE(open_main());
+  const auto user = [](Message_Kind k, double x) { return detail::user_mouse(k, Main_Window, 0, 1, x, 100, true, 0); };
+  enable_messages(Message_Kind::Mouse_Up, false);
+  ASSERT_EQ(user(Message_Kind::Mouse_Down, 100), "");
+  ASSERT_EQ(user(Message_Kind::Mouse_Up, 101), "");
+  Message m = peek_message();
+  EXPECT_EQ(m.kind, Message_Kind::Mouse_Down);
+  EXPECT_EQ(peek_message().kind, Message_Kind::None) << "no release before the program asks for it";
+  enable_messages(Message_Kind::Mouse_Up, true);
+  m = peek_message();
+  EXPECT_EQ(m.kind, Message_Kind::Mouse_Up);
+  EXPECT_EQ(m.px, 101);
+  enable_messages(Message_Kind::Mouse_Up, false);
+  user(Message_Kind::Mouse_Up, 102);
+  enable_messages(Message_Kind::Mouse_Up, true);
+  EXPECT_EQ(peek_message().kind, Message_Kind::None) << "a release with no press waiting";
+  enable_messages(Message_Kind::Mouse_Up, false);
+  user(Message_Kind::Mouse_Down, 100);
+  user(Message_Kind::Mouse_Up, 100);
+  EXPECT_EQ(peek_message().kind, Message_Kind::Mouse_Down);  // taken without asking for releases
+  user(Message_Kind::Mouse_Down, 200);
+  enable_messages(Message_Kind::Mouse_Up, true);
+  m = peek_message();
+  EXPECT_EQ(m.kind, Message_Kind::Mouse_Down);
+  EXPECT_EQ(m.px, 200);
+  EXPECT_EQ(peek_message().kind, Message_Kind::None) << "the first click's release is forgotten at the next press";
 }
 
 TEST(Windows, EditorChildWindowsReportTheirCloseRequestsWithTheirHandles) {
