@@ -32,6 +32,31 @@ void remove_entry(std::array<T, N>& a, int& count, int i) {
   --count;
 }
 
+// A peak added to or taken out of the fitting job by a click, given to the
+// peak marks as well when the job was made from them (the marks are not
+// empty): the start dialogs take the job's number of peaks from the marks,
+// and would otherwise undo the click. An added peak's mark goes in its
+// place in ascending position; a removed one takes the mark nearest it.
+void marks_follow_click(float x, float y, float background, bool added) {
+  auto& L = Selected_Peak_List;
+  L.count = std::clamp(L.count, 0, Max_Table_Points);
+  if (L.count == 0) return;
+  if (added) {
+    if (L.count >= Max_Table_Points) return;
+    L.peak[static_cast<std::size_t>(L.count)] = {x, y, background};
+    ++L.count;
+    Sort_Points(peak_column(&Selected_Peak::position, L.count), peak_column(&Selected_Peak::intensity, L.count),
+                L.count, peak_column(&Selected_Peak::background, L.count));
+    return;
+  }
+  int nearest = 1;
+  for (int i = 2; i <= L.count; ++i)
+    if (std::abs(L.peak[static_cast<std::size_t>(i - 1)].position - x) <
+        std::abs(L.peak[static_cast<std::size_t>(nearest - 1)].position - x))
+      nearest = i;
+  remove_entry(L.peak, L.count, nearest);
+}
+
 }  // namespace
 
 float Background_Line_At(float x) {
@@ -144,8 +169,10 @@ void Select_Fit_Peak(float x, float y, bool no_width) {
   }
   const float tol = 0.001f * span;
   for (int i = 1; i <= T.count; ++i) {
-    if (std::abs(T.record[static_cast<std::size_t>(i - 1)].Position - x) <= tol) {
+    const float at = T.record[static_cast<std::size_t>(i - 1)].Position;
+    if (std::abs(at - x) <= tol) {
       remove_entry(T.record, T.count, i);
+      marks_follow_click(at, y, b, false);
       status("A peak was deleted");
       return;
     }
@@ -161,6 +188,7 @@ void Select_Fit_Peak(float x, float y, bool no_width) {
     r.hm_y = b + 0.5f * (y - b);
     r.width_flag = true;
   }
+  marks_follow_click(x, y, b, true);
   status("A peak was added");
 }
 

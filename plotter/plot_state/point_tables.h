@@ -154,7 +154,9 @@ void Insert_Delete_Peak(float x, float y, bool insert, bool remove);
 // right of the lower one), then peaks added or removed inside the window.
 // With no_width false the peak's width is estimated on profile 1 (a failed
 // estimate changes nothing, silently); with it true (time of flight) only
-// the position, the intensity and the position flag are set. The status
+// the position, the intensity and the position flag are set. A job made
+// from the peak marks (the marks not empty) has its marks follow: a peak
+// added gets a mark, a peak removed takes the mark nearest it. The status
 // texts go to part 1 of the main window's status bar.
 void Select_Fit_Peak(float x, float y, bool no_width);
 

@@ -11,6 +11,7 @@
 #include "plotter/plot_state/configuration.h"
 #include "plotter/plot_state/hklgen_tables.h"
 #include "plotter/plot_state/plot_preferences.h"
+#include "plotter/plot_state/point_tables.h"
 #include "plotter/plotter_shell/message_state.h"
 #include "plotter/plotter_shell/mouse.h"
 #include "plotter/plotter_shell/mouse_support.h"
@@ -373,5 +374,71 @@ TEST_F(Mouse, AnActivePRFProfileOutsideTheListStops) {
   sh::Current_Message.gx = 600;
   sh::Current_Message.gy = 400;
   EXPECT_THROW(sh::MouseMovement_Readout(), Stopped);
+  loop();
+}
+
+// A peak clicked out of, or into, a job that the detection made (the
+// profile-fitting tool, "Insert or delete peaks can be done before fitting
+// procedure") is the job the fit's dialog shows: the dialog takes the
+// job's number of peaks from the peak marks, and a click once changed the
+// job alone, so that a peak taken out came back as a copy of the last one
+// and a peak put in was dropped. The pattern is read from its file as a
+// user opens it: seven peaks of FWHM 0.3 degrees on a background of 100
+// counts, with noise drawn from a fixed sequence.
+TEST_F(Mouse, APeakClickedInADetectedJobIsTheFitsJob) {
+  const float centres[7] = {22.0f, 24.5f, 27.0f, 29.5f, 32.0f, 34.5f, 37.0f};
+  const auto counts = [&](float x) {
+    double y = 100.0;
+    for (const float c : centres) y += 800.0 * std::exp(-4.0 * std::log(2.0) * std::pow((x - c) / 0.3, 2));
+    return y;
+  };
+  {
+    std::ofstream out("seven.xy");
+    unsigned long long state = 2027;
+    for (int i = 0; i <= 1000; ++i) {
+      const float x = 20.0f + 0.02f * static_cast<float>(i);
+      double z = -6.0;  // twelve uniforms less 6: a deviate of unit variance
+      for (int k = 0; k < 12; ++k) {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        z += static_cast<double>(state >> 11) / 9007199254740992.0;
+      }
+      const double y = counts(x);
+      out << qv::runtime::Format_Text("(f8.2,i7)", {x, static_cast<int>(std::lround(y + z * std::sqrt(y)))}) << "\n";
+    }
+  }
+  const char* argv[] = {"Serapont-2006", "seven.xy"};
+  const std::string detect =
+      "command 40138\ncommand 40159\nexpect-shown 149\npress 149 1\ncommand 40139\n"
+      "command 40095\ncommand 40194\nexpect-shown 148\npress 148 1\n";
+  auto& T = ps::Peak_Mark_Table;
+  const auto detected = [&] {
+    qv::runtime::Set_Command_Arguments(2, argv);
+    ASSERT_TRUE(h->load_script(no_prefs() + detect)) << h->report();
+    sh::Plotter_Start_Up();
+    play();
+    ASSERT_EQ(T.count, 7) << "the detection finds the seven peaks";
+    ASSERT_EQ(ps::Selected_Peak_List.count, 7);
+  };
+  const auto click = [&](float x) {
+    move(g(x, counts(x)));
+    down(g(x, counts(x)));
+    up(g(x, counts(x)));
+  };
+  // The fourth peak clicked out: six rows in the dialog, none a copy.
+  detected();
+  click(T.record[3].Position);
+  s().command(40150).expect_shown(170).expect_rows(170, 1625, 6).press(170, 2);
+  play();
+  EXPECT_EQ(T.count, 6);
+  EXPECT_EQ(ps::Selected_Peak_List.count, 6);
+  for (int k = 0; k < 6; ++k) EXPECT_GT(std::abs(T.record[k].Position - 29.5f), 0.1f) << k;
+  loop();
+  // A peak clicked in on the last one's flank: eight rows, and the fit.
+  fresh();
+  detected();
+  click(37.12f);
+  s().command(40150).expect_shown(170).expect_rows(170, 1625, 8).press(170, 1).answer_box(1);
+  play();
+  EXPECT_EQ(transcript_count("\"Error Message\""), 0) << qv::guikit_session::transcript_text();
   loop();
 }

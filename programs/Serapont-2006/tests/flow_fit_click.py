@@ -1,0 +1,152 @@
+#!/usr/bin/python3
+"""A peak clicked out of the job the automatic detection made, with the
+plotter's profile-fitting tool, and the fit started (real input events):
+
+    flow_fit_click.py SERAPONT PATTERN PEAK WORK        (under xvfb-run)
+
+PATTERN is a constant-wavelength pattern of examples/peak_fitting (two
+columns); the plotter is started in WORK on a copy of it in WORK.job, the
+first start's preferences box answered by Return. With the mouse: the
+background detected, the peaks of the fitting job detected (Tools ->
+Profile fitting -> Auto detection, whose status line says "Insert or delete
+peaks can be done before fitting procedure"); a drag across the plot 0.3
+degrees either side of PEAK zooms in on it; a click on the detected peak
+nearest PEAK (its place in the detection's peak.aps) takes it out of the
+job; Start/Repeat Refinement with 500 cycles typed in, "Vary all backg.
+points" clicked and "OK/Start Refinement"; the result box taken by Return;
+File -> Exit. The mouse is placed on the plot through the read-out of the
+status bar (its X= and Y= of two places, from the transcript).
+Held: the job the fit starts from, as its listing gives it, is the
+detected one (peak.aps, the peaks on the window's points) less that peak,
+with no position twice (the start dialog took the job's number of peaks
+from the peak marks, which the click left as they were, and the fit
+started from the detected count with the last peak twice); a result box and
+no error box.
+"""
+import os
+import re
+import shutil
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests"))
+import flow  # noqa: E402
+
+from flow_auto_fit import (BACKGROUND, FITTING, START_TITLE, TITLE, answer_result_box, start_fit,  # noqa: E402
+                           start_places, take_dialog, tool)
+from flow_tof_fit import boxes  # noqa: E402
+
+# Two places inside the plot frame of the main window, in client pixels,
+# whose read-out gives the frame's scales.
+PROBES = ((250, 150), (600, 380))
+
+
+def readouts(transcript):
+    """The X= and Y= read-outs of the status bar so far, in order."""
+    text = open(transcript).read() if os.path.exists(transcript) else ""
+    return re.findall(r'^status 3 " X= *(-?[0-9.]+)"\nstatus 4 " Y= *(-?[0-9.]+)"', text, re.M)
+
+
+def scales(w, transcript):
+    """The plot's user coordinates as functions of client pixels are
+    straight lines: two read-outs fix them. Returns the pixel of (x, y)."""
+    got = []
+    for px, py in PROBES:
+        n = len(readouts(transcript))
+        flow.xdotool("mousemove", "--window", w, px, py)
+        flow.wait_for(f"the read-out at pixel ({px}, {py})", lambda: len(readouts(transcript)) > n)
+        x, y = (float(v) for v in readouts(transcript)[-1])
+        got.append((px, py, x, y))
+    (p0, q0, x0, y0), (p1, q1, x1, y1) = got
+    if x1 == x0 or y1 == y0:
+        flow.fail(f"the read-outs {got} give no scale")
+    return lambda x, y: (round(p0 + (x - x0) * (p1 - p0) / (x1 - x0)), round(q0 + (y - y0) * (q1 - q0) / (y1 - y0)))
+
+
+def column_file(path):
+    with open(path) as f:
+        return [[float(v) for v in l.split()] for l in f if l.strip() and l.lstrip()[0] not in "!#"]
+
+
+def started_job(listing):
+    """The number of peaks and the positions of the job a constant-wavelength
+    listing starts from."""
+    text = open(listing).read()
+    n = re.search(r"=> Number of peaks : *(\d+)", text)
+    at = text.find("Position      Intensity")
+    if n is None or at < 0:
+        flow.fail("the listing gives no starting job")
+    positions = [float(l.split()[0]) for l in text[at:].split("\n")[1:1 + int(n.group(1))] if l.split()]
+    return int(n.group(1)), positions
+
+
+def main():
+    program, pattern, peak, work = sys.argv[1], sys.argv[2], float(sys.argv[3]), sys.argv[4]
+    job = work + ".job"
+    transcript = os.path.join(work, "transcript.txt")
+    shutil.rmtree(job, ignore_errors=True)
+    os.makedirs(job)
+    shutil.copy(pattern, job)
+    name = os.path.splitext(os.path.basename(pattern))[0]
+    flow.start([program, os.path.join(job, name + ".xy")], work,
+               env={"QUORVANE": os.path.join(work, "install"), "GUIKIT_TRANSCRIPT": transcript}, dirs=["install"])
+    flow.find("Loading preferences file")
+    flow.keys("Return")
+    tool(BACKGROUND, 0)  # Enable
+    tool(BACKGROUND, 2)  # Auto detection
+    take_dialog("Background detect condition")
+    flow.wait_file(os.path.join(job, "background.xy"))
+    tool(BACKGROUND, 1)  # Disabled
+    tool(FITTING, 0)  # Enable
+    aps = os.path.join(job, "peak.aps")
+    if os.path.exists(aps):
+        os.remove(aps)
+    tool(FITTING, 2)  # Auto detection
+    take_dialog("Peaks detection condition")
+    flow.wait_file(aps)
+    detected = [r[0] for r in column_file(aps)]
+    out = min(detected, key=lambda p: abs(p - peak))
+    # Zoom in on the peak: a drag from above its top on its left to under
+    # the background on its right.
+    points = [r for r in column_file(os.path.join(job, name + ".xy")) if abs(r[0] - out) <= 0.3]
+    top, low = max(r[1] for r in points), min(r[1] for r in points)
+    w = flow.find(TITLE)
+    pixel = scales(w, transcript)
+    flow.drag(w, *pixel(out - 0.3, top + 0.2 * (top - low)), *pixel(out + 0.3, low - 0.2 * (top - low)))
+    pixel = scales(w, transcript)
+    flow.grab(os.path.join(work, "zoomed.png"), w)
+    # On the peak's mark: the pattern's point nearest the peak.
+    flow.click(w, *pixel(out, min(points, key=lambda r: abs(r[0] - out))[1]))
+    flow.wait_file(transcript, 'status 1 "A peak was deleted"', timeout=30)
+    flow.grab(os.path.join(work, "clicked_out.png"), w)
+    tool(FITTING, 6)  # Start/Repeat Refinement
+    d = flow.find(START_TITLE)
+    cycles, vary, start = start_places(d)
+    start_fit(d, START_TITLE, cycles, start, [vary])
+    answer_result_box(work)
+    flow.wait_for("the result box written down", lambda: len(boxes(transcript)) >= 2, timeout=60)
+    flow.find(TITLE)
+    flow.keys("alt+f", "x")
+    flow.ended_cleanly("the plotter")
+    n, positions = started_job(os.path.join(job, name + "_pf.out"))
+    # The detected peaks the fit takes: those on the window's points (one
+    # the detection read before the first point or after the last is left
+    # out), less the one clicked out.
+    fitted_x = [r[0] for r in column_file(os.path.join(job, "LM_fit.xy"))]
+    want = sorted(p for p in detected if fitted_x[0] <= p <= fitted_x[-1] and p != out)
+    faults = []
+    if n != len(want) or any(abs(a - b) > 1e-3 for a, b in zip(sorted(positions), want)):
+        faults.append(f"the fit started from {n} peaks {positions}, not the {len(want)} detected but {out}: {want}")
+    twice = sorted({p for p in positions if positions.count(p) > 1})
+    if twice:
+        faults.append(f"the job has {twice} twice")
+    kinds = [k for k, _ in boxes(transcript)[1:]]
+    if kinds[-1:] not in (["Information Message"], ["Warning Message"]) or "Error Message" in kinds:
+        faults.append(f"the boxes {kinds}")
+    if faults:
+        flow.fail(f"{name}: " + "; ".join(faults))
+    print(f"Serapont-2006: the peak at {out} of {name} clicked out of the detected job, the fit started from "
+          f"the other {n}")
+
+
+if __name__ == "__main__":
+    main()
