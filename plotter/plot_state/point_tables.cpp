@@ -160,13 +160,14 @@ void Select_Fit_Peak(float x, float y, bool no_width) {
   if (x < R.x_lo || x > R.x_hi) return;
   const float span = R.x_hi - R.x_lo;
   if (!(span > 0.0f)) return;
-  const float b = R.y_lo + (x - R.x_lo) / span * (R.y_hi - R.y_lo);
-  float w = 0.0f;
-  if (!no_width) {
-    if (nperfiles < 1) return;
-    w = diffraction_patterns::Calc_Peak_FWHM(Profile_Pattern(1), x, y, b);
-    if (w < 0.0f) return;
-  }
+  // The background under the click: the straight line of the window's
+  // corners, or, where more than two background points lie under the job
+  // (a detected background over a whole pattern, whose corners' line
+  // passes far from it), their line.
+  const float b = Background_Point_List.count > 2 ? Background_Line_At(x)
+                                                  : R.y_lo + (x - R.x_lo) / span * (R.y_hi - R.y_lo);
+  // A click on a peak of the job takes it out, whatever a width estimate
+  // there would give.
   const float tol = 0.001f * span;
   for (int i = 1; i <= T.count; ++i) {
     const float at = T.record[static_cast<std::size_t>(i - 1)].Position;
@@ -176,6 +177,12 @@ void Select_Fit_Peak(float x, float y, bool no_width) {
       status("A peak was deleted");
       return;
     }
+  }
+  float w = 0.0f;
+  if (!no_width) {
+    if (nperfiles < 1) return;
+    w = diffraction_patterns::Calc_Peak_FWHM(Profile_Pattern(1), x, y, b);
+    if (w < 0.0f) return;
   }
   Fit_Peak_Record& r = T.record[static_cast<std::size_t>(T.count)];
   ++T.count;

@@ -152,9 +152,12 @@ void Insert_Delete_Peak(float x, float y, bool insert, bool remove);
 // One click of the profile-fitting tool: the lower limit of Fitting_Range,
 // then the upper one (refused, with its two-line error box, when it is not
 // right of the lower one), then peaks added or removed inside the window.
-// With no_width false the peak's width is estimated on profile 1 (a failed
-// estimate changes nothing, silently); with it true (time of flight) only
-// the position, the intensity and the position flag are set. A job made
+// A click within 0.001 of the window's width of a peak takes it out; else
+// a peak is added. With no_width false its width is estimated on profile 1
+// above the background under the click (the line of the background points
+// when there are more than two, else that of the window's corners; a
+// failed estimate changes nothing, silently); with it true (time of
+// flight) only the position, the intensity and the position flag are set. A job made
 // from the peak marks (the marks not empty) has its marks follow: a peak
 // added gets a mark, a peak removed takes the mark nearest it. The status
 // texts go to part 1 of the main window's status bar.

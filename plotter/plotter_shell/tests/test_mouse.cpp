@@ -377,56 +377,70 @@ TEST_F(Mouse, AnActivePRFProfileOutsideTheListStops) {
   loop();
 }
 
+// A pattern file of two columns from 20 to 40 degrees in steps of 0.02, its
+// counts `model` with noise drawn from a fixed sequence (twelve uniforms
+// less 6, a deviate of unit variance, times the square root).
+void write_counts(const char* name, const std::function<double(float)>& model) {
+  std::ofstream out(name);
+  unsigned long long state = 2027;
+  for (int i = 0; i <= 1000; ++i) {
+    const float x = 20.0f + 0.02f * static_cast<float>(i);
+    double z = -6.0;
+    for (int k = 0; k < 12; ++k) {
+      state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+      z += static_cast<double>(state >> 11) / 9007199254740992.0;
+    }
+    const double y = model(x);
+    out << qv::runtime::Format_Text("(f8.2,i7)", {x, static_cast<int>(std::lround(y + z * std::sqrt(y)))}) << "\n";
+  }
+}
+
+double gaussian(float x, float centre, double height) {
+  return height * std::exp(-4.0 * std::log(2.0) * std::pow((x - centre) / 0.3, 2));
+}
+
+class FitClicks : public Mouse {
+ protected:
+  // The pattern `name` opened from the command line, its background and the
+  // fitting job's peaks detected as the menus do it.
+  void detected(const char* name, int peaks) {
+    const char* argv[] = {"Serapont-2006", name};
+    qv::runtime::Set_Command_Arguments(2, argv);
+    ASSERT_TRUE(h->load_script(no_prefs() +
+                               "command 40138\ncommand 40159\nexpect-shown 149\npress 149 1\ncommand 40139\n"
+                               "command 40095\ncommand 40194\nexpect-shown 148\npress 148 1\n"))
+        << h->report();
+    sh::Plotter_Start_Up();
+    play();
+    ASSERT_EQ(ps::Peak_Mark_Table.count, peaks) << "the detection finds the pattern's peaks";
+    ASSERT_EQ(ps::Selected_Peak_List.count, peaks);
+  }
+  // A click on the plot at (x, y), the mouse moved there first.
+  void click(float x, float y) {
+    move(g(x, y));
+    down(g(x, y));
+    up(g(x, y));
+  }
+};
+
 // A peak clicked out of, or into, a job that the detection made (the
 // profile-fitting tool, "Insert or delete peaks can be done before fitting
 // procedure") is the job the fit's dialog shows: the dialog takes the
 // job's number of peaks from the peak marks, and a click once changed the
 // job alone, so that a peak taken out came back as a copy of the last one
-// and a peak put in was dropped. The pattern is read from its file as a
-// user opens it: seven peaks of FWHM 0.3 degrees on a background of 100
-// counts, with noise drawn from a fixed sequence.
-TEST_F(Mouse, APeakClickedInADetectedJobIsTheFitsJob) {
+// and a peak put in was dropped. Seven peaks on a background of 100.
+TEST_F(FitClicks, APeakClickedInADetectedJobIsTheFitsJob) {
   const float centres[7] = {22.0f, 24.5f, 27.0f, 29.5f, 32.0f, 34.5f, 37.0f};
   const auto counts = [&](float x) {
     double y = 100.0;
-    for (const float c : centres) y += 800.0 * std::exp(-4.0 * std::log(2.0) * std::pow((x - c) / 0.3, 2));
+    for (const float c : centres) y += gaussian(x, c, 800.0);
     return y;
   };
-  {
-    std::ofstream out("seven.xy");
-    unsigned long long state = 2027;
-    for (int i = 0; i <= 1000; ++i) {
-      const float x = 20.0f + 0.02f * static_cast<float>(i);
-      double z = -6.0;  // twelve uniforms less 6: a deviate of unit variance
-      for (int k = 0; k < 12; ++k) {
-        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
-        z += static_cast<double>(state >> 11) / 9007199254740992.0;
-      }
-      const double y = counts(x);
-      out << qv::runtime::Format_Text("(f8.2,i7)", {x, static_cast<int>(std::lround(y + z * std::sqrt(y)))}) << "\n";
-    }
-  }
-  const char* argv[] = {"Serapont-2006", "seven.xy"};
-  const std::string detect =
-      "command 40138\ncommand 40159\nexpect-shown 149\npress 149 1\ncommand 40139\n"
-      "command 40095\ncommand 40194\nexpect-shown 148\npress 148 1\n";
+  write_counts("seven.xy", counts);
   auto& T = ps::Peak_Mark_Table;
-  const auto detected = [&] {
-    qv::runtime::Set_Command_Arguments(2, argv);
-    ASSERT_TRUE(h->load_script(no_prefs() + detect)) << h->report();
-    sh::Plotter_Start_Up();
-    play();
-    ASSERT_EQ(T.count, 7) << "the detection finds the seven peaks";
-    ASSERT_EQ(ps::Selected_Peak_List.count, 7);
-  };
-  const auto click = [&](float x) {
-    move(g(x, counts(x)));
-    down(g(x, counts(x)));
-    up(g(x, counts(x)));
-  };
   // The fourth peak clicked out: six rows in the dialog, none a copy.
-  detected();
-  click(T.record[3].Position);
+  detected("seven.xy", 7);
+  click(T.record[3].Position, counts(T.record[3].Position));
   s().command(40150).expect_shown(170).expect_rows(170, 1625, 6).press(170, 2);
   play();
   EXPECT_EQ(T.count, 6);
@@ -435,10 +449,41 @@ TEST_F(Mouse, APeakClickedInADetectedJobIsTheFitsJob) {
   loop();
   // A peak clicked in on the last one's flank: eight rows, and the fit.
   fresh();
-  detected();
-  click(37.12f);
+  detected("seven.xy", 7);
+  click(37.12f, counts(37.12f));
   s().command(40150).expect_shown(170).expect_rows(170, 1625, 8).press(170, 1).answer_box(1);
   play();
   EXPECT_EQ(transcript_count("\"Error Message\""), 0) << qv::guikit_session::transcript_text();
+  loop();
+}
+
+// On a background that falls from 400 to 100 counts over the pattern, as a
+// lab pattern's does at low angles, the line of the whole window's corners
+// passes far above a weak peak in the middle: a click on it did nothing, as
+// the width estimate above that line failed before the click was looked
+// at. The click takes it out, and a second click puts it back with a width
+// above the detected background.
+TEST_F(FitClicks, AWeakPeakUnderTheWindowsCornerLineIsClickedOutAndIn) {
+  const auto counts = [](float x) {
+    return 100.0 + 300.0 * std::exp(-(x - 20.0) / 3.0) + gaussian(x, 24.0f, 800.0) + gaussian(x, 30.0f, 100.0) +
+           gaussian(x, 36.0f, 600.0);
+  };
+  write_counts("falling.xy", counts);
+  detected("falling.xy", 3);
+  auto& T = ps::Peak_Mark_Table;
+  const float weak = T.record[1].Position;
+  ASSERT_NEAR(weak, 30.0f, 0.05f);
+  const auto& R = T.Fitting_Range;
+  ASSERT_GT(R.y_lo + (weak - R.x_lo) / (R.x_hi - R.x_lo) * (R.y_hi - R.y_lo), counts(weak))
+      << "the corners' line passes above the weak peak";
+  click(weak, counts(weak));
+  play();
+  EXPECT_EQ(T.count, 2);
+  EXPECT_EQ(ps::Selected_Peak_List.count, 2);
+  click(30.0f, counts(30.0f));
+  play();
+  ASSERT_EQ(T.count, 3);
+  EXPECT_NEAR(T.record[2].width, 0.3f, 0.06f) << "the FWHM above the detected background";
+  EXPECT_EQ(ps::Selected_Peak_List.count, 3);
   loop();
 }
