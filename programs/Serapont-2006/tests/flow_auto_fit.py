@@ -22,6 +22,7 @@ most 3 % above the generating model's, no background point inside a true
 peak; and the result box is "Information".
 """
 import os
+import shutil
 import sys
 import tempfile
 
@@ -65,13 +66,27 @@ def take_dialog(title):
     flow.gone(title)
 
 
-def detect_and_start(pattern_dir, start_title, work, preferences_box=True):
+def start_on_copy(program, pattern, work):
+    """The plotter started in `work` on a copy of `pattern` in work.job, its
+    transcript in work/transcript.txt: the folder, the transcript and the
+    pattern's name without its extension."""
+    job = work + ".job"
+    transcript = os.path.join(work, "transcript.txt")
+    shutil.rmtree(job, ignore_errors=True)
+    os.makedirs(job)
+    shutil.copy(pattern, job)
+    name = os.path.splitext(os.path.basename(pattern))[0]
+    flow.start([program, os.path.join(job, os.path.basename(pattern))], work,
+               env={"QUORVANE": os.path.join(work, "install"), "GUIKIT_TRANSCRIPT": transcript}, dirs=["install"])
+    return job, transcript, name
+
+
+def detect(pattern_dir, preferences_box=True, peak_file=False):
     """From the preferences box (or, without `preferences_box`, from a
-    pattern opened after it) to the fit's start dialog `start_title`, by the
-    menus: the background detected (its file awaited in pattern_dir), the
-    tool disabled, the peaks of the fitting job detected, Start/Repeat
-    Refinement; the dialog's picture in work/start_dialog.png. Returns the
-    dialog."""
+    pattern opened after it), by the menus: the background detected (its
+    file awaited in pattern_dir), the tool disabled, the peaks of the
+    fitting job detected; with `peak_file`, the detection's peak.aps of
+    pattern_dir removed before and awaited after, and its path returned."""
     if preferences_box:
         flow.find("Loading preferences file")
         flow.keys("Return")
@@ -81,8 +96,21 @@ def detect_and_start(pattern_dir, start_title, work, preferences_box=True):
     flow.wait_file(os.path.join(pattern_dir, "background.xy"))
     tool(BACKGROUND, 1)  # Disabled
     tool(FITTING, 0)  # Enable
+    aps = os.path.join(pattern_dir, "peak.aps")
+    if peak_file and os.path.exists(aps):
+        os.remove(aps)
     tool(FITTING, 2)  # Auto detection
     take_dialog("Peaks detection condition")
+    if peak_file:
+        flow.wait_file(aps)
+        return aps
+    return None
+
+
+def detect_and_start(pattern_dir, start_title, work, preferences_box=True):
+    """detect(), then Start/Repeat Refinement; the dialog `start_title`'s
+    picture in work/start_dialog.png. Returns the dialog."""
+    detect(pattern_dir, preferences_box)
     tool(FITTING, 6)  # Start/Repeat Refinement
     d = flow.find(start_title)
     flow.grab(os.path.join(work, "start_dialog.png"), d)

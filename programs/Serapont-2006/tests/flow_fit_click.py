@@ -25,14 +25,13 @@ no error box.
 """
 import os
 import re
-import shutil
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests"))
 import flow  # noqa: E402
 
-from flow_auto_fit import (BACKGROUND, FITTING, START_TITLE, TITLE, answer_result_box, start_fit,  # noqa: E402
-                           start_places, take_dialog, tool)
+from flow_auto_fit import (FITTING, START_TITLE, TITLE, answer_result_box, detect, start_fit,  # noqa: E402
+                           start_on_copy, start_places, tool)
 from flow_tof_fit import boxes  # noqa: E402
 
 # Two places inside the plot frame of the main window, in client pixels,
@@ -81,28 +80,8 @@ def started_job(listing):
 
 def main():
     program, pattern, peak, work = sys.argv[1], sys.argv[2], float(sys.argv[3]), sys.argv[4]
-    job = work + ".job"
-    transcript = os.path.join(work, "transcript.txt")
-    shutil.rmtree(job, ignore_errors=True)
-    os.makedirs(job)
-    shutil.copy(pattern, job)
-    name = os.path.splitext(os.path.basename(pattern))[0]
-    flow.start([program, os.path.join(job, name + ".xy")], work,
-               env={"QUORVANE": os.path.join(work, "install"), "GUIKIT_TRANSCRIPT": transcript}, dirs=["install"])
-    flow.find("Loading preferences file")
-    flow.keys("Return")
-    tool(BACKGROUND, 0)  # Enable
-    tool(BACKGROUND, 2)  # Auto detection
-    take_dialog("Background detect condition")
-    flow.wait_file(os.path.join(job, "background.xy"))
-    tool(BACKGROUND, 1)  # Disabled
-    tool(FITTING, 0)  # Enable
-    aps = os.path.join(job, "peak.aps")
-    if os.path.exists(aps):
-        os.remove(aps)
-    tool(FITTING, 2)  # Auto detection
-    take_dialog("Peaks detection condition")
-    flow.wait_file(aps)
+    job, transcript, name = start_on_copy(program, pattern, work)
+    aps = detect(job, peak_file=True)
     detected = [r[0] for r in column_file(aps)]
     out = min(detected, key=lambda p: abs(p - peak))
     # Zoom in on the peak: a drag from above its top on its left to under

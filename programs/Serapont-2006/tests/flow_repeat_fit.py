@@ -21,14 +21,13 @@ the second fit's peak file beside the first's, with as many peaks.
 """
 import os
 import re
-import shutil
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests"))
 import flow  # noqa: E402
 
 from flow_auto_fit import (FITTING, TITLE, START_TITLE as CW_TITLE, answer_result_box, detect_and_start,  # noqa: E402
-                           start_fit, start_places, tool)
+                           start_fit, start_on_copy, start_places, tool)
 from flow_tof_fit import CYCLES as TOF_CYCLES, START as TOF_START, START_TITLE as TOF_TITLE, boxes  # noqa: E402
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "examples",
@@ -38,14 +37,7 @@ import check_repeat_fit  # noqa: E402
 
 def main():
     program, pattern, work = sys.argv[1:4]
-    job = work + ".job"
-    transcript = os.path.join(work, "transcript.txt")
-    shutil.rmtree(job, ignore_errors=True)
-    os.makedirs(job)
-    shutil.copy(pattern, job)
-    name = os.path.splitext(os.path.basename(pattern))[0]
-    flow.start([program, os.path.join(job, name + ".xy")], work,
-               env={"QUORVANE": os.path.join(work, "install"), "GUIKIT_TRANSCRIPT": transcript}, dirs=["install"])
+    job, transcript, name = start_on_copy(program, pattern, work)
     either = f"({CW_TITLE}|{TOF_TITLE})"
     d = detect_and_start(job, either, work)
     tof = flow.xdotool("getwindowname", d).strip() == TOF_TITLE
