@@ -893,6 +893,9 @@ void Fit_CW_Peaks(ps::Profile_Info_Type& info, ps::Diffraction_Pattern_Type& pat
   // its model grown from its residuals; the flag is the fit's to take.
   const bool detected = from_estimates && ps::Peak_Mark_Table.Peaks_Just_Detected;
   ps::Peak_Mark_Table.Peaks_Just_Detected = false;
+  // The peaks the user clicked into the detected job: those the path takes
+  // out are named when it ends.
+  const std::vector<float> clicked = detected ? Clicked_Peaks() : std::vector<float>{};
   status = 0;
   auto& T = ps::Peak_Mark_Table;
   auto& B = ps::Background_Point_List;
@@ -1270,6 +1273,11 @@ void Fit_CW_Peaks(ps::Profile_Info_Type& info, ps::Diffraction_Pattern_Type& pat
   std::vector<std::string> unsound = unsound_values(n_act);
   if (singular) unsound.push_back(" No deviation is known: the matrix of the fit is singular at its end");
   for (auto& r : Residual_Runs(fitted_widths(n_act))) unsound.push_back(std::move(r));
+  for (const auto& l : Clicked_Peaks_Taken_Out(clicked)) {
+    if (held.empty()) listing.push_back("");
+    listing.push_back(" =>" + l);
+    held.push_back(l);
+  }
   std::string held_text;
   for (const auto& h : held) held_text += eol + h;
   Show_Fit_Result(m, unsound, held_text, Format_Text("(a,f15.5)", {" => Final   Chi2:", Fit_Chi2}), eol, listing);

@@ -44,6 +44,30 @@ Window_End_Hold Hold_At_Window_End(int rank, float position, float first, float 
                   " and fitted again"};
 }
 
+std::vector<float> Clicked_Peaks() {
+  const auto& T = plot_state::Peak_Mark_Table;
+  std::vector<float> out;
+  for (int k = 0; k < std::clamp(T.count, 0, plot_state::Max_Table_Points); ++k) {
+    const auto& r = T.record[static_cast<std::size_t>(k)];
+    if (r.Active != 0 && r.clicked) out.push_back(r.Position);
+  }
+  return out;
+}
+
+std::vector<std::string> Clicked_Peaks_Taken_Out(const std::vector<float>& at_start) {
+  std::vector<float> left = at_start;
+  for (const float now : Clicked_Peaks()) {
+    if (left.empty()) break;
+    auto nearest = std::min_element(left.begin(), left.end(),
+                                    [now](float a, float b) { return std::fabs(a - now) < std::fabs(b - now); });
+    left.erase(nearest);
+  }
+  std::vector<std::string> out;
+  for (const float x : left)
+    out.push_back(" The peak clicked in at" + Position_Text(x) + " is not in the fit: the data do not show it");
+  return out;
+}
+
 std::string Refuse_Start(const std::vector<Start_Peak>& peaks, const std::function<float(int)>& peaks_at,
                          const std::string& width_hint) {
   const auto& FP = Fit_Points;

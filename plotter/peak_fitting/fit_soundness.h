@@ -32,6 +32,16 @@ struct Window_End_Hold {
 };
 Window_End_Hold Hold_At_Window_End(int rank, float position, float first, float last);
 
+// The positions of the active peaks of the job that a click of the
+// profile-fitting tool put in; and, for those of them a fit started from
+// (`at_start`) that its job no longer holds (the automatic path took them
+// out, as the data do not show them), the line of the listing and the
+// result box for each: " The peak clicked in at    37.1200 is not in the
+// fit: the data do not show it". A clicked peak the fit moved is matched
+// to the nearest one left.
+std::vector<float> Clicked_Peaks();
+std::vector<std::string> Clicked_Peaks_Taken_Out(const std::vector<float>& at_start);
+
 // An active peak as it starts: position, area and whole FWHM.
 struct Start_Peak {
   float position = 0, area = 0, fwhm = 0;

@@ -202,6 +202,7 @@ void Read_PIK_File(std::string_view file, bool& error) {
   for (int k = 0; k < n_peak; ++k) {
     auto& r = T.record[static_cast<std::size_t>(k)];
     auto& f = r.Flags;
+    r.clicked = false;
     int rc;
     if (cw) {
       rc = rd.data(line) ? runtime::List_Read_Text(line, {r.Position, r.Intensity, r.Shift_Width, r.Shift_Eta,

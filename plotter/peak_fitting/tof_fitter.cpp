@@ -538,6 +538,9 @@ void Model_TOF_Peaks(int m, int n, lib::Vector_View<const float> x, lib::Vector_
 void Fit_TOF_Peaks(ps::Profile_Info_Type& info, ps::Diffraction_Pattern_Type& pattern, int& status) {
   const bool from_estimates = Shapes_From_Estimates;
   Shapes_From_Estimates = false;
+  // The peaks the user clicked into the detected job: those the path takes
+  // out are named when it ends.
+  const std::vector<float> clicked = from_estimates ? Clicked_Peaks() : std::vector<float>{};
   status = 0;
   auto& T = ps::Peak_Mark_Table;
   auto& B = ps::Background_Point_List;
@@ -924,6 +927,7 @@ void Fit_TOF_Peaks(ps::Profile_Info_Type& info, ps::Diffraction_Pattern_Type& pa
   }
   const char* eol = ps::Plotter_Configuration.OS_Code.trimmed() == "WIND" ? "\r\n" : "\n";
   std::string notes;
+  for (auto& l : Clicked_Peaks_Taken_Out(clicked)) left_out.push_back(std::move(l));
   if (!held.empty() || !left_out.empty()) listing.push_back("");
   for (const auto& h : held) {
     listing.push_back(" =>" + h);

@@ -189,6 +189,7 @@ void Select_Fit_Peak(float x, float y, bool no_width) {
   r.Position = x;
   r.Intensity = y;
   r.position_flag = true;
+  r.clicked = true;
   if (!no_width) {
     r.width = w;
     r.hm_x = x - 0.5f * w;

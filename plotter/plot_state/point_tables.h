@@ -79,6 +79,9 @@ struct Fit_Peak_Record {
   // Intensity holds an area (read from a peak file, refined, or made from
   // the mark's top and width by the fitting dialog), not a clicked top.
   bool start_is_area = false;
+  // Put in by a click of the profile-fitting tool (a peak the user asked
+  // for, not one the detection or a fit found).
+  bool clicked = false;
 };
 
 // The two background points that bound the fitting window; the background

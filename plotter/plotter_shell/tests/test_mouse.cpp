@@ -428,7 +428,9 @@ class FitClicks : public Mouse {
 // procedure") is the job the fit's dialog shows: the dialog takes the
 // job's number of peaks from the peak marks, and a click once changed the
 // job alone, so that a peak taken out came back as a copy of the last one
-// and a peak put in was dropped. Seven peaks on a background of 100.
+// and a peak put in was dropped. Seven peaks on a background of 100; a
+// peak clicked in where the data show none is named when the automatic
+// path takes it out.
 TEST_F(FitClicks, APeakClickedInADetectedJobIsTheFitsJob) {
   const float centres[7] = {22.0f, 24.5f, 27.0f, 29.5f, 32.0f, 34.5f, 37.0f};
   const auto counts = [&](float x) {
@@ -454,6 +456,13 @@ TEST_F(FitClicks, APeakClickedInADetectedJobIsTheFitsJob) {
   s().command(40150).expect_shown(170).expect_rows(170, 1625, 8).press(170, 1).answer_box(1);
   play();
   EXPECT_EQ(transcript_count("\"Error Message\""), 0) << qv::guikit_session::transcript_text();
+  // The data show no line there: the automatic path takes it out, and says
+  // so of the peak the user asked for.
+  for (int k = 0; k < T.count; ++k) EXPECT_GT(std::abs(T.record[k].Position - 37.12f), 0.06f) << k;
+  EXPECT_EQ(transcript_count("The peak clicked in at   37.1200 is not in the fit: the data do not show it"), 1)
+      << qv::guikit_session::transcript_text();
+  EXPECT_TRUE(fs::exists("seven_pf.out"));
+  EXPECT_NE(read("seven_pf.out").find(" => The peak clicked in at   37.1200 is not in the fit"), std::string::npos);
   loop();
 }
 
@@ -485,5 +494,24 @@ TEST_F(FitClicks, AWeakPeakUnderTheWindowsCornerLineIsClickedOutAndIn) {
   ASSERT_EQ(T.count, 3);
   EXPECT_NEAR(T.record[2].width, 0.3f, 0.06f) << "the FWHM above the detected background";
   EXPECT_EQ(ps::Selected_Peak_List.count, 3);
+  loop();
+}
+
+// The same in time of flight (examples/peak_fitting/tof/tof_six.xy, six
+// isolated lines, each read by the detection as two tops): a peak clicked
+// in at 11200 us, between two lines, is named when the automatic path takes
+// it out.
+TEST_F(FitClicks, ATimeOfFlightPeakClickedInWhereNoLineIsIsNamed) {
+  fs::copy_file(fs::path(QV_SOURCE_DIR) / "examples/peak_fitting/tof/tof_six.xy", "tof_six.xy");
+  detected("tof_six.xy", 12);
+  auto& T = ps::Peak_Mark_Table;
+  click(11200.0f, 140.0f);
+  play();
+  ASSERT_EQ(T.count, 13);
+  s().command(40150).expect_shown(178).press(178, 1).answer_box(1);
+  play();
+  EXPECT_EQ(transcript_count("\"Error Message\""), 0) << qv::guikit_session::transcript_text();
+  EXPECT_EQ(transcript_count("The peak clicked in at 11200.0000 is not in the fit: the data do not show it"), 1)
+      << qv::guikit_session::transcript_text();
   loop();
 }
