@@ -40,6 +40,10 @@ TOOLS, BACKGROUND, FITTING, SUBMENU_X, ROW = (296, 8), (341, 139), (344, 73), 53
 # job's tables; its buttons keep their places from its edges).
 CYCLES, VARY_BACKGROUND_FROM_BOTTOM, START_FROM_BOTTOM_RIGHT = (163, 20), (77, 115), (162, 21)
 START_TITLE = "Starting parameters for CWL data profile fitting procedure"
+# Client pixels of the time-of-flight start dialog (178): the number of
+# cycles, "OK/Start Refinement".
+TOF_CYCLES, TOF_START = (163, 20), (1102, 739)
+TOF_START_TITLE = "Starting parameters for TOF data profile fitting procedure"
 
 
 def windows(n, what):
@@ -135,6 +139,21 @@ def start_fit(d, title, cycles_at, start_at, clicks=()):
         flow.click(d, *place)
     flow.click(d, *start_at)
     flow.gone(title)
+
+
+def start_either(d, work):
+    """The fit started from the start dialog `d` of either fitter: 500
+    cycles typed in (for constant wavelength "Vary all backg. points"
+    clicked too) and "OK/Start Refinement"; the result box taken by Return.
+    Returns whether the fit was of time of flight."""
+    tof = flow.xdotool("getwindowname", d).strip() == TOF_START_TITLE
+    if tof:
+        start_fit(d, TOF_START_TITLE, TOF_CYCLES, TOF_START)
+    else:
+        cycles, vary, start = start_places(d)
+        start_fit(d, START_TITLE, cycles, start, [vary])
+    answer_result_box(work)
+    return tof
 
 
 def answer_result_box(work, picture="result_box.png"):

@@ -38,9 +38,9 @@ import sys
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests"))
 import flow  # noqa: E402
 
-from flow_auto_fit import (FITTING, START_TITLE, TITLE, answer_result_box, detect, start_fit,  # noqa: E402
-                           start_on_copy, start_places, tool)
-from flow_tof_fit import CYCLES as TOF_CYCLES, START as TOF_START, START_TITLE as TOF_TITLE, boxes  # noqa: E402
+from flow_auto_fit import (FITTING, START_TITLE, TITLE, TOF_START_TITLE, detect, start_either,  # noqa: E402
+                           start_on_copy, tool)
+from flow_tof_fit import boxes  # noqa: E402
 
 # Two places inside the plot frame of the main window, in client pixels,
 # whose read-out gives the frame's scales.
@@ -143,13 +143,7 @@ def main():
     flow.wait_file(transcript, 'status 1 "A peak was ' + ("deleted" if mode == "out" else "added") + '"', timeout=30)
     flow.grab(os.path.join(work, "clicked.png"), w)
     tool(FITTING, 6)  # Start/Repeat Refinement
-    d = flow.find(f"({START_TITLE}|{TOF_TITLE})")
-    if flow.xdotool("getwindowname", d).strip() == TOF_TITLE:
-        start_fit(d, TOF_TITLE, TOF_CYCLES, TOF_START)
-    else:
-        cycles, vary, start = start_places(d)
-        start_fit(d, START_TITLE, cycles, start, [vary])
-    answer_result_box(work)
+    start_either(flow.find(f"({START_TITLE}|{TOF_START_TITLE})"), work)
     flow.wait_for("the result box written down", lambda: len(boxes(transcript)) >= 2, timeout=60)
     flow.find(TITLE)
     flow.keys("alt+f", "x")

@@ -26,9 +26,9 @@ import sys
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests"))
 import flow  # noqa: E402
 
-from flow_auto_fit import (FITTING, TITLE, START_TITLE as CW_TITLE, answer_result_box, detect_and_start,  # noqa: E402
-                           start_fit, start_on_copy, start_places, tool)
-from flow_tof_fit import CYCLES as TOF_CYCLES, START as TOF_START, START_TITLE as TOF_TITLE, boxes  # noqa: E402
+from flow_auto_fit import (FITTING, TITLE, START_TITLE as CW_TITLE, TOF_START, TOF_START_TITLE as TOF_TITLE,  # noqa: E402
+                           answer_result_box, detect_and_start, start_either, start_on_copy, start_places, tool)
+from flow_tof_fit import boxes  # noqa: E402
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "examples",
                                 "peak_fitting"))
@@ -39,15 +39,8 @@ def main():
     program, pattern, work = sys.argv[1:4]
     job, transcript, name = start_on_copy(program, pattern, work)
     either = f"({CW_TITLE}|{TOF_TITLE})"
-    d = detect_and_start(job, either, work)
-    tof = flow.xdotool("getwindowname", d).strip() == TOF_TITLE
+    tof = start_either(detect_and_start(job, either, work), work)
     title = TOF_TITLE if tof else CW_TITLE
-    if tof:
-        start_fit(d, title, TOF_CYCLES, TOF_START)
-    else:
-        cycles, vary, start = start_places(d)
-        start_fit(d, title, cycles, start, [vary])
-    answer_result_box(work)
     flow.wait_for("the result box written down", lambda: len(boxes(transcript)) >= 2, timeout=60)
     report = flow.find("Info Window")
     flow.grab(os.path.join(work, "report_window.png"), report)

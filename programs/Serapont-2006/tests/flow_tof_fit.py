@@ -42,9 +42,8 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
                                 "peak_fitting", "tof"))
 import check_tof_cubic  # noqa: E402
 
-# Client pixels of dialog 178: the number of cycles, "OK/Start Refinement".
-CYCLES, START = (163, 20), (1102, 739)
-START_TITLE = "Starting parameters for TOF data profile fitting procedure"
+# Dialog 178 as flow_auto_fit.py clicks it.
+from flow_auto_fit import TOF_CYCLES as CYCLES, TOF_START as START, TOF_START_TITLE as START_TITLE  # noqa: E402
 # "GSAS (TOF)" in the format dialog, in its window's pixels.
 GSAS_TOF_RADIO = (127, 125)
 
