@@ -34,11 +34,17 @@ CASES = [("forms/rutile_lab.xy", "auto_fit_repeat.guikit"),
          ("tof/tof_cubic_edge.xy", "tof/tof_fit_repeat.guikit")]
 
 
+def box_chi2s(got):
+    """The final chi-squares that the result boxes `got` (title, text)
+    give, as written."""
+    return [m.group(1) for _, t in got for m in [re.search(r"Final   Chi2: *([0-9.]+)", t)] if m]
+
+
 def faults(name, folder, got):
     """What is wrong with the two fits of `name` in `folder`, whose result
     boxes (title, text) are `got`."""
     kinds = [k for k, _ in got]
-    chi2 = [float(m.group(1)) for _, t in got for m in [re.search(r"Final   Chi2: *([0-9.]+)", t)] if m]
+    chi2 = [float(c) for c in box_chi2s(got)]
     out = []
     if len(got) != 2 or any(k not in ("Information Message", "Warning Message") for k in kinds) or len(chi2) != 2:
         out.append(f"the boxes {kinds}: {got[-1][1][:300] if got else ''}")
@@ -65,8 +71,7 @@ def main():
         shutil.copy(os.path.join(HERE, pattern), run)
         status, got = run_plotter(program, run, name + ".xy", script)
         more = ([f"status {status}"] if status != 0 else []) + faults(name, run, got)
-        chi2 = [m.group(1) for _, t in got for m in [re.search(r"Final   Chi2: *([0-9.]+)", t)] if m]
-        print(f"{name}: {[k for k, _ in got]}, chi-square {chi2}" + ("" if not more else " -- " + "; ".join(more)))
+        print(f"{name}: {[k for k, _ in got]}, chi-square {box_chi2s(got)}" + ("" if not more else " -- " + "; ".join(more)))
         found += more
     if found:
         sys.exit(1)

@@ -1145,6 +1145,12 @@ void Fit_CW_Peaks(ps::Profile_Info_Type& info, ps::Diffraction_Pattern_Type& pat
   // deviations out is no peak the data show (a free shape had hidden that in
   // its deviation): the fit goes back to the free one and holds the others.
   std::vector<std::string> held;
+  // A line of them added after the listing took the first ones, in both.
+  auto note_held = [&](const std::string& l) {
+    if (held.empty()) listing.push_back("");
+    listing.push_back(" =>" + l);
+    held.push_back(l);
+  };
   bool singular = false;  // the last fit's matrix singular at its end, its deviations unknown
   if (from_estimates) {
     const ls::LSQ_Parameters_Type free_vector = Fit_Vector;
@@ -1220,11 +1226,7 @@ void Fit_CW_Peaks(ps::Profile_Info_Type& info, ps::Diffraction_Pattern_Type& pat
         return;
       }
       settle();
-      if (held.empty()) listing.push_back("");
-      for (const auto& l : lines) {
-        listing.push_back(" =>" + l);
-        held.push_back(l);
-      }
+      for (const auto& l : lines) note_held(l);
     }
     // A peak that the last fits leave under the noise is taken out, and the
     // fit made again.
@@ -1273,11 +1275,7 @@ void Fit_CW_Peaks(ps::Profile_Info_Type& info, ps::Diffraction_Pattern_Type& pat
   std::vector<std::string> unsound = unsound_values(n_act);
   if (singular) unsound.push_back(" No deviation is known: the matrix of the fit is singular at its end");
   for (auto& r : Residual_Runs(fitted_widths(n_act))) unsound.push_back(std::move(r));
-  for (const auto& l : Clicked_Peaks_Taken_Out(clicked)) {
-    if (held.empty()) listing.push_back("");
-    listing.push_back(" =>" + l);
-    held.push_back(l);
-  }
+  for (const auto& l : Clicked_Peaks_Taken_Out(clicked)) note_held(l);
   std::string held_text;
   for (const auto& h : held) held_text += eol + h;
   Show_Fit_Result(m, unsound, held_text, Format_Text("(a,f15.5)", {" => Final   Chi2:", Fit_Chi2}), eol, listing);

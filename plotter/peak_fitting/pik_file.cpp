@@ -234,15 +234,22 @@ void Read_PIK_File(std::string_view file, bool& error) {
   T.Pik_Loaded = true;
 }
 
-std::string CW_Pik_File_Name(std::string_view code) {
+namespace {
+
+// stem-XXXX-YYYY: the constant-wavelength peak file's name without ".pik".
+std::string cw_pik_stem(std::string_view code) {
   const auto& T = ps::Peak_Mark_Table;
   const auto& B = ps::Background_Point_List;
   const int nb = std::clamp(T.N_Background, 0, ps::Max_Table_Points);
   const float last_x = nb > 0 ? B.point[static_cast<std::size_t>(nb - 1)].x : T.Fitting_Range.x_hi;
   const float scale = last_x <= 180.0f ? 10.0f : 1.0f;
   return Code_Stem(code) + "-" + number_text(truncated(T.Fitting_Range.x_lo * scale)) + "-" +
-         number_text(truncated(T.Fitting_Range.x_hi * scale)) + ".pik";
+         number_text(truncated(T.Fitting_Range.x_hi * scale));
 }
+
+}  // namespace
+
+std::string CW_Pik_File_Name(std::string_view code) { return cw_pik_stem(code) + ".pik"; }
 
 namespace {
 
@@ -276,9 +283,6 @@ std::string free_pik_name(const std::string& stem) {
   }
   return name;
 }
-
-// A peak file's name without its ".pik".
-std::string free_stem(const std::string& name) { return name.substr(0, name.size() - 4); }
 
 }  // namespace
 
@@ -318,15 +322,15 @@ bool Write_CW_PIK_File(float chi2, std::string_view code, std::string_view title
                   Format_Text("(4i3)", {p.code[0], p.code[1], p.code[2], p.code[3]}));
   }
   out.push_back("!  Chi2 = " + field(chi2, 14, 6));
-  const std::string name = CW_New_Pik_File_Name(code);
+  const std::string stem = cw_pik_stem(code), name = free_pik_name(stem);
   if (name.empty()) {
-    messages::Show_Error("ERROR writing the file: every name " + free_stem(CW_Pik_File_Name(code)) + "_NN.pik is taken");
+    messages::Show_Error("ERROR writing the file: every name " + stem + "_NN.pik is taken");
     return false;
   }
   return Write_Text_File(name, out);
 }
 
-std::string CW_New_Pik_File_Name(std::string_view code) { return free_pik_name(free_stem(CW_Pik_File_Name(code))); }
+std::string CW_New_Pik_File_Name(std::string_view code) { return free_pik_name(cw_pik_stem(code)); }
 
 std::string TOF_Pik_File_Name(std::string_view code) { return free_pik_name(Code_Stem(code)); }
 

@@ -32,23 +32,27 @@ void remove_entry(std::array<T, N>& a, int& count, int i) {
   --count;
 }
 
-// A peak added to or taken out of the fitting job by a click, given to the
-// peak marks as well when the job was made from them (the marks are not
-// empty): the start dialogs take the job's number of peaks from the marks,
-// and would otherwise undo the click. An added peak's mark goes in its
-// place in ascending position; a removed one takes the mark nearest it.
-void marks_follow_click(float x, float y, float background, bool added) {
+// A mark put among the marks, which stay in ascending position.
+void add_mark(const Selected_Peak& mark) {
+  auto& L = Selected_Peak_List;
+  L.peak[static_cast<std::size_t>(L.count++)] = mark;
+  Sort_Points(peak_column(&Selected_Peak::position, L.count), peak_column(&Selected_Peak::intensity, L.count),
+              L.count, peak_column(&Selected_Peak::background, L.count));
+}
+
+// Whether the fitting job was made from the peak marks (they are not
+// empty): a click that adds a peak to the job or takes one out is given to
+// the marks as well, as the start dialogs take the job's number of peaks
+// from them and would otherwise undo the click.
+bool job_from_marks() {
   auto& L = Selected_Peak_List;
   L.count = std::clamp(L.count, 0, Max_Table_Points);
-  if (L.count == 0) return;
-  if (added) {
-    if (L.count >= Max_Table_Points) return;
-    L.peak[static_cast<std::size_t>(L.count)] = {x, y, background};
-    ++L.count;
-    Sort_Points(peak_column(&Selected_Peak::position, L.count), peak_column(&Selected_Peak::intensity, L.count),
-                L.count, peak_column(&Selected_Peak::background, L.count));
-    return;
-  }
+  return L.count > 0;
+}
+
+// The mark nearest x taken out (there is one).
+void remove_nearest_mark(float x) {
+  auto& L = Selected_Peak_List;
   int nearest = 1;
   for (int i = 2; i <= L.count; ++i)
     if (std::abs(L.peak[static_cast<std::size_t>(i - 1)].position - x) <
@@ -113,10 +117,7 @@ void Insert_Delete_Peak(float x, float y, bool insert, bool remove) {
     } else {
       b = Background_Line_At(x);
     }
-    L.count = n + 1;
-    L.peak[static_cast<std::size_t>(n)] = {x, y, b};
-    Sort_Points(peak_column(&Selected_Peak::position, L.count), peak_column(&Selected_Peak::intensity, L.count),
-                L.count, peak_column(&Selected_Peak::background, L.count));
+    add_mark({x, y, b});
   } else if (remove && !insert) {
     const float dx = 0.01f * (Plot_Limits.x_max - Plot_Limits.x_min);
     for (int i = 1; i <= L.count; ++i) {
@@ -173,7 +174,7 @@ void Select_Fit_Peak(float x, float y, bool no_width) {
     const float at = T.record[static_cast<std::size_t>(i - 1)].Position;
     if (std::abs(at - x) <= tol) {
       remove_entry(T.record, T.count, i);
-      marks_follow_click(at, y, b, false);
+      if (job_from_marks()) remove_nearest_mark(at);
       status("A peak was deleted");
       return;
     }
@@ -196,7 +197,7 @@ void Select_Fit_Peak(float x, float y, bool no_width) {
     r.hm_y = b + 0.5f * (y - b);
     r.width_flag = true;
   }
-  marks_follow_click(x, y, b, true);
+  if (job_from_marks() && Selected_Peak_List.count < Max_Table_Points) add_mark({x, y, b});
   status("A peak was added");
 }
 

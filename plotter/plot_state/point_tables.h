@@ -160,10 +160,10 @@ void Insert_Delete_Peak(float x, float y, bool insert, bool remove);
 // above the background under the click (the line of the background points
 // when there are more than two, else that of the window's corners; a
 // failed estimate changes nothing, silently); with it true (time of
-// flight) only the position, the intensity and the position flag are set. A job made
-// from the peak marks (the marks not empty) has its marks follow: a peak
-// added gets a mark, a peak removed takes the mark nearest it. The status
-// texts go to part 1 of the main window's status bar.
+// flight) only the position, the intensity and the position flag are set.
+// A job made from the peak marks (the marks not empty) has its marks
+// follow: a peak added gets a mark, a peak removed takes the mark nearest
+// it. The status texts go to part 1 of the main window's status bar.
 void Select_Fit_Peak(float x, float y, bool no_width);
 
 // Empties Peak_Mark_Table: every record blank (Active 1, Flags 1, 1, 1, 0,

@@ -20,7 +20,6 @@ error box, the second fit's chi-square at most 1 % above the first's, and
 the second fit's peak file beside the first's, with as many peaks.
 """
 import os
-import re
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests"))
@@ -58,7 +57,7 @@ def main():
     flow.ended_cleanly("the plotter")
     got = boxes(transcript)[1:]
     faults = check_repeat_fit.faults(name, job, got)
-    chi2 = [m.group(1) for _, t in got for m in [re.search(r"Final   Chi2: *([0-9.]+)", t)] if m]
+    chi2 = check_repeat_fit.box_chi2s(got)
     if faults:
         flow.fail(f"{name}: " + "; ".join(faults))
     print(f"Serapont-2006: the fit of {name} started again by hand after the automatic path goes on from its "
