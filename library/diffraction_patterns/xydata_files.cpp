@@ -1,5 +1,6 @@
 #include "library/diffraction_patterns/xydata_files.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -161,6 +162,33 @@ void set_y_extremes(Diffraction_Pattern_Type& p) {
     p.ymin = std::min(p.ymin, p.y[static_cast<std::size_t>(i)]);
     p.ymax = std::max(p.ymax, p.y[static_cast<std::size_t>(i)]);
   }
+}
+
+// The variances of a sigma column as the file gives them, in the file's
+// own units. A column that gives no point a standard deviation above 0 (a
+// file of two columns, or of zeros) is no column: the variances are |y|. A
+// point whose variance is below 1e-6 gets 1.0: one count, when the file is
+// in counts. The floor is taken relative to the file's own variances (1e-6
+// of their median, when that is below 1): a pattern divided by a monitor
+// has standard deviations of 1e-4 and less, and those are its weights, not
+// missing ones.
+void stand_in_for_missing_sigmas(Diffraction_Pattern_Type& p, int n, double variance_sum) {
+  if (n < 1) return;
+  if (!(variance_sum > 0)) {
+    for (int i = 0; i < n; ++i) p.sigma[static_cast<std::size_t>(i)] = std::fabs(p.y[static_cast<std::size_t>(i)]);
+    return;
+  }
+  std::vector<float> positive;
+  for (int i = 0; i < n; ++i)
+    if (p.sigma[static_cast<std::size_t>(i)] > 0.0f) positive.push_back(p.sigma[static_cast<std::size_t>(i)]);
+  const auto middle = positive.begin() + static_cast<std::ptrdiff_t>(positive.size() / 2);
+  std::nth_element(positive.begin(), middle, positive.end());
+  const float floor = 1e-6f * std::min(1.0f, *middle);
+  for (int i = 0; i < n; ++i) {
+    float& v = p.sigma[static_cast<std::size_t>(i)];
+    if (v < floor) v = 1.0f;
+  }
+  p.sigma_given = true;
 }
 
 }  // namespace
@@ -329,9 +357,10 @@ void Read_Pattern_XYSigma(int unit, Diffraction_Pattern_Type& p, bool pair_distr
       return;
     }
     variance_sum += v;
-    p.sigma[k] = v < 1e-6f ? 1.0f : v;
+    p.sigma[k] = v;
     if (n >= 2) spacing_sum += p.x[k] - p.x[k - 1];
   }
+  stand_in_for_missing_sigmas(p, n, variance_sum);
 
   p.npts = n;
   if (n >= 1) {
@@ -340,10 +369,6 @@ void Read_Pattern_XYSigma(int unit, Diffraction_Pattern_Type& p, bool pair_distr
   }
   // The step of a pattern of fewer than two points is 0.
   p.step = n >= 2 ? spacing_sum / static_cast<float>(n - 1) : 0.0f;
-  if (variance_sum < 1e-6 && n >= 1)
-    for (int i = 0; i < n; ++i) p.sigma[static_cast<std::size_t>(i)] = std::fabs(p.y[static_cast<std::size_t>(i)]);
-  else
-    p.sigma_given = n >= 1;
 
   if (!pair_distribution && resamples(inter.interpol) && n >= 2) {
     // A spline through the points needs them in increasing order.

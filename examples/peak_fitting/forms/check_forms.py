@@ -10,7 +10,9 @@ that is sqrt(counts) exactly; smoothed by 3- and 5-point moving averages
 and a 7-point Savitzky-Golay filter; interpolated onto half its step, as
 counts and times 0.001; less
 a background (a running 10th centile over 3 deg: values about 0, many
-below); times 1000 and times 0.001; divided by a monitor with its sigmas;
+below); times 1000 and times 0.001; divided by a monitor with its sigmas,
+and by one of 10^6 counts (counts per monitor count, sigmas of 10^-4 and
+less);
 with dead channels (points of 0, sigma 1, alone, in a run of three, in a
 gap of twelve and the first 30); as fewer counts (a background of 30,
 drawn as a counter draws them, a sigma column of sqrt(counts)), and those
@@ -171,6 +173,7 @@ def forms(x, y, name):
         ("times1000", x, [v * 1000.0 for v in y], None),
         ("times0.001", x, [v * 0.001 for v in y], None),
         ("monitor", x, [v / 13.7 for v in y], [v / 13.7 for v in s]),
+        ("per_monitor", x, [v * 1e-6 for v in y], [v * 1e-6 for v in s]),
         ("dead_channels", x, yd, sd),
         ("few_counts", x) + with_sqrt_sigma(few),
         ("few_counts_dead_channels", x) + with_sqrt_sigma(few_dead),

@@ -132,6 +132,20 @@ TEST(XYDataFiles, VariancesFromTheColumns) {
   p = read_text("sqrt(y)\n1 4 2\n2 9 3\n3 16 4\n");
   EXPECT_EQ(first(p.sigma, 3), (std::vector<float>{4, 9, 16}));
   EXPECT_TRUE(p.sigma_given);
+  // A pattern divided by a monitor of 10^5 counts: standard deviations of
+  // 10^-4 are its own, though their variances sum to less than 1e-6; a
+  // point of it with none (0) gets 1.0, as in counts, and weighs nothing.
+  p = read_text("per monitor\n1 0.0004 0.0002\n2 0.0009 0.0003\n3 0.0016 0\n4 0.0025 0.0005\n");
+  ASSERT_EQ(p.npts, 4);
+  EXPECT_TRUE(p.sigma_given);
+  EXPECT_FLOAT_EQ(p.sigma[0], 4e-8f);
+  EXPECT_FLOAT_EQ(p.sigma[1], 9e-8f);
+  EXPECT_FLOAT_EQ(p.sigma[2], 1.0f);
+  EXPECT_FLOAT_EQ(p.sigma[3], 2.5e-7f);
+  // A column of zeros is none.
+  p = read_text("zeros\n1 4 0\n2 -9 0\n");
+  EXPECT_EQ(first(p.sigma, 2), (std::vector<float>{4, 9}));
+  EXPECT_FALSE(p.sigma_given);
 }
 
 TEST(XYDataFiles, ZeroLineEndsTheDataFromTheEleventhPoint) {

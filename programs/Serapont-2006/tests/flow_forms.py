@@ -47,6 +47,10 @@ of peaks about it, missing clear lines; the listing must name the 48
 points it left out (the first point is the window's edge, which no fit
 takes), and the fit give no more than 1.5 times the pattern's lines,
 plus 3.
+per_monitor is the pattern divided by a monitor of 10^6 counts with its
+sigmas, counts per monitor count as a reduction program writes them, whose
+variances under 1e-6 the reader once took for none (each 1.0): the
+detection then found no peak and the plotter said "! No peak detected !".
 counts is the file of FORMS_DIR as it is: rutile_lab, whose first points
 the detection read as a top before the window's first point, which made
 the fit refuse the job with an error box; baddeleyite_lab_less_background,
