@@ -9,6 +9,7 @@
 #include "library/diffraction_patterns/reader_support.h"
 #include "library/math/splines.h"
 #include "library/text/findfmt.h"
+#include "library/text/precise_field.h"
 #include "library/text/text_basics.h"
 #include "platform/runtime/edit_format.h"
 #include "platform/runtime/units.h"
@@ -439,15 +440,13 @@ void Write_Pattern_XYSigma(std::string_view file_name, const Diffraction_Pattern
   if (mask) out.line("! Excluded points (absent in the file):" + std::string(runtime::Trim_Right(excluded)));
   out.formatted("(a,a10,a)", {"!     ", p.scat_var.view().substr(0, 10), "        Y          Sigma "});
 
-  const runtime::Edit_Format* point_format = nullptr;
-  runtime::Edit_Format fmt;
-  if (runtime::Parse_Edit_Format("(3f14.5)", fmt) == runtime::Io_Ok) point_format = &fmt;
-  for (int i = i1; i <= i2 && point_format; ++i) {
+  // Each value in F14.5 while that keeps four figures of it: a pattern in
+  // small units keeps its intensities and deviations.
+  for (int i = i1; i <= i2; ++i) {
     if (mask && (*mask)(i)) continue;
     const auto k = static_cast<std::size_t>(i - 1);
     const float s = p.sigma_is_variance ? std::sqrt(p.sigma[k]) : p.sigma[k];
-    const runtime::Out_Item items[] = {p.x[k], p.y[k], s};
-    out.formatted(*point_format, items);
+    out.line(text::Data_Field(p.x[k], 14, 5) + text::Data_Field(p.y[k], 14, 5) + text::Data_Field(s, 14, 5));
   }
   file.finish();
 }

@@ -6,6 +6,7 @@
 
 #include "library/least_squares/lsq_state.h"
 #include "library/least_squares/report_common.h"
+#include "library/text/precise_field.h"
 #include "platform/os/files.h"
 #include "platform/runtime/edit_format.h"
 #include "platform/runtime/units.h"
@@ -55,12 +56,12 @@ int write_fit_file(std::string_view path, int m, lib::Vector_View<const float> x
   if (status != runtime::Io_Ok) return status;
   runtime::Record_Writer out{unit};
   out.line(LM_Fit_File_Header);
-  runtime::Edit_Format f;
-  runtime::Parse_Edit_Format("(4F16.4)", f);
+  // Each value in F16.4 while that keeps four figures of it (a pattern in
+  // small units keeps its values and deviations).
   for (int i = 1; i <= m && out.status == runtime::Io_Ok; ++i) {
     const float sigma = w(i) > 0.0f ? std::sqrt(1.0f / w(i)) : 0.0f;
-    const runtime::Out_Item items[] = {x(i), yobs(i), ycalc(i), sigma};
-    out.formatted(f, items);
+    out.line(text::Data_Field(x(i), 16, 4) + text::Data_Field(yobs(i), 16, 4) + text::Data_Field(ycalc(i), 16, 4) +
+             text::Data_Field(sigma, 16, 4));
   }
   if (out.status != runtime::Io_Ok) {
     runtime::Close_Unit(unit, true);

@@ -85,6 +85,12 @@ std::string Precise_Field_Widened(float value, int w, int d, int figures) {
   return t;
 }
 
+std::string Data_Field(float value, int w, int d) {
+  std::string t = Precise_Field(value, w, d, 4);
+  if (t.empty()) t = formatted("F" + digits(w) + "." + digits(d), value);
+  return t;
+}
+
 std::string Plain_Value_Text(const std::string& plain, float value, int width) {
   if (!std::isfinite(value) || std::strtof(plain.c_str(), nullptr) == value) return plain;
   const std::string t = Precise_Field(value, width, 5, All_Figures);

@@ -43,6 +43,14 @@ std::string Precise_Field_Widened(float value, int w, int d, int figures = Kept_
 // left-adjusted with a blank before a value that is not negative.
 std::string Plain_Value_Text(const std::string& plain, float value, int width = 14);
 
+// A value of a file of columns written in Fw.d (a pattern's points, a
+// fit's points, the peaks and background points found on a pattern): the
+// text of Precise_Field that keeps four significant figures, which is
+// Fw.d itself for a value of counts, so that a pattern in small units
+// (counts per monitor count, deviations of 1e-5) is not written as zeros;
+// Fw.d's own text for NaN and for what no text of w columns holds.
+std::string Data_Field(float value, int w, int d);
+
 // Whether `text` reads back to `value` within half a unit of its
 // `figures`-th significant figure (All_Figures: to the same float).
 bool Keeps_Figures(const std::string& text, float value, int figures = Kept_Figures);

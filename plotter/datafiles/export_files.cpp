@@ -6,6 +6,7 @@
 #include "library/core/views.h"
 #include "library/math/splines.h"
 #include "library/messages/message_windows.h"
+#include "library/text/precise_field.h"
 #include "platform/guikit/common_dialogs.h"
 #include "platform/guikit/dialogs.h"
 #include "platform/runtime/edit_format.h"
@@ -194,8 +195,8 @@ void Write_Background_File(bool& error, std::string& message) {
           trim(info.profile_file.view()),
       "! Format    : " + trim(ps::Profile_Pattern(1).instrument.view()), "! Position      Background_value"};
   for (int i = 0; i < std::min(points.count, ps::Max_Table_Points); ++i)
-    lines.push_back(runtime::Format_Text("(2f15.5)", {points.point[static_cast<std::size_t>(i)].x,
-                                                      points.point[static_cast<std::size_t>(i)].y}));
+    lines.push_back(text::Data_Field(points.point[static_cast<std::size_t>(i)].x, 15, 5) +
+                    text::Data_Field(points.point[static_cast<std::size_t>(i)].y, 15, 5));
   if (!write_lines(path, lines)) {
     message = std::string("Unable to write background points data file!") + CR + path;
     return;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "library/messages/message_windows.h"
+#include "library/text/precise_field.h"
 #include "platform/guikit/common_dialogs.h"
 #include "platform/guikit/controls.h"
 #include "platform/guikit/dialogs.h"
@@ -47,7 +48,8 @@ std::string data_file_text() {
 
 void peak_lines_3f15(std::vector<std::string>& lines) {
   for (int i = 0; i < peak_count(); ++i)
-    lines.push_back(F("(3f15.5)", {peak(i).position, peak(i).intensity, peak(i).background}));
+    lines.push_back(text::Data_Field(peak(i).position, 15, 5) + text::Data_Field(peak(i).intensity, 15, 5) +
+                    text::Data_Field(peak(i).background, 15, 5));
 }
 
 std::string wave_header(const Peak_List_Wavelengths& w) {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "library/math/splines.h"
+#include "library/text/precise_field.h"
 #include "library/text/text_basics.h"
 #include "platform/os/files.h"
 #include "platform/runtime/edit_format.h"
@@ -94,7 +95,9 @@ constexpr File_Texts Peak_File{
     " Problem opening the 'peak.aps' file: please check the file properties. ",
     " Problem writing in the 'peak.aps' file: please check the file properties ! "};
 
-// The header lines, then one (f15.5) field per column per line; nothing
+// The header lines, then one (f15.5) field per column per line (more
+// decimals or the exponent form for a value it holds under four figures
+// of); nothing
 // for a file the user kept.
 bool write_result_file(const File_Texts& texts, const diffraction_patterns::Diffraction_Pattern_Type& pattern,
                        int count, std::initializer_list<const std::vector<float>*> columns) {
@@ -113,11 +116,9 @@ bool write_result_file(const File_Texts& texts, const diffraction_patterns::Diff
   f.line(std::string("! Data file: ") + std::string(pattern.file_name.trimmed()));
   f.line(std::string("! Format:    ") + std::string(pattern.instrument.trimmed()));
   f.line(texts.column_line);
-  runtime::Edit_Format one;
-  runtime::Parse_Edit_Format("(f15.5)", one);
   for (int i = 0; i < count && f.ok(); ++i) {
     std::string rec;
-    for (const auto* c : columns) rec += runtime::Format_Text(one, {(*c)[static_cast<std::size_t>(i)]});
+    for (const auto* c : columns) rec += text::Data_Field((*c)[static_cast<std::size_t>(i)], 15, 5);
     f.line(rec);
   }
   if (!f.commit()) {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <fstream>
 #include <vector>
 
@@ -265,9 +264,7 @@ std::string field(float v, int w, int d) {
   const bool small = v != 0.0f && std::fabs(v) < std::pow(10.0f, 2 - d);
   if (!small && t.size() == static_cast<std::size_t>(w) && t[0] == ' ' && t.find('*') == std::string::npos)
     return t;
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%*.*E", w, std::max(w - 8, 1), static_cast<double>(v));
-  t = buf;
+  t = runtime::Format_Text("(es" + std::to_string(w) + "." + std::to_string(std::max(w - 8, 1)) + ")", {v});
   if (t.empty() || t[0] != ' ') t.insert(0, " ");
   return t;
 }

@@ -469,13 +469,20 @@ TEST(XYDataWriter, WrittenFilesReadBack) {
     bool constant;
     bool masked;
     std::optional<float> xmin, xmax;
+    float scale = 1.0f;
   } cases[] = {
       {"constant-step 2theta", 10.0f, 0.05f, "2theta", true, false, std::nullopt, std::nullopt},
       {"TOF, no constant step", 1000.0f, 7.5f, "TOF", false, false, std::nullopt, std::nullopt},
       {"masked, with limits", 10.0f, 0.05f, "2theta", true, true, 10.09f, 11.46f},
+      // Counts per monitor count (a monitor of 10^6): intensities of 10^-3
+      // and deviations of 3*10^-5 keep four figures at least, where F14.5
+      // wrote them as 0.00100 and 0.00003.
+      {"per monitor", 10.0f, 0.05f, "2theta", true, false, std::nullopt, std::nullopt, 1e-6f},
   };
   for (const auto& c : cases) {
-    const Diffraction_Pattern_Type p = written_pattern(40, c.x0, c.step, c.scat_var);
+    Diffraction_Pattern_Type p = written_pattern(40, c.x0, c.step, c.scat_var);
+    for (float& y : p.y) y *= c.scale;
+    for (float& v : p.sigma) v *= c.scale * c.scale;
     Diffraction_Pattern_Type w = p;
     w.constant_step = c.constant;
     if (c.masked)
@@ -503,6 +510,11 @@ TEST(XYDataWriter, WrittenFilesReadBack) {
     for (std::size_t k = 0; k < kept.size(); ++k) {
       const auto i = static_cast<std::size_t>(kept[k] - 1);
       EXPECT_FLOAT_EQ(q.x[k], written(p.x[i])) << c.what << " " << kept[k];
+      if (c.scale != 1.0f) {
+        EXPECT_NEAR(q.y[k], p.y[i], 5e-4f * p.y[i]) << c.what << " " << kept[k];
+        EXPECT_NEAR(q.sigma[k], p.sigma[i], 1e-3f * p.sigma[i]) << c.what << " " << kept[k];
+        continue;
+      }
       EXPECT_FLOAT_EQ(q.y[k], written(p.y[i])) << c.what << " " << kept[k];
       const float sd = written(std::sqrt(p.sigma[i]));
       EXPECT_FLOAT_EQ(q.sigma[k], sd * sd) << c.what << " " << kept[k];

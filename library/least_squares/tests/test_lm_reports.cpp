@@ -212,6 +212,22 @@ TEST(Reports, FittedProfileFile) {
   runtime::Close_Unit(lun);
   EXPECT_EQ(file_text("beside/LM_fit.xy"), want);
   EXPECT_FALSE(runtime::File_Exists("LM_fit.xy"));
+  // A pattern in counts per monitor count: its values and deviations keep
+  // four figures (a value F16.4 holds whole keeps its text), where F16.4
+  // wrote 0.0012, 0.0023 and deviations of 0.
+  const std::vector<float> sy = {1.234e-3f, 2.345e-3f, 3.0e-3f, 2.0e-3f, 1.0e-3f};
+  const std::vector<float> sc = {1.1e-3f, 1.987e-3f, 3.0e-3f, 2.1e-3f, 0.9e-3f};
+  const std::vector<float> sw = {1.0e10f, 0.0f, 4.0e8f, 1.0e9f, 1.0e10f};
+  ASSERT_EQ(runtime::Connect_Unit_To_Memory(lun), runtime::Io_Ok);
+  EXPECT_EQ(Report_LM_Fit(1.0f, 0.0f, 5, px, sy, sc, sw, lun, s.control, s.params, "beside/LM_fit.xy"), runtime::Io_Ok);
+  runtime::Close_Unit(lun);
+  EXPECT_EQ(file_text("beside/LM_fit.xy"),
+            "!        X             Y-obs          Y-calc           Sigma\n"
+            "          1.0000        0.001234          0.0011         0.00001\n"
+            "          2.0000        0.002345        0.001987          0.0000\n"
+            "          3.0000          0.0030          0.0030         0.00005\n"
+            "          4.0000          0.0020          0.0021      0.00003162\n"
+            "          5.0000          0.0010          0.0009         0.00001\n");
   // A folder in the file's place: a write failure, the folder kept and no
   // temporary file left beside it.
   std::filesystem::remove_all("blocked");

@@ -54,6 +54,26 @@ TEST(PreciseField, TextsByValueAndField) {
   for (const auto& c : exact) EXPECT_EQ(text::Precise_Field(c.value, c.w, c.d, text::All_Figures), c.text) << c.value;
 }
 
+// A value of a column file: the field's own form for counts, more decimals
+// or the exponent form for a value it holds under four figures of.
+TEST(PreciseField, DataFieldsKeepSmallValues) {
+  const struct {
+    float value;
+    int w, d;
+    const char* text;
+  } cases[] = {
+      {1234.5f, 16, 4, "       1234.5000"},    // counts: F16.4 as it stands
+      {0.0f, 15, 5, "        0.00000"},
+      {-12.3456f, 15, 5, "      -12.34560"},
+      {0.1234f, 16, 4, "          0.1234"},    // four figures in F16.4 still
+      {4.5678e-4f, 16, 4, "       0.0004568"}, // a count per monitor count
+      {2.345e-5f, 15, 5, "     0.00002345"},   // its deviation, which F15.5 wrote as 0.00002
+      {1.5e12f, 14, 5, " 1.5000000E+12"},   // no stars
+  };
+  for (const auto& c : cases) EXPECT_EQ(text::Data_Field(c.value, c.w, c.d), c.text) << c.value;
+  EXPECT_EQ(text::Data_Field(std::numeric_limits<float>::quiet_NaN(), 15, 5), "            NaN");
+}
+
 // Values from 1e-6 to 10 of both signs: five figures kept, and a text read
 // back and written again is the same text (a rewrite rounds nothing more).
 TEST(PreciseField, RoundTripKeepsFiveFiguresAndIsStable) {
