@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -163,6 +164,44 @@ void set_y_extremes(Diffraction_Pattern_Type& p) {
     p.ymin = std::min(p.ymin, p.y[static_cast<std::size_t>(i)]);
     p.ymax = std::max(p.ymax, p.y[static_cast<std::size_t>(i)]);
   }
+}
+
+// A data line of numbers parted by commas, as spreadsheets and mineral
+// databases write them ("5.0000, 15.37", "10.00,394"): its commas read as
+// blanks. Only when the line is numbers alone, one of them with a decimal
+// point or an exponent, each parted from the next by one comma: in
+// "10,05 123,4" and "10.1 2,5" the commas may be decimal ones, which no
+// reading of the line can tell from more numbers, and the line stays an
+// error.
+void commas_as_blanks(std::string& line) {
+  if (line.find(',') == std::string::npos) return;
+  std::size_t k = 0;
+  bool after_comma = true;  // no comma may start the line
+  bool pointed = false, first = true;
+  while (k < line.size()) {
+    const char c = line[k];
+    if (c == ' ' || c == '\t') {
+      ++k;
+      continue;
+    }
+    if (c == ',') {
+      if (after_comma) return;
+      after_comma = true;
+      ++k;
+      continue;
+    }
+    const std::size_t end = line.find_first_of(" \t,", k);
+    const std::string token = line.substr(k, end == std::string::npos ? std::string::npos : end - k);
+    char* stop = nullptr;
+    std::strtof(token.c_str(), &stop);
+    if (stop != token.c_str() + token.size() || (!first && !after_comma)) return;
+    pointed = pointed || token.find_first_of(".eE") != std::string::npos;
+    after_comma = first = false;
+    k = end == std::string::npos ? line.size() : end;
+  }
+  if (after_comma || !pointed) return;  // nor end it
+  for (char& c : line)
+    if (c == ',') c = ' ';
 }
 
 // The variances of a sigma column as the file gives them, in the file's
@@ -328,6 +367,7 @@ void Read_Pattern_XYSigma(int unit, Diffraction_Pattern_Type& p, bool pair_distr
       return;
     }
     work = runtime::Adjust_Left(work);
+    commas_as_blanks(work);
     text::FindFMT(0, work, "ffff", format);
     if (text::FindFMT_Error_Code != 0) {
       Set_Pattern_Error(Data_Line_Error, lines.line);

@@ -206,6 +206,36 @@ TEST(XYDataFiles, FreeHeaderRules) {
   }
 }
 
+// Numbers parted by commas, as a mineral database writes its patterns (a
+// header of "##" lines) and a spreadsheet saves them: read as blanks. A line
+// whose commas may be decimal ones stays an error.
+TEST(XYDataFiles, CommaSeparatedLines) {
+  Diffraction_Pattern_Type p = read_text("##NAMES=Quartz\n##RRUFFID=R040031\n5.0000, 15.37\n5.0100, 15.42\n"
+                                         "5.0200,15.50\n##END=\n");
+  ASSERT_FALSE(Pattern_Error_State.flag) << message();
+  ASSERT_EQ(p.npts, 3);
+  EXPECT_EQ(first(p.x, 3), (std::vector<float>{5.0f, 5.01f, 5.02f}));
+  EXPECT_EQ(first(p.y, 3), (std::vector<float>{15.37f, 15.42f, 15.5f}));
+  EXPECT_FALSE(p.sigma_given);
+  p = read_text("1.000000e+01,3.2e+02,1.8e+01\n1.005e+01,3.3e+02,1.9e+01\n");
+  ASSERT_FALSE(Pattern_Error_State.flag) << message();
+  ASSERT_EQ(p.npts, 2);
+  EXPECT_FLOAT_EQ(p.y[1], 330.0f);
+  EXPECT_FLOAT_EQ(p.sigma[1], 361.0f);
+  EXPECT_TRUE(p.sigma_given);
+  p = read_text("10.0000,394\n10.0200,402\n");
+  ASSERT_FALSE(Pattern_Error_State.flag) << message();
+  EXPECT_EQ(first(p.y, 2), (std::vector<float>{394, 402}));
+  for (const char* text : {"t\n10,05 123,4\n", "t\n10.1 2,5\n", "t\n10.0, 123.4,\n", "t\n10,5,123\n"}) {
+    p = read_text(text);
+    EXPECT_TRUE(Pattern_Error_State.flag) << text;
+    EXPECT_EQ(message(), " Error reading X,Y, Sigma Ycalc in profile DATA file (line 2)") << text;
+  }
+  // Two commas together are a null item, no data line.
+  p = read_text("t\n10.0,,123.4\n");
+  EXPECT_EQ(message(), " Error reading a profile DATA file of XYSigma format (line 3)");
+}
+
 TEST(XYDataFiles, InterLineMultipliersAndModes) {
   const struct {
     const char* inter;

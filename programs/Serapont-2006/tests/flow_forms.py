@@ -47,6 +47,9 @@ of peaks about it, missing clear lines; the listing must name the 48
 points it left out (the first point is the window's edge, which no fit
 takes), and the fit give no more than 1.5 times the pattern's lines,
 plus 3.
+comma_separated is the pattern as counts in an .xy file whose numbers are
+parted by a comma and a blank, under "##" lines, as a mineral database
+writes its patterns, which the reader once refused at its first point.
 per_monitor is the pattern divided by a monitor of 10^6 counts with its
 sigmas, counts per monitor count as a reduction program writes them, whose
 variances under 1e-6 the reader once took for none (each 1.0): the
@@ -201,10 +204,12 @@ def main():
     csv = form == "highscore_csv"
     uxd = form == "uxd_angle_column"
     marks = form == "windows_marks"
+    commas = form == "comma_separated"
     dead = form in ("dead_channels", "few_counts_dead_channels")
     few = form.startswith("few_counts")
     chosen = fxye or dmc  # a file whose format is chosen in the dialog
-    x, y, s = made["counts" if header or xrdml or dmc or csv or uxd or marks else "sqrt_sigma" if fxye else form]
+    x, y, s = made["counts" if header or xrdml or dmc or csv or uxd or marks or commas else "sqrt_sigma" if fxye
+                   else form]
     file = name + (".xrdml" if xrdml else ".fxye" if fxye else ".dmc" if dmc else ".csv" if csv
                    else ".uxd" if uxd else ".xy")
     transcript = os.path.join(work, "transcript.txt")
@@ -221,6 +226,10 @@ def main():
             write_highscore_csv(path, name, x, y)
         elif uxd:
             write_uxd_angle_column(path, name, x, y)
+        elif commas:
+            with open(path, "w") as f:
+                f.write("##NAMES=%s\n##DESCRIPTION=simulated counts\n" % name
+                        + "".join("%.4f, %.2f\n" % (xi, yi) for xi, yi in zip(x, y)) + "##END=\n")
         elif marks:
             with open(path, "wb") as f:
                 f.write(b"\xef\xbb\xbf" + "".join("%.4f %g\r\n" % (xi, yi) for xi, yi in zip(x, y)).encode() + b"\x1a")
