@@ -212,15 +212,14 @@ void commas_as_blanks(std::string& line) {
 // of their median, when that is below 1): a pattern divided by a monitor
 // has standard deviations of 1e-4 and less, and those are its weights, not
 // missing ones.
-void stand_in_for_missing_sigmas(Diffraction_Pattern_Type& p, int n, double variance_sum) {
-  if (n < 1) return;
-  if (!(variance_sum > 0)) {
-    for (int i = 0; i < n; ++i) p.sigma[static_cast<std::size_t>(i)] = std::fabs(p.y[static_cast<std::size_t>(i)]);
-    return;
-  }
+void stand_in_for_missing_sigmas(Diffraction_Pattern_Type& p, int n) {
   std::vector<float> positive;
   for (int i = 0; i < n; ++i)
     if (p.sigma[static_cast<std::size_t>(i)] > 0.0f) positive.push_back(p.sigma[static_cast<std::size_t>(i)]);
+  if (positive.empty()) {
+    for (int i = 0; i < n; ++i) p.sigma[static_cast<std::size_t>(i)] = std::fabs(p.y[static_cast<std::size_t>(i)]);
+    return;
+  }
   const auto middle = positive.begin() + static_cast<std::ptrdiff_t>(positive.size() / 2);
   std::nth_element(positive.begin(), middle, positive.end());
   const float floor = 1e-6f * std::min(1.0f, *middle);
@@ -342,7 +341,6 @@ void Read_Pattern_XYSigma(int unit, Diffraction_Pattern_Type& p, bool pair_distr
   runtime::Fixed_Text<180> format;
   std::string work;
   int n = 0;
-  double variance_sum = 0.0;
   float spacing_sum = 0.0f;
   // The next line that is neither blank nor a comment: Io_Ok, the end of
   // the file, or a read failure.
@@ -397,11 +395,10 @@ void Read_Pattern_XYSigma(int unit, Diffraction_Pattern_Type& p, bool pair_distr
       Set_Pattern_Error(Value_Error, lines.line);
       return;
     }
-    variance_sum += v;
     p.sigma[k] = v;
     if (n >= 2) spacing_sum += p.x[k] - p.x[k - 1];
   }
-  stand_in_for_missing_sigmas(p, n, variance_sum);
+  stand_in_for_missing_sigmas(p, n);
 
   p.npts = n;
   if (n >= 1) {

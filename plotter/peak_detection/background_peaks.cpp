@@ -97,8 +97,7 @@ constexpr File_Texts Peak_File{
 
 // The header lines, then one (f15.5) field per column per line (more
 // decimals or the exponent form for a value it holds under four figures
-// of); nothing
-// for a file the user kept.
+// of); nothing for a file the user kept.
 bool write_result_file(const File_Texts& texts, const diffraction_patterns::Diffraction_Pattern_Type& pattern,
                        int count, std::initializer_list<const std::vector<float>*> columns) {
   if (Detection_File_Kept) return true;
