@@ -703,7 +703,7 @@ Growth grow_model(const std::vector<Growth_Peak>& peaks, const Fit_Points_Type& 
     }
   }
   const std::vector<int> broad = unspent(Growth::Split) && T.count < ps::Max_Table_Points
-                                     ? Peaks_Too_Broad(peaks, memory.split)
+                                     ? Peaks_Too_Broad(peaks, FP, memory.split)
                                      : std::vector<int>{};
   if (!broad.empty()) {
     copy_back();
@@ -1066,7 +1066,9 @@ void Fit_CW_Peaks(ps::Profile_Info_Type& info, ps::Diffraction_Pattern_Type& pat
     // of squares by more than ln m for each parameter it adds (the Bayesian
     // information criterion: a parameter pays its way), one that makes two
     // peaks one when it raises that sum by less than 2 for each parameter it
-    // takes away, else taken back,
+    // takes away, one that makes a peak too broad for its place two when it
+    // lowers that sum by more than 2 for each parameter it adds, else taken
+    // back,
     // and that kind of step is not tried again until another changes the
     // model; taking out the peaks the data do not show is always kept. Each
     // step refines the entries near what it changed.
@@ -1101,9 +1103,14 @@ void Fit_CW_Peaks(ps::Profile_Info_Type& info, ps::Diffraction_Pattern_Type& pat
       // the second (the sum rises by less than 2 for each parameter taken
       // away, the Akaike criterion): both were tops the detection saw, and a
       // shoulder that the information criterion would not have added is not
-      // for that reason taken away.
+      // for that reason taken away. A split of a peak over twice as broad as
+      // its neighbours is judged by the same measure: one line or two there
+      // is then the same call whichever way the fit came to it (from one
+      // broad peak, or from two tops), where the information criterion's
+      // ln m a parameter kept one line that the merging would not have made
+      // of two, and the rounding of the path decided between them.
       const double per = std::log(double(FP.m));
-      const double cost = step == Growth::Merge ? 2.0 : per;
+      const double cost = (step == Growth::Merge || step == Growth::Split) ? 2.0 : per;
       const bool kept = finite && (step == Growth::Drop || new_wssr < old_wssr - cost * (np - before.vector.np));
       if (!kept) {
         take_back(before);

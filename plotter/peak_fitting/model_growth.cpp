@@ -190,12 +190,18 @@ std::vector<Model_Addition> Peaks_In_Residual(const std::vector<Growth_Peak>& pe
   return out;
 }
 
-std::vector<int> Peaks_Too_Broad(const std::vector<Growth_Peak>& peaks, const std::vector<float>& tried) {
+std::vector<int> Peaks_Too_Broad(const std::vector<Growth_Peak>& peaks, const Fit_Points_Type& FP,
+                                 const std::vector<float>& tried) {
   auto shown = [](const Growth_Peak& p) { return p.fwhm > 0 && p.area > 5 * p.area_sigma; };
+  // A broad peak fitted over two lines shares its area with theirs, and the
+  // fit ties it loosely: its top standing out of the noise shows it too.
+  auto standing = [&](const Growth_Peak& p) {
+    return p.fwhm > 0 && p.area > 0 && FP.m > 0 && Peak_Height(p) >= 5 * FP.Fit_Sigma[nearest_point(FP, p.position)];
+  };
   std::vector<std::pair<float, int>> found;  // FWHM against its neighbours', index
   for (std::size_t k = 0; k < peaks.size(); ++k) {
     const Growth_Peak& p = peaks[k];
-    if (!shown(p)) continue;
+    if (!shown(p) && !standing(p)) continue;
     const float near = median_width_near(peaks, p.position, [&](const Growth_Peak& q) { return &q != &p && shown(q); });
     if (!(near > 0) || !(p.fwhm > 2 * near)) continue;
     bool seen = false;

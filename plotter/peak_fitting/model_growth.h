@@ -57,11 +57,13 @@ std::vector<Model_Addition> Peaks_In_Residual(const std::vector<Growth_Peak>& pe
 
 
 // The peaks (indices into `peaks`) that look like lines the fit has merged
-// into one: of an area standing five deviations out, and a FWHM over twice
-// the (upper) median FWHM of the five nearest other such peaks; the
-// broadest against its neighbours first, none within that width of a
-// place in `tried`.
-std::vector<int> Peaks_Too_Broad(const std::vector<Growth_Peak>& peaks, const std::vector<float>& tried);
+// into one: of an area standing five deviations out, or a top standing
+// five deviations of the noise at it (the window's at the nearest point),
+// and a FWHM over twice the (upper) median FWHM of the five nearest other
+// peaks of such an area; the broadest against its neighbours first, none
+// within that width of a place in `tried`.
+std::vector<int> Peaks_Too_Broad(const std::vector<Growth_Peak>& peaks, const Fit_Points_Type& points,
+                                 const std::vector<float>& tried);
 
 // Pairs of neighbouring peaks that the data show as one: the sum of the two
 // fitted peaks has no dip between them (a broadened line the detection read

@@ -26,7 +26,13 @@ Patterns drawn with Poisson counts from fixed seeds:
   pattern may end on the flank of a line of thousands of deviations;
   beside such a line a first fit may leave a weaker one under the noise
   until the model near it is mended. Times 0.001, the fourth draw leaves
-  a single-precision fit a pivot under the smallest normal number.
+  a single-precision fit a pivot under the smallest normal number;
+- doublet_neutron: a neutron pattern, 10 to 158 deg in steps of 0.1, of 16
+  lines of random heights with widths that grow with the angle, and at its
+  end two lines of one height (10 to 14 deviations) and of the width of
+  their place, 0.9 to 1.0 of it apart: one broad flat top, which a fit may
+  keep as one peak over twice its neighbours' width, on a background that
+  falls from 400 counts to 280.
 Each is written as measured, <name>.xy (x counts); check_forms.py makes
 the forms in which other programs hand it over.
 
@@ -131,6 +137,35 @@ def wide_range_neutron(rng):
     return x, model, truth
 
 
+def doublet_neutron(rng):
+    x = np.round(10.0 + 0.1 * np.arange(1481), 2)
+    bg = 400.0 - 0.8 * (x - 10.0)
+    model = bg.copy()
+    truth = []
+
+    def width(c):
+        t = math.tan(math.radians(c / 2.0))
+        return math.sqrt(max(0.02, 0.30 * t * t - 0.35 * t + 0.25))
+
+    def line(c, w, eta, h, tol):  # h in deviations of the background
+        nonlocal model
+        s = math.sqrt(np.interp(c, x, bg))
+        model = model + h * s / pv_height(w, eta) * pv(x - c, w, eta)
+        truth.append((c, w, h, tol))
+
+    for c in (24.3, 31.7, 38.2, 45.9, 52.4, 60.1, 67.8, 74.5, 83.2, 91.6, 99.3, 108.7, 117.2, 126.4, 133.8, 141.5):
+        line(c, width(c), 0.5, rng.uniform(20.0, 200.0), 0.5 * width(c))
+    # At the end, two lines of one height and of the width of their place,
+    # 0.9 to 1.0 of it apart: one broad top to the eye, and a peak between
+    # them is more than a quarter of their width from either.
+    w = width(151.7)
+    apart, h = w * rng.uniform(0.9, 1.0), rng.uniform(10.0, 14.0)
+    line(151.7 - apart / 2, w, 0.5, h, 0.25 * w)
+    line(151.7 + apart / 2, w, 0.5, h, 0.25 * w)
+    truth.sort()
+    return x, model, truth
+
+
 def files():
     """Every file's name and text."""
     out = {}
@@ -143,7 +178,8 @@ def files():
                           ("wide_range_neutron", wide_range_neutron, np.random.default_rng(1003)),
                           ("wide_range_neutron_b", wide_range_neutron, np.random.default_rng(1005)),
                           ("wide_range_neutron_c", wide_range_neutron, np.random.default_rng(1006)),
-                          ("wide_range_neutron_d", wide_range_neutron, np.random.default_rng(1004))):
+                          ("wide_range_neutron_d", wide_range_neutron, np.random.default_rng(1004)),
+                          ("doublet_neutron", doublet_neutron, np.random.default_rng(31))):
         x, model, truth = make(r)
         y = r.poisson(model).astype(float)
         out[name + ".truth"] = "# position  fwhm  height/sigma  tolerance\n" + "".join(

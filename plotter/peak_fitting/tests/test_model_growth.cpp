@@ -57,6 +57,22 @@ pf::Fit_Points_Type window(Truth truth, Model model, unsigned seed = 7) {
   return FP;
 }
 
+// The points of a window 10 to 30 deg in steps of 0.02, each of deviation
+// `sigma`.
+pf::Fit_Points_Type flat_window(float sigma) {
+  pf::Fit_Points_Type FP;
+  for (int i = 0; i <= 1000; ++i) {
+    FP.Fit_X.push_back(10.0f + 0.02f * static_cast<float>(i));
+    FP.Fit_Y.push_back(200.0f);
+    FP.Fit_Ycalc.push_back(200.0f);
+    FP.Fit_Background.push_back(200.0f);
+    FP.Fit_Sigma.push_back(sigma);
+    FP.w.push_back(1.0f / (sigma * sigma));
+  }
+  FP.m = static_cast<int>(FP.Fit_X.size());
+  return FP;
+}
+
 const std::vector<pf::Growth_Peak> fitted = {{14.0f, 800.0f, 8.0f, 0.3f, 0.5f}, {22.0f, 500.0f, 8.0f, 0.3f, 0.5f}};
 
 TEST(ModelGrowth, APeakTheModelMissesIsFoundWhereItStands) {
@@ -118,7 +134,16 @@ TEST(ModelGrowth, APeakFarBroaderThanItsNeighboursIsNamedForASplit) {
       {"all broad", {{20.0f, 500.0f, 10.0f, 1.4f, 0.3f}, {22.0f, 500.0f, 10.0f, 1.5f, 0.3f},
                      {24.0f, 500.0f, 10.0f, 1.6f, 0.3f}, {26.0f, 500.0f, 10.0f, 1.5f, 0.3f}}, {}, {}},
   };
-  for (const Naming_Case& c : cases) EXPECT_EQ(pf::Peaks_Too_Broad(c.peaks, c.tried), c.named) << c.what;
+  // Points whose noise is 50 counts: the tops of these broad peaks (196
+  // counts for the one of area 240) stand under 5 deviations of it.
+  const pf::Fit_Points_Type noisy = flat_window(50.0f);
+  for (const Naming_Case& c : cases) EXPECT_EQ(pf::Peaks_Too_Broad(c.peaks, noisy, c.tried), c.named) << c.what;
+  // A broad peak that stands out of noise of 14 counts (a top of 196) is
+  // named for a split however loosely the fit ties its area: a line fitted
+  // over two, its area shared with theirs, is told by its height.
+  const std::vector<pf::Growth_Peak> loose = with_lines({{25.0f, 240.0f, 60.0f, 1.15f, 0.0f}});
+  EXPECT_EQ(pf::Peaks_Too_Broad(loose, flat_window(14.0f), {}), (std::vector<int>{5}));
+  EXPECT_TRUE(pf::Peaks_Too_Broad(loose, flat_window(45.0f), {}).empty());
 }
 
 TEST(ModelGrowth, TwoPeaksWhoseSumShowsNoDipAreNamedAsOne) {
