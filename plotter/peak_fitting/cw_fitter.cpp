@@ -604,7 +604,7 @@ std::vector<int> runaway_peaks(int n_act) {
 }
 
 // The kinds of change of the model that the residuals of a fit call for.
-enum class Growth { None, Drop, Merge, Peaks, Split, Background };
+enum class Growth { None, Drop, Merge, Peaks, Split, Background, Shoulder };
 
 // What the growth remembers between its steps: the kinds of step that gave
 // nothing, and the places of the peaks it took out (none is added there
@@ -613,9 +613,10 @@ enum class Growth { None, Drop, Merge, Peaks, Split, Background };
 struct Growth_Memory {
   std::vector<Growth> spent;
   std::vector<float> dropped;
-  std::vector<float> split;    // where a peak was split (each is tried once)
-  std::vector<float> merged;   // where two peaks were made one (each pair is tried once)
-  std::vector<float> changed;  // where the last step changed the model
+  std::vector<float> split;      // where a peak was split (each is tried once)
+  std::vector<float> merged;     // where two peaks were made one (each pair is tried once)
+  std::vector<float> shoulders;  // where a peak was added beside another (each place is tried once)
+  std::vector<float> changed;    // where the last step changed the model
 };
 
 // The places of peaks taken out that lie within ten FWHM of where the last
@@ -635,6 +636,23 @@ void forget_dropped_near(Growth_Memory& memory, const std::vector<Growth_Peak>& 
   memory.dropped = kept;
 }
 
+// A peak of the job's table where the residual calls for one: of mixing
+// 0.5, its start the addition's height and FWHM.
+void add_peak(const Model_Addition& a) {
+  auto& T = ps::Peak_Mark_Table;
+  const auto& g = T.Profile_Globals;
+  ps::Fit_Peak_Record r;
+  r.Position = a.x;
+  r.Intensity = a.height * a.fwhm * 1.3176317f;  // the area of a pseudo-Voigt of mixing 0.5
+  r.Shift_Width = a.fwhm - CW_Width_Law(a.x, g[0], g[1], g[2], g[3]);
+  r.Shift_Eta = 0.5f - (g[4] + g[5] * a.x);
+  r.Active = 1;
+  r.Flags = {1, 1, 1, 1, 0, 0};
+  r.width = a.fwhm;
+  r.start_is_area = true;
+  T.record[static_cast<std::size_t>(T.count++)] = r;
+}
+
 // The record of the job's k-th active peak (from 0), or -1.
 int record_of_peak(int k) {
   const auto& T = ps::Peak_Mark_Table;
@@ -651,8 +669,9 @@ int record_of_peak(int k) {
 // two lines, and the residual of one broad peak over them need not stand
 // out); last, when the model is otherwise as its residuals want it, two
 // neighbouring peaks whose sum shows no dip made one (a broadened line the
-// detection read as two tops looks so). The tables take the fitted values
-// and the change.
+// detection read as two tops looks so); then a peak beside a strong one
+// where the residual may be a shoulder that peak has taken in, one place
+// at a time. The tables take the fitted values and the change.
 Growth grow_model(const std::vector<Growth_Peak>& peaks, const Fit_Points_Type& FP, Growth_Memory& memory) {
   auto& T = ps::Peak_Mark_Table;
   const std::vector<Growth>& spent = memory.spent;
@@ -673,18 +692,8 @@ Growth grow_model(const std::vector<Growth_Peak>& peaks, const Fit_Points_Type& 
                                                                  : std::vector<Model_Addition>{};
   if (!add.empty()) {
     copy_back();
-    const auto& g = T.Profile_Globals;
     for (const Model_Addition& a : add) {
-      ps::Fit_Peak_Record r;
-      r.Position = a.x;
-      r.Intensity = a.height * a.fwhm * 1.3176317f;  // the area of a pseudo-Voigt of mixing 0.5
-      r.Shift_Width = a.fwhm - CW_Width_Law(a.x, g[0], g[1], g[2], g[3]);
-      r.Shift_Eta = 0.5f - (g[4] + g[5] * a.x);
-      r.Active = 1;
-      r.Flags = {1, 1, 1, 1, 0, 0};
-      r.width = a.fwhm;
-      r.start_is_area = true;
-      T.record[static_cast<std::size_t>(T.count++)] = r;
+      add_peak(a);
       memory.changed.push_back(a.x);
     }
     Sort_Records_By_Position();
@@ -761,6 +770,19 @@ Growth grow_model(const std::vector<Growth_Peak>& peaks, const Fit_Points_Type& 
     memory.changed.push_back(x);
     remove_peaks({k + 1});
     return Growth::Merge;
+  }
+  std::vector<float> avoid = memory.dropped;
+  avoid.insert(avoid.end(), memory.shoulders.begin(), memory.shoulders.end());
+  const std::vector<Model_Addition> beside = unspent(Growth::Shoulder) && T.count < ps::Max_Table_Points
+                                                 ? Shoulders_In_Residual(peaks, FP, avoid)
+                                                 : std::vector<Model_Addition>{};
+  if (!beside.empty()) {
+    copy_back();
+    add_peak(beside.front());
+    memory.shoulders.push_back(beside.front().x);
+    memory.changed.push_back(beside.front().x);
+    Sort_Records_By_Position();
+    return Growth::Shoulder;
   }
   return Growth::None;
 }
@@ -1075,8 +1097,9 @@ void Fit_CW_Peaks(ps::Profile_Info_Type& info, ps::Diffraction_Pattern_Type& pat
     Growth_Memory memory;
     std::vector<Growth>& spent = memory.spent;
     bool grown = false;
-    // Up to 30 steps; a split or a merging taken back is not counted (each
-    // peak or pair is tried once, so those are as many as the peaks at most).
+    // Up to 30 steps; a split, a merging or a shoulder taken back is not
+    // counted (each peak, pair or place is tried once, so those are as many
+    // as the peaks and the window's points at most).
     for (int round = 0; round < 30;) {
       Growth_Snapshot before{T, B, Fit_Vector, FP, Fit_Chi2, C.reached, msg};
       const Growth step = grow_model(growth_peaks(n_act), FP, memory);
@@ -1114,9 +1137,9 @@ void Fit_CW_Peaks(ps::Profile_Info_Type& info, ps::Diffraction_Pattern_Type& pat
       const bool kept = finite && (step == Growth::Drop || new_wssr < old_wssr - cost * (np - before.vector.np));
       if (!kept) {
         take_back(before);
-        // A split is tried once a peak, a merging once a pair: the next
-        // one may still pay.
-        if (step != Growth::Split && step != Growth::Merge) spent.push_back(step);
+        // A split is tried once a peak, a merging once a pair, a shoulder
+        // once a place: the next one may still pay.
+        if (step != Growth::Split && step != Growth::Merge && step != Growth::Shoulder) spent.push_back(step);
       } else {
         spent.clear();  // the model changed: every kind may be tried again
         grown = true;
@@ -1125,7 +1148,7 @@ void Fit_CW_Peaks(ps::Profile_Info_Type& info, ps::Diffraction_Pattern_Type& pat
         // its place may take a peak again.
         if (step != Growth::Drop) forget_dropped_near(memory, growth_peaks(n_act));
       }
-      if (kept || (step != Growth::Split && step != Growth::Merge)) ++round;
+      if (kept || (step != Growth::Split && step != Growth::Merge && step != Growth::Shoulder)) ++round;
     }
     // The steps refined the model near their changes: the whole of it is
     // refined once more, with the job's evaluations. It does not ask to go
@@ -1239,7 +1262,7 @@ void Fit_CW_Peaks(ps::Profile_Info_Type& info, ps::Diffraction_Pattern_Type& pat
     // fit made again.
     for (int round = 0; round < 4 && detected; ++round) {
       Growth_Memory memory;
-      memory.spent = {Growth::Merge, Growth::Peaks, Growth::Split, Growth::Background};
+      memory.spent = {Growth::Merge, Growth::Peaks, Growth::Split, Growth::Background, Growth::Shoulder};
       Growth_Snapshot before{T, B, Fit_Vector, FP, Fit_Chi2, C.reached, msg};
       if (grow_model(growth_peaks(n_act), FP, memory) != Growth::Drop) break;
       rebuild();

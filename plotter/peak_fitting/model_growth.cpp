@@ -140,14 +140,21 @@ float Width_Near(const std::vector<Growth_Peak>& peaks, float x) {
   return w > 0 ? w : median_width_near(peaks, x, [](const Growth_Peak& p) { return p.fwhm > 0; });
 }
 
-std::vector<Model_Addition> Peaks_In_Residual(const std::vector<Growth_Peak>& peaks, const Fit_Points_Type& FP,
-                                              int most, const std::vector<float>& avoid) {
-  std::vector<Model_Addition> out;
-  const int m = FP.m;
-  if (m < 5 || most < 1) return out;
-  std::vector<double> z(static_cast<std::size_t>(m), 0.0), amp(z), width(z);
-  for (int i = 0; i < m; ++i) {
-    const auto k = static_cast<std::size_t>(i);
+namespace {
+
+// The residual's significance as a peak at each window point: the amplitude
+// of a pseudo-Voigt (mixing 0.5) of the FWHM of the peaks near the point
+// fitted to the residuals within 2 FWHM, weighted by the variances, and
+// that amplitude over its deviation; each point's FWHM with them (0 where
+// no peak width is known).
+struct Residual_Peaks {
+  std::vector<double> z, amp, width;
+};
+
+Residual_Peaks residual_peaks(const std::vector<Growth_Peak>& peaks, const Fit_Points_Type& FP) {
+  const auto m = static_cast<std::size_t>(std::max(FP.m, 0));
+  Residual_Peaks r{std::vector<double>(m, 0.0), std::vector<double>(m, 0.0), std::vector<double>(m, 0.0)};
+  for (std::size_t k = 0; k < m; ++k) {
     const float x0 = FP.Fit_X[k];
     const float w = Width_Near(peaks, x0);
     if (!(w > 0)) continue;
@@ -160,33 +167,69 @@ std::vector<Model_Addition> Peaks_In_Residual(const std::vector<Growth_Peak>& pe
       s_tt += t * t * FP.w[j];
     }
     if (!(s_tt > 0)) continue;
-    z[k] = s_tr / std::sqrt(s_tt);
-    amp[k] = s_tr / s_tt;
-    width[k] = w;
+    r.z[k] = s_tr / std::sqrt(s_tt);
+    r.amp[k] = s_tr / s_tt;
+    r.width[k] = w;
   }
-  struct Candidate {
-    double z;
-    std::size_t at;
-  };
-  std::vector<Candidate> found;
-  for (int i = 0; i < m; ++i) {
-    const auto k = static_cast<std::size_t>(i);
-    if (!(z[k] >= 5.0) || !(amp[k] > 0)) continue;
+  return r;
+}
+
+// The points where the significance is at least `least`, of a positive
+// amplitude and at a local maximum, the most significant first.
+std::vector<std::size_t> residual_tops(const Residual_Peaks& r, double least) {
+  std::vector<std::size_t> found;
+  const std::vector<double>& z = r.z;
+  for (std::size_t k = 0; k < z.size(); ++k) {
+    if (!(z[k] >= least) || !(r.amp[k] > 0)) continue;
     if ((k > 0 && z[k - 1] > z[k]) || (k + 1 < z.size() && z[k + 1] > z[k])) continue;
-    found.push_back({z[k], k});
+    found.push_back(k);
   }
-  std::stable_sort(found.begin(), found.end(), [](const Candidate& a, const Candidate& b) { return a.z > b.z; });
-  for (const Candidate& c : found) {
+  std::stable_sort(found.begin(), found.end(), [&](std::size_t a, std::size_t b) { return z[a] > z[b]; });
+  return found;
+}
+
+// Whether x lies within 0.3 of its FWHM w (or of a fitted peak's, the
+// larger) of a fitted peak, or within w of a place in `avoid`.
+bool at_a_peak_or_avoided(const std::vector<Growth_Peak>& peaks, const std::vector<float>& avoid, float x, float w) {
+  for (float a : avoid)
+    if (std::fabs(a - x) < w) return true;
+  for (const Growth_Peak& p : peaks)
+    if (std::fabs(p.position - x) < 0.3f * std::max(w, p.fwhm)) return true;
+  return false;
+}
+
+}  // namespace
+
+std::vector<Model_Addition> Peaks_In_Residual(const std::vector<Growth_Peak>& peaks, const Fit_Points_Type& FP,
+                                              int most, const std::vector<float>& avoid) {
+  std::vector<Model_Addition> out;
+  if (FP.m < 5 || most < 1) return out;
+  const Residual_Peaks r = residual_peaks(peaks, FP);
+  for (std::size_t k : residual_tops(r, 5.0)) {
     if (static_cast<int>(out.size()) >= most) break;
-    const float x = FP.Fit_X[c.at], w = static_cast<float>(width[c.at]);
-    bool taken = false;
+    const float x = FP.Fit_X[k], w = static_cast<float>(r.width[k]);
+    bool taken = at_a_peak_or_avoided(peaks, avoid, x, w);
     for (const Model_Addition& a : out) taken = taken || std::fabs(a.x - x) < 1.5f * std::max(w, a.fwhm);
-    for (float a : avoid) taken = taken || std::fabs(a - x) < w;
-    for (const Growth_Peak& p : peaks) taken = taken || std::fabs(p.position - x) < 0.3f * std::max(w, p.fwhm);
     if (taken) continue;
-    out.push_back({x, static_cast<float>(amp[c.at]), w});
+    out.push_back({x, static_cast<float>(r.amp[k]), w});
   }
   std::sort(out.begin(), out.end(), [](const Model_Addition& a, const Model_Addition& b) { return a.x < b.x; });
+  return out;
+}
+
+std::vector<Model_Addition> Shoulders_In_Residual(const std::vector<Growth_Peak>& peaks, const Fit_Points_Type& FP,
+                                                  const std::vector<float>& avoid) {
+  std::vector<Model_Addition> out;
+  if (FP.m < 5) return out;
+  const Residual_Peaks r = residual_peaks(peaks, FP);
+  for (std::size_t k : residual_tops(r, 3.0)) {
+    const float x = FP.Fit_X[k], w = static_cast<float>(r.width[k]);
+    if (at_a_peak_or_avoided(peaks, avoid, x, w)) continue;
+    bool beside = false;
+    for (const Growth_Peak& p : peaks)
+      beside = beside || (p.fwhm > 0 && p.area > 10 * p.area_sigma && std::fabs(p.position - x) < 1.5f * p.fwhm);
+    if (beside) out.push_back({x, static_cast<float>(r.amp[k]), w});
+  }
   return out;
 }
 

@@ -55,6 +55,17 @@ float Width_Near(const std::vector<Growth_Peak>& peaks, float x);
 std::vector<Model_Addition> Peaks_In_Residual(const std::vector<Growth_Peak>& peaks, const Fit_Points_Type& points,
                                               int most, const std::vector<float>& avoid = {});
 
+// Where the residual beside a peak may be a line the peak has taken in:
+// the fit of a peak widens and moves it over a shoulder, and what the
+// shoulder leaves of the residual stands less far out than the shoulder
+// would once the peak is refitted. The places of Peaks_In_Residual's
+// measure standing three of its deviations out (not five), within 1.5
+// FWHM of a peak whose area stands ten deviations out, none within 0.3
+// FWHM of a fitted peak nor a FWHM of a place in `avoid`; the most
+// significant first. Each is for the fit to judge, one at a time.
+std::vector<Model_Addition> Shoulders_In_Residual(const std::vector<Growth_Peak>& peaks, const Fit_Points_Type& points,
+                                                  const std::vector<float>& avoid);
+
 
 // The peaks (indices into `peaks`) that look like lines the fit has merged
 // into one: of an area standing five deviations out, or a top standing

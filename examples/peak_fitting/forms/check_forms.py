@@ -26,7 +26,8 @@ alone (counts is the file as it is).
 auto_fit.guikit is played on each, and each must give:
 - the fitting window over the whole pattern (within 0.5 deg of its ends);
 - every clear line (10 deviations or more, and no larger line within 1.5
-  of its FWHM: no shoulder) found: a fitted peak within its tolerance;
+  of its FWHM: no shoulder; where NAME.truth begins "# shoulders clear",
+  none within 0.75) found: a fitted peak within its tolerance;
 - no fitted area of 0 or less and no peak whose height stands under three
   deviations of the noise at its top (the sigma column of LM_fit.xy);
 - no peak narrower than the spacing of the points either side of it (one
@@ -233,11 +234,16 @@ def clear_lines(name, scale=1.0):
     """The clear lines of NAME.truth: (centre, tolerance) of each line that
     stands 10 deviations or more and is no shoulder, no larger line within
     1.5 of its FWHM (where a fit of any form may take the two for one
-    broader peak). With the counts scaled by `scale`, the deviations are
-    sqrt(scale) times those of the truth."""
-    truth = rows(os.path.join(HERE, name + ".truth"))
+    broader peak); where NAME.truth begins "# shoulders clear", a shoulder
+    0.75 of its FWHM or more from its larger line is one too. With the
+    counts scaled by `scale`, the deviations are sqrt(scale) times those
+    of the truth."""
+    path = os.path.join(HERE, name + ".truth")
+    with open(path) as f:
+        near = 0.75 if f.readline() == "# shoulders clear\n" else 1.5
+    truth = rows(path)
     return [(c, tol) for c, w, h, tol in truth
-            if h * math.sqrt(scale) >= 10.0 and not any(abs(c2 - c) < 1.5 * w and h2 > h for c2, _, h2, _ in truth)]
+            if h * math.sqrt(scale) >= 10.0 and not any(abs(c2 - c) < near * w and h2 > h for c2, _, h2, _ in truth)]
 
 
 def width_lines(truth, form):

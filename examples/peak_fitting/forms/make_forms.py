@@ -32,7 +32,13 @@ Patterns drawn with Poisson counts from fixed seeds:
   end two lines of one height (10 to 14 deviations) and of the width of
   their place, 0.9 to 1.0 of it apart: one broad flat top, which a fit may
   keep as one peak over twice its neighbours' width, on a background that
-  falls from 400 counts to 280.
+  falls from 400 counts to 280;
+- shoulder_neutron: a neutron pattern, 10 to 155 deg in steps of 0.1, of 14
+  lines at random with widths that grow with the angle, and eight strong
+  lines (150 to 300 deviations) each with a narrower line an eighth to a
+  fourteenth of its height 0.9 to 1.2 of its width beside it: a fit of one
+  peak there widens and moves it over its shoulder. Its .truth begins
+  "# shoulders clear" (check_forms.py judges those lines as lines).
 Each is written as measured, <name>.xy (x counts); check_forms.py makes
 the forms in which other programs hand it over.
 
@@ -92,22 +98,35 @@ def dense_neutron(rng):
     return x, model, truth
 
 
+class Lines:
+    """A pattern's model and its truth as its lines are put in: each a
+    pseudo-Voigt of height h deviations of the background under it, its
+    tolerance half its FWHM unless given."""
+
+    def __init__(self, x, bg):
+        self.x, self.bg, self.model, self.truth = x, bg, bg.copy(), []
+
+    def add(self, c, w, eta, h, tol=None):
+        s = math.sqrt(np.interp(c, self.x, self.bg))
+        self.model = self.model + h * s / pv_height(w, eta) * pv(self.x - c, w, eta)
+        self.truth.append((c, w, h, 0.5 * w if tol is None else tol))
+
+    def made(self):
+        self.truth.sort()
+        return self.x, self.model, self.truth
+
+
+def diffractometer_width(c):
+    """The FWHM at 2theta c of a neutron diffractometer whose lines broaden
+    at high angles."""
+    t = math.tan(math.radians(c / 2.0))
+    return math.sqrt(0.25 * t * t - 0.2 * t + 0.12)
+
+
 def clustered_neutron(rng):
     x = np.round(10.0 + 0.05 * np.arange(2801), 2)
-    bg = 400.0 + 1.2 * (x - 10.0) + 60.0 * np.sin((x - 10.0) / 25.0)
-    model = bg.copy()
-    truth = []
-
-    def width(c):
-        t = math.tan(math.radians(c / 2.0))
-        return math.sqrt(0.25 * t * t - 0.2 * t + 0.12)
-
-    def line(c, w, eta, h):  # h in deviations of the background
-        nonlocal model
-        s = math.sqrt(np.interp(c, x, bg))
-        model = model + h * s / pv_height(w, eta) * pv(x - c, w, eta)
-        truth.append((c, w, h, 0.5 * w))
-
+    lines = Lines(x, 400.0 + 1.2 * (x - 10.0) + 60.0 * np.sin((x - 10.0) / 25.0))
+    width, line = diffractometer_width, lines.add
     for c in np.sort(rng.uniform(14.0, 146.0, 30)):
         line(c, width(c), rng.uniform(0.0, 0.4), math.exp(rng.uniform(math.log(8.0), math.log(150.0))))
     for c in np.linspace(30.0, 140.0, 8):
@@ -116,8 +135,7 @@ def clustered_neutron(rng):
         h = math.exp(rng.uniform(math.log(20.0), math.log(80.0)))
         line(c, wide, rng.uniform(0.0, 0.3), h)
         line(c + apart * rng.choice([-1, 1]), w, rng.uniform(0.0, 0.3), h * rng.uniform(0.5, 1.0))
-    truth.sort()
-    return x, model, truth
+    return lines.made()
 
 
 def wide_range_neutron(rng):
@@ -139,22 +157,15 @@ def wide_range_neutron(rng):
 
 def doublet_neutron(rng):
     x = np.round(10.0 + 0.1 * np.arange(1481), 2)
-    bg = 400.0 - 0.8 * (x - 10.0)
-    model = bg.copy()
-    truth = []
+    lines = Lines(x, 400.0 - 0.8 * (x - 10.0))
+    line = lines.add
 
     def width(c):
         t = math.tan(math.radians(c / 2.0))
         return math.sqrt(max(0.02, 0.30 * t * t - 0.35 * t + 0.25))
 
-    def line(c, w, eta, h, tol):  # h in deviations of the background
-        nonlocal model
-        s = math.sqrt(np.interp(c, x, bg))
-        model = model + h * s / pv_height(w, eta) * pv(x - c, w, eta)
-        truth.append((c, w, h, tol))
-
     for c in (24.3, 31.7, 38.2, 45.9, 52.4, 60.1, 67.8, 74.5, 83.2, 91.6, 99.3, 108.7, 117.2, 126.4, 133.8, 141.5):
-        line(c, width(c), 0.5, rng.uniform(20.0, 200.0), 0.5 * width(c))
+        line(c, width(c), 0.5, rng.uniform(20.0, 200.0))
     # At the end, two lines of one height and of the width of their place,
     # 0.9 to 1.0 of it apart: one broad top to the eye, and a peak between
     # them is more than a quarter of their width from either.
@@ -162,8 +173,23 @@ def doublet_neutron(rng):
     apart, h = w * rng.uniform(0.9, 1.0), rng.uniform(10.0, 14.0)
     line(151.7 - apart / 2, w, 0.5, h, 0.25 * w)
     line(151.7 + apart / 2, w, 0.5, h, 0.25 * w)
-    truth.sort()
-    return x, model, truth
+    return lines.made()
+
+
+def shoulder_neutron(rng):
+    x = np.round(10.0 + 0.1 * np.arange(1451), 2)
+    lines = Lines(x, 200.0 + 0.3 * (x - 10.0))
+    width, line = diffractometer_width, lines.add
+    for c in np.sort(rng.uniform(14.0, 146.0, 14)):
+        line(c, width(c), rng.uniform(0.0, 0.6), math.exp(rng.uniform(math.log(8.0), math.log(150.0))))
+    # Beside each of eight strong lines a narrower one an eighth to a
+    # fourteenth of its height, 0.9 to 1.2 of its width from it, one side or
+    # the other.
+    for c in np.linspace(25.0, 135.0, 8):
+        w, h, eta = width(c), rng.uniform(150.0, 300.0), rng.uniform(0.3, 0.8)
+        line(c, w, eta, h)
+        line(c + w * rng.uniform(0.9, 1.2) * rng.choice([-1, 1]), 0.8 * w, 0.1, h / rng.uniform(8.0, 14.0))
+    return lines.made()
 
 
 def files():
@@ -179,10 +205,13 @@ def files():
                           ("wide_range_neutron_b", wide_range_neutron, np.random.default_rng(1005)),
                           ("wide_range_neutron_c", wide_range_neutron, np.random.default_rng(1006)),
                           ("wide_range_neutron_d", wide_range_neutron, np.random.default_rng(1004)),
-                          ("doublet_neutron", doublet_neutron, np.random.default_rng(31))):
+                          ("doublet_neutron", doublet_neutron, np.random.default_rng(31)),
+                          ("shoulder_neutron", shoulder_neutron, np.random.default_rng(7))):
         x, model, truth = make(r)
         y = r.poisson(model).astype(float)
-        out[name + ".truth"] = "# position  fwhm  height/sigma  tolerance\n" + "".join(
+        # Its shoulders are lines to be found (check_forms.py).
+        shoulders = "# shoulders clear\n" if name == "shoulder_neutron" else ""
+        out[name + ".truth"] = shoulders + "# position  fwhm  height/sigma  tolerance\n" + "".join(
             "%.4f %.4f %.2f %.4f\n" % t for t in truth)
         out[name + ".xy"] = "".join("%.2f %d\n" % (a, b) for a, b in zip(x, y))
     return out

@@ -94,6 +94,30 @@ TEST(ModelGrowth, APeakTheModelMissesIsFoundWhereItStands) {
   EXPECT_TRUE(pf::Peaks_In_Residual(fitted, noise, 10).empty());
 }
 
+TEST(ModelGrowth, AShoulderThatAPeakHasTakenInIsNamedBesideIt) {
+  // A line 60 counts high 0.3 deg above one of 2,000 (a FWHM apart): the
+  // best single peak (20.0039, 1986.9 high, FWHM 0.3107) widens and moves
+  // over it, and what is left stands about four deviations out, short of
+  // the five of a peak in the residual, where a second peak lowers the
+  // weighted sum of squares by about 33.
+  auto model = [](double x) { return 200.0 + peak(x, 20.0039, 1986.9, 0.3107); };
+  auto truth = [](double x) { return 200.0 + peak(x, 20.0, 2000.0, 0.3) + peak(x, 20.3, 60.0, 0.3); };
+  const pf::Fit_Points_Type FP = window(truth, model);
+  const float area = 1986.9f * 0.3107f * 1.3176317f;
+  const std::vector<pf::Growth_Peak> strong = {{20.0039f, area, 8.0f, 0.3107f, 0.5f}};
+  EXPECT_TRUE(pf::Peaks_In_Residual(strong, FP, 10).empty());
+  const auto beside = pf::Shoulders_In_Residual(strong, FP, {});
+  ASSERT_FALSE(beside.empty());
+  EXPECT_NEAR(beside.front().x, 20.35f, 0.06f);
+  EXPECT_GT(beside.front().height, 20.0f);
+  // Each place is tried once; beside a peak the fit ties loosely (its area
+  // under ten deviations) none; in noise alone none.
+  EXPECT_TRUE(pf::Shoulders_In_Residual(strong, FP, {beside.front().x}).empty());
+  const std::vector<pf::Growth_Peak> loose = {{20.0039f, area, area / 8, 0.3107f, 0.5f}};
+  EXPECT_TRUE(pf::Shoulders_In_Residual(loose, FP, {}).empty());
+  EXPECT_TRUE(pf::Shoulders_In_Residual(strong, window(model, model, 11), {}).empty());
+}
+
 TEST(ModelGrowth, PeaksTheDataDoNotShowAreNamed) {
   auto model = [](double x) { return 200.0 + 0.0 * x; };
   const pf::Fit_Points_Type FP = window(model, model);
