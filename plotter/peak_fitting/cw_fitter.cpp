@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <numbers>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -653,12 +654,31 @@ void add_peak(const Model_Addition& a) {
   T.record[static_cast<std::size_t>(T.count++)] = r;
 }
 
+// The kinds of step tried once a place (a peak, a pair, a place beside a
+// peak) and not given up when taken back: the next place may still pay.
+bool tried_once_a_place(Growth g) { return g == Growth::Split || g == Growth::Merge || g == Growth::Shoulder; }
+
 // The record of the job's k-th active peak (from 0), or -1.
 int record_of_peak(int k) {
   const auto& T = ps::Peak_Mark_Table;
   for (int j = 0, n = -1; j < T.count; ++j)
     if (T.record[static_cast<std::size_t>(j)].Active != 0 && ++n == k) return j;
   return -1;
+}
+
+// The peaks the data do not show (Peaks_Not_Shown) taken out of the tables,
+// which take the fitted values, their places remembered; false, and
+// nothing changed, when there are none or they are every peak.
+bool drop_peaks_not_shown(const std::vector<Growth_Peak>& peaks, const Fit_Points_Type& FP, Growth_Memory& memory) {
+  const std::vector<int> drop = Peaks_Not_Shown(peaks, FP);
+  if (drop.empty() || drop.size() >= peaks.size()) return false;
+  copy_back();
+  for (int k : drop) {
+    memory.dropped.push_back(peaks[static_cast<std::size_t>(k)].position);
+    memory.changed.push_back(peaks[static_cast<std::size_t>(k)].position);
+  }
+  remove_peaks(drop);
+  return true;
 }
 
 // One change of the model that the residuals of the last fit call for, of
@@ -677,19 +697,18 @@ Growth grow_model(const std::vector<Growth_Peak>& peaks, const Fit_Points_Type& 
   const std::vector<Growth>& spent = memory.spent;
   memory.changed.clear();
   auto unspent = [&](Growth g) { return std::find(spent.begin(), spent.end(), g) == spent.end(); };
-  const std::vector<int> drop = unspent(Growth::Drop) ? Peaks_Not_Shown(peaks, FP) : std::vector<int>{};
-  if (!drop.empty() && drop.size() < peaks.size()) {
-    copy_back();
-    for (int k : drop) {
-      memory.dropped.push_back(peaks[static_cast<std::size_t>(k)].position);
-      memory.changed.push_back(peaks[static_cast<std::size_t>(k)].position);
-    }
-    remove_peaks(drop);
-    return Growth::Drop;
-  }
+  if (unspent(Growth::Drop) && drop_peaks_not_shown(peaks, FP, memory)) return Growth::Drop;
   const int room = ps::Max_Table_Points - T.count;
-  const std::vector<Model_Addition> add = unspent(Growth::Peaks) ? Peaks_In_Residual(peaks, FP, std::min(room, 40), memory.dropped)
-                                                                 : std::vector<Model_Addition>{};
+  // The residual's measure, taken once: the searches below read the same
+  // model and residuals until a step changes them and returns.
+  std::optional<Residual_Measure> measure;
+  auto measured = [&]() -> const Residual_Measure& {
+    if (!measure) measure = Measure_Residual(peaks, FP);
+    return *measure;
+  };
+  const std::vector<Model_Addition> add = unspent(Growth::Peaks)
+                                              ? Peaks_In_Residual(peaks, FP, measured(), std::min(room, 40), memory.dropped)
+                                              : std::vector<Model_Addition>{};
   if (!add.empty()) {
     copy_back();
     for (const Model_Addition& a : add) {
@@ -774,7 +793,7 @@ Growth grow_model(const std::vector<Growth_Peak>& peaks, const Fit_Points_Type& 
   std::vector<float> avoid = memory.dropped;
   avoid.insert(avoid.end(), memory.shoulders.begin(), memory.shoulders.end());
   const std::vector<Model_Addition> beside = unspent(Growth::Shoulder) && T.count < ps::Max_Table_Points
-                                                 ? Shoulders_In_Residual(peaks, FP, avoid)
+                                                 ? Shoulders_In_Residual(peaks, FP, measured(), avoid)
                                                  : std::vector<Model_Addition>{};
   if (!beside.empty()) {
     copy_back();
@@ -1137,9 +1156,7 @@ void Fit_CW_Peaks(ps::Profile_Info_Type& info, ps::Diffraction_Pattern_Type& pat
       const bool kept = finite && (step == Growth::Drop || new_wssr < old_wssr - cost * (np - before.vector.np));
       if (!kept) {
         take_back(before);
-        // A split is tried once a peak, a merging once a pair, a shoulder
-        // once a place: the next one may still pay.
-        if (step != Growth::Split && step != Growth::Merge && step != Growth::Shoulder) spent.push_back(step);
+        if (!tried_once_a_place(step)) spent.push_back(step);
       } else {
         spent.clear();  // the model changed: every kind may be tried again
         grown = true;
@@ -1148,7 +1165,7 @@ void Fit_CW_Peaks(ps::Profile_Info_Type& info, ps::Diffraction_Pattern_Type& pat
         // its place may take a peak again.
         if (step != Growth::Drop) forget_dropped_near(memory, growth_peaks(n_act));
       }
-      if (kept || (step != Growth::Split && step != Growth::Merge && step != Growth::Shoulder)) ++round;
+      if (kept || !tried_once_a_place(step)) ++round;
     }
     // The steps refined the model near their changes: the whole of it is
     // refined once more, with the job's evaluations. It does not ask to go
@@ -1262,9 +1279,8 @@ void Fit_CW_Peaks(ps::Profile_Info_Type& info, ps::Diffraction_Pattern_Type& pat
     // fit made again.
     for (int round = 0; round < 4 && detected; ++round) {
       Growth_Memory memory;
-      memory.spent = {Growth::Merge, Growth::Peaks, Growth::Split, Growth::Background, Growth::Shoulder};
       Growth_Snapshot before{T, B, Fit_Vector, FP, Fit_Chi2, C.reached, msg};
-      if (grow_model(growth_peaks(n_act), FP, memory) != Growth::Drop) break;
+      if (!drop_peaks_not_shown(growth_peaks(n_act), FP, memory)) break;
       rebuild();
       if (!without_runaways([&]() { return minimise_quietly(model, msg); })) {
         take_back(before);

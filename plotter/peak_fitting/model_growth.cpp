@@ -113,6 +113,12 @@ float Peak_Height(const Growth_Peak& p) {
 
 namespace {
 
+// Whether a peak's top stands `deviations` of the noise at it (the window's
+// deviation at the nearest point).
+bool stands_out(const Growth_Peak& p, const Fit_Points_Type& FP, float deviations) {
+  return Peak_Height(p) >= deviations * FP.Fit_Sigma[nearest_point(FP, p.position)];
+}
+
 // Whether a peak is narrower than the spacing of the window's points either
 // side of its position: one or two points' noise make such a peak, and no
 // line's shape is told by fewer points than that.
@@ -129,7 +135,7 @@ std::vector<int> Peaks_Not_Shown(const std::vector<Growth_Peak>& peaks, const Fi
     const Growth_Peak& p = peaks[k];
     bool shown = p.area > 0 && p.fwhm > 0;
     if (shown && FP.m > 0)
-      shown = Peak_Height(p) >= 3 * FP.Fit_Sigma[nearest_point(FP, p.position)] && !narrower_than_points(p, FP);
+      shown = stands_out(p, FP, 3) && !narrower_than_points(p, FP);
     if (!shown) out.push_back(static_cast<int>(k));
   }
   return out;
@@ -140,20 +146,9 @@ float Width_Near(const std::vector<Growth_Peak>& peaks, float x) {
   return w > 0 ? w : median_width_near(peaks, x, [](const Growth_Peak& p) { return p.fwhm > 0; });
 }
 
-namespace {
-
-// The residual's significance as a peak at each window point: the amplitude
-// of a pseudo-Voigt (mixing 0.5) of the FWHM of the peaks near the point
-// fitted to the residuals within 2 FWHM, weighted by the variances, and
-// that amplitude over its deviation; each point's FWHM with them (0 where
-// no peak width is known).
-struct Residual_Peaks {
-  std::vector<double> z, amp, width;
-};
-
-Residual_Peaks residual_peaks(const std::vector<Growth_Peak>& peaks, const Fit_Points_Type& FP) {
+Residual_Measure Measure_Residual(const std::vector<Growth_Peak>& peaks, const Fit_Points_Type& FP) {
   const auto m = static_cast<std::size_t>(std::max(FP.m, 0));
-  Residual_Peaks r{std::vector<double>(m, 0.0), std::vector<double>(m, 0.0), std::vector<double>(m, 0.0)};
+  Residual_Measure r{std::vector<double>(m, 0.0), std::vector<double>(m, 0.0), std::vector<double>(m, 0.0)};
   for (std::size_t k = 0; k < m; ++k) {
     const float x0 = FP.Fit_X[k];
     const float w = Width_Near(peaks, x0);
@@ -174,9 +169,11 @@ Residual_Peaks residual_peaks(const std::vector<Growth_Peak>& peaks, const Fit_P
   return r;
 }
 
+namespace {
+
 // The points where the significance is at least `least`, of a positive
 // amplitude and at a local maximum, the most significant first.
-std::vector<std::size_t> residual_tops(const Residual_Peaks& r, double least) {
+std::vector<std::size_t> residual_tops(const Residual_Measure& r, double least) {
   std::vector<std::size_t> found;
   const std::vector<double>& z = r.z;
   for (std::size_t k = 0; k < z.size(); ++k) {
@@ -201,10 +198,9 @@ bool at_a_peak_or_avoided(const std::vector<Growth_Peak>& peaks, const std::vect
 }  // namespace
 
 std::vector<Model_Addition> Peaks_In_Residual(const std::vector<Growth_Peak>& peaks, const Fit_Points_Type& FP,
-                                              int most, const std::vector<float>& avoid) {
+                                              const Residual_Measure& r, int most, const std::vector<float>& avoid) {
   std::vector<Model_Addition> out;
   if (FP.m < 5 || most < 1) return out;
-  const Residual_Peaks r = residual_peaks(peaks, FP);
   for (std::size_t k : residual_tops(r, 5.0)) {
     if (static_cast<int>(out.size()) >= most) break;
     const float x = FP.Fit_X[k], w = static_cast<float>(r.width[k]);
@@ -218,10 +214,9 @@ std::vector<Model_Addition> Peaks_In_Residual(const std::vector<Growth_Peak>& pe
 }
 
 std::vector<Model_Addition> Shoulders_In_Residual(const std::vector<Growth_Peak>& peaks, const Fit_Points_Type& FP,
-                                                  const std::vector<float>& avoid) {
+                                                  const Residual_Measure& r, const std::vector<float>& avoid) {
   std::vector<Model_Addition> out;
   if (FP.m < 5) return out;
-  const Residual_Peaks r = residual_peaks(peaks, FP);
   for (std::size_t k : residual_tops(r, 3.0)) {
     const float x = FP.Fit_X[k], w = static_cast<float>(r.width[k]);
     if (at_a_peak_or_avoided(peaks, avoid, x, w)) continue;
@@ -238,9 +233,7 @@ std::vector<int> Peaks_Too_Broad(const std::vector<Growth_Peak>& peaks, const Fi
   auto shown = [](const Growth_Peak& p) { return p.fwhm > 0 && p.area > 5 * p.area_sigma; };
   // A broad peak fitted over two lines shares its area with theirs, and the
   // fit ties it loosely: its top standing out of the noise shows it too.
-  auto standing = [&](const Growth_Peak& p) {
-    return p.fwhm > 0 && p.area > 0 && FP.m > 0 && Peak_Height(p) >= 5 * FP.Fit_Sigma[nearest_point(FP, p.position)];
-  };
+  auto standing = [&](const Growth_Peak& p) { return p.fwhm > 0 && p.area > 0 && FP.m > 0 && stands_out(p, FP, 5); };
   std::vector<std::pair<float, int>> found;  // FWHM against its neighbours', index
   for (std::size_t k = 0; k < peaks.size(); ++k) {
     const Growth_Peak& p = peaks[k];

@@ -42,29 +42,39 @@ struct Model_Addition {
 // stands ten deviations out (of all when none does), 0 without peaks.
 float Width_Near(const std::vector<Growth_Peak>& peaks, float x);
 
-// Where the residual stands out as a peak: at each point, the amplitude of
-// a pseudo-Voigt (mixing 0.5) of the FWHM of the peaks near it fitted to
-// the residuals within 2 FWHM, weighted by the variances; a peak where that
-// amplitude stands five of its deviations out, at the local maxima of its
-// significance, the most significant first, none within 1.5 FWHM of
-// another added or 0.3 FWHM of a fitted peak (beside a peak, what its
-// shape leaves may be one more), nor within a FWHM of a place in `avoid`
-// (where a peak was taken out before). At most `most`. A peak added that the fit
-// leaves under three deviations of the noise is taken out again
-// (Peaks_Not_Shown).
+// The residual's significance as a peak at each window point: the amplitude
+// of a pseudo-Voigt (mixing 0.5) of the FWHM of the peaks near the point
+// (Width_Near) fitted to the residuals within 2 FWHM, weighted by the
+// variances, and that amplitude over its deviation; each point's FWHM with
+// them (0 where no peak width is known). One measure serves the searches
+// below for as long as the model and its residuals stay.
+struct Residual_Measure {
+  std::vector<double> z, amp, width;
+};
+Residual_Measure Measure_Residual(const std::vector<Growth_Peak>& peaks, const Fit_Points_Type& points);
+
+// Where the residual stands out as a peak (`measure`, Measure_Residual of
+// `peaks` and `points`): a peak where the amplitude stands five of its
+// deviations out, at the local maxima of its significance, the most
+// significant first, none within 1.5 FWHM of another added or 0.3 FWHM of
+// a fitted peak (beside a peak, what its shape leaves may be one more), nor
+// within a FWHM of a place in `avoid` (where a peak was taken out before).
+// At most `most`. A peak added that the fit leaves under three deviations
+// of the noise is taken out again (Peaks_Not_Shown).
 std::vector<Model_Addition> Peaks_In_Residual(const std::vector<Growth_Peak>& peaks, const Fit_Points_Type& points,
-                                              int most, const std::vector<float>& avoid = {});
+                                              const Residual_Measure& measure, int most,
+                                              const std::vector<float>& avoid = {});
 
 // Where the residual beside a peak may be a line the peak has taken in:
 // the fit of a peak widens and moves it over a shoulder, and what the
 // shoulder leaves of the residual stands less far out than the shoulder
-// would once the peak is refitted. The places of Peaks_In_Residual's
-// measure standing three of its deviations out (not five), within 1.5
-// FWHM of a peak whose area stands ten deviations out, none within 0.3
+// would once the peak is refitted. The places where `measure` (as for
+// Peaks_In_Residual) stands three of its deviations out (not five), within
+// 1.5 FWHM of a peak whose area stands ten deviations out, none within 0.3
 // FWHM of a fitted peak nor a FWHM of a place in `avoid`; the most
 // significant first. Each is for the fit to judge, one at a time.
 std::vector<Model_Addition> Shoulders_In_Residual(const std::vector<Growth_Peak>& peaks, const Fit_Points_Type& points,
-                                                  const std::vector<float>& avoid);
+                                                  const Residual_Measure& measure, const std::vector<float>& avoid);
 
 
 // The peaks (indices into `peaks`) that look like lines the fit has merged

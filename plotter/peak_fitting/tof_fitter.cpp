@@ -824,7 +824,8 @@ void Fit_TOF_Peaks(ps::Profile_Info_Type& info, ps::Diffraction_Pattern_Type& pa
       const bool holds = shape_holds_strong_lines(peaks, FP);
       const int room = ps::Max_Table_Points - T.count;
       std::vector<Model_Addition> add =
-          room > 0 ? Peaks_In_Residual(peaks, FP, std::min(room, 40), dropped) : std::vector<Model_Addition>{};
+          room > 0 ? Peaks_In_Residual(peaks, FP, Measure_Residual(peaks, FP), std::min(room, 40), dropped)
+                   : std::vector<Model_Addition>{};
       if (!holds) {
         std::vector<Model_Addition> ends;
         for (const Model_Addition& a : add)

@@ -230,6 +230,13 @@ def place_form(path, name, form, x, y, s):
         write_form(path, x, y, s)
 
 
+def truth_says(name, line):
+    """Whether NAME.truth begins with `line`, one of the lines that tell how
+    its lines are judged."""
+    with open(os.path.join(HERE, name + ".truth")) as f:
+        return f.readline() == line + "\n"
+
+
 def clear_lines(name, scale=1.0):
     """The clear lines of NAME.truth: (centre, tolerance) of each line that
     stands 10 deviations or more and is no shoulder, no larger line within
@@ -238,10 +245,8 @@ def clear_lines(name, scale=1.0):
     0.75 of its FWHM or more from its larger line is one too. With the
     counts scaled by `scale`, the deviations are sqrt(scale) times those
     of the truth."""
-    path = os.path.join(HERE, name + ".truth")
-    with open(path) as f:
-        near = 0.75 if f.readline() == "# shoulders clear\n" else 1.5
-    truth = rows(path)
+    near = 0.75 if truth_says(name, "# shoulders clear") else 1.5
+    truth = rows(os.path.join(HERE, name + ".truth"))
     return [(c, tol) for c, w, h, tol in truth
             if h * math.sqrt(scale) >= 10.0 and not any(abs(c2 - c) < near * w and h2 > h for c2, _, h2, _ in truth)]
 
@@ -258,11 +263,9 @@ def lone_lines(name):
     companion, no side), its clear lines with no other line within 1.5 of
     their FWHM: (centre, FWHM) of each. Two fitted peaks within half its
     FWHM of such a line report one line as two."""
-    path = os.path.join(HERE, name + ".truth")
-    with open(path) as f:
-        if f.readline() != "# each line one peak\n":
-            return []
-    truth = rows(path)
+    if not truth_says(name, "# each line one peak"):
+        return []
+    truth = rows(os.path.join(HERE, name + ".truth"))
     clear = clear_lines(name)
     return [(c, w) for c, w, h, tol in truth
             if (c, tol) in clear and not any(c2 != c and abs(c2 - c) < 1.5 * w for c2, _, _, _ in truth)]

@@ -82,16 +82,17 @@ TEST(ModelGrowth, APeakTheModelMissesIsFoundWhereItStands) {
   auto model = [](double x) { return 200.0 + peak(x, 14.0, 2000.0, 0.3) + peak(x, 22.0, 1200.0, 0.3); };
   auto truth = [&](double x) { return model(x) + peak(x, 18.37, 60.0, 0.3) + peak(x, 25.5, 8.0, 0.3); };
   const pf::Fit_Points_Type FP = window(truth, model);
-  const auto add = pf::Peaks_In_Residual(fitted, FP, 10);
+  const pf::Residual_Measure measure = pf::Measure_Residual(fitted, FP);
+  const auto add = pf::Peaks_In_Residual(fitted, FP, measure, 10);
   ASSERT_EQ(add.size(), 1u);
   EXPECT_NEAR(add[0].x, 18.37f, 0.05f);
   EXPECT_NEAR(add[0].height, 60.0f, 15.0f);
   EXPECT_FLOAT_EQ(add[0].fwhm, 0.3f);
   // Not where a peak was taken out before.
-  EXPECT_TRUE(pf::Peaks_In_Residual(fitted, FP, 10, {18.4f}).empty());
+  EXPECT_TRUE(pf::Peaks_In_Residual(fitted, FP, measure, 10, {18.4f}).empty());
   // Noise alone: nothing.
   const pf::Fit_Points_Type noise = window(model, model, 11);
-  EXPECT_TRUE(pf::Peaks_In_Residual(fitted, noise, 10).empty());
+  EXPECT_TRUE(pf::Peaks_In_Residual(fitted, noise, pf::Measure_Residual(fitted, noise), 10).empty());
 }
 
 TEST(ModelGrowth, AShoulderThatAPeakHasTakenInIsNamedBesideIt) {
@@ -105,17 +106,19 @@ TEST(ModelGrowth, AShoulderThatAPeakHasTakenInIsNamedBesideIt) {
   const pf::Fit_Points_Type FP = window(truth, model);
   const float area = 1986.9f * 0.3107f * 1.3176317f;
   const std::vector<pf::Growth_Peak> strong = {{20.0039f, area, 8.0f, 0.3107f, 0.5f}};
-  EXPECT_TRUE(pf::Peaks_In_Residual(strong, FP, 10).empty());
-  const auto beside = pf::Shoulders_In_Residual(strong, FP, {});
+  const pf::Residual_Measure measure = pf::Measure_Residual(strong, FP);
+  EXPECT_TRUE(pf::Peaks_In_Residual(strong, FP, measure, 10).empty());
+  const auto beside = pf::Shoulders_In_Residual(strong, FP, measure, {});
   ASSERT_FALSE(beside.empty());
   EXPECT_NEAR(beside.front().x, 20.35f, 0.06f);
   EXPECT_GT(beside.front().height, 20.0f);
   // Each place is tried once; beside a peak the fit ties loosely (its area
   // under ten deviations) none; in noise alone none.
-  EXPECT_TRUE(pf::Shoulders_In_Residual(strong, FP, {beside.front().x}).empty());
+  EXPECT_TRUE(pf::Shoulders_In_Residual(strong, FP, measure, {beside.front().x}).empty());
   const std::vector<pf::Growth_Peak> loose = {{20.0039f, area, area / 8, 0.3107f, 0.5f}};
-  EXPECT_TRUE(pf::Shoulders_In_Residual(loose, FP, {}).empty());
-  EXPECT_TRUE(pf::Shoulders_In_Residual(strong, window(model, model, 11), {}).empty());
+  EXPECT_TRUE(pf::Shoulders_In_Residual(loose, FP, pf::Measure_Residual(loose, FP), {}).empty());
+  const pf::Fit_Points_Type noise = window(model, model, 11);
+  EXPECT_TRUE(pf::Shoulders_In_Residual(strong, noise, pf::Measure_Residual(strong, noise), {}).empty());
 }
 
 TEST(ModelGrowth, PeaksTheDataDoNotShowAreNamed) {
