@@ -595,6 +595,14 @@ void PV_Peak_Point(const PV_Peak_Constants& pk, float tth, float tth0, float& dp
   p = r.p;
 }
 
+void Lorentz_Peak_Point(const PV_Peak_Constants& pk, float x, float x0, float& dl_dx0, float& dl_dh, float& l) {
+  if (!good_width(pk.h)) {
+    dl_dx0 = dl_dh = l = 0;
+    return;
+  }
+  lorentz_at(x - x0, pk, l, dl_dx0, dl_dh);
+}
+
 void Asym_PV_Profile(lib::Vector_View<const float> x, lib::Vector_View<float> y, float tth0, float eta,
                      float h, float s_l, float d_l) {
   const int n = std::min(x.size(), y.size());

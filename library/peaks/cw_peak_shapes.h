@@ -65,6 +65,9 @@ struct PV_Peak_Constants {
 PV_Peak_Constants Make_PV_Peak(float eta, float h);
 void PV_Peak_Point(const PV_Peak_Constants& pk, float tth, float tth0, float& dp_dtth0, float& dp_dh,
                    float& dp_deta, float& p);
+// The Lorentzian of the same constants at one point: the bits of
+// Lorentz_Value_Derivs(x, x0, pk.h, ...).
+void Lorentz_Peak_Point(const PV_Peak_Constants& pk, float x, float x0, float& dl_dx0, float& dl_dh, float& l);
 
 // The peak at every x(i) into y(i), values only, for i up to the shorter of
 // the two views. Plain when |s_l| + |d_l| < 1e-5 or |tth0 - 90| < 0.4; the

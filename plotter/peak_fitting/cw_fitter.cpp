@@ -917,7 +917,8 @@ void Model_CW_Peaks(int m, int n, lib::Vector_View<const float> x, lib::Vector_V
     }
   } else {
     for (int i = 1; i <= m; ++i) {
-      const float yc = CW_Profile_Kernel(i, FP.Fit_X[static_cast<std::size_t>(i - 1)], v, true);
+      const float yc = CW_Profile_Kernel(i, FP.Fit_X[static_cast<std::size_t>(i - 1)], v, true, nullptr,
+                                         Fit_Vector.codes.data());
       FP.Fit_Ycalc[static_cast<std::size_t>(i - 1)] = yc;
       const float s = FP.Fit_Sigma[static_cast<std::size_t>(i - 1)];
       for (int q = 0, j = 1; q < np && j <= n; ++q)

@@ -44,9 +44,13 @@ void Model_CW_Peaks(int m, int n, lib::Vector_View<const float> x, lib::Vector_V
 // has no step where a peak's reach ends. With `derivs` the derivative slots of v.derivatives
 // (all np of them) receive ∂yc/∂v_j; the position derivative carries the
 // width and mixing laws' dependence on the position. `peaks_only` receives
-// the peak sum without background.
+// the peak sum without background. `wanted`, when given, holds one entry
+// for each of the np slots: only those slots whose entry is not 0 are asked,
+// and the others may be left 0 (the values of a peak whose slots and every
+// global slot are not asked are then kept from one sweep to the next while
+// its inputs stay as they were).
 float CW_Profile_Kernel(int i, float x, least_squares::LSQ_Parameters_Type& v, bool derivs,
-                        float* peaks_only = nullptr);
+                        float* peaks_only = nullptr, const std::int16_t* wanted = nullptr);
 
 // The minimiser's own variables for the refined widths and mixings: from
 // CW_Direct_Start to CW_Direct_End the width-shift entry of an active peak

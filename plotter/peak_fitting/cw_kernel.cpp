@@ -1,7 +1,10 @@
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
+#include <vector>
 
 #include "library/peaks/cw_peak_shapes.h"
 #include "plotter/peak_fitting/cw_fitter.h"
@@ -45,6 +48,7 @@ struct Peak_Work {
   float P, I, I1, eta, I2, pos2, eta2, slope;
   float eta_raw, eta_slope, eta2_slope, eta_u_slope;
   Width w1, w2;
+  peaks::PV_Peak_Constants pv1, pv2;  // the plain shapes' constants of the line and its K-alpha2
 };
 
 // The peaks whose width and mixing the minimiser moves directly (by active
@@ -59,6 +63,59 @@ struct Direct_Peak {
 std::array<Direct_Peak, ps::Max_Table_Points> direct{};
 std::array<Peak_Work, ps::Max_Table_Points> work;
 int n_work = 0;
+
+// The values of the lines of the peaks whose derivatives a fit does not ask
+// (those it holds, while it holds every global entry), kept from one
+// evaluation to the next at each point: such a peak's lines do not change
+// while what they are worked out from stays as it was, and most of a step of
+// the automatic fit's growth holds most of its peaks. A value is taken from
+// here only where the same inputs (bit for bit) gave it at the same abscissa,
+// so every sum over the peaks is that of a full evaluation.
+struct Held_Lines {
+  // What a peak's lines are worked out from, bit for bit (the values are
+  // those of unit area: the areas multiply them where they are summed).
+  using Key = std::array<std::uint32_t, 9>;
+  struct Entry {
+    float x = 0, p1 = 0, p2 = 0;
+    std::uint32_t stamp = 0;  // the stamp of the key the values were worked out for; 0 none
+  };
+  std::array<Key, ps::Max_Table_Points> key{};
+  std::array<std::uint32_t, ps::Max_Table_Points> stamp{};
+  std::array<bool, ps::Max_Table_Points> held{};
+  std::uint32_t last_stamp = 0;
+  int peaks = 0;               // entries a point (the most peaks seen)
+  std::vector<Entry> entries;  // by point, then by peak: (i - 1) * peaks + (k - 1)
+
+  // A peak's key set; a new stamp when it changed.
+  void set_key(int k, const Key& now) {
+    const auto at = static_cast<std::size_t>(k - 1);
+    if (stamp[at] != 0 && key[at] == now) return;
+    if (last_stamp == UINT32_MAX) {  // every stamp taken: start again from none
+      entries.assign(entries.size(), Entry{});
+      stamp.fill(0);
+      last_stamp = 0;
+    }
+    key[at] = now;
+    stamp[at] = ++last_stamp;
+  }
+  // The entry of peak k at point i, made room for (all forgotten when a
+  // point must hold more peaks than it had room for); none past 64 MB of
+  // them (the values are then worked out every time).
+  Entry* entry(int i, int k, int n_act) {
+    constexpr std::size_t most = std::size_t(1) << 22;
+    if (n_act > peaks) {
+      peaks = n_act;
+      entries.clear();
+    }
+    const std::size_t row = static_cast<std::size_t>(peaks), need = static_cast<std::size_t>(i) * row;
+    if (need > most) return nullptr;
+    if (entries.size() < need) entries.resize(need);
+    return &entries[static_cast<std::size_t>(i - 1) * row + static_cast<std::size_t>(k - 1)];
+  }
+};
+Held_Lines held_lines;
+
+std::uint32_t bits(float f) { return std::bit_cast<std::uint32_t>(f); }
 
 }  // namespace
 
@@ -87,13 +144,29 @@ Width law_at(float pos, const float* v) { return width_at(pos * 0.5f * deg, v[4]
 // The plain pseudo-Voigt beyond the reach of the full shape: the Gaussian
 // is 0 there, the Lorentzian tail is kept. Value and derivatives with
 // respect to the position, the width and eta.
-void lorentz_tail(float x, float pos, float h, float eta, float& gp, float& gh, float& ge, float& p) {
+void lorentz_tail(const peaks::PV_Peak_Constants& pk, float x, float pos, float eta, float& gp, float& gh, float& ge,
+                  float& p) {
   float dl_dx0 = 0, dl_dh = 0, l = 0;
-  peaks::Lorentz_Value_Derivs(x, pos, h, dl_dx0, dl_dh, l);
+  peaks::Lorentz_Peak_Point(pk, x, pos, dl_dx0, dl_dh, l);
   gp = eta * dl_dx0;
   gh = eta * dl_dh;
   ge = l;
   p = eta * l;
+}
+
+// One line of a peak at x within the reach of its full shape: the plain
+// pseudo-Voigt from the constants worked out once an evaluation where the
+// asymmetry is off (or the line within 0.4° of 90°, where it has none),
+// else the asymmetric shape.
+void line_at(const peaks::PV_Peak_Constants& pk, float eta, float h, float S_L, float D_L, float x, float pos,
+             bool use_asym, bool sum_diff, bool plain_ok, float& gp, float& gh, float& ge, float& gs, float& gd,
+             float& p) {
+  if (plain_ok && (!use_asym || std::fabs(pos - 90.0f) < 0.4f)) {
+    peaks::PV_Peak_Point(pk, x, pos, gp, gh, ge, p);
+    gs = gd = 0;
+  } else {
+    peaks::Asym_PV_Peak(eta, h, S_L, D_L, x, pos, gp, gh, ge, gs, gd, p, use_asym, sum_diff);
+  }
 }
 
 constexpr float reach = 40.0f;  // FWHM within which the full (asymmetric) shape is evaluated
@@ -151,7 +224,8 @@ void CW_Direct_End(least_squares::LSQ_Parameters_Type& vec) {
   }
 }
 
-float CW_Profile_Kernel(int i, float x, least_squares::LSQ_Parameters_Type& vec, bool derivs, float* peaks_only) {
+float CW_Profile_Kernel(int i, float x, least_squares::LSQ_Parameters_Type& vec, bool derivs, float* peaks_only,
+                        const std::int16_t* wanted) {
   const auto& T = ps::Peak_Mark_Table;
   const auto& B = ps::Background_Point_List;
   const float* v = vec.values.data() - 1;  // v[1..np]
@@ -160,6 +234,15 @@ float CW_Profile_Kernel(int i, float x, least_squares::LSQ_Parameters_Type& vec,
   const int n_act = std::clamp((np - CW_Globals - nb) / 4, 0, ps::Max_Table_Points);
   const float r = v[1], S_L = v[2], D_L = v[3], U = v[4], V = v[5], W = v[6], Z = v[7], Eta0 = v[8], X = v[9];
   const bool ka2 = T.Pik_Inst == 1 || T.Pik_Inst == 3;
+  const bool use_asym = T.Asym_On;
+  const bool sum_diff = T.No_DL;
+  // The plain shape asks finite asymmetry parameters, as the full one does
+  // (which gives 0 without them).
+  const bool plain_ok = std::isfinite(S_L) && std::isfinite(D_L);
+  // Whether the caller asks the derivative slot j (1-based).
+  auto asked = [&](int j) { return derivs && (wanted == nullptr || wanted[j - 1] != 0); };
+  bool global_asked = false;
+  for (int j = 1; j <= CW_Globals; ++j) global_asked = global_asked || asked(j);
 
   if (i == 1 || n_work != n_act) {
     n_work = n_act;
@@ -195,6 +278,7 @@ float CW_Profile_Kernel(int i, float x, least_squares::LSQ_Parameters_Type& vec,
         p.eta2 = bounded_eta(p.eta_raw + X * (p.pos2 - p.P), p.eta2_slope);
         p.I2 = p.I1 * r;
         p.w2 = width_at(theta2, U, V, W, Z, dH);
+        p.pv2 = peaks::Make_PV_Peak(p.eta2, p.w2.h);
       } else {
         p.pos2 = p.P;
         p.I2 = 0;
@@ -202,7 +286,14 @@ float CW_Profile_Kernel(int i, float x, least_squares::LSQ_Parameters_Type& vec,
         p.eta2 = 0;
         p.eta2_slope = 0;
         p.slope = 1;
+        p.pv2 = peaks::PV_Peak_Constants{};
       }
+      p.pv1 = peaks::Make_PV_Peak(p.eta, p.w1.h);
+      held_lines.held[static_cast<std::size_t>(k - 1)] = !(global_asked || asked(b + 1) || asked(b + 2) ||
+                                                           asked(b + 3) || asked(b + 4));
+      held_lines.set_key(k, {bits(p.P), bits(p.w1.h), bits(p.eta), bits(p.pos2), bits(p.w2.h), bits(p.eta2),
+                             bits(S_L), bits(D_L),
+                             (ka2 ? 1u : 0u) | (use_asym ? 2u : 0u) | (sum_diff ? 4u : 0u) | (plain_ok ? 8u : 0u)});
     }
   }
   float* d = vec.derivatives.data() - 1;
@@ -234,13 +325,26 @@ float CW_Profile_Kernel(int i, float x, least_squares::LSQ_Parameters_Type& vec,
   if (i >= 1 && i <= static_cast<int>(Fit_Points.Fit_Background.size()))
     Fit_Points.Fit_Background[static_cast<std::size_t>(i - 1)] = bkg;
 
-  const bool use_asym = T.Asym_On;
-  const bool sum_diff = T.No_DL;
   float S = 0;
+  // The globals' derivatives, summed here and stored once (only when one of
+  // them is asked).
+  std::array<float, CW_Globals + 1> g{};
   for (int k = 1; k <= n_act; ++k) {
     const Peak_Work& p = work[static_cast<std::size_t>(k - 1)];
     const Direct_Peak& dk = direct[static_cast<std::size_t>(k - 1)];
     const int b = CW_Globals + nb + 4 * (k - 1);
+    // A peak whose derivatives are not asked: its lines' values as an
+    // earlier evaluation worked them out here, when it did.
+    const bool held = held_lines.held[static_cast<std::size_t>(k - 1)];
+    Held_Lines::Entry* kept = held && i >= 1 ? held_lines.entry(i, k, n_act) : nullptr;
+    if (kept) {
+      if (kept->stamp == held_lines.stamp[static_cast<std::size_t>(k - 1)] && bits(kept->x) == bits(x)) {
+        if (p.w1.h > 0) S += kept->p1 * p.I1;
+        if (ka2 && p.w2.h > 0) S += kept->p2 * p.I2;
+        continue;
+      }
+    }
+    const bool peak_derivs = derivs && !held;
     float p1 = 0, p2 = 0;
     float gp = 0, gh = 0, ge = 0, gs = 0, gd = 0;
     // This peak's derivatives by its width shift and by its raw mixing, for
@@ -248,53 +352,57 @@ float CW_Profile_Kernel(int i, float x, least_squares::LSQ_Parameters_Type& vec,
     float dw_k = 0, de_k = 0;
     if (p.w1.h > 0) {
       if (std::fabs(x - p.P) < reach * p.w1.h) {
-        peaks::Asym_PV_Peak(p.eta, p.w1.h, S_L, D_L, x, p.P, gp, gh, ge, gs, gd, p1, use_asym, sum_diff);
+        line_at(p.pv1, p.eta, p.w1.h, S_L, D_L, x, p.P, use_asym, sum_diff, plain_ok, gp, gh, ge, gs, gd, p1);
       } else {
-        lorentz_tail(x, p.P, p.w1.h, p.eta, gp, gh, ge, p1);
+        lorentz_tail(p.pv1, x, p.P, p.eta, gp, gh, ge, p1);
         gs = gd = 0;
       }
       S += p1 * p.I1;
-      if (derivs) {
+      if (peak_derivs) {
         const float wc = gh * p.I1, ec = ge * p.I1 * p.eta_slope;
         d[b + 1] += gp * p.I1 + wc * p.w1.dpos + ec * X;
         dw_k += wc;
         de_k += ec;
-        d[2] += gs * p.I1;
-        d[3] += gd * p.I1;
-        d[4] += wc * p.w1.du;
-        d[5] += wc * p.w1.dv;
-        d[6] += wc * p.w1.dw;
-        d[7] += wc * p.w1.dz;
-        d[8] += ec;
-        d[9] += ec * p.P;
+        if (global_asked) {
+          g[2] += gs * p.I1;
+          g[3] += gd * p.I1;
+          g[4] += wc * p.w1.du;
+          g[5] += wc * p.w1.dv;
+          g[6] += wc * p.w1.dw;
+          g[7] += wc * p.w1.dz;
+          g[8] += ec;
+          g[9] += ec * p.P;
+        }
       }
     }
     if (ka2 && p.w2.h > 0) {
       if (std::fabs(x - p.pos2) <= reach * p.w2.h) {
-        peaks::Asym_PV_Peak(p.eta2, p.w2.h, S_L, D_L, x, p.pos2, gp, gh, ge, gs, gd, p2, use_asym, sum_diff);
+        line_at(p.pv2, p.eta2, p.w2.h, S_L, D_L, x, p.pos2, use_asym, sum_diff, plain_ok, gp, gh, ge, gs, gd, p2);
       } else {
-        lorentz_tail(x, p.pos2, p.w2.h, p.eta2, gp, gh, ge, p2);
+        lorentz_tail(p.pv2, x, p.pos2, p.eta2, gp, gh, ge, p2);
         gs = gd = 0;
       }
       S += p2 * p.I2;
-      if (derivs) {
+      if (peak_derivs) {
         const float wc = gh * p.I2, ec = ge * p.I2 * p.eta2_slope;
         d[b + 1] += (gp * p.I2 + wc * p.w2.dpos + ec * X) * p.slope;
         dw_k += wc;
         de_k += ec;
-        d[2] += gs * p.I2;
-        d[3] += gd * p.I2;
-        d[4] += wc * p.w2.du;
-        d[5] += wc * p.w2.dv;
-        d[6] += wc * p.w2.dw;
-        d[7] += wc * p.w2.dz;
-        d[8] += ec;
-        d[9] += ec * p.pos2;
+        if (global_asked) {
+          g[2] += gs * p.I2;
+          g[3] += gd * p.I2;
+          g[4] += wc * p.w2.du;
+          g[5] += wc * p.w2.dv;
+          g[6] += wc * p.w2.dw;
+          g[7] += wc * p.w2.dz;
+          g[8] += ec;
+          g[9] += ec * p.pos2;
+        }
       }
     }
-    if (derivs) {
+    if (peak_derivs) {
       d[b + 2] += (p1 + r * p2) / (1 + r);
-      d[1] += p.I * (p2 - p1) / ((1 + r) * (1 + r));
+      if (global_asked) g[1] += p.I * (p2 - p1) / ((1 + r) * (1 + r));
       d[b + 3] += dw_k;
       d[b + 4] += de_k;
       // A width moved directly (H fixed while the law's inputs move, ΔH =
@@ -302,23 +410,29 @@ float CW_Profile_Kernel(int i, float x, least_squares::LSQ_Parameters_Type& vec,
       // position, and the derivative by ln H is H times that by ΔH.
       if (dk.width) {
         const Width law1 = p.w1;
-        d[4] -= dw_k * law1.du;
-        d[5] -= dw_k * law1.dv;
-        d[6] -= dw_k * law1.dw;
-        d[7] -= dw_k * law1.dz;
+        if (global_asked) {
+          g[4] -= dw_k * law1.du;
+          g[5] -= dw_k * law1.dv;
+          g[6] -= dw_k * law1.dw;
+          g[7] -= dw_k * law1.dz;
+        }
         d[b + 1] -= dw_k * law1.dpos;
         d[b + 3] = dw_k * p.w1.h;
       }
       // Likewise a mixing moved directly: Δη = η - Eta0 - X·2θ; the
       // derivative by u is dη/du times that by Δη.
       if (dk.eta) {
-        d[8] -= de_k;
-        d[9] -= de_k * p.P;
+        if (global_asked) {
+          g[8] -= de_k;
+          g[9] -= de_k * p.P;
+        }
         d[b + 1] -= de_k * X;
         d[b + 4] = de_k * p.eta_u_slope;
       }
     }
+    if (kept) *kept = {x, p1, p2, held_lines.stamp[static_cast<std::size_t>(k - 1)]};
   }
+  if (derivs && global_asked) std::copy(g.begin() + 1, g.end(), d + 1);
   if (peaks_only) *peaks_only = S;
   return bkg + S;
 }

@@ -8,7 +8,6 @@
 #include "library/messages/message_windows.h"
 #include "plotter/datafiles/irf_for_fitting.h"
 #include "plotter/peak_detection/counting_noise.h"
-#include "library/peaks/asym_quadrature.h"
 #include "platform/guikit/common_dialogs.h"
 #include "platform/guikit/dialogs.h"
 #include "platform/guikit/grids.h"
@@ -476,7 +475,6 @@ void Set_CW_Fit_Parameters(bool& failed) {
     failed = true;
     return;
   }
-  if (!peaks::Peak_Shapes.Asym_Quadrature_Set) peaks::Set_Asym_Quadrature();
   if (!guikit::dialog_load(Dialog_CW)) {
     failed = true;
     return;

@@ -149,18 +149,37 @@ float Width_Near(const std::vector<Growth_Peak>& peaks, float x) {
 Residual_Measure Measure_Residual(const std::vector<Growth_Peak>& peaks, const Fit_Points_Type& FP) {
   const auto m = static_cast<std::size_t>(std::max(FP.m, 0));
   Residual_Measure r{std::vector<double>(m, 0.0), std::vector<double>(m, 0.0), std::vector<double>(m, 0.0)};
+  std::vector<float> width(m);
+  for (std::size_t k = 0; k < m; ++k) width[k] = Width_Near(peaks, FP.Fit_X[k]);
+  // The shape's value between two points of one FWHM is the same from
+  // either (their offsets differ in sign only): each point keeps those it
+  // works out for the points after it (up to a bound), and a later point of
+  // the same FWHM takes them from there. A point's are let go once no later
+  // point can reach back to it.
+  constexpr std::size_t most_ahead = 2048;
+  std::vector<std::vector<double>> ahead(m);  // ahead[j][q]: the value between j and j + 1 + q
+  std::size_t longest = 0, released = 0;
   for (std::size_t k = 0; k < m; ++k) {
     const float x0 = FP.Fit_X[k];
-    const float w = Width_Near(peaks, x0);
+    const float w = width[k];
     if (!(w > 0)) continue;
     const auto first = std::lower_bound(FP.Fit_X.begin(), FP.Fit_X.end(), x0 - 2 * w);
     double s_tr = 0, s_tt = 0;
+    std::vector<double>& kept = ahead[k];
     for (auto it = first; it != FP.Fit_X.end() && *it <= x0 + 2 * w; ++it) {
       const auto j = static_cast<std::size_t>(it - FP.Fit_X.begin());
-      const double t = unit_peak(*it - x0, w);
+      double t;
+      if (j < k && width[j] == w && k - j - 1 < ahead[j].size()) {
+        t = ahead[j][k - j - 1];
+      } else {
+        t = unit_peak(*it - x0, w);
+        if (j > k && j - k - 1 == kept.size() && kept.size() < most_ahead) kept.push_back(t);
+      }
       s_tr += t * (double(FP.Fit_Y[j]) - FP.Fit_Ycalc[j]) * FP.w[j];
       s_tt += t * t * FP.w[j];
     }
+    longest = std::max(longest, kept.size());
+    for (; released + longest + 1 < k; ++released) std::vector<double>().swap(ahead[released]);
     if (!(s_tt > 0)) continue;
     r.z[k] = s_tr / std::sqrt(s_tt);
     r.amp[k] = s_tr / s_tt;

@@ -322,8 +322,9 @@ TEST(AsymPVPeak, BadInputGivesZerosNotTraps) {
   EXPECT_EQ(Peak_Shapes.Asym_Setup_Cache.tth_min, 0.0f);
 }
 
-// The two-step plain peak gives the bits of the plain Asym_PV_Peak, at
-// every offset (inside and beyond the 6-FWHM Gaussian cut) and on bad input.
+// The two-step plain peak gives the bits of the plain Asym_PV_Peak, and its
+// Lorentzian those of Lorentz_Value_Derivs, at every offset (inside and
+// beyond the 6-FWHM Gaussian cut) and on bad input.
 TEST(PVPeakPoint, GivesTheBitsOfThePlainPeak) {
   const float nan = NAN, inf = INFINITY;
   const struct {
@@ -338,7 +339,12 @@ TEST(PVPeakPoint, GivesTheBitsOfThePlainPeak) {
       const Out o = peak(c.eta, c.h, 0.01f, 0.03f, tth, c.tth0, false);
       Out t{};
       PV_Peak_Point(pk, tth, c.tth0, t.d_tth0, t.d_h, t.d_eta, t.p);
-      for (auto [a, b] : {std::pair{o.p, t.p}, {o.d_tth0, t.d_tth0}, {o.d_h, t.d_h}, {o.d_eta, t.d_eta}}) {
+      // The Lorentzian alone, as the tail beyond the full shape's reach.
+      Out l{}, lt{};
+      Lorentz_Value_Derivs(tth, c.tth0, c.h, l.d_tth0, l.d_h, l.p);
+      Lorentz_Peak_Point(pk, tth, c.tth0, lt.d_tth0, lt.d_h, lt.p);
+      for (auto [a, b] : {std::pair{o.p, t.p}, {o.d_tth0, t.d_tth0}, {o.d_h, t.d_h}, {o.d_eta, t.d_eta},
+                          {l.p, lt.p}, {l.d_tth0, lt.d_tth0}, {l.d_h, lt.d_h}}) {
         EXPECT_EQ(std::bit_cast<std::uint32_t>(a), std::bit_cast<std::uint32_t>(b))
             << c.eta << " " << c.h << " " << c.tth0 << " r " << r;
       }

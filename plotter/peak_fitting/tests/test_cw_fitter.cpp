@@ -1,7 +1,9 @@
 // The constant-wavelength fitter: every kernel derivative against a central
 // difference of the kernel, and a fit of the committed synthetic pattern
 // (tests/data/make_patterns.py, numpy, fixed seed) that finds its peaks.
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -89,6 +91,64 @@ TEST_F(Fitting, KernelDerivativesMatchCentralDifferences) {
   EXPECT_TRUE(std::isfinite(y));
   EXPECT_EQ(v.derivatives[6], 0.0f);  // Z
   EXPECT_EQ(v.derivatives[5], 0.0f);  // W
+}
+
+// A peak whose derivatives a sweep does not ask takes the values an earlier
+// sweep worked out for it; every value and every slot asked is, bit for bit,
+// that of a full sweep: as the held peak stays, as the free one moves, as
+// the held one moves, on another grid of abscissae, with a global asked, and
+// in the sweeps of values alone between them.
+TEST_F(Fitting, HeldPeaksGiveTheBitsOfAFullSweep) {
+  set_job({{20, 100, 1}, {26, 110, 1}, {35, 130, 1}},
+          {{24.0f, 400, 0.01f, 0.02f}, {30.0f, 250, -0.01f, 0.05f}, {31.0f, 120, 0.0f, 0.0f}},
+          {0.02f, -0.01f, 0.01f, 0.001f, 0.3f, 0.004f}, 1.540599f, 1.544390f, 0.5f);
+  pf::Fill_CW_Fit_Vector();
+  const int np = pf::Fit_Vector.np;
+  ASSERT_EQ(np, 9 + 3 + 12);
+  // The background and the first peak free; the other two held.
+  std::vector<std::int16_t> wanted(static_cast<std::size_t>(np), 0);
+  for (int j = 10; j <= 16; ++j) wanted[static_cast<std::size_t>(j - 1)] = 1;
+  struct Point {
+    float y;
+    std::vector<float> d;
+  };
+  auto sweep = [&](const std::vector<float>& xs, bool derivs, const std::int16_t* asked) {
+    std::vector<Point> out;
+    auto v = pf::Fit_Vector;
+    for (std::size_t i = 0; i < xs.size(); ++i) {
+      const float y = pf::CW_Profile_Kernel(static_cast<int>(i) + 1, xs[i], v, derivs, nullptr, asked);
+      out.push_back({y, std::vector<float>(v.derivatives.begin(), v.derivatives.begin() + np)});
+    }
+    return out;
+  };
+  auto same_as_full = [&](const std::vector<float>& xs, const char* what) {
+    const std::vector<Point> values = sweep(xs, false, nullptr), held = sweep(xs, true, wanted.data()),
+                             full = sweep(xs, true, nullptr);
+    for (std::size_t i = 0; i < xs.size(); ++i) {
+      EXPECT_EQ(std::bit_cast<std::uint32_t>(values[i].y), std::bit_cast<std::uint32_t>(full[i].y)) << what << " x " << xs[i];
+      EXPECT_EQ(std::bit_cast<std::uint32_t>(held[i].y), std::bit_cast<std::uint32_t>(full[i].y)) << what << " x " << xs[i];
+      for (int j = 1; j <= np; ++j)
+        if (wanted[static_cast<std::size_t>(j - 1)] != 0)
+          EXPECT_EQ(std::bit_cast<std::uint32_t>(held[i].d[static_cast<std::size_t>(j - 1)]),
+                    std::bit_cast<std::uint32_t>(full[i].d[static_cast<std::size_t>(j - 1)]))
+              << what << " x " << xs[i] << " slot " << j;
+    }
+  };
+  std::vector<float> xs, shifted;
+  for (int i = 0; i <= 300; ++i) {
+    xs.push_back(20.0f + 0.05f * static_cast<float>(i));
+    shifted.push_back(20.0f + 0.05f * static_cast<float>(i) + 0.013f);
+  }
+  same_as_full(xs, "as set");
+  same_as_full(xs, "again");
+  pf::Fit_Vector.values[13] += 7.5f;  // the free peak's intensity
+  same_as_full(xs, "the free peak moved");
+  pf::Fit_Vector.values[17] += 3.25f;  // the second, held, peak's intensity
+  pf::Fit_Vector.values[20] += 0.002f;  // the third one's position
+  same_as_full(xs, "the held peaks moved");
+  same_as_full(shifted, "on another grid");
+  wanted[3] = 1;  // U
+  same_as_full(xs, "a global asked");
 }
 
 const std::string data_dir = std::string(QV_SOURCE_DIR) + "/plotter/peak_fitting/tests/data/";

@@ -75,6 +75,35 @@ pf::Fit_Points_Type flat_window(float sigma) {
 
 const std::vector<pf::Growth_Peak> fitted = {{14.0f, 800.0f, 8.0f, 0.3f, 0.5f}, {22.0f, 500.0f, 8.0f, 0.3f, 0.5f}};
 
+// The measure at each point is the weighted fit of a unit pseudo-Voigt of
+// the FWHM near it to the residuals within 2 FWHM, summed here point by
+// point (peaks of four widths, so that the FWHM near a point changes along
+// the window, on points of uneven spacing): the same numbers bit for bit.
+TEST(ModelGrowth, TheResidualMeasureIsTheShapesFitAtEachPoint) {
+  std::vector<pf::Growth_Peak> peaks;
+  for (int k = 0; k < 9; ++k)
+    peaks.push_back({11.0f + 2.1f * static_cast<float>(k), 800.0f, 8.0f, 0.15f + 0.11f * static_cast<float>(k % 4), 0.5f});
+  pf::Fit_Points_Type FP = window([](double x) { return 200.0 + peak(x, 18.3, 90.0, 0.4); },
+                                  [](double) { return 200.0; });
+  for (std::size_t i = 0; i < FP.Fit_X.size(); ++i) FP.Fit_X[i] += 0.004f * static_cast<float>(i % 3);
+  const pf::Residual_Measure measure = pf::Measure_Residual(peaks, FP);
+  ASSERT_EQ(measure.z.size(), FP.Fit_X.size());
+  for (std::size_t k = 0; k < FP.Fit_X.size(); ++k) {
+    const float x0 = FP.Fit_X[k], w = pf::Width_Near(peaks, x0);
+    double s_tr = 0, s_tt = 0;
+    for (std::size_t j = 0; j < FP.Fit_X.size(); ++j) {
+      if (FP.Fit_X[j] < x0 - 2 * w || FP.Fit_X[j] > x0 + 2 * w) continue;
+      const double u = double(FP.Fit_X[j] - x0) / w;
+      const double t = 0.5 * std::exp(-2.7725887 * u * u) + 0.5 / (1.0 + 4.0 * u * u);
+      s_tr += t * (double(FP.Fit_Y[j]) - FP.Fit_Ycalc[j]) * FP.w[j];
+      s_tt += t * t * FP.w[j];
+    }
+    EXPECT_EQ(measure.z[k], s_tr / std::sqrt(s_tt)) << x0;
+    EXPECT_EQ(measure.amp[k], s_tr / s_tt) << x0;
+    EXPECT_EQ(measure.width[k], double(w)) << x0;
+  }
+}
+
 TEST(ModelGrowth, APeakTheModelMissesIsFoundWhereItStands) {
   // The model has the peaks at 14 and 22; the data have one more at 18.37,
   // 60 counts high (about four deviations a point, many more over its
