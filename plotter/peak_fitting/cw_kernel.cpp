@@ -329,6 +329,19 @@ float CW_Profile_Kernel(int i, float x, least_squares::LSQ_Parameters_Type& vec,
   // The globals' derivatives, summed here and stored once (only when one of
   // them is asked).
   std::array<float, CW_Globals + 1> g{};
+  // One line's share of them: its asymmetry derivatives, its width and
+  // mixing derivatives wc and ec through the width law w and the mixing law
+  // at its position.
+  auto add_to_globals = [&](float ds, float dd, float wc, float ec, const Width& w, float pos) {
+    g[2] += ds;
+    g[3] += dd;
+    g[4] += wc * w.du;
+    g[5] += wc * w.dv;
+    g[6] += wc * w.dw;
+    g[7] += wc * w.dz;
+    g[8] += ec;
+    g[9] += ec * pos;
+  };
   for (int k = 1; k <= n_act; ++k) {
     const Peak_Work& p = work[static_cast<std::size_t>(k - 1)];
     const Direct_Peak& dk = direct[static_cast<std::size_t>(k - 1)];
@@ -363,16 +376,7 @@ float CW_Profile_Kernel(int i, float x, least_squares::LSQ_Parameters_Type& vec,
         d[b + 1] += gp * p.I1 + wc * p.w1.dpos + ec * X;
         dw_k += wc;
         de_k += ec;
-        if (global_asked) {
-          g[2] += gs * p.I1;
-          g[3] += gd * p.I1;
-          g[4] += wc * p.w1.du;
-          g[5] += wc * p.w1.dv;
-          g[6] += wc * p.w1.dw;
-          g[7] += wc * p.w1.dz;
-          g[8] += ec;
-          g[9] += ec * p.P;
-        }
+        if (global_asked) add_to_globals(gs * p.I1, gd * p.I1, wc, ec, p.w1, p.P);
       }
     }
     if (ka2 && p.w2.h > 0) {
@@ -388,16 +392,7 @@ float CW_Profile_Kernel(int i, float x, least_squares::LSQ_Parameters_Type& vec,
         d[b + 1] += (gp * p.I2 + wc * p.w2.dpos + ec * X) * p.slope;
         dw_k += wc;
         de_k += ec;
-        if (global_asked) {
-          g[2] += gs * p.I2;
-          g[3] += gd * p.I2;
-          g[4] += wc * p.w2.du;
-          g[5] += wc * p.w2.dv;
-          g[6] += wc * p.w2.dw;
-          g[7] += wc * p.w2.dz;
-          g[8] += ec;
-          g[9] += ec * p.pos2;
-        }
+        if (global_asked) add_to_globals(gs * p.I2, gd * p.I2, wc, ec, p.w2, p.pos2);
       }
     }
     if (peak_derivs) {
