@@ -6,7 +6,34 @@
 #include "library/least_squares/qr_factor.h"
 #include "library/least_squares/qr_factor_impl.h"
 
+// The AVX2 build of the float factorisation: g++ on x86-64 (which inlines
+// the kernel into each build; clang refuses the two attributes together),
+// and not under the sanitizers (whose start-up the loader's choice would
+// precede).
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QV_SANITIZED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define QV_SANITIZED 1
+#endif
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(QV_SANITIZED)
+#define QV_FLOAT_CLONES __attribute__((target_clones("avx2", "default"), flatten))
+#else
+#define QV_FLOAT_CLONES
+#endif
+
 namespace qv::least_squares {
+
+namespace detail {
+
+QV_FLOAT_CLONES void qr_factor_float(int m, int n, float* a, std::ptrdiff_t lda, bool pivot, int* ipvt, float* rdiag,
+                                     float* acnorm, float* wa) {
+  qr_factor_kernel<float>(m, n, a, lda, pivot, ipvt, rdiag, acnorm, wa);
+}
+
+}  // namespace detail
 
 template void QR_Factorize<float>(int, int, lib::Matrix_View<float>, bool, lib::Vector_View<int>,
                                   lib::Vector_View<float>, lib::Vector_View<float>);

@@ -80,7 +80,7 @@ void lm_core(int m, int n, T* x, T* fvec, T* fjac, std::ptrdiff_t ld, T ftol, T 
         if ((iter - 1) % nprint == 0) print(iflag);
         if (iflag < 0) goto done;
       }
-      qr_factor_kernel(m, n, fjac, ld, true, ipvt, wa1.data(), wa2.data(), wa3.data());
+      qr_factor(m, n, fjac, ld, true, ipvt, wa1.data(), wa2.data(), wa3.data());
       factorised = true;
       if (iter == 1) {
         // Mode 1: scale by the column norms of the first Jacobian.

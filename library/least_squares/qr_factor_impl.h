@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <type_traits>
 #include <vector>
 
 #include "library/core/views.h"
@@ -112,6 +113,22 @@ void qr_factor_kernel(int m, int n, T* a, std::ptrdiff_t lda, bool pivot, int* i
     }
     rdiag[j - 1] = -ajnorm;
   }
+}
+
+// qr_factor_kernel for float, built for processors with AVX2 beside the
+// plain build where the compiler can (the loader picks the one the
+// processor runs): both take the same operations on every element, with no
+// fused multiply-add, so they give the same bits.
+void qr_factor_float(int m, int n, float* a, std::ptrdiff_t lda, bool pivot, int* ipvt, float* rdiag, float* acnorm,
+                     float* wa);
+
+// qr_factor_kernel, by the float build above for float.
+template <class T>
+void qr_factor(int m, int n, T* a, std::ptrdiff_t lda, bool pivot, int* ipvt, T* rdiag, T* acnorm, T* wa) {
+  if constexpr (std::is_same_v<T, float>)
+    qr_factor_float(m, n, a, lda, pivot, ipvt, rdiag, acnorm, wa);
+  else
+    qr_factor_kernel(m, n, a, lda, pivot, ipvt, rdiag, acnorm, wa);
 }
 
 // qrsolv on r (leading dimension ldr) with 1-based ipvt; wa has n elements.
@@ -322,7 +339,7 @@ void QR_Factorize(int m, int n, lib::Matrix_View<T> a, bool pivot, lib::Vector_V
   std::vector<int> p(static_cast<std::size_t>(n));
   if (!pivot) p.clear();
   std::vector<T> rd(static_cast<std::size_t>(n)), an(static_cast<std::size_t>(n)), wa(static_cast<std::size_t>(n));
-  detail::qr_factor_kernel(m, n, c.data, c.ld, pivot, p.data(), rd.data(), an.data(), wa.data());
+  detail::qr_factor(m, n, c.data, c.ld, pivot, p.data(), rd.data(), an.data(), wa.data());
   c.put_back();
   if (pivot) detail::copy_back(p, ipvt);
   detail::copy_back(rd, rdiag);
