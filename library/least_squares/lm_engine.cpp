@@ -10,15 +10,7 @@
 // the kernel into each build; clang refuses the two attributes together),
 // and not under the sanitizers (whose start-up the loader's choice would
 // precede).
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QV_SANITIZED 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define QV_SANITIZED 1
-#endif
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(QV_SANITIZED)
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__)
 #define QV_FLOAT_CLONES __attribute__((target_clones("avx2", "default"), flatten))
 #else
 #define QV_FLOAT_CLONES

@@ -521,11 +521,7 @@ void Gauss_Value_Derivs(float x, float x0, float h, float& dg_dx0, float& dg_dh,
 }
 
 void Lorentz_Value_Derivs(float x, float x0, float h, float& dl_dx0, float& dl_dh, float& l) {
-  if (!good_width(h)) {
-    dl_dx0 = dl_dh = l = 0;
-    return;
-  }
-  lorentz_at(x - x0, make_width(h, 0), l, dl_dx0, dl_dh);
+  Lorentz_Peak_Point(make_width(h, 0), x, x0, dl_dx0, dl_dh, l);
 }
 
 void PV_Value_Derivs(float x, float x0, float eta, float h, float& dpv_dx0, float& dpv_dh,

@@ -81,7 +81,6 @@ struct Held_Lines {
   };
   std::array<Key, ps::Max_Table_Points> key{};
   std::array<std::uint32_t, ps::Max_Table_Points> stamp{};
-  std::array<bool, ps::Max_Table_Points> held{};
   std::uint32_t last_stamp = 0;
   int peaks = 0;               // entries a point (the most peaks seen)
   std::vector<Entry> entries;  // by point, then by peak: (i - 1) * peaks + (k - 1)
@@ -289,8 +288,6 @@ float CW_Profile_Kernel(int i, float x, least_squares::LSQ_Parameters_Type& vec,
         p.pv2 = peaks::PV_Peak_Constants{};
       }
       p.pv1 = peaks::Make_PV_Peak(p.eta, p.w1.h);
-      held_lines.held[static_cast<std::size_t>(k - 1)] = !(global_asked || asked(b + 1) || asked(b + 2) ||
-                                                           asked(b + 3) || asked(b + 4));
       held_lines.set_key(k, {bits(p.P), bits(p.w1.h), bits(p.eta), bits(p.pos2), bits(p.w2.h), bits(p.eta2),
                              bits(S_L), bits(D_L),
                              (ka2 ? 1u : 0u) | (use_asym ? 2u : 0u) | (sum_diff ? 4u : 0u) | (plain_ok ? 8u : 0u)});
@@ -348,7 +345,7 @@ float CW_Profile_Kernel(int i, float x, least_squares::LSQ_Parameters_Type& vec,
     const int b = CW_Globals + nb + 4 * (k - 1);
     // A peak whose derivatives are not asked: its lines' values as an
     // earlier evaluation worked them out here, when it did.
-    const bool held = held_lines.held[static_cast<std::size_t>(k - 1)];
+    const bool held = !(global_asked || asked(b + 1) || asked(b + 2) || asked(b + 3) || asked(b + 4));
     Held_Lines::Entry* kept = held && i >= 1 ? held_lines.entry(i, k, n_act) : nullptr;
     if (kept) {
       if (kept->stamp == held_lines.stamp[static_cast<std::size_t>(k - 1)] && bits(kept->x) == bits(x)) {
