@@ -1,7 +1,9 @@
 #include "library/peaks/cw_peak_shapes.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <numbers>
 
@@ -541,9 +543,14 @@ float Asym_Weight_Antiderivative(float a, float r0) { return weight_antiderivati
 
 float Asym_Secant_Antiderivative(float a) { return secant_antiderivative(a); }
 
-void Asym_PV_Peak(float eta, float h, float s_l, float d_l, float tth, float tth0, float& dp_dtth0,
-                  float& dp_dh, float& dp_deta, float& dp_ds, float& dp_dd, float& p, bool use_asym,
-                  bool sum_diff) {
+namespace {
+
+// One point of a peak with the set-up kept in su, remade when `stale` says
+// the inputs moved from those it was made for.
+template <typename Stale>
+void asym_pv_point(Asym_Setup& su, Stale stale, float eta, float h, float s_l, float d_l, float tth, float tth0,
+                   float& dp_dtth0, float& dp_dh, float& dp_deta, float& dp_ds, float& dp_dd, float& p,
+                   bool use_asym, bool sum_diff) {
   Asym_Result r;
   if (good_width(h) && all_finite({eta, s_l, d_l, tth, tth0})) {
     const PV_Width w = make_width(h, eta);
@@ -552,8 +559,7 @@ void Asym_PV_Peak(float eta, float h, float s_l, float d_l, float tth, float tth
       r = {v.p, v.dp_dc, v.dp_dh, v.dp_deta, 0, 0};
     } else {
       const bool sd_form = sum_diff || d_l < 1e-6f;
-      Asym_Setup& su = Peak_Shapes.Asym_Setup_Cache;
-      if (setup_is_stale(su, tth0, s_l, d_l, sd_form)) make_setup(su, tth0, s_l, d_l, sd_form);
+      if (stale(su, tth0, s_l, d_l, sd_form)) make_setup(su, tth0, s_l, d_l, sd_form);
       r = asym_point(su, w, tth, tth0);
       if (sd_form) {
         const float ds = r.dp_ds, dd = r.dp_dd;
@@ -569,6 +575,31 @@ void Asym_PV_Peak(float eta, float h, float s_l, float d_l, float tth, float tth
   dp_ds = r.dp_ds;
   dp_dd = r.dp_dd;
   p = r.p;
+}
+
+// A set-up the caller keeps across evaluations is remade on any change of
+// its inputs: a shift of S or D below the shared cache's 1e-6 would else
+// leave the model where it was while the minimiser moved it.
+bool setup_differs(const Asym_Setup& su, float tth0, float a3, float a4, bool sum_diff) {
+  auto same = [](float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); };
+  return !su.valid || su.key_sum_diff != sum_diff || !same(tth0, su.key_tth0) || !same(a3, su.key_a3) ||
+         !same(a4, su.key_a4);
+}
+
+}  // namespace
+
+void Asym_PV_Peak(float eta, float h, float s_l, float d_l, float tth, float tth0, float& dp_dtth0,
+                  float& dp_dh, float& dp_deta, float& dp_ds, float& dp_dd, float& p, bool use_asym,
+                  bool sum_diff) {
+  asym_pv_point(Peak_Shapes.Asym_Setup_Cache, setup_is_stale, eta, h, s_l, d_l, tth, tth0, dp_dtth0, dp_dh,
+                dp_deta, dp_ds, dp_dd, p, use_asym, sum_diff);
+}
+
+void Asym_PV_Peak_Point(Asym_Setup& su, float eta, float h, float s_l, float d_l, float tth, float tth0,
+                        float& dp_dtth0, float& dp_dh, float& dp_deta, float& dp_ds, float& dp_dd, float& p,
+                        bool use_asym, bool sum_diff) {
+  asym_pv_point(su, setup_differs, eta, h, s_l, d_l, tth, tth0, dp_dtth0, dp_dh, dp_deta, dp_ds, dp_dd, p,
+                use_asym, sum_diff);
 }
 
 PV_Peak_Constants Make_PV_Peak(float eta, float h) {

@@ -49,6 +49,17 @@ void Asym_PV_Peak(float eta, float h, float s_l, float d_l, float tth, float tth
                   float& dp_dh, float& dp_deta, float& dp_ds, float& dp_dd, float& p, bool use_asym,
                   bool sum_diff);
 
+// Asym_PV_Peak with the set-up kept in su, the caller's, for a caller that
+// meets several asymmetric peaks at each point (one set-up a peak line,
+// where the shared cache would be remade at every call). su is remade when
+// tth0, s_l, d_l or the sum/difference mode differ in any bit from those it
+// was made for; the result is then that of Asym_PV_Peak with its cache made
+// for the same inputs, bit for bit.
+struct Asym_Setup;
+void Asym_PV_Peak_Point(Asym_Setup& su, float eta, float h, float s_l, float d_l, float tth, float tth0,
+                        float& dp_dtth0, float& dp_dh, float& dp_deta, float& dp_ds, float& dp_dd, float& p,
+                        bool use_asym, bool sum_diff);
+
 // The plain pseudo-Voigt of Asym_PV_Peak in two steps, for a caller that
 // meets one peak at many points: the peak's constants, then one point.
 // PV_Peak_Point(Make_PV_Peak(eta, h), tth, tth0, ...) gives the bits of

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "library/peaks/cw_peak_shapes.h"
+#include "library/peaks/peak_shapes_state.h"
 #include "plotter/peak_fitting/cw_fitter.h"
 #include "plotter/peak_fitting/fit_state.h"
 #include "plotter/plot_state/point_tables.h"
@@ -153,18 +154,32 @@ void lorentz_tail(const peaks::PV_Peak_Constants& pk, float x, float pos, float 
   p = eta * l;
 }
 
+// The asymmetric shape's set-up of each line (peak k's line at 2k - 2, its
+// K-alpha2's at 2k - 1): a sweep meets every peak at each point, and one
+// set-up shared by all would be remade at every call.
+std::vector<peaks::Asym_Setup> line_setups;
+
+// A line's asymmetric shape, kept out of the sweep's own code (the plain
+// shape is the common case there).
+[[gnu::noinline]] void asym_line_at(std::size_t line, float eta, float h, float S_L, float D_L, float x, float pos,
+                                    bool use_asym, bool sum_diff, float& gp, float& gh, float& ge, float& gs,
+                                    float& gd, float& p) {
+  if (line_setups.size() <= line) line_setups.resize(line + 1);
+  peaks::Asym_PV_Peak_Point(line_setups[line], eta, h, S_L, D_L, x, pos, gp, gh, ge, gs, gd, p, use_asym, sum_diff);
+}
+
 // One line of a peak at x within the reach of its full shape: the plain
 // pseudo-Voigt from the constants worked out once an evaluation where the
 // asymmetry is off (or the line within 0.4° of 90°, where it has none),
-// else the asymmetric shape.
+// else the asymmetric shape with the line's own set-up.
 void line_at(const peaks::PV_Peak_Constants& pk, float eta, float h, float S_L, float D_L, float x, float pos,
-             bool use_asym, bool sum_diff, bool plain_ok, float& gp, float& gh, float& ge, float& gs, float& gd,
-             float& p) {
+             bool use_asym, bool sum_diff, bool plain_ok, std::size_t line, float& gp, float& gh, float& ge,
+             float& gs, float& gd, float& p) {
   if (plain_ok && (!use_asym || std::fabs(pos - 90.0f) < 0.4f)) {
     peaks::PV_Peak_Point(pk, x, pos, gp, gh, ge, p);
     gs = gd = 0;
   } else {
-    peaks::Asym_PV_Peak(eta, h, S_L, D_L, x, pos, gp, gh, ge, gs, gd, p, use_asym, sum_diff);
+    asym_line_at(line, eta, h, S_L, D_L, x, pos, use_asym, sum_diff, gp, gh, ge, gs, gd, p);
   }
 }
 
@@ -362,7 +377,8 @@ float CW_Profile_Kernel(int i, float x, least_squares::LSQ_Parameters_Type& vec,
     float dw_k = 0, de_k = 0;
     if (p.w1.h > 0) {
       if (std::fabs(x - p.P) < reach * p.w1.h) {
-        line_at(p.pv1, p.eta, p.w1.h, S_L, D_L, x, p.P, use_asym, sum_diff, plain_ok, gp, gh, ge, gs, gd, p1);
+        line_at(p.pv1, p.eta, p.w1.h, S_L, D_L, x, p.P, use_asym, sum_diff, plain_ok, 2 * std::size_t(k - 1), gp,
+                gh, ge, gs, gd, p1);
       } else {
         lorentz_tail(p.pv1, x, p.P, p.eta, gp, gh, ge, p1);
         gs = gd = 0;
@@ -378,7 +394,8 @@ float CW_Profile_Kernel(int i, float x, least_squares::LSQ_Parameters_Type& vec,
     }
     if (ka2 && p.w2.h > 0) {
       if (std::fabs(x - p.pos2) <= reach * p.w2.h) {
-        line_at(p.pv2, p.eta2, p.w2.h, S_L, D_L, x, p.pos2, use_asym, sum_diff, plain_ok, gp, gh, ge, gs, gd, p2);
+        line_at(p.pv2, p.eta2, p.w2.h, S_L, D_L, x, p.pos2, use_asym, sum_diff, plain_ok, 2 * std::size_t(k - 1) + 1,
+                gp, gh, ge, gs, gd, p2);
       } else {
         lorentz_tail(p.pv2, x, p.pos2, p.eta2, gp, gh, ge, p2);
         gs = gd = 0;

@@ -173,6 +173,51 @@ TEST(AsymPVPeak, SetUpIsKeptWithinOneMillionthAndRemadeBeyond) {
   EXPECT_EQ(su.key_tth0, 20.00001f) << "recomputed for a new position";
 }
 
+// A set-up the caller keeps for each line: peaks met in turn at each point
+// (a line and its K-alpha2, a neighbour 0.3 deg off, the sum/difference
+// form) give the bits of the shared cache evaluated peak by peak; a kept
+// set-up is remade for any change of its inputs, one the shared cache would
+// reuse included.
+TEST(AsymPVPeak, KeptSetUpsGiveTheBitsOfOnePeakAtATime) {
+  struct Line {
+    float tth0, s, d;
+    bool sum_diff;
+  };
+  const Line lines[] = {{20.0f, 0.01f, 0.03f, false}, {20.05f, 0.01f, 0.03f, false}, {20.3f, 0.01f, 0.03f, false},
+                        {20.3f, 0.04f, 0.02f, true}, {140.0f, 0.02f, 0.0f, false}};
+  std::vector<float> xs;
+  for (int i = 0; i < 60; ++i) xs.push_back(19.7f + 0.02f * static_cast<float>(i));
+  for (int i = 0; i < 20; ++i) xs.push_back(139.5f + 0.05f * static_cast<float>(i));
+  auto same = [](const Out& a, const Out& b) {
+    return std::bit_cast<std::array<std::uint32_t, 6>>(a) == std::bit_cast<std::array<std::uint32_t, 6>>(b);
+  };
+  std::vector<std::vector<Out>> alone;
+  for (const Line& l : lines) {
+    forget_setup();
+    alone.emplace_back();
+    for (float x : xs) alone.back().push_back(peak(0.4f, 0.06f, l.s, l.d, x, l.tth0, true, l.sum_diff));
+  }
+  std::vector<Asym_Setup> kept(std::size(lines));
+  for (std::size_t i = 0; i < xs.size(); ++i)
+    for (std::size_t k = 0; k < std::size(lines); ++k) {
+      const Line& l = lines[k];
+      Out o;
+      Asym_PV_Peak_Point(kept[k], 0.4f, 0.06f, l.s, l.d, xs[i], l.tth0, o.d_tth0, o.d_h, o.d_eta, o.d_s, o.d_d, o.p,
+                         true, l.sum_diff);
+      EXPECT_TRUE(same(o, alone[k][i])) << "line " << k << " at " << xs[i];
+    }
+  // S moved by 5e-7, within the shared cache's tolerance: the kept set-up
+  // is remade and gives what a fresh set-up gives.
+  const float s2 = 0.01f + 5e-7f;
+  forget_setup();
+  const Out fresh = peak(0.4f, 0.06f, s2, 0.03f, 19.98f, 20.0f);
+  Out o;
+  Asym_PV_Peak_Point(kept[0], 0.4f, 0.06f, s2, 0.03f, 19.98f, 20.0f, o.d_tth0, o.d_h, o.d_eta, o.d_s, o.d_d, o.p,
+                     true, false);
+  EXPECT_EQ(kept[0].key_a3, s2);
+  EXPECT_TRUE(same(o, fresh));
+}
+
 TEST(AsymPVPeak, EqualHeightsMatchTheGeneralBranchNearby) {
   forget_setup();
   const Out eq = peak(0.5f, 0.05f, 0.02f, 0.02f, 19.97f, 20);
