@@ -155,10 +155,16 @@ TEST(LabDetection, FamilyPeaksAboveFiveDeviationsAndNothingWhereThereIsNoPeak) {
       return false;
     };
     for (const auto& q : t) {
-      if (q.s > 5.0) EXPECT_TRUE(found(q)) << "missed " << q.c << " (" << q.s << " deviations)";
-      if (q.s < 2.0) EXPECT_FALSE(found(q)) << "found " << q.c << " (" << q.s << " deviations)";
+      if (q.s > 5.0) {
+        EXPECT_TRUE(found(q)) << "missed " << q.c << " (" << q.s << " deviations)";
+      }
+      if (q.s < 2.0) {
+        EXPECT_FALSE(found(q)) << "found " << q.c << " (" << q.s << " deviations)";
+      }
       for (double c : k.also)
-        if (std::fabs(q.c - c) < 1e-3) EXPECT_TRUE(found(q)) << "missed " << q.c << " (" << q.s << " deviations)";
+        if (std::fabs(q.c - c) < 1e-3) {
+          EXPECT_TRUE(found(q)) << "missed " << q.c << " (" << q.s << " deviations)";
+        }
     }
     for (int i = 0; i < r.count; ++i) {
       bool near = false;

@@ -128,10 +128,11 @@ TEST_F(Fitting, HeldPeaksGiveTheBitsOfAFullSweep) {
       EXPECT_EQ(std::bit_cast<std::uint32_t>(values[i].y), std::bit_cast<std::uint32_t>(full[i].y)) << what << " x " << xs[i];
       EXPECT_EQ(std::bit_cast<std::uint32_t>(held[i].y), std::bit_cast<std::uint32_t>(full[i].y)) << what << " x " << xs[i];
       for (int j = 1; j <= np; ++j)
-        if (wanted[static_cast<std::size_t>(j - 1)] != 0)
+        if (wanted[static_cast<std::size_t>(j - 1)] != 0) {
           EXPECT_EQ(std::bit_cast<std::uint32_t>(held[i].d[static_cast<std::size_t>(j - 1)]),
                     std::bit_cast<std::uint32_t>(full[i].d[static_cast<std::size_t>(j - 1)]))
               << what << " x " << xs[i] << " slot " << j;
+        }
     }
   };
   std::vector<float> xs, shifted;
