@@ -20,9 +20,14 @@ namespace qv::least_squares {
 
 namespace detail {
 
+// Up to 48 columns the plain kernel is as fast (the matrix of a fit of a
+// few peaks lies in the cache either way, and the blocks cost a copy).
 QV_FLOAT_CLONES void qr_factor_float(int m, int n, float* a, std::ptrdiff_t lda, bool pivot, int* ipvt, float* rdiag,
                                      float* acnorm, float* wa) {
-  qr_factor_kernel<float>(m, n, a, lda, pivot, ipvt, rdiag, acnorm, wa);
+  if (n > 48)
+    packed::qr_factor_blocks(m, n, a, lda, pivot, ipvt, rdiag, acnorm, wa);
+  else
+    qr_factor_kernel<float>(m, n, a, lda, pivot, ipvt, rdiag, acnorm, wa);
 }
 
 }  // namespace detail

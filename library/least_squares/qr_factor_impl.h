@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <type_traits>
 #include <vector>
 
@@ -114,6 +116,222 @@ void qr_factor_kernel(int m, int n, T* a, std::ptrdiff_t lda, bool pivot, int* i
     rdiag[j - 1] = -ajnorm;
   }
 }
+
+// The float factorisation on columns stored eight to a block, row by row
+// within it (element (r, c) at block c/8, place 8 r + c%8), so that one
+// vector holds a row of eight columns. Each step makes one pass over the
+// columns left: it takes each element through the previous step's
+// reflection and adds it into the column's sum with the new one, so a
+// column is read and written once a step where the plain kernel reads it
+// twice. Every element and every sum takes the operations of
+// qr_factor_kernel in its order, so the bits are the same.
+namespace packed {
+
+using v8f = float __attribute__((vector_size(32)));
+using v8i = std::int32_t __attribute__((vector_size(32)));
+// The same at any address of a float, and of any element type.
+using v8f_at = float __attribute__((vector_size(32), aligned(4), may_alias));
+
+// (By reference: a vector passed by value would take another calling
+// convention in the build without AVX.)
+inline void load8(v8f& v, const float* p) { v = *reinterpret_cast<const v8f_at*>(p); }
+inline void store8(float* p, const v8f& v) { *reinterpret_cast<v8f_at*>(p) = v; }
+// Every lane s (s - 0 is s, a negative zero as well).
+inline void splat8(v8f& v, float s) { v = s - v8f{}; }
+
+// Rows r0..r1-1 of G blocks: each row taken through the pending
+// reflection, a - t u_prev (Update), then added into the sums with u (Dot).
+// The first block keeps the lanes of its mask (Masked).
+template <int G, bool Update, bool Dot, bool Masked>
+inline void pass_rows(float* const* blk, int r0, int r1, const float* up, const float* u, const v8f* t,
+                      const v8i* keep, v8f* acc) {
+  float* q[G];
+  v8f tl[G], sl[G];
+  for (int g = 0; g < G; ++g) {
+    q[g] = blk[g];
+    tl[g] = t[g];
+    sl[g] = acc[g];
+  }
+  v8i kl{};
+  if (Masked) kl = *keep;
+  for (int r = r0; r < r1; ++r) {
+    const std::ptrdiff_t o = 8 * static_cast<std::ptrdiff_t>(r);
+    v8f a[G];
+    for (int g = 0; g < G; ++g) load8(a[g], q[g] + o);
+    if (Update) {
+      v8f w;
+      splat8(w, up[r]);
+      for (int g = 0; g < G; ++g) {
+        v8f b = a[g] - tl[g] * w;
+        if (Masked && g == 0) {
+          v8i bi, ai;
+          std::memcpy(&bi, &b, sizeof b);
+          std::memcpy(&ai, &a[g], sizeof b);
+          bi = (bi & ~kl) | (ai & kl);
+          std::memcpy(&b, &bi, sizeof b);
+        }
+        a[g] = b;
+        store8(q[g] + o, b);
+      }
+    }
+    if (Dot) {
+      v8f w;
+      splat8(w, u[r]);
+      for (int g = 0; g < G; ++g) sl[g] = sl[g] + w * a[g];
+    }
+  }
+  for (int g = 0; g < G; ++g) acc[g] = sl[g];
+}
+
+// Rows r_up..m-1 of G blocks: the pending reflection (when up is given),
+// and from row r_dot the sums with u into acc, from 0.
+template <int G, bool Masked>
+inline void pass(float* const* blk, int r_up, int r_dot, int m, const float* up, const float* u, const v8f* t,
+                 const v8i* keep, v8f* acc) {
+  for (int g = 0; g < G; ++g) splat8(acc[g], 0.0f);
+  if (up) {
+    pass_rows<G, true, false, Masked>(blk, r_up, std::min(r_dot, m), up, u, t, keep, acc);
+    pass_rows<G, true, true, Masked>(blk, r_dot, m, up, u, t, keep, acc);
+  } else {
+    pass_rows<G, false, true, Masked>(blk, r_dot, m, up, u, t, keep, acc);
+  }
+}
+
+inline void qr_factor_blocks(int m, int n, float* a, std::ptrdiff_t lda, bool pivot, int* ipvt, float* rdiag,
+                             float* acnorm, float* wa) {
+  constexpr float p05 = 0.05f;
+  const float epsmch = Real_Kind<float>::epsmch;
+  const int nblk = (n + 7) / 8;
+  const std::ptrdiff_t bs = 8 * static_cast<std::ptrdiff_t>(m);  // floats a block
+  std::vector<float> P(static_cast<std::size_t>(nblk) * static_cast<std::size_t>(bs), 0.0f);
+  auto at = [&](int r, int c) -> float& { return P[static_cast<std::size_t>((c / 8) * bs + 8 * r + c % 8)]; };
+  for (int c = 0; c < n; ++c) {
+    const float* src = a + static_cast<std::ptrdiff_t>(c) * lda;
+    acnorm[c] = norm_of(m, src);
+    rdiag[c] = acnorm[c];
+    wa[c] = rdiag[c];
+    if (pivot) ipvt[c] = c + 1;
+  }
+  for (int c = 0; c < n; ++c) {
+    const float* src = a + static_cast<std::ptrdiff_t>(c) * lda;
+    float* dst = P.data() + (c / 8) * bs + c % 8;
+    for (int r = 0; r < m; ++r) dst[8 * static_cast<std::ptrdiff_t>(r)] = src[r];
+  }
+  // The reflection of the last step, not yet taken by the columns after
+  // its own: its vector (rows r_prev..m-1) and each column's factor.
+  std::vector<float> ua(static_cast<std::size_t>(m)), ub(static_cast<std::size_t>(m)), tmp(static_cast<std::size_t>(m));
+  float* u = ua.data();
+  float* up = ub.data();
+  std::vector<float> t(static_cast<std::size_t>(nblk) * 8, 0.0f);
+  bool pending = false;
+  int r_prev = 0;
+  std::vector<float*> blk(static_cast<std::size_t>(nblk));
+  for (int b = 0; b < nblk; ++b) blk[static_cast<std::size_t>(b)] = P.data() + b * bs;
+  // Columns from c0 on, rows r_up..m-1: the pending reflection (if any),
+  // and their sums with u from row r_dot (when u is given) into s.
+  std::vector<float> s(static_cast<std::size_t>(nblk) * 8, 0.0f);
+  auto sweep = [&](int c0, int r_up, int r_dot, const float* uu) {
+    const float* upp = pending ? up : nullptr;
+    if (!upp && !uu) return;
+    if (!upp) r_up = r_dot;
+    const float* dot_u = uu ? uu : up;  // sums not used when no u is given
+    const int r_d = uu ? r_dot : m;
+    // Up to four blocks at once, each sum an independent chain; the first
+    // block keeps the lanes of the columns before c0.
+    v8i keep;
+    for (int l = 0; l < 8; ++l) keep[l] = l < c0 % 8 ? -1 : 0;
+    for (int b = c0 / 8; b < nblk;) {
+      const int g = std::min(4, nblk - b);
+      const bool masked = b == c0 / 8 && c0 % 8 != 0;
+      float* const* bp = &blk[static_cast<std::size_t>(b)];
+      v8f tv[4], acc[4];
+      for (int k = 0; k < g; ++k) load8(tv[k], t.data() + 8 * (b + k));
+      auto run = [&](auto gc, auto mc) {
+        pass<decltype(gc)::value, decltype(mc)::value>(bp, r_up, r_d, m, upp, dot_u, tv, &keep, acc);
+      };
+      using T1 = std::true_type;
+      using F0 = std::false_type;
+      using G1 = std::integral_constant<int, 1>;
+      using G2 = std::integral_constant<int, 2>;
+      using G3 = std::integral_constant<int, 3>;
+      using G4 = std::integral_constant<int, 4>;
+      switch (g * 2 + (masked ? 1 : 0)) {
+        case 8: run(G4{}, F0{}); break;
+        case 9: run(G4{}, T1{}); break;
+        case 6: run(G3{}, F0{}); break;
+        case 7: run(G3{}, T1{}); break;
+        case 4: run(G2{}, F0{}); break;
+        case 5: run(G2{}, T1{}); break;
+        case 2: run(G1{}, F0{}); break;
+        default: run(G1{}, T1{}); break;
+      }
+      for (int k = 0; k < g; ++k) store8(s.data() + 8 * (b + k), acc[k]);
+      b += g;
+    }
+  };
+
+  const int minmn = std::min(m, n);
+  for (int j = 0; j < minmn; ++j) {
+    if (pivot) {
+      int kmax = j;
+      for (int k = j; k < n; ++k)
+        if (rdiag[k] > rdiag[kmax]) kmax = k;
+      if (kmax != j) {
+        for (int r = 0; r < m; ++r) std::swap(at(r, j), at(r, kmax));
+        std::swap(t[static_cast<std::size_t>(j)], t[static_cast<std::size_t>(kmax)]);
+        rdiag[kmax] = rdiag[j];
+        wa[kmax] = wa[j];
+        std::swap(ipvt[j], ipvt[kmax]);
+      }
+    }
+    // Column j takes the last reflection, and its rows j.. are u.
+    if (pending) {
+      const float tj = t[static_cast<std::size_t>(j)];
+      for (int r = r_prev; r < m; ++r) at(r, j) = at(r, j) - tj * up[r];
+    }
+    const int len = m - j;
+    for (int r = j; r < m; ++r) u[r] = at(r, j);
+    float ajnorm = norm_of(len, u + j);
+    if (ajnorm != 0.0f) {
+      if (u[j] < 0.0f) ajnorm = -ajnorm;
+      for (int r = j; r < m; ++r) u[r] = u[r] / ajnorm;
+      u[j] = u[j] + 1.0f;
+      for (int r = j; r < m; ++r) at(r, j) = u[r];
+      sweep(j + 1, r_prev, j, u);
+      for (int k = j + 1; k < n; ++k) {
+        const float tk = s[static_cast<std::size_t>(k)] / u[j];
+        t[static_cast<std::size_t>(k)] = tk;
+        if (!pivot || rdiag[k] == 0.0f) continue;
+        const float top = at(j, k) - tk * u[j];
+        const float q = top / rdiag[k];
+        rdiag[k] = rdiag[k] * std::sqrt(std::max(0.0f, 1.0f - q * q));
+        const float ratio = rdiag[k] / wa[k];
+        if (p05 * (ratio * ratio) > epsmch) continue;
+        // The downdated norm has lost its accuracy: take it afresh.
+        for (int r = j + 1; r < m; ++r) tmp[static_cast<std::size_t>(r)] = at(r, k) - tk * u[r];
+        rdiag[k] = norm_of(len - 1, tmp.data() + j + 1);
+        wa[k] = rdiag[k];
+      }
+      std::swap(u, up);
+      pending = true;
+      r_prev = j;
+    } else {
+      // No reflection: the columns after it take the pending one now.
+      sweep(j + 1, r_prev, m, nullptr);
+      pending = false;
+    }
+    rdiag[j] = -ajnorm;
+  }
+  // Columns past the last step (m < n) take its reflection.
+  if (minmn < n) sweep(minmn, r_prev, m, nullptr);
+  for (int c = 0; c < n; ++c) {
+    float* dst = a + static_cast<std::ptrdiff_t>(c) * lda;
+    const float* src = P.data() + (c / 8) * bs + c % 8;
+    for (int r = 0; r < m; ++r) dst[r] = src[8 * static_cast<std::ptrdiff_t>(r)];
+  }
+}
+
+}  // namespace packed
 
 // qr_factor_kernel for float, built for processors with AVX2 beside the
 // plain build where the compiler can (the loader picks the one the

@@ -7,12 +7,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <random>
 #include <vector>
 
 #include "library/core/tests/reference_data.h"
 #include "library/least_squares/lm_engine.h"
 #include "library/least_squares/lm_parameter.h"
 #include "library/least_squares/qr_factor.h"
+#include "library/least_squares/qr_factor_impl.h"
 #include "library/least_squares/tests/problems.h"
 
 using namespace qv;
@@ -125,6 +127,68 @@ TEST(QR_Factorize, TiesZeroColumnsAndNoPivoting) {
   QR_Factorize<float>(2, 2, Matrix_View<float>(c, 2, 2), true, ipvt, short_rdiag, acnorm);
   EXPECT_EQ(c, (std::vector<float>{1, 2, 3, 4}));
   EXPECT_EQ(short_rdiag[0], -1.0f);
+}
+
+// The float factorisation on columns eight to a block (as the engines call
+// it past 48 columns, in its AVX2 build where the processor has it) gives
+// the plain kernel's bits
+// in every output: the matrix, rdiag, acnorm and the permutation. Cases:
+// shapes around the block of eight, fewer rows than columns, a leading
+// dimension past m, a zero column (a step with no reflection), columns
+// nearly those before them (their downdated norms taken afresh), a
+// Jacobian of overlapping Lorentzian peaks, and no pivoting.
+TEST(QR_Factorize, TheBlockedFloatBuildGivesThePlainKernelsBits) {
+  enum class Fill { Normal, ZeroColumn, NearlyDependent, Peaks };
+  struct Case {
+    int m, n, extra_rows;
+    bool pivot;
+    Fill fill;
+  };
+  const Case cases[] = {
+      {1, 1, 0, true, Fill::Normal},       {5, 3, 0, true, Fill::Normal},
+      {40, 7, 0, true, Fill::Normal},      {40, 8, 0, true, Fill::Normal},
+      {41, 9, 3, true, Fill::Normal},      {300, 33, 0, true, Fill::Normal},
+      {301, 40, 5, false, Fill::Normal},   {6, 20, 0, true, Fill::Normal},
+      {9, 17, 2, false, Fill::Normal},     {50, 12, 0, true, Fill::ZeroColumn},
+      {50, 12, 0, false, Fill::ZeroColumn}, {200, 26, 0, true, Fill::NearlyDependent},
+      {200, 26, 0, false, Fill::NearlyDependent}, {1500, 45, 0, true, Fill::Peaks},
+      {700, 61, 0, true, Fill::Peaks},     {400, 57, 1, true, Fill::NearlyDependent},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.m << " x " << c.n << " lda +" << c.extra_rows << " pivot " << c.pivot
+                                      << " fill " << static_cast<int>(c.fill));
+    const int lda = c.m + c.extra_rows;
+    std::mt19937 rng(static_cast<unsigned>(c.m * 131 + c.n));
+    std::normal_distribution<float> normal;
+    std::vector<float> a(static_cast<std::size_t>(lda) * c.n);
+    for (float& v : a) v = normal(rng);
+    auto A = [&](int r, int j) -> float& { return a[static_cast<std::size_t>(j) * lda + r]; };
+    if (c.fill == Fill::ZeroColumn)
+      for (int r = 0; r < c.m; ++r) A(r, 5) = 0.0f;
+    if (c.fill == Fill::NearlyDependent)
+      for (int j = 1; j < c.n; j += 2)
+        for (int r = 0; r < c.m; ++r) A(r, j) = A(r, j - 1) * 3.0f + 1e-4f * A(r, j);
+    if (c.fill == Fill::Peaks)
+      for (int j = 0; j < c.n; ++j)
+        for (int r = 0; r < c.m; ++r) {
+          const float x = (static_cast<float>(r) - 30.0f * static_cast<float>(j) - 40.0f) / 12.0f;
+          A(r, j) = (j % 3 == 2 ? -x : 1.0f) / (1.0f + x * x);
+        }
+    std::vector<float> b = a;
+    std::vector<float> ra(c.n), aa(c.n), wa(c.n), rb(c.n), ab(c.n), wb(c.n);
+    std::vector<int> pa(c.n, -1), pb(c.n, -1);
+    detail::qr_factor_kernel<float>(c.m, c.n, a.data(), lda, c.pivot, pa.data(), ra.data(), aa.data(), wa.data());
+    if (c.n > 48)  // as the engines call it
+      detail::qr_factor(c.m, c.n, b.data(), lda, c.pivot, pb.data(), rb.data(), ab.data(), wb.data());
+    else
+      detail::packed::qr_factor_blocks(c.m, c.n, b.data(), lda, c.pivot, pb.data(), rb.data(), ab.data(), wb.data());
+    EXPECT_EQ(pa, pb);
+    EXPECT_EQ(0, std::memcmp(ra.data(), rb.data(), ra.size() * sizeof(float)));
+    EXPECT_EQ(0, std::memcmp(aa.data(), ab.data(), aa.size() * sizeof(float)));
+    int differ = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) differ += std::memcmp(&a[i], &b[i], sizeof(float)) != 0;
+    EXPECT_EQ(differ, 0);
+  }
 }
 
 // The step solves the damped normal equations, with |D x| within 10 % of
