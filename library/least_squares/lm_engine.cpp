@@ -20,8 +20,8 @@ namespace qv::least_squares {
 
 namespace detail {
 
-// Up to 48 columns the plain kernel is as fast (the matrix of a fit of a
-// few peaks lies in the cache either way, and the blocks cost a copy).
+// Up to 48 columns the plain kernel is as fast or faster: the copy into
+// blocks costs what the single pass a step saves.
 QV_FLOAT_CLONES void qr_factor_float(int m, int n, float* a, std::ptrdiff_t lda, bool pivot, int* ipvt, float* rdiag,
                                      float* acnorm, float* wa) {
   if (n > 48)

@@ -94,5 +94,10 @@ void BM_QR_Factorize(benchmark::State& state) {
 
 BENCHMARK(BM_LM_Der)->Args({1000, 15})->Args({10000, 45})->Args({100000, 150})->Unit(benchmark::kMillisecond)
     ->UseRealTime();
-BENCHMARK(BM_QR_Factorize)->Args({1000, 15})->Args({10000, 45})->Args({10001, 254})->Args({100000, 150})->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_QR_Factorize)
+    ->Args({1000, 15})
+    ->Args({10000, 45})
+    ->Args({10001, 254})
+    ->Args({100000, 150})
+    ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
