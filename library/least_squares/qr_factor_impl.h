@@ -204,18 +204,16 @@ inline void qr_factor_blocks(int m, int n, float* a, std::ptrdiff_t lda, bool pi
   const int nblk = (n + 7) / 8;
   const std::ptrdiff_t bs = 8 * static_cast<std::ptrdiff_t>(m);  // floats a block
   std::vector<float> P(static_cast<std::size_t>(nblk) * static_cast<std::size_t>(bs), 0.0f);
-  auto at = [&](int r, int c) -> float& { return P[static_cast<std::size_t>((c / 8) * bs + 8 * r + c % 8)]; };
+  // Column c's first element; its rows are 8 floats apart.
+  auto column = [&](int c) { return P.data() + (c / 8) * bs + c % 8; };
+  auto at = [&](int r, int c) -> float& { return column(c)[8 * static_cast<std::ptrdiff_t>(r)]; };
   for (int c = 0; c < n; ++c) {
     const float* src = a + static_cast<std::ptrdiff_t>(c) * lda;
     acnorm[c] = norm_of(m, src);
     rdiag[c] = acnorm[c];
     wa[c] = rdiag[c];
     if (pivot) ipvt[c] = c + 1;
-  }
-  for (int c = 0; c < n; ++c) {
-    const float* src = a + static_cast<std::ptrdiff_t>(c) * lda;
-    float* dst = P.data() + (c / 8) * bs + c % 8;
-    for (int r = 0; r < m; ++r) dst[8 * static_cast<std::ptrdiff_t>(r)] = src[r];
+    for (int r = 0; r < m; ++r) at(r, c) = src[r];
   }
   // The reflection of the last step, not yet taken by the columns after
   // its own: its vector (rows r_prev..m-1) and each column's factor.
@@ -326,8 +324,7 @@ inline void qr_factor_blocks(int m, int n, float* a, std::ptrdiff_t lda, bool pi
   if (minmn < n) sweep(minmn, r_prev, m, nullptr);
   for (int c = 0; c < n; ++c) {
     float* dst = a + static_cast<std::ptrdiff_t>(c) * lda;
-    const float* src = P.data() + (c / 8) * bs + c % 8;
-    for (int r = 0; r < m; ++r) dst[r] = src[8 * static_cast<std::ptrdiff_t>(r)];
+    for (int r = 0; r < m; ++r) dst[r] = at(r, c);
   }
 }
 
