@@ -23,11 +23,11 @@ namespace detail {
 // Up to 48 columns the plain kernel is as fast or faster: the copy into
 // blocks costs what the single pass a step saves.
 QV_FLOAT_CLONES void qr_factor_float(int m, int n, float* a, std::ptrdiff_t lda, bool pivot, int* ipvt, float* rdiag,
-                                     float* acnorm, float* wa) {
+                                     float* acnorm, float* wa, float* extra) {
   if (n > 48)
-    packed::qr_factor_blocks(m, n, a, lda, pivot, ipvt, rdiag, acnorm, wa);
+    packed::qr_factor_blocks(m, n, a, lda, pivot, ipvt, rdiag, acnorm, wa, extra);
   else
-    qr_factor_kernel<float>(m, n, a, lda, pivot, ipvt, rdiag, acnorm, wa);
+    qr_factor_kernel<float>(m, n, a, lda, pivot, ipvt, rdiag, acnorm, wa, extra);
 }
 
 }  // namespace detail

@@ -80,7 +80,10 @@ void lm_core(int m, int n, T* x, T* fvec, T* fjac, std::ptrdiff_t ld, T ftol, T 
         if ((iter - 1) % nprint == 0) print(iflag);
         if (iflag < 0) goto done;
       }
-      qr_factor(m, n, fjac, ld, true, ipvt, wa1.data(), wa2.data(), wa3.data());
+      // The factorisation takes fvec through its reflections as it goes:
+      // Q'·fvec, whose first n elements are qtf.
+      std::copy_n(fvec, m, wa4.begin());
+      qr_factor(m, n, fjac, ld, true, ipvt, wa1.data(), wa2.data(), wa3.data(), wa4.data());
       factorised = true;
       if (iter == 1) {
         // Mode 1: scale by the column norms of the first Jacobian.
@@ -93,15 +96,8 @@ void lm_core(int m, int n, T* x, T* fvec, T* fjac, std::ptrdiff_t ld, T ftol, T 
         delta = factor * xnorm;
         if (delta == T(0)) delta = factor;
       }
-      // Q'·fvec into qtf, R's diagonal back into fjac.
-      std::copy_n(fvec, m, wa4.begin());
+      // R's diagonal back into fjac.
       for (int j = 1; j <= n; ++j) {
-        if (F(j, j) != T(0)) {
-          T sum = T(0);
-          for (int i = j; i <= m; ++i) sum = sum + F(i, j) * wa4[i - 1];
-          const T t = -sum / F(j, j);
-          for (int i = j; i <= m; ++i) wa4[i - 1] = wa4[i - 1] + F(i, j) * t;
-        }
         F(j, j) = wa1[j - 1];
         qtf[j - 1] = wa4[j - 1];
       }

@@ -46,12 +46,18 @@ inline void column_update(int len, T t, const T* __restrict u, T* __restrict a) 
 }
 
 // qrfac on a contiguous m x n matrix with leading dimension lda. ipvt holds
-// 1-based column numbers; rdiag, acnorm and wa have n elements.
+// 1-based column numbers; rdiag, acnorm and wa have n elements. A vector
+// `extra` of m elements, when given, is taken through every reflection as a
+// column after the last that is never pivoted: it ends as Q'·extra, to the
+// bit as the reflections taken one by one from the factor give it (each
+// sum runs over the same products in the same order).
 template <class T>
-void qr_factor_kernel(int m, int n, T* a, std::ptrdiff_t lda, bool pivot, int* ipvt, T* rdiag, T* acnorm, T* wa) {
+void qr_factor_kernel(int m, int n, T* a, std::ptrdiff_t lda, bool pivot, int* ipvt, T* rdiag, T* acnorm, T* wa,
+                      T* extra = nullptr) {
   constexpr T p05 = T(0.05);
   const T epsmch = Real_Kind<T>::epsmch;
-  auto col = [&](int j) { return a + static_cast<std::ptrdiff_t>(j - 1) * lda; };
+  auto col = [&](int j) { return j > n ? extra : a + static_cast<std::ptrdiff_t>(j - 1) * lda; };
+  const int last = extra ? n + 1 : n;  // the last column the reflections take
 
   for (int j = 1; j <= n; ++j) {
     acnorm[j - 1] = norm_of(m, col(j));
@@ -82,8 +88,8 @@ void qr_factor_kernel(int m, int n, T* a, std::ptrdiff_t lda, bool pivot, int* i
       // The columns k > j, a block at a time: their dot products with u in
       // one pass, then each update and norm downdate as a single column.
       constexpr int B = 8;
-      for (int kb = j + 1; kb <= n; kb += B) {
-        const int nb = std::min(B, n - kb + 1);
+      for (int kb = j + 1; kb <= last; kb += B) {
+        const int nb = std::min(B, last - kb + 1);
         T* cols[B];
         T s[B];
         for (int b = 0; b < nb; ++b) cols[b] = col(kb + b) + (j - 1);
@@ -102,7 +108,7 @@ void qr_factor_kernel(int m, int n, T* a, std::ptrdiff_t lda, bool pivot, int* i
           T* ak = cols[b];  // a(j..m, k)
           const T t = s[b] / u[0];
           column_update(len, t, u, ak);
-          if (!pivot || rdiag[k - 1] == T(0)) continue;
+          if (k > n || !pivot || rdiag[k - 1] == T(0)) continue;
           const T q = ak[0] / rdiag[k - 1];
           rdiag[k - 1] = rdiag[k - 1] * std::sqrt(std::max(T(0), T(1) - q * q));
           const T ratio = rdiag[k - 1] / wa[k - 1];
@@ -197,11 +203,47 @@ inline void pass(float* const* blk, int r_up, int r_dot, int m, const float* up,
   }
 }
 
+// The norms of the n columns stored eight to a block (bs floats a block)
+// into out: the eight of a block side by side, each the sum of its squares
+// in the order of its rows, which is the norm's value where every element
+// is 0 or in its middle range; a column with another takes the norm of its
+// original in a (leading dimension lda).
+inline void block_norms(int m, int n, const float* P, std::ptrdiff_t bs, const float* a, std::ptrdiff_t lda,
+                        float* out) {
+  const float big = math::Norm_Giant / static_cast<float>(m);
+  v8f smallv, bigv, zero{};
+  splat8(smallv, math::Norm_Small);
+  splat8(bigv, big);
+  v8i magnitude;
+  for (int l = 0; l < 8; ++l) magnitude[l] = 0x7fffffff;
+  for (int b = 0; b * 8 < n; ++b) {
+    const float* q = P + b * bs;
+    v8f sum{};
+    v8i odd{};
+    for (int r = 0; r < m; ++r) {
+      v8f v;
+      load8(v, q + 8 * static_cast<std::ptrdiff_t>(r));
+      v8i vi;
+      std::memcpy(&vi, &v, sizeof v);
+      vi &= magnitude;
+      std::memcpy(&v, &vi, sizeof v);
+      // Not below big (a NaN as well), or small but not 0.
+      odd |= ~(v < bigv) | ((v <= smallv) & (v != zero));
+      sum = sum + v * v;
+    }
+    for (int l = 0; l < 8 && b * 8 + l < n; ++l) {
+      const int c = b * 8 + l;
+      out[c] = odd[l] ? norm_of(m, a + static_cast<std::ptrdiff_t>(c) * lda) : sum[l] != 0.0f ? std::sqrt(sum[l]) : 0.0f;
+    }
+  }
+}
+
 inline void qr_factor_blocks(int m, int n, float* a, std::ptrdiff_t lda, bool pivot, int* ipvt, float* rdiag,
-                             float* acnorm, float* wa) {
+                             float* acnorm, float* wa, float* extra = nullptr) {
   constexpr float p05 = 0.05f;
   const float epsmch = Real_Kind<float>::epsmch;
-  const int nblk = (n + 7) / 8;
+  const int last = extra ? n + 1 : n;  // the columns the reflections take: extra, when given, is column n
+  const int nblk = (last + 7) / 8;
   const std::ptrdiff_t bs = 8 * static_cast<std::ptrdiff_t>(m);  // floats a block
   std::vector<float> P(static_cast<std::size_t>(nblk) * static_cast<std::size_t>(bs), 0.0f);
   // Column c's first element; its rows are 8 floats apart.
@@ -209,11 +251,15 @@ inline void qr_factor_blocks(int m, int n, float* a, std::ptrdiff_t lda, bool pi
   auto at = [&](int r, int c) -> float& { return column(c)[8 * static_cast<std::ptrdiff_t>(r)]; };
   for (int c = 0; c < n; ++c) {
     const float* src = a + static_cast<std::ptrdiff_t>(c) * lda;
-    acnorm[c] = norm_of(m, src);
+    for (int r = 0; r < m; ++r) at(r, c) = src[r];
+  }
+  if (extra)
+    for (int r = 0; r < m; ++r) at(r, n) = extra[r];
+  block_norms(m, n, P.data(), bs, a, lda, acnorm);
+  for (int c = 0; c < n; ++c) {
     rdiag[c] = acnorm[c];
     wa[c] = rdiag[c];
     if (pivot) ipvt[c] = c + 1;
-    for (int r = 0; r < m; ++r) at(r, c) = src[r];
   }
   // The reflection of the last step, not yet taken by the columns after
   // its own: its vector (rows r_prev..m-1) and each column's factor.
@@ -296,10 +342,10 @@ inline void qr_factor_blocks(int m, int n, float* a, std::ptrdiff_t lda, bool pi
       u[j] = u[j] + 1.0f;
       for (int r = j; r < m; ++r) at(r, j) = u[r];
       sweep(j + 1, r_prev, j, u);
-      for (int k = j + 1; k < n; ++k) {
+      for (int k = j + 1; k < last; ++k) {
         const float tk = s[static_cast<std::size_t>(k)] / u[j];
         t[static_cast<std::size_t>(k)] = tk;
-        if (!pivot || rdiag[k] == 0.0f) continue;
+        if (k >= n || !pivot || rdiag[k] == 0.0f) continue;
         const float top = at(j, k) - tk * u[j];
         const float q = top / rdiag[k];
         rdiag[k] = rdiag[k] * std::sqrt(std::max(0.0f, 1.0f - q * q));
@@ -320,12 +366,14 @@ inline void qr_factor_blocks(int m, int n, float* a, std::ptrdiff_t lda, bool pi
     }
     rdiag[j] = -ajnorm;
   }
-  // Columns past the last step (m < n) take its reflection.
-  if (minmn < n) sweep(minmn, r_prev, m, nullptr);
+  // Columns past the last step (m < n, and extra) take its reflection.
+  if (minmn < last) sweep(minmn, r_prev, m, nullptr);
   for (int c = 0; c < n; ++c) {
     float* dst = a + static_cast<std::ptrdiff_t>(c) * lda;
     for (int r = 0; r < m; ++r) dst[r] = at(r, c);
   }
+  if (extra)
+    for (int r = 0; r < m; ++r) extra[r] = at(r, n);
 }
 
 }  // namespace packed
@@ -335,15 +383,16 @@ inline void qr_factor_blocks(int m, int n, float* a, std::ptrdiff_t lda, bool pi
 // processor runs): both take the same operations on every element, with no
 // fused multiply-add, so they give the same bits.
 void qr_factor_float(int m, int n, float* a, std::ptrdiff_t lda, bool pivot, int* ipvt, float* rdiag, float* acnorm,
-                     float* wa);
+                     float* wa, float* extra);
 
 // qr_factor_kernel, by the float build above for float.
 template <class T>
-void qr_factor(int m, int n, T* a, std::ptrdiff_t lda, bool pivot, int* ipvt, T* rdiag, T* acnorm, T* wa) {
+void qr_factor(int m, int n, T* a, std::ptrdiff_t lda, bool pivot, int* ipvt, T* rdiag, T* acnorm, T* wa,
+               T* extra = nullptr) {
   if constexpr (std::is_same_v<T, float>)
-    qr_factor_float(m, n, a, lda, pivot, ipvt, rdiag, acnorm, wa);
+    qr_factor_float(m, n, a, lda, pivot, ipvt, rdiag, acnorm, wa, extra);
   else
-    qr_factor_kernel(m, n, a, lda, pivot, ipvt, rdiag, acnorm, wa);
+    qr_factor_kernel(m, n, a, lda, pivot, ipvt, rdiag, acnorm, wa, extra);
 }
 
 // qrsolv on r (leading dimension ldr) with 1-based ipvt; wa has n elements.

@@ -130,8 +130,8 @@ float Metric_Scalar_Product(lib::Vector_View<const float> u, lib::Vector_View<co
 float Scaled_Norm(int n, lib::Vector_View<const float> x) {
   if (n <= 0) return 0.0f;
   assert(x.size() >= n);
-  constexpr float small = 3.834e-20f, giant = 1.304e19f;
-  const float big = giant / static_cast<float>(n);
+  constexpr float small = Norm_Small;
+  const float big = Norm_Giant / static_cast<float>(n);
   float s_big = 0.0f, s_mid = 0.0f, s_small = 0.0f, m_big = 0.0f, m_small = 0.0f;
   for (int i = 1; i <= n; ++i) {
     const float a = std::fabs(x(i));

@@ -38,7 +38,10 @@ float Metric_Scalar_Product(lib::Vector_View<const float> u, lib::Vector_View<co
                             lib::Matrix_View<const float> g);
 
 // Euclidean norm of x(1..n) by MINPACK's three-range scheme, with no
-// overflow or underflow on the way; 0 for n <= 0.
+// overflow or underflow on the way; 0 for n <= 0. Where every |x(i)| is 0
+// or above Norm_Small and below Norm_Giant / n, it is the square root of
+// the plain sum of squares in the order of i.
+constexpr float Norm_Small = 3.834e-20f, Norm_Giant = 1.304e19f;
 float Scaled_Norm(int n, lib::Vector_View<const float> x);
 
 // Sum of a(i,i) for i = 1..min(rows, columns); 0 for an empty matrix.

@@ -916,13 +916,44 @@ void Model_CW_Peaks(int m, int n, lib::Vector_View<const float> x, lib::Vector_V
       Best_Chi2 = chi2;
     }
   } else {
-    for (int i = 1; i <= m; ++i) {
-      const float yc = CW_Profile_Kernel(i, FP.Fit_X[static_cast<std::size_t>(i - 1)], v, true, nullptr,
-                                         Fit_Vector.codes.data());
-      FP.Fit_Ycalc[static_cast<std::size_t>(i - 1)] = yc;
-      const float s = FP.Fit_Sigma[static_cast<std::size_t>(i - 1)];
-      for (int q = 0, j = 1; q < np && j <= n; ++q)
-        if (Fit_Vector.codes[static_cast<std::size_t>(q)] != 0) fjac(i, j++) = -v.derivatives[static_cast<std::size_t>(q)] / s;
+    // The slots of the free entries, in their order. The derivatives of a
+    // run of points are gathered a column at a time, and each column's run
+    // goes into the Jacobian, divided by the deviations, eight at a time
+    // (each element as alone: -d/σ).
+    std::vector<int> slot;
+    for (int q = 0; q < np && static_cast<int>(slot.size()) < n; ++q)
+      if (Fit_Vector.codes[static_cast<std::size_t>(q)] != 0) slot.push_back(q);
+    const int nf = static_cast<int>(slot.size());
+    constexpr int run = 32;
+    using v8f = float __attribute__((vector_size(32)));
+    using v8f_at = float __attribute__((vector_size(32), aligned(4), may_alias));
+    std::vector<float> cols(static_cast<std::size_t>(run) * static_cast<std::size_t>(nf));
+    alignas(32) float sg[run];
+    const bool contiguous = fjac.row_stride() == 1;
+    for (int i0 = 1; i0 <= m; i0 += run) {
+      const int len = std::min(run, m - i0 + 1);
+      for (int r = 0; r < len; ++r) {
+        const int i = i0 + r;
+        const float yc = CW_Profile_Kernel(i, FP.Fit_X[static_cast<std::size_t>(i - 1)], v, true, nullptr,
+                                           Fit_Vector.codes.data());
+        FP.Fit_Ycalc[static_cast<std::size_t>(i - 1)] = yc;
+        sg[r] = FP.Fit_Sigma[static_cast<std::size_t>(i - 1)];
+        for (int j = 0; j < nf; ++j)
+          cols[static_cast<std::size_t>(j) * run + static_cast<std::size_t>(r)] =
+              v.derivatives[static_cast<std::size_t>(slot[static_cast<std::size_t>(j)])];
+      }
+      for (int j = 0; j < nf; ++j) {
+        const float* c = cols.data() + static_cast<std::size_t>(j) * run;
+        if (contiguous && len == run) {
+          float* out = &fjac(i0, j + 1);
+          for (int r = 0; r < run; r += 8) {
+            const v8f d = *reinterpret_cast<const v8f_at*>(c + r), s = *reinterpret_cast<const v8f*>(sg + r);
+            *reinterpret_cast<v8f_at*>(out + r) = -d / s;
+          }
+        } else {
+          for (int r = 0; r < len; ++r) fjac(i0 + r, j + 1) = -c[r] / sg[r];
+        }
+      }
     }
     ++Fit_Conditions.jacobian_calls;
   }

@@ -136,9 +136,11 @@ TEST(QR_Factorize, TiesZeroColumnsAndNoPivoting) {
 // shapes around the block of eight, fewer rows than columns, a leading
 // dimension past m, a zero column (a step with no reflection), columns
 // nearly those before them (their downdated norms taken afresh), a
-// Jacobian of overlapping Lorentzian peaks, and no pivoting.
+// Jacobian of overlapping Lorentzian peaks, elements outside the middle
+// range of the norm, and no pivoting; and a vector taken through the
+// reflections with the factorisation.
 TEST(QR_Factorize, TheBlockedFloatBuildGivesThePlainKernelsBits) {
-  enum class Fill { Normal, ZeroColumn, NearlyDependent, Peaks };
+  enum class Fill { Normal, ZeroColumn, NearlyDependent, Peaks, Ranges };
   struct Case {
     int m, n, extra_rows;
     bool pivot;
@@ -153,6 +155,7 @@ TEST(QR_Factorize, TheBlockedFloatBuildGivesThePlainKernelsBits) {
       {50, 12, 0, false, Fill::ZeroColumn}, {200, 26, 0, true, Fill::NearlyDependent},
       {200, 26, 0, false, Fill::NearlyDependent}, {1500, 45, 0, true, Fill::Peaks},
       {700, 61, 0, true, Fill::Peaks},     {400, 57, 1, true, Fill::NearlyDependent},
+      {60, 52, 0, true, Fill::Ranges},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.m << " x " << c.n << " lda +" << c.extra_rows << " pivot " << c.pivot
@@ -168,12 +171,18 @@ TEST(QR_Factorize, TheBlockedFloatBuildGivesThePlainKernelsBits) {
     if (c.fill == Fill::NearlyDependent)
       for (int j = 1; j < c.n; j += 2)
         for (int r = 0; r < c.m; ++r) A(r, j) = A(r, j - 1) * 3.0f + 1e-4f * A(r, j);
+    if (c.fill == Fill::Ranges) {  // elements outside the norm's middle range, in the first and the last block
+      A(7, 3) = 1e-25f;
+      A(0, 50) = 3e18f;
+      A(9, 51) = -2e-30f;
+    }
     if (c.fill == Fill::Peaks)
       for (int j = 0; j < c.n; ++j)
         for (int r = 0; r < c.m; ++r) {
           const float x = (static_cast<float>(r) - 30.0f * static_cast<float>(j) - 40.0f) / 12.0f;
           A(r, j) = (j % 3 == 2 ? -x : 1.0f) / (1.0f + x * x);
         }
+    const std::vector<float> original = a;
     std::vector<float> b = a;
     std::vector<float> ra(c.n), aa(c.n), wa(c.n), rb(c.n), ab(c.n), wb(c.n);
     std::vector<int> pa(c.n, -1), pb(c.n, -1);
@@ -188,6 +197,36 @@ TEST(QR_Factorize, TheBlockedFloatBuildGivesThePlainKernelsBits) {
     int differ = 0;
     for (std::size_t i = 0; i < a.size(); ++i) differ += std::memcmp(&a[i], &b[i], sizeof(float)) != 0;
     EXPECT_EQ(differ, 0);
+    if (c.m < c.n) continue;
+    // A vector taken through the reflections with the factorisation ends
+    // as the factor's reflections taken one by one give it, in both
+    // builds, and leaves the factor as it was.
+    std::vector<float> f(static_cast<std::size_t>(c.m));
+    for (float& v : f) v = normal(rng);
+    std::vector<float> want = f;
+    for (int j = 0; j < c.n; ++j) {
+      if (A(j, j) == 0.0f) continue;
+      float sum = 0.0f;
+      for (int r = j; r < c.m; ++r) sum = sum + A(r, j) * want[static_cast<std::size_t>(r)];
+      const float t = -sum / A(j, j);
+      for (int r = j; r < c.m; ++r) want[static_cast<std::size_t>(r)] = want[static_cast<std::size_t>(r)] + A(r, j) * t;
+    }
+    for (int build = 0; build < 2; ++build) {
+      SCOPED_TRACE(build == 0 ? "plain" : "blocks");
+      std::vector<float> a2 = original, f2 = f;
+      std::vector<float> r2(c.n), n2(c.n), w2(c.n);
+      std::vector<int> p2(c.n, -1);
+      if (build == 0)
+        detail::qr_factor_kernel<float>(c.m, c.n, a2.data(), lda, c.pivot, p2.data(), r2.data(), n2.data(), w2.data(),
+                                        f2.data());
+      else
+        detail::packed::qr_factor_blocks(c.m, c.n, a2.data(), lda, c.pivot, p2.data(), r2.data(), n2.data(),
+                                         w2.data(), f2.data());
+      EXPECT_EQ(p2, pa);
+      EXPECT_EQ(0, std::memcmp(a2.data(), a.data(), a.size() * sizeof(float)));
+      EXPECT_EQ(0, std::memcmp(r2.data(), ra.data(), ra.size() * sizeof(float)));
+      EXPECT_EQ(0, std::memcmp(f2.data(), want.data(), want.size() * sizeof(float)));
+    }
   }
 }
 
