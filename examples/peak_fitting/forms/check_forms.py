@@ -280,7 +280,10 @@ def listing_chi2(folder):
 
 def judge(program, work, name, form, x, y, s, clear, measured_peaks, lone=(), lines=(), chi2_bound=None):
     folder = os.path.join(work, "%s_%s" % (name, form))
-    os.makedirs(folder, exist_ok=True)
+    # A fresh folder: the plotter keeps an earlier run's peak file and
+    # writes the next beside it, and the judgement reads the first.
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
     place_form(os.path.join(folder, name + ".xy"), name, form, x, y, s)
     status, boxes = run_plotter(program, folder, name + ".xy")
     faults, n = judge_folder(folder, status, boxes, x, s, clear, measured_peaks, lone, lines)
