@@ -261,6 +261,22 @@ Peak_Trend width_trend(const std::vector<double>& p, const std::vector<double>& 
   return law;
 }
 
+// The trend of the FWHM of the active peaks whose widths the data fix (as
+// hold_undetermined_shapes takes them: refined, known to 2.5 %), at the
+// vector's values and deviations.
+Peak_Trend determined_width_trend(int n_act) {
+  const auto& T = ps::Peak_Mark_Table;
+  const int nb = T.N_Background;
+  std::vector<double> p, v, w;
+  for (int k = 1; k <= n_act; ++k) {
+    const int b = CW_Globals + nb + 4 * (k - 1);
+    const double h = peak_fwhm(k, nb), sh = sig(b + 3);
+    if (cod(b + 3) != 0 && h > 0 && sh > 0 && sh <= 0.025 * h)
+      p.push_back(val(b + 1)), v.push_back(h), w.push_back(1 / std::pow(std::max(sh, 0.01 * h), 2));
+  }
+  return width_trend(p, v, w, T.Fitting_Range.x_lo, T.Fitting_Range.x_hi);
+}
+
 // The widths and mixings of the active peaks that the data do not fix, held
 // at the trend of the peaks whose own they fix: a weak peak's shape trades
 // with its area, which a free shape leaves 10 % and more off. A mixing is
@@ -1147,22 +1163,71 @@ void Fit_CW_Peaks(ps::Profile_Info_Type& info, ps::Diffraction_Pattern_Type& pat
     // step refines the entries near what it changed.
     Growth_Memory memory;
     std::vector<Growth>& spent = memory.spent;
+    const Peak_Trend widths = determined_width_trend(n_act);
     bool grown = false;
     // Up to 30 steps; a split, a merging or a shoulder taken back is not
     // counted (each peak, pair or place is tried once, so those are as many
     // as the peaks and the window's points at most).
     for (int round = 0; round < 30;) {
       Growth_Snapshot before{T, B, Fit_Vector, FP, Fit_Chi2, C.reached, msg};
-      const Growth step = grow_model(growth_peaks(n_act), FP, memory);
+      const std::vector<Growth_Peak> peaks_before = growth_peaks(n_act);
+      const Growth step = grow_model(peaks_before, FP, memory);
       if (step == Growth::None) break;
       rebuild();
+      // The peak a shoulder step adds, and the peak nearest its place, as
+      // they start.
+      int added = -1, beside = -1;
+      if (step == Growth::Shoulder) {
+        const std::vector<Growth_Peak> start = growth_peaks(n_act);
+        for (std::size_t k = 0; k < start.size(); ++k)
+          if (start[k].position == memory.changed.front()) added = static_cast<int>(k);
+        float gap = INFINITY;
+        for (std::size_t k = 0; k < start.size(); ++k)
+          if (static_cast<int>(k) != added && std::fabs(start[k].position - memory.changed.front()) < gap)
+            gap = std::fabs(start[k].position - memory.changed.front()), beside = static_cast<int>(k);
+      }
+      // The two peaks a split makes, as they start.
+      std::vector<int> halves;
+      float split_width = 0;
+      if (step == Growth::Split) {
+        for (const Growth_Peak& q : peaks_before)
+          if (q.position == memory.changed.front()) split_width = q.fwhm;
+        const std::vector<Growth_Peak> start = growth_peaks(n_act);
+        for (std::size_t k = 0; k < start.size(); ++k)
+          if (std::none_of(peaks_before.begin(), peaks_before.end(),
+                           [&](const Growth_Peak& q) { return q.position == start[k].position; }))
+            halves.push_back(static_cast<int>(k));
+      }
       // Two peaks made one start as one line that carries their area and
       // spread already: thirty evaluations tell whether the data need the
       // second (each pair that shows no dip is tried, most of them shoulders
-      // the sum of squares keeps by hundreds).
+      // the sum of squares keeps by hundreds). A shoulder that the fit has
+      // taken onto the line beside it (within half that line's FWHM), and
+      // that has come no farther from it over the last ten Jacobians,
+      // shares that line: its fit stops there after twenty Jacobians, as
+      // the step is then taken back (the two would trade the line's area
+      // over the rest of its evaluations). One that moves away from the
+      // line may find its own place.
+      bool collapsed = false;
       auto local_fit = [&]() {
         const std::vector<std::int16_t> local = codes_near(memory.changed, growth_peaks(n_act));
-        return minimise_quietly(model, msg, &local, step == Growth::Merge ? 30 : 100);
+        if (step != Growth::Shoulder || added < 0 || beside < 0)
+          return minimise_quietly(model, msg, &local, step == Growth::Merge ? 30 : 100);
+        std::vector<float> gap;  // the shoulder's offset from the line at each Jacobian
+        const ls::LSQ_Model_Function watched = [&](int m, int n, lib::Vector_View<const float> x,
+                                                   lib::Vector_View<float> fvec, lib::Matrix_View<float> fjac,
+                                                   int& iflag) {
+          model(m, n, x, fvec, fjac, iflag);
+          if (iflag != 2) return;
+          const CW_Peak_Values a = CW_Peak(added + 1), b = CW_Peak(beside + 1);
+          gap.push_back(a.pos - b.pos);
+          const std::size_t j = gap.size();
+          if (j >= 20 && std::fabs(gap[j - 1]) < 0.5f * b.H && std::fabs(gap[j - 1]) <= std::fabs(gap[j - 11])) {
+            collapsed = true;
+            iflag = -1;
+          }
+        };
+        return minimise_quietly(watched, msg, &local, 100);
       };
       // A step whose fit does not end on finite numbers is taken back. One
       // that takes out the peaks the data do not show may leave a neighbour
@@ -1185,7 +1250,35 @@ void Fit_CW_Peaks(ps::Profile_Info_Type& info, ps::Diffraction_Pattern_Type& pat
       // of two, and the rounding of the path decided between them.
       const double per = std::log(double(FP.m));
       const double cost = (step == Growth::Merge || step == Growth::Split) ? 2.0 : per;
-      const bool kept = finite && (step == Growth::Drop || new_wssr < old_wssr - cost * (np - before.vector.np));
+      bool kept = finite && (step == Growth::Drop || new_wssr < old_wssr - cost * (np - before.vector.np));
+      // A split whose fit leaves one of its halves over twice as broad as
+      // the peaks near it has resolved nothing: the fit moved a line beside
+      // the broad peak into it instead. The width there is that of the
+      // peaks near, or the law of the first fit's well-determined peaks
+      // where that is broader (widths rise steeply at high angles, past the
+      // peaks near).
+      if (kept && step == Growth::Split) {
+        const std::vector<Growth_Peak> after = growth_peaks(n_act);
+        std::vector<Growth_Peak> others;
+        for (std::size_t k = 0; k < after.size(); ++k)
+          if (std::find(halves.begin(), halves.end(), static_cast<int>(k)) == halves.end()) others.push_back(after[k]);
+        for (int h : halves) {
+          const Growth_Peak& p = after[static_cast<std::size_t>(h)];
+          const double near = Width_Near(others, p.position);
+          const double there = widths.law ? std::max(near, widths.at(p.position)) : near;
+          kept = kept && !(p.fwhm > 2 * there && p.fwhm > 0.75f * split_width);
+        }
+      }
+      // A shoulder whose fit takes it onto the line it was added beside
+      // (within half that line's FWHM) is no shoulder: the two then share
+      // one line, and trade its area over many iterations. So is one whose
+      // fit stopped there.
+      if (collapsed) kept = false;
+      if (kept && step == Growth::Shoulder && added >= 0 && beside >= 0) {
+        const std::vector<Growth_Peak> after = growth_peaks(n_act);
+        const Growth_Peak &a = after[static_cast<std::size_t>(added)], &b = after[static_cast<std::size_t>(beside)];
+        kept = !(std::fabs(a.position - b.position) < 0.5f * b.fwhm);
+      }
       if (!kept) {
         take_back(before);
         if (!tried_once_a_place(step)) spent.push_back(step);

@@ -58,7 +58,12 @@ float CW_Profile_Kernel(int i, float x, least_squares::LSQ_Parameters_Type& v, b
 // positive) and its eta-shift entry the angle u of η = (1 + sin u)/2 (which
 // then stays in [0, 1]); the kernel reads them so and gives the derivatives
 // by them. CW_Direct_End puts ΔH and Δη back from the values (and their
-// standard deviations through dH/du and dη/du). A width whose start is not
+// standard deviations through dH/du and dη/du). A refined position's entry
+// holds its shift from where the fit started, and CW_Direct_End adds the
+// start back: the minimiser's test of convergence weighs a step against the
+// size of its variables, and the absolute angles of the positions made that
+// size so large that a step of the weak peaks passed for none (a fit read
+// as converged where it had not moved). A width whose start is not
 // positive stays a plain shift. Outside a fit every entry is a plain shift;
 // a mixing that the law carries outside [0, 1] is used at the bound, with a
 // slope 0 there.
@@ -70,9 +75,9 @@ void CW_Direct_End(least_squares::LSQ_Parameters_Type& v);
 float CW_Width_Law(float pos, float U, float V, float W, float Z);
 
 // Per active peak k (1-based), from the last kernel sweep: Kα1 intensity,
-// width and mixing; Kα2 position, intensity, width and mixing.
+// width and mixing; Kα2 position, intensity, width and mixing; Kα1 position.
 struct CW_Peak_Values {
-  float I1, H, eta, pos2, I2, H2, eta2;
+  float I1, H, eta, pos2, I2, H2, eta2, pos;
 };
 CW_Peak_Values CW_Peak(int k);
 

@@ -60,6 +60,11 @@ struct Direct_Peak {
   // minimiser's deviations are those of its last Jacobian, which its last
   // step may have left behind.
   float h_derived = 0, eta_slope_derived = 0;
+  // A refined position is moved as its shift from where the fit started:
+  // the minimiser measures its steps against the size of its variables,
+  // and absolute angles would make every other variable's step look small.
+  bool offset = false;
+  float origin = 0;
 };
 std::array<Direct_Peak, ps::Max_Table_Points> direct{};
 std::array<Peak_Work, ps::Max_Table_Points> work;
@@ -125,7 +130,7 @@ float CW_Width_Law(float pos, float U, float V, float W, float Z) {
 
 CW_Peak_Values CW_Peak(int k) {
   const Peak_Work& p = work[static_cast<std::size_t>(k - 1)];
-  return {p.I1, p.w1.h, p.eta, p.pos2, p.I2, p.w2.h, p.eta2};
+  return {p.I1, p.w1.h, p.eta, p.pos2, p.I2, p.w2.h, p.eta2, p.P};
 }
 
 namespace {
@@ -209,6 +214,11 @@ void CW_Direct_Start(least_squares::LSQ_Parameters_Type& vec) {
       d.eta = true;
       v[b + 4] = std::asin(2 * eta - 1);
     }
+    if (vec.codes[static_cast<std::size_t>(b)] != 0) {
+      d.offset = true;
+      d.origin = P;
+      v[b + 1] = 0;
+    }
   }
 }
 
@@ -220,6 +230,7 @@ void CW_Direct_End(least_squares::LSQ_Parameters_Type& vec) {
   for (int k = 1; k <= n_act; ++k) {
     const int b = CW_Globals + nb + 4 * (k - 1);
     auto& d = direct[static_cast<std::size_t>(k - 1)];
+    if (d.offset) v[b + 1] = d.origin + v[b + 1];
     const float P = v[b + 1];
     // The deviations of ln H and u go to those of H and η through the
     // slopes at the point of the derivatives they were told by (near a
@@ -264,7 +275,7 @@ float CW_Profile_Kernel(int i, float x, least_squares::LSQ_Parameters_Type& vec,
       Peak_Work& p = work[static_cast<std::size_t>(k - 1)];
       const Direct_Peak& dk = direct[static_cast<std::size_t>(k - 1)];
       const int b = CW_Globals + nb + 4 * (k - 1);
-      p.P = v[b + 1];
+      p.P = dk.offset ? dk.origin + v[b + 1] : v[b + 1];
       p.I = v[b + 2];
       const float theta = p.P * 0.5f * deg;
       p.I1 = p.I / (1 + r);

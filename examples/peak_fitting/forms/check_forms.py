@@ -14,8 +14,10 @@ below); times 1000 and times 0.001; divided by a monitor with its sigmas,
 and by one of 10^6 counts (counts per monitor count, sigmas of 10^-4 and
 less);
 with dead channels (points of 0, sigma 1, alone, in a run of three, in a
-gap of twelve and the first 30); as fewer counts (a background of 30,
-drawn as a counter draws them, a sigma column of sqrt(counts)), and those
+gap of twelve and the first 30: a clear line whose top falls among them,
+no measured point within its tolerance, is not looked for); as fewer
+counts (a background of 30, drawn as a counter draws them, a sigma column
+of sqrt(counts)), and those
 with the same dead channels (sigma 0, as sqrt(0)), judged against the lines
 that stand 10 deviations of those counts and the peaks of the fewer counts;
 for laboratory patterns (NAME with _lab), less their K-alpha2 (Rachinger,
@@ -27,7 +29,8 @@ auto_fit.guikit is played on each, and each must give:
 - the fitting window over the whole pattern (within 0.5 deg of its ends);
 - every clear line (10 deviations or more, and no larger line within 1.5
   of its FWHM: no shoulder; where NAME.truth begins "# shoulders clear",
-  none within 0.75) found: a fitted peak within its tolerance;
+  none within 0.75) found: a fitted peak within its tolerance (but for
+  the lines that a form's data do not place, UNPLACED below);
 - no fitted area of 0 or less and no peak whose height stands under three
   deviations of the noise at its top (the sigma column of LM_fit.xy);
 - no peak narrower than the spacing of the points either side of it (one
@@ -95,11 +98,46 @@ def dead_channels(y):
     padded with zeros), with the sigma 1 a reader of counts gives a count
     of 0."""
     y, s = list(y), [math.sqrt(max(v, 1.0)) for v in y]
-    n = len(y)
-    for f, run in ((0.0, 30), (0.17, 1), (0.29, 3), (0.41, 1), (0.52, 12), (0.63, 1), (0.88, 1)):
-        for i in range(int(f * n), int(f * n) + run):
-            y[i], s[i] = 0.0, 1.0
+    for i in dead_points(len(y)):
+        y[i], s[i] = 0.0, 1.0
     return y, s
+
+
+def dead_points(n):
+    """The indices of the dead channels of dead_channels among n points."""
+    return {i for f, run in ((0.0, 30), (0.17, 1), (0.29, 3), (0.41, 1), (0.52, 12), (0.63, 1), (0.88, 1))
+            for i in range(int(f * n), int(f * n) + run)}
+
+
+def measured_lines(clear, x):
+    """The clear lines that the points left by dead channels still show: a
+    measured point within each's tolerance of its centre. A line whose top
+    falls in the gap is told only by its flanks, which leave its place open
+    by more than that (the fit's deviation of it is about its tolerance),
+    so that no fit need find it there."""
+    dead = dead_points(len(x))
+    live = [x[i] for i in range(len(x)) if i not in dead]
+    return [(c, tol) for c, tol in clear if any(abs(v - c) <= tol for v in live)]
+
+
+# Lines a form's data do not place within their tolerance: a least-squares
+# fit by another program (independent_fit.py NAME FORM LO HI STARTS, with
+# scipy: a pseudo-Voigt at each start on a straight background) puts the
+# line outside it, so no sound fit need find it there, and the form is not
+# asked for it. (name, form, line): the fit's window and starts, and where
+# it puts the line. On wide_range_neutron_b, 31.362 is a line of 12
+# deviations 2.4 FWHM from one 200 times higher; the 3-point average
+# leaves it at 31.391, the 5-point average and the Savitzky-Golay filter
+# make a broad bump of it with the noise beside it.
+UNPLACED = {
+    ("wide_range_neutron_b", "smooth5", 31.3618): "30.4 33.6 31.36,32.007,32.56: 31.5854 (FWHM 0.65)",
+    ("wide_range_neutron_b", "savgol7", 31.3618): "30.4 33.6 31.36,32.007,32.56: 31.5237 (FWHM 0.56)",
+}
+
+
+def placed_lines(clear, name, form):
+    """The clear lines less those the form does not place (UNPLACED)."""
+    return [(c, tol) for c, tol in clear if (name, form, c) not in UNPLACED]
 
 
 def kalpha2_stripped(x, y):
@@ -381,7 +419,10 @@ def main():
             # takes a third of the level): its chi-square is told on the
             # noise its points show, as the counts' is.
             bound = 1.5 * measured_chi2 if form == "kalpha2_stripped" and measured_chi2 else None
-            faults, n = judge(program, work, name, form, fx, fy, fs, few_clear if few else clear,
+            looked_for = placed_lines(few_clear if few else clear, name, form)
+            if form.endswith("dead_channels"):
+                looked_for = measured_lines(looked_for, fx)
+            faults, n = judge(program, work, name, form, fx, fy, fs, looked_for,
                               few_measured if few else measured, lone, width_lines(truth, form), bound)
             if form == "counts":
                 measured = n

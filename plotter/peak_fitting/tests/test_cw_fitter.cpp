@@ -309,6 +309,60 @@ TEST_F(Fitting, SameMinimumAsFityk) {
   }
 }
 
+// A pair of lines 0.04 and 0.06 deg apart (a half and three quarters of
+// their FWHM; areas 2000 and 1000, as a K-alpha doublet) among thirty
+// strong lines, its second peak started off its place, is resolved: the
+// minimiser weighs its steps against the size of its variables, and were
+// the positions absolute angles, the thirty lines' would make the pair's
+// steps read as none (the fit reported convergence with the second line's
+// area at a quarter of its own and the first's a third too large).
+// Poisson counts (fixed seed) on a flat background, widths and mixings
+// refined.
+TEST_F(Fitting, ADoubletAmongManyLinesIsResolved) {
+  struct Case { double apart, off; };
+  for (const Case c : {Case{0.06, 0.02}, Case{0.04, 0.04}}) {
+    SCOPED_TRACE(c.apart);
+    auto& p = ps::Profile_Pattern(1);
+    p = ps::Diffraction_Pattern_Type{};
+    ps::Profile_Info(1) = ps::Profile_Info_Type{};
+    const double fwhm = 0.08, eta = 0.4;
+    auto pv = [&](double x, double pos, double area) {
+      const double d = (x - pos) / fwhm;
+      const double g = 0.9394372786996513 / fwhm * std::exp(-2.772588722239781 * d * d);
+      const double l = 0.6366197723675814 / fwhm / (1 + 4 * d * d);
+      return area * (eta * l + (1 - eta) * g);
+    };
+    std::vector<Peak> job;
+    for (int k = 0; k < 30; ++k) job.push_back({static_cast<float>(21.3 + 88.0 * k / 30), 3000, 0, 0});
+    std::mt19937 rng(7);
+    for (int i = 0; i <= 9000; ++i) {
+      const double x = 20 + 0.01 * i;
+      double y = 150 + pv(x, 60, 2000) + pv(x, 60 + c.apart, 1000);
+      for (int k = 0; k < 30; ++k) y += pv(x, job[static_cast<std::size_t>(k)].pos, 3000);
+      y = std::poisson_distribution<int>(y)(rng);
+      p.x.push_back(static_cast<float>(x));
+      p.y.push_back(static_cast<float>(y));
+      p.sigma.push_back(static_cast<float>(std::max(y, 1.0)));  // variances
+    }
+    synthetic_profile(p);
+    // The pair's first peak starts a third of the way to the second,
+    // broadened, with nearly all the area; the second a tenth of it.
+    const std::size_t first = 13;  // 21.3 + 88 * 13 / 30 = 59.43 is the line before the pair
+    job.insert(job.begin() + first + 1, {static_cast<float>(60 + c.apart / 3), 2700, 0.03f, 0});
+    job.insert(job.begin() + first + 2, {static_cast<float>(60 + c.apart + c.off), 300, 0, 0});
+    set_job({{20, 150, 1}, {50, 150, 1}, {80, 150, 1}, {110, 150, 1}}, job,
+            {0, 0, static_cast<float>(fwhm * fwhm), 0, static_cast<float>(eta), 0});
+    for (std::size_t k = 0; k < job.size(); ++k) ps::Peak_Mark_Table.record[k].Flags = {1, 1, 1, 1, 0, 0};
+    ASSERT_EQ(fit_cw_job(300), 0) << h.report();
+    const auto& V = pf::Fit_Vector;
+    const int b = 9 + 4 + 4 * static_cast<int>(first + 1);  // the pair's first position
+    EXPECT_NEAR(V.values[b], 60, 0.004);
+    EXPECT_NEAR(V.values[b + 4], 60 + c.apart, 0.004);
+    EXPECT_NEAR(V.values[b + 1], 2000, 160);
+    EXPECT_NEAR(V.values[b + 5], 1000, 80);
+  }
+}
+
 // A background point below 0 is no fit of counts; of values about 0 (a
 // background taken off), what is left of the background goes below 0 as
 // often as above, and the box names no such point.
