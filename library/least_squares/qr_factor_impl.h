@@ -316,25 +316,43 @@ inline void qr_factor_blocks(int m, int n, float* a, std::ptrdiff_t lda, bool pi
 
   const int minmn = std::min(m, n);
   for (int j = 0; j < minmn; ++j) {
+    int kmax = j;
     if (pivot) {
-      int kmax = j;
       for (int k = j; k < n; ++k)
         if (rdiag[k] > rdiag[kmax]) kmax = k;
       if (kmax != j) {
-        for (int r = 0; r < m; ++r) std::swap(at(r, j), at(r, kmax));
         std::swap(t[static_cast<std::size_t>(j)], t[static_cast<std::size_t>(kmax)]);
         rdiag[kmax] = rdiag[j];
         wa[kmax] = wa[j];
         std::swap(ipvt[j], ipvt[kmax]);
       }
     }
-    // Column j takes the last reflection, and its rows j.. are u.
-    if (pending) {
+    // In one pass over the rows (a column's elements lie 8 floats apart):
+    // columns j and kmax trade places, column j takes the last reflection,
+    // and its rows j.. are u (put back below).
+    {
+      float* cj = column(j);
+      float* ck = column(kmax);
+      const bool swap = kmax != j;
       const float tj = t[static_cast<std::size_t>(j)];
-      for (int r = r_prev; r < m; ++r) at(r, j) = at(r, j) - tj * up[r];
+      const int lo = pending ? r_prev : m;  // the rows that take the last reflection
+      auto row = [](float* c, int r) -> float& { return c[8 * static_cast<std::ptrdiff_t>(r)]; };
+      if (swap)
+        for (int r = 0; r < std::min(lo, j); ++r) std::swap(row(cj, r), row(ck, r));
+      for (int r = std::min(lo, j); r < j; ++r) {
+        if (swap) std::swap(row(cj, r), row(ck, r));
+        row(cj, r) = row(cj, r) - tj * up[r];
+      }
+      for (int r = j; r < m; ++r) {
+        float x = row(cj, r);
+        if (swap) {
+          x = row(ck, r);
+          row(ck, r) = row(cj, r);
+        }
+        u[r] = pending ? x - tj * up[r] : x;
+      }
     }
     const int len = m - j;
-    for (int r = j; r < m; ++r) u[r] = at(r, j);
     float ajnorm = norm_of(len, u + j);
     if (ajnorm != 0.0f) {
       if (u[j] < 0.0f) ajnorm = -ajnorm;
@@ -360,6 +378,7 @@ inline void qr_factor_blocks(int m, int n, float* a, std::ptrdiff_t lda, bool pi
       pending = true;
       r_prev = j;
     } else {
+      for (int r = j; r < m; ++r) at(r, j) = u[r];
       // No reflection: the columns after it take the pending one now.
       sweep(j + 1, r_prev, m, nullptr);
       pending = false;
