@@ -15,6 +15,7 @@
 #include "library/messages/message_windows.h"
 #include "platform/guikit/common_dialogs.h"
 #include "platform/runtime/edit_format.h"
+#include "platform/runtime/thread_team.h"
 #include "platform/runtime/units.h"
 #include "library/peaks/cw_peak_shapes.h"
 #include "plotter/peak_detection/background_peaks.h"
@@ -906,6 +907,34 @@ std::string refuse_start(int n_act) {
 
 }  // namespace
 
+namespace {
+
+// Runs each(w, lo, hi) over the units first..last (points, or runs of
+// them) cut in parts that the team's threads take side by side, each thread
+// with a vector of its own holding v's values, when the kernel allows it
+// for the m points and there are at least two parts of `grain` units; else
+// once, on this thread, with v itself.
+template <class Each>
+void share_points(int first, int last, int m, ls::LSQ_Parameters_Type& v, int grain, const Each& each) {
+  const int count = last - first + 1;
+  if (count <= 0) return;
+  const int parts = std::min(runtime::Team_Size(), count / grain);
+  if (parts <= 1 || !CW_Points_Shareable(m, v)) {
+    each(v, first, last);
+    return;
+  }
+  auto part = [&](int p) {
+    thread_local ls::LSQ_Parameters_Type own;
+    own.np = v.np;
+    std::copy_n(v.values.begin(), v.np, own.values.begin());
+    each(own, first + static_cast<int>(static_cast<long>(count) * p / parts),
+         first + static_cast<int>(static_cast<long>(count) * (p + 1) / parts) - 1);
+  };
+  runtime::Run_On_Threads(parts, part);
+}
+
+}  // namespace
+
 void Model_CW_Peaks(int m, int n, lib::Vector_View<const float> x, lib::Vector_View<float> fvec,
                     lib::Matrix_View<float> fjac, int& iflag) {
   if (iflag != 1 && iflag != 2) return;
@@ -916,14 +945,20 @@ void Model_CW_Peaks(int m, int n, lib::Vector_View<const float> x, lib::Vector_V
   for (int i = 0, j = 1; i < np && j <= n; ++i)
     if (Fit_Vector.codes[static_cast<std::size_t>(i)] != 0) v.values[static_cast<std::size_t>(i)] = x(j++);
   auto& FP = Fit_Points;
+  // Point 1 sets the peaks up for the sweep (as the first run of points
+  // does for the Jacobian): the points after it may go side by side.
   if (iflag == 1) {
+    auto values = [&](ls::LSQ_Parameters_Type& w, int lo, int hi) {
+      for (int i = lo; i <= hi; ++i) {
+        const float yc = CW_Profile_Kernel(i, FP.Fit_X[static_cast<std::size_t>(i - 1)], w, false);
+        FP.Fit_Ycalc[static_cast<std::size_t>(i - 1)] = yc;
+        fvec(i) = (FP.Fit_Y[static_cast<std::size_t>(i - 1)] - yc) / FP.Fit_Sigma[static_cast<std::size_t>(i - 1)];
+      }
+    };
+    values(v, 1, std::min(m, 1));
+    share_points(2, m, m, v, 256, values);
     double sum = 0;
-    for (int i = 1; i <= m; ++i) {
-      const float yc = CW_Profile_Kernel(i, FP.Fit_X[static_cast<std::size_t>(i - 1)], v, false);
-      FP.Fit_Ycalc[static_cast<std::size_t>(i - 1)] = yc;
-      fvec(i) = (FP.Fit_Y[static_cast<std::size_t>(i - 1)] - yc) / FP.Fit_Sigma[static_cast<std::size_t>(i - 1)];
-      sum += static_cast<double>(fvec(i)) * fvec(i);
-    }
+    for (int i = 1; i <= m; ++i) sum += static_cast<double>(fvec(i)) * fvec(i);
     const float chi2 = static_cast<float>(sum / std::max(1, m - n));
     if (chi2 <= Best_Chi2) {
       ++Fit_Conditions.model_calls;
@@ -943,34 +978,41 @@ void Model_CW_Peaks(int m, int n, lib::Vector_View<const float> x, lib::Vector_V
     constexpr int run = 32;
     using v8f = float __attribute__((vector_size(32)));
     using v8f_at = float __attribute__((vector_size(32), aligned(4), may_alias));
-    std::vector<float> cols(static_cast<std::size_t>(run) * static_cast<std::size_t>(nf));
-    alignas(32) float sg[run];
     const bool contiguous = fjac.row_stride() == 1;
-    for (int i0 = 1; i0 <= m; i0 += run) {
-      const int len = std::min(run, m - i0 + 1);
-      for (int r = 0; r < len; ++r) {
-        const int i = i0 + r;
-        const float yc = CW_Profile_Kernel(i, FP.Fit_X[static_cast<std::size_t>(i - 1)], v, true, nullptr,
-                                           Fit_Vector.codes.data());
-        FP.Fit_Ycalc[static_cast<std::size_t>(i - 1)] = yc;
-        sg[r] = FP.Fit_Sigma[static_cast<std::size_t>(i - 1)];
-        for (int j = 0; j < nf; ++j)
-          cols[static_cast<std::size_t>(j) * run + static_cast<std::size_t>(r)] =
-              v.derivatives[static_cast<std::size_t>(slot[static_cast<std::size_t>(j)])];
-      }
-      for (int j = 0; j < nf; ++j) {
-        const float* c = cols.data() + static_cast<std::size_t>(j) * run;
-        if (contiguous && len == run) {
-          float* out = &fjac(i0, j + 1);
-          for (int r = 0; r < run; r += 8) {
-            const v8f d = *reinterpret_cast<const v8f_at*>(c + r), s = *reinterpret_cast<const v8f*>(sg + r);
-            *reinterpret_cast<v8f_at*>(out + r) = -d / s;
+    // Runs lo..hi (0-based) with the vector w.
+    auto runs = [&](ls::LSQ_Parameters_Type& w, int lo, int hi) {
+      std::vector<float> cols(static_cast<std::size_t>(run) * static_cast<std::size_t>(nf));
+      alignas(32) float sg[run];
+      for (int q = lo; q <= hi; ++q) {
+        const int i0 = 1 + q * run;
+        const int len = std::min(run, m - i0 + 1);
+        for (int r = 0; r < len; ++r) {
+          const int i = i0 + r;
+          const float yc = CW_Profile_Kernel(i, FP.Fit_X[static_cast<std::size_t>(i - 1)], w, true, nullptr,
+                                             Fit_Vector.codes.data());
+          FP.Fit_Ycalc[static_cast<std::size_t>(i - 1)] = yc;
+          sg[r] = FP.Fit_Sigma[static_cast<std::size_t>(i - 1)];
+          for (int j = 0; j < nf; ++j)
+            cols[static_cast<std::size_t>(j) * run + static_cast<std::size_t>(r)] =
+                w.derivatives[static_cast<std::size_t>(slot[static_cast<std::size_t>(j)])];
+        }
+        for (int j = 0; j < nf; ++j) {
+          const float* c = cols.data() + static_cast<std::size_t>(j) * run;
+          if (contiguous && len == run) {
+            float* out = &fjac(i0, j + 1);
+            for (int r = 0; r < run; r += 8) {
+              const v8f d = *reinterpret_cast<const v8f_at*>(c + r), s = *reinterpret_cast<const v8f*>(sg + r);
+              *reinterpret_cast<v8f_at*>(out + r) = -d / s;
+            }
+          } else {
+            for (int r = 0; r < len; ++r) fjac(i0 + r, j + 1) = -c[r] / sg[r];
           }
-        } else {
-          for (int r = 0; r < len; ++r) fjac(i0 + r, j + 1) = -c[r] / sg[r];
         }
       }
-    }
+    };
+    const int n_runs = (m + run - 1) / run;
+    runs(v, 0, std::min(n_runs, 1) - 1);
+    share_points(1, n_runs - 1, m, v, 4, runs);
     ++Fit_Conditions.jacobian_calls;
   }
 }

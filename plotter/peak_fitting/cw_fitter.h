@@ -52,6 +52,14 @@ void Model_CW_Peaks(int m, int n, lib::Vector_View<const float> x, lib::Vector_V
 float CW_Profile_Kernel(int i, float x, least_squares::LSQ_Parameters_Type& v, bool derivs,
                         float* peaks_only = nullptr, const std::int16_t* wanted = nullptr);
 
+// After CW_Profile_Kernel at i = 1 with the vector `v` (which sets the
+// peaks up), whether the points 2..m may be evaluated side by side, each
+// thread with a vector of its own holding v's values: then each point
+// writes only what is its own (its background, its held values). The
+// asymmetric shape's evaluations share the set-up of each line, and are
+// not.
+bool CW_Points_Shareable(int m, const least_squares::LSQ_Parameters_Type& v);
+
 // The minimiser's own variables for the refined widths and mixings: from
 // CW_Direct_Start to CW_Direct_End the width-shift entry of an active peak
 // whose code is not 0 holds ln H (H its whole FWHM, which then stays

@@ -106,8 +106,8 @@ struct Held_Lines {
   // The entry of peak k at point i, made room for (all forgotten when a
   // point must hold more peaks than it had room for); none past 64 MB of
   // them (the values are then worked out every time).
+  static constexpr std::size_t most = std::size_t(1) << 22;
   Entry* entry(int i, int k, int n_act) {
-    constexpr std::size_t most = std::size_t(1) << 22;
     if (n_act > peaks) {
       peaks = n_act;
       entries.clear();
@@ -247,6 +247,22 @@ void CW_Direct_End(least_squares::LSQ_Parameters_Type& vec) {
     }
     d = Direct_Peak{};
   }
+}
+
+bool CW_Points_Shareable(int m, const least_squares::LSQ_Parameters_Type& vec) {
+  // The asymmetric shape keeps a set-up of each line that an evaluation
+  // remakes when it is stale: only the plain shape leaves the lines as they
+  // are.
+  const float S_L = vec.values[1], D_L = vec.values[2];
+  if (ps::Peak_Mark_Table.Asym_On || !std::isfinite(S_L) || !std::isfinite(D_L)) return false;
+  // The held values of every point made room for now (a point past the
+  // room takes none, and so changes nothing).
+  if (n_work > 0 && m > 1) {
+    const auto row = static_cast<std::size_t>(std::max(held_lines.peaks, n_work));
+    const int rows = static_cast<int>(std::min(static_cast<std::size_t>(m), Held_Lines::most / row));
+    if (rows >= 1) held_lines.entry(rows, 1, n_work);
+  }
+  return true;
 }
 
 float CW_Profile_Kernel(int i, float x, least_squares::LSQ_Parameters_Type& vec, bool derivs, float* peaks_only,

@@ -11,6 +11,7 @@
 #include <random>
 #include <sstream>
 
+#include "platform/runtime/thread_team.h"
 #include "plotter/peak_fitting/fit_soundness.h"
 #include "plotter/peak_fitting/tests/fit_fixture.h"
 
@@ -318,41 +319,50 @@ TEST_F(Fitting, SameMinimumAsFityk) {
 // area at a quarter of its own and the first's a third too large).
 // Poisson counts (fixed seed) on a flat background, widths and mixings
 // refined.
+// Thirty lines of FWHM 0.08 over 20 to 110 deg (9,001 points, Poisson
+// counts) with a doublet `apart` deg apart at 60 between two of them, as
+// profile 1, and its job: every peak free, the pair's first started a third
+// of the way to the second, broadened, with nearly all the area, the second
+// `off` beyond its place with a tenth of it. The index of the line before
+// the pair.
+std::size_t doublet_among_lines(double apart, double off) {
+  auto& p = ps::Profile_Pattern(1);
+  p = ps::Diffraction_Pattern_Type{};
+  ps::Profile_Info(1) = ps::Profile_Info_Type{};
+  const double fwhm = 0.08, eta = 0.4;
+  auto pv = [&](double x, double pos, double area) {
+    const double d = (x - pos) / fwhm;
+    const double g = 0.9394372786996513 / fwhm * std::exp(-2.772588722239781 * d * d);
+    const double l = 0.6366197723675814 / fwhm / (1 + 4 * d * d);
+    return area * (eta * l + (1 - eta) * g);
+  };
+  std::vector<Peak> job;
+  for (int k = 0; k < 30; ++k) job.push_back({static_cast<float>(21.3 + 88.0 * k / 30), 3000, 0, 0});
+  std::mt19937 rng(7);
+  for (int i = 0; i <= 9000; ++i) {
+    const double x = 20 + 0.01 * i;
+    double y = 150 + pv(x, 60, 2000) + pv(x, 60 + apart, 1000);
+    for (int k = 0; k < 30; ++k) y += pv(x, job[static_cast<std::size_t>(k)].pos, 3000);
+    y = std::poisson_distribution<int>(y)(rng);
+    p.x.push_back(static_cast<float>(x));
+    p.y.push_back(static_cast<float>(y));
+    p.sigma.push_back(static_cast<float>(std::max(y, 1.0)));  // variances
+  }
+  synthetic_profile(p);
+  const std::size_t first = 13;  // 21.3 + 88 * 13 / 30 = 59.43 is the line before the pair
+  job.insert(job.begin() + first + 1, {static_cast<float>(60 + apart / 3), 2700, 0.03f, 0});
+  job.insert(job.begin() + first + 2, {static_cast<float>(60 + apart + off), 300, 0, 0});
+  set_job({{20, 150, 1}, {50, 150, 1}, {80, 150, 1}, {110, 150, 1}}, job,
+          {0, 0, static_cast<float>(fwhm * fwhm), 0, static_cast<float>(eta), 0});
+  for (std::size_t k = 0; k < job.size(); ++k) ps::Peak_Mark_Table.record[k].Flags = {1, 1, 1, 1, 0, 0};
+  return first;
+}
+
 TEST_F(Fitting, ADoubletAmongManyLinesIsResolved) {
   struct Case { double apart, off; };
   for (const Case c : {Case{0.06, 0.02}, Case{0.04, 0.04}}) {
     SCOPED_TRACE(c.apart);
-    auto& p = ps::Profile_Pattern(1);
-    p = ps::Diffraction_Pattern_Type{};
-    ps::Profile_Info(1) = ps::Profile_Info_Type{};
-    const double fwhm = 0.08, eta = 0.4;
-    auto pv = [&](double x, double pos, double area) {
-      const double d = (x - pos) / fwhm;
-      const double g = 0.9394372786996513 / fwhm * std::exp(-2.772588722239781 * d * d);
-      const double l = 0.6366197723675814 / fwhm / (1 + 4 * d * d);
-      return area * (eta * l + (1 - eta) * g);
-    };
-    std::vector<Peak> job;
-    for (int k = 0; k < 30; ++k) job.push_back({static_cast<float>(21.3 + 88.0 * k / 30), 3000, 0, 0});
-    std::mt19937 rng(7);
-    for (int i = 0; i <= 9000; ++i) {
-      const double x = 20 + 0.01 * i;
-      double y = 150 + pv(x, 60, 2000) + pv(x, 60 + c.apart, 1000);
-      for (int k = 0; k < 30; ++k) y += pv(x, job[static_cast<std::size_t>(k)].pos, 3000);
-      y = std::poisson_distribution<int>(y)(rng);
-      p.x.push_back(static_cast<float>(x));
-      p.y.push_back(static_cast<float>(y));
-      p.sigma.push_back(static_cast<float>(std::max(y, 1.0)));  // variances
-    }
-    synthetic_profile(p);
-    // The pair's first peak starts a third of the way to the second,
-    // broadened, with nearly all the area; the second a tenth of it.
-    const std::size_t first = 13;  // 21.3 + 88 * 13 / 30 = 59.43 is the line before the pair
-    job.insert(job.begin() + first + 1, {static_cast<float>(60 + c.apart / 3), 2700, 0.03f, 0});
-    job.insert(job.begin() + first + 2, {static_cast<float>(60 + c.apart + c.off), 300, 0, 0});
-    set_job({{20, 150, 1}, {50, 150, 1}, {80, 150, 1}, {110, 150, 1}}, job,
-            {0, 0, static_cast<float>(fwhm * fwhm), 0, static_cast<float>(eta), 0});
-    for (std::size_t k = 0; k < job.size(); ++k) ps::Peak_Mark_Table.record[k].Flags = {1, 1, 1, 1, 0, 0};
+    const std::size_t first = doublet_among_lines(c.apart, c.off);
     ASSERT_EQ(fit_cw_job(300), 0) << h.report();
     const auto& V = pf::Fit_Vector;
     const int b = 9 + 4 + 4 * static_cast<int>(first + 1);  // the pair's first position
@@ -360,6 +370,39 @@ TEST_F(Fitting, ADoubletAmongManyLinesIsResolved) {
     EXPECT_NEAR(V.values[b + 4], 60 + c.apart, 0.004);
     EXPECT_NEAR(V.values[b + 1], 2000, 160);
     EXPECT_NEAR(V.values[b + 5], 1000, 80);
+  }
+}
+
+// The points of the model and its Jacobian go side by side on the run
+// time's threads: each point is worked out as on one thread, so the fit
+// ends on the same bits with one thread as with any team.
+TEST_F(Fitting, TheTeamsThreadsGiveOneThreadsBits) {
+  struct Result {
+    std::vector<float> values, sigmas;
+    float chi2;
+    std::string report;
+  };
+  auto fit_with = [&](int threads) {
+    qv::runtime::Set_Team_Size(threads);
+    doublet_among_lines(0.06, 0.02);
+    EXPECT_FALSE(ps::Peak_Mark_Table.Asym_On);  // the asymmetric shape stays on one thread
+    EXPECT_EQ(fit_cw_job(300), 0) << h.report();
+    qv::runtime::Set_Team_Size(0);
+    const auto& V = pf::Fit_Vector;
+    return Result{{V.values.begin(), V.values.begin() + V.np}, {V.sigmas.begin(), V.sigmas.begin() + V.np},
+                  pf::Fit_Chi2, last_final_report()};
+  };
+  const Result one = fit_with(1);
+  for (int threads : {3, 8}) {
+    SCOPED_TRACE(threads);
+    const Result team = fit_with(threads);
+    ASSERT_EQ(team.values.size(), one.values.size());
+    for (std::size_t i = 0; i < one.values.size(); ++i) {
+      EXPECT_EQ(std::bit_cast<std::uint32_t>(team.values[i]), std::bit_cast<std::uint32_t>(one.values[i])) << i;
+      EXPECT_EQ(std::bit_cast<std::uint32_t>(team.sigmas[i]), std::bit_cast<std::uint32_t>(one.sigmas[i])) << i;
+    }
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(team.chi2), std::bit_cast<std::uint32_t>(one.chi2));
+    EXPECT_EQ(team.report, one.report);
   }
 }
 
