@@ -8,9 +8,10 @@
 
 // The AVX2 build of the float factorisation: g++ on x86-64 (which inlines
 // the kernel into each build; clang refuses the two attributes together),
-// and not under the sanitizers (whose start-up the loader's choice would
-// precede).
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__)
+// and not under the address or thread sanitizer (whose start-up the
+// loader's choice would precede: the program stops at its load).
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__) && \
+    !defined(__SANITIZE_THREAD__)
 #define QV_FLOAT_CLONES __attribute__((target_clones("avx2", "default"), flatten))
 #else
 #define QV_FLOAT_CLONES
