@@ -60,6 +60,7 @@ class Team {
       work_ = work;
       ctx_ = ctx;
       parts_ = parts;
+      helpers_ = threads - 1;
       done_.store(0, std::memory_order_relaxed);
       number = ++number_;
       next_.store(number << 32, std::memory_order_release);
@@ -84,7 +85,8 @@ class Team {
   bool grow(int helpers) {
     while (static_cast<int>(threads_.size()) < helpers) {
       try {
-        threads_.emplace_back([this] { serve(); });
+        const int index = static_cast<int>(threads_.size());
+        threads_.emplace_back([this, index] { serve(index); });
       } catch (...) {
         break;
       }
@@ -110,10 +112,11 @@ class Team {
     inside_part = false;
   }
 
-  // A helper: waits for a share-out (spinning for a while first, as the
-  // evaluations of a fit's small steps come a fraction of a millisecond
-  // apart), then takes its parts with the others.
-  void serve() {
+  // Helper `index`: waits for a share-out (spinning for a while first, as
+  // the evaluations of a fit's small steps come a fraction of a millisecond
+  // apart), then takes its parts with the others, when the share-out asks
+  // that many helpers.
+  void serve(int index) {
     std::uint64_t seen = 0;
     for (;;) {
       const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(100);
@@ -122,7 +125,7 @@ class Team {
         if ((spin & 255) == 255 && std::chrono::steady_clock::now() > until) break;
       }
       std::uint64_t number;
-      int parts;
+      int parts, helpers;
       void (*work)(void*, int);
       void* ctx;
       {
@@ -135,11 +138,12 @@ class Team {
         if (stop_) return;
         number = number_;
         parts = parts_;
+        helpers = helpers_;
         work = work_;
         ctx = ctx_;
       }
       seen = number;
-      take_parts(number, parts, work, ctx);
+      if (index < helpers) take_parts(number, parts, work, ctx);
     }
   }
 
@@ -150,7 +154,7 @@ class Team {
   std::atomic<std::uint64_t> next_{0}, posted_{0};
   std::atomic<int> done_{0};
   std::uint64_t number_ = 0;
-  int parts_ = 0, sleepers_ = 0;
+  int parts_ = 0, helpers_ = 0, sleepers_ = 0;
   void (*work_)(void*, int) = nullptr;
   void* ctx_ = nullptr;
   bool stop_ = false;

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <mutex>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -10,25 +13,46 @@ using namespace qv::runtime;
 
 namespace {
 
-// Each part of `parts` counted by the share-out of team size `threads`.
-std::vector<int> counts_of(int threads, int parts) {
+// Each part of `parts` counted by the share-out of team size `threads`,
+// and the threads that ran them.
+struct Share_Out {
+  std::vector<int> counts;
+  std::size_t threads_used;
+};
+Share_Out share_out(int threads, int parts) {
   Set_Team_Size(threads);
   std::vector<std::atomic<int>> runs(static_cast<std::size_t>(parts));
-  auto work = [&](int p) { runs[static_cast<std::size_t>(p)].fetch_add(1); };
+  std::mutex mu;
+  std::set<std::thread::id> ids;
+  auto work = [&](int p) {
+    runs[static_cast<std::size_t>(p)].fetch_add(1);
+    {
+      std::lock_guard<std::mutex> lk(mu);
+      ids.insert(std::this_thread::get_id());
+    }
+    // Long enough for every waiting helper to come for a part.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(20);
+    while (std::chrono::steady_clock::now() < until) {
+    }
+  };
   Run_On_Threads(parts, work);
   Set_Team_Size(0);
-  std::vector<int> out;
-  for (auto& r : runs) out.push_back(r.load());
+  Share_Out out{{}, ids.size()};
+  for (auto& r : runs) out.counts.push_back(r.load());
   return out;
 }
 
 }  // namespace
 
-TEST(ThreadTeam, EveryPartRunsOnceWhateverTheTeam) {
-  for (int threads : {1, 2, 3, 8})
+TEST(ThreadTeam, EveryPartRunsOnceOnNoMoreThreadsThanAsked) {
+  // A team of 8 first, so that the smaller ones find more helpers than
+  // they ask.
+  for (int threads : {8, 1, 2, 3})
     for (int parts : {0, 1, 2, 7, 64, 1000}) {
       SCOPED_TRACE(testing::Message() << threads << " threads, " << parts << " parts");
-      EXPECT_EQ(counts_of(threads, parts), std::vector<int>(static_cast<std::size_t>(parts), 1));
+      const Share_Out s = share_out(threads, parts);
+      EXPECT_EQ(s.counts, std::vector<int>(static_cast<std::size_t>(parts), 1));
+      EXPECT_LE(s.threads_used, static_cast<std::size_t>(threads));
     }
   // Many share-outs one after another, as the steps of a fit come: none
   // takes a part of another.
