@@ -905,10 +905,6 @@ std::string refuse_start(int n_act) {
   return Refuse_Start(peaks, peaks_at, "Shift FWHM, or U, V, W, Z");
 }
 
-}  // namespace
-
-namespace {
-
 // Runs each(w, lo, hi) over the units first..last (points, or runs of
 // them) cut in parts that the team's threads take side by side, each thread
 // with a vector of its own holding v's values, when the kernel allows it

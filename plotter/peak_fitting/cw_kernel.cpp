@@ -103,18 +103,26 @@ struct Held_Lines {
     key[at] = now;
     stamp[at] = ++last_stamp;
   }
-  // The entry of peak k at point i, made room for (all forgotten when a
-  // point must hold more peaks than it had room for); none past 64 MB of
-  // them (the values are then worked out every time).
+  // Room for the entries of the points 1..i, as many of them as 64 MB of
+  // entries hold (all forgotten when a point must hold more peaks than it
+  // had room for).
   static constexpr std::size_t most = std::size_t(1) << 22;
-  Entry* entry(int i, int k, int n_act) {
+  void make_room(int i, int n_act) {
     if (n_act > peaks) {
       peaks = n_act;
       entries.clear();
     }
-    const std::size_t row = static_cast<std::size_t>(peaks), need = static_cast<std::size_t>(i) * row;
-    if (need > most) return nullptr;
+    if (peaks < 1 || i < 1) return;
+    const auto row = static_cast<std::size_t>(peaks);
+    const std::size_t need = std::min(static_cast<std::size_t>(i), most / row) * row;
     if (entries.size() < need) entries.resize(need);
+  }
+  // The entry of peak k at point i; none past the room of 64 MB (the values
+  // are then worked out every time).
+  Entry* entry(int i, int k, int n_act) {
+    make_room(i, n_act);
+    const auto row = static_cast<std::size_t>(peaks);
+    if (static_cast<std::size_t>(i) * row > entries.size()) return nullptr;
     return &entries[static_cast<std::size_t>(i - 1) * row + static_cast<std::size_t>(k - 1)];
   }
 };
@@ -255,13 +263,9 @@ bool CW_Points_Shareable(int m, const least_squares::LSQ_Parameters_Type& vec) {
   // are.
   const float S_L = vec.values[1], D_L = vec.values[2];
   if (ps::Peak_Mark_Table.Asym_On || !std::isfinite(S_L) || !std::isfinite(D_L)) return false;
-  // The held values of every point made room for now (a point past the
-  // room takes none, and so changes nothing).
-  if (n_work > 0 && m > 1) {
-    const auto row = static_cast<std::size_t>(std::max(held_lines.peaks, n_work));
-    const int rows = static_cast<int>(std::min(static_cast<std::size_t>(m), Held_Lines::most / row));
-    if (rows >= 1) held_lines.entry(rows, 1, n_work);
-  }
+  // The held values of every point made room for now: the points then
+  // only read and write their own entries.
+  if (n_work > 0) held_lines.make_room(m, n_work);
   return true;
 }
 
