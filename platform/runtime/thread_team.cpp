@@ -62,7 +62,7 @@ class Team {
       parts_ = parts;
       helpers_ = threads - 1;
       done_.store(0, std::memory_order_relaxed);
-      number = ++number_;
+      number = posted_.load(std::memory_order_relaxed) + 1;
       next_.store(number << 32, std::memory_order_release);
       posted_.store(number, std::memory_order_release);
       sleeping = sleepers_ > 0;
@@ -130,13 +130,14 @@ class Team {
       void* ctx;
       {
         std::unique_lock<std::mutex> lk(mu_);
-        if (!stop_ && number_ == seen) {
+        auto posted = [&] { return posted_.load(std::memory_order_relaxed); };
+        if (!stop_ && posted() == seen) {
           ++sleepers_;
-          wake_.wait(lk, [&] { return stop_ || number_ != seen; });
+          wake_.wait(lk, [&] { return stop_ || posted() != seen; });
           --sleepers_;
         }
         if (stop_) return;
-        number = number_;
+        number = posted();
         parts = parts_;
         helpers = helpers_;
         work = work_;
@@ -151,9 +152,10 @@ class Team {
   std::mutex run_mu_, mu_;
   std::condition_variable wake_;
   std::vector<std::thread> threads_;
+  // The number of the last share-out, written under mu_ with what it
+  // shares out (and read without it by the helpers that spin).
   std::atomic<std::uint64_t> next_{0}, posted_{0};
   std::atomic<int> done_{0};
-  std::uint64_t number_ = 0;
   int parts_ = 0, helpers_ = 0, sleepers_ = 0;
   void (*work_)(void*, int) = nullptr;
   void* ctx_ = nullptr;
