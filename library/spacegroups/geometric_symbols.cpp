@@ -63,7 +63,7 @@ M3i minus_identity(M3i w) {
   return w;
 }
 
-V3f apply(const M3i& w, const V3f& v) {
+V3f times(const M3i& w, const V3f& v) {
   V3f r{};
   for (int i = 1; i <= 3; ++i)
     for (int j = 1; j <= 3; ++j) r[i - 1] += static_cast<float>(w(i, j)) * v[j - 1];
@@ -128,7 +128,7 @@ std::string rotation_symbol(const M3i& w, const V3f& t, int n) {
   V3f s = t;
   M3i power = w;
   for (int k = 1; k < n; ++k) {
-    const V3f wt = apply(power, t);
+    const V3f wt = times(power, t);
     for (int i = 0; i < 3; ++i) s[i] += wt[i];
     // The operator product wraps where entries far from any rotation would
     // overflow.

@@ -41,7 +41,7 @@ std::string first_word(const std::string& line) {
   return line.substr(0, std::min<std::size_t>(b == std::string::npos ? line.size() : b, 25));
 }
 
-std::string quoted(std::string_view s) {
+std::string quoted_text(std::string_view s) {
   std::string t(runtime::Trim_Right(s));
   if (t.size() > 80) t = t.substr(0, 77) + "...";
   return "\"" + t + "\"";
@@ -145,9 +145,9 @@ bool Reader::kvec(int l) {
   const std::string& s = line(l);
   V3 k{};
   if (runtime::List_Read_Text(columns(s, 6, s.size()), {k[0], k[1], k[2]}) != runtime::Io_Ok)
-    return Input_Error(st_, l, "KVEC", "three numbers expected after the keyword: " + quoted(s));
+    return Input_Error(st_, l, "KVEC", "three numbers expected after the keyword: " + quoted_text(s));
   if (!finite_and_bounded(k))
-    return Input_Error(st_, l, "KVEC", "the components of k must be finite numbers within +-1000: " + quoted(s));
+    return Input_Error(st_, l, "KVEC", "the components of k must be finite numbers within +-1000: " + quoted_text(s));
   for (float& x : k) x = snap_component(x);
   st_.kvec = k;
   const std::string trimmed(runtime::Trim_Right(s));
@@ -233,10 +233,10 @@ bool Reader::atom(int l) {
   text::GETNUM(s, lib::Vector_View<float>(values), lib::Vector_View<int>(ivalues), count);
   text::Reset_Text_Error();
   if (count < 3)
-    return Input_Error(st_, l, "ATOM", "x, y and z expected after the label and the species: " + quoted(line(l)));
+    return Input_Error(st_, l, "ATOM", "x, y and z expected after the label and the species: " + quoted_text(line(l)));
   V3 pos{values[0], values[1], values[2]};
   if (!finite_and_bounded(pos))
-    return Input_Error(st_, l, "ATOM", "the coordinates must be finite numbers within +-1000: " + quoted(line(l)));
+    return Input_Error(st_, l, "ATOM", "the coordinates must be finite numbers within +-1000: " + quoted_text(line(l)));
   if (st_.reduce_to_cell) {
     pos = [&] {
       V3 w{};
@@ -301,7 +301,7 @@ bool Reader::subl(int l) {
   text::Cut_First_Word(s, nullptr, label.ref());
   int n = 0;
   if (runtime::List_Read_Text(s, {n}) != runtime::Io_Ok)
-    return Input_Error(st_, l, "SUBL", "the number of positions does not read: " + quoted(line(l)));
+    return Input_Error(st_, l, "SUBL", "the number of positions does not read: " + quoted_text(line(l)));
   if (n < 1 || n > Max_Site_Atoms)
     return Input_Error(st_, l, "SUBL", "the number of positions, " + std::to_string(n) + ", is not in 1..48");
   const int site = ++st_.n_sites;
@@ -319,7 +319,7 @@ bool Reader::subl(int l) {
                            "the file ends before position " + std::to_string(i) + " of " + std::to_string(n));
       return Input_Error(st_, pl, "SUBL",
                          "position " + std::to_string(i) + " needs x, y and z (finite, within +-1000) from column 5: " +
-                             quoted(line(pl)));
+                             quoted_text(line(pl)));
     }
     st_.atom_pos(i, site) = p;
     st_.atom_label(i, site) = lab + "_" + std::to_string(i);
