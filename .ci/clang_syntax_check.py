@@ -4,6 +4,16 @@ translation unit of a build's compile_commands.json is parsed by clang++
 with -fsyntax-only and the unit's own include paths, definitions and
 standard (no code is generated, so it takes a fraction of a build).
 
+The standard library's headers (and, for the units of the test programs,
+GoogleTest's) are parsed once, into a precompiled header that every unit
+starts from; its own includes of them then cost nothing, which halves the
+time. A unit so sees every standard name: a unit that leaves a header out
+is still refused by g++, which compiles with the same libstdc++; and an
+unqualified call that a standard function would take over by
+argument-dependent lookup (std::quoted for a local quoted(s) on a string)
+is refused here, as it would be by any library that includes that header
+on the way.
+
     clang_syntax_check.py BUILD_DIR [CLANG] [JOBS]
 
 Exit status 0 when every unit parses, 1 with the failures listed, 2 when
@@ -13,11 +23,26 @@ import os
 import shlex
 import subprocess
 import sys
+import tempfile
 from concurrent.futures import ThreadPoolExecutor
 
 # What clang is given of the g++ command: the places and meanings of names.
 KEPT_WITH_VALUE = ("-I", "-isystem", "-D", "-U", "-include")
 KEPT = ("-std=",)
+
+# The standard headers the sources include, for the precompiled headers.
+STANDARD_HEADERS = (
+    "algorithm array atomic bit cassert cctype cerrno cfloat charconv chrono climits cmath complex "
+    "condition_variable csetjmp csignal cstdarg cstddef cstdint cstdio cstdlib cstring ctime deque exception "
+    "filesystem fstream functional initializer_list iomanip iosfwd iostream istream iterator limits map memory "
+    "mutex new numbers numeric optional ostream random regex set source_location span sstream stdexcept "
+    "string string_view system_error thread tuple type_traits unordered_map utility variant vector"
+).split()
+# The definition that marks a unit of a test program (GoogleTest's).
+TEST_UNIT = "-DGTEST_HAS_PTHREAD=1"
+# As the fuzz build compiles: the generated tables need more
+# constant-evaluation steps than clang's default.
+FLAGS = ["-fsyntax-only", "-w", "-fconstexpr-steps=100000000"]
 
 
 def clang_args(command):
@@ -32,6 +57,33 @@ def clang_args(command):
         if w.startswith(KEPT) or any(w.startswith(k) and len(w) > len(k) for k in KEPT_WITH_VALUE):
             out.append(w)
         i += 1
+    return out
+
+
+def standard_of(args):
+    std = [a for a in args if a.startswith("-std=")]
+    return std[-1] if std else None
+
+
+def precompile(clang, folder):
+    """The precompiled headers by (standard, unit of a test program): the
+    standard headers, and GoogleTest's beside them for the tests. A header
+    that does not build is left out (its units are parsed whole)."""
+    out = {}
+    for std in ("-std=c++20",):
+        for tests in (False, True):
+            lines = ["#include <%s>" % h for h in STANDARD_HEADERS]
+            if tests:
+                lines += ["#include <gtest/gtest.h>", "#include <gmock/gmock.h>"]
+            name = os.path.join(folder, "start%s%s" % (std[5:], "_tests" if tests else ""))
+            with open(name + ".h", "w") as f:
+                f.write("\n".join(lines) + "\n")
+            cmd = [clang, "-x", "c++-header"] + FLAGS[1:] + [std] + ([TEST_UNIT] if tests else [])
+            r = subprocess.run(cmd + [name + ".h", "-o", name + ".pch"], capture_output=True, text=True)
+            if r.returncode == 0:
+                out[(std, tests)] = name + ".pch"
+            else:
+                print("no precompiled header %s: %s" % (name, r.stderr.strip()[:300]))
     return out
 
 
@@ -53,10 +105,14 @@ def main():
         print("%s cannot be run: %s" % (clang, e))
         return 2
 
+    work = tempfile.TemporaryDirectory(prefix="clang_check_")
+    headers = precompile(clang, work.name)
+
     def check(u):
-        # As the fuzz build compiles: the generated tables need more
-        # constant-evaluation steps than clang's default.
-        cmd = [clang, "-fsyntax-only", "-w", "-fconstexpr-steps=100000000"] + clang_args(u["command"]) + [u["file"]]
+        args = clang_args(u["command"])
+        pch = headers.get((standard_of(args), TEST_UNIT in args))
+        start = ["-include-pch", pch] if pch else []
+        cmd = [clang] + FLAGS + start + args + [u["file"]]
         r = subprocess.run(cmd, cwd=u["directory"], capture_output=True, text=True)
         return u["file"], r.returncode, r.stderr
 
