@@ -38,11 +38,15 @@ STANDARD_HEADERS = (
     "mutex new numbers numeric optional ostream random regex set source_location span sstream stdexcept "
     "string string_view system_error thread tuple type_traits unordered_map utility variant vector"
 ).split()
-# The definition that marks a unit of a test program (GoogleTest's).
+# The definition that marks a unit of a test program (GoogleTest's), and
+# the standard the precompiled headers are built for (the project's; a
+# unit of another is parsed whole).
 TEST_UNIT = "-DGTEST_HAS_PTHREAD=1"
+STANDARD = "-std=c++20"
 # As the fuzz build compiles: the generated tables need more
 # constant-evaluation steps than clang's default.
-FLAGS = ["-fsyntax-only", "-w", "-fconstexpr-steps=100000000"]
+PARSE = ["-w", "-fconstexpr-steps=100000000"]
+FLAGS = ["-fsyntax-only"] + PARSE
 
 
 def clang_args(command):
@@ -66,24 +70,25 @@ def standard_of(args):
 
 
 def precompile(clang, folder):
-    """The precompiled headers by (standard, unit of a test program): the
-    standard headers, and GoogleTest's beside them for the tests. A header
-    that does not build is left out (its units are parsed whole)."""
+    """The precompiled headers, by whether they are for the units of the
+    test programs: the standard headers, and GoogleTest's beside them for
+    the tests. A header that does not build is left out (its units are
+    parsed whole)."""
     out = {}
-    for std in ("-std=c++20",):
-        for tests in (False, True):
-            lines = ["#include <%s>" % h for h in STANDARD_HEADERS]
-            if tests:
-                lines += ["#include <gtest/gtest.h>", "#include <gmock/gmock.h>"]
-            name = os.path.join(folder, "start%s%s" % (std[5:], "_tests" if tests else ""))
-            with open(name + ".h", "w") as f:
-                f.write("\n".join(lines) + "\n")
-            cmd = [clang, "-x", "c++-header"] + FLAGS[1:] + [std] + ([TEST_UNIT] if tests else [])
-            r = subprocess.run(cmd + [name + ".h", "-o", name + ".pch"], capture_output=True, text=True)
-            if r.returncode == 0:
-                out[(std, tests)] = name + ".pch"
-            else:
-                print("no precompiled header %s: %s" % (name, r.stderr.strip()[:300]))
+    for tests in (False, True):
+        lines = ["#include <%s>" % h for h in STANDARD_HEADERS]
+        if tests:
+            lines += ["#include <gtest/gtest.h>", "#include <gmock/gmock.h>"]
+        name = os.path.join(folder, "start_tests" if tests else "start")
+        with open(name + ".h", "w") as f:
+            f.write("\n".join(lines) + "\n")
+        cmd = [clang, "-x", "c++-header"] + PARSE + [STANDARD]
+        cmd += ([TEST_UNIT] if tests else []) + [name + ".h", "-o", name + ".pch"]
+        r = subprocess.run(cmd, capture_output=True, text=True)
+        if r.returncode == 0:
+            out[tests] = name + ".pch"
+        else:
+            print("no precompiled header %s: %s" % (name, r.stderr.strip()[:300]))
     return out
 
 
@@ -110,7 +115,7 @@ def main():
 
     def check(u):
         args = clang_args(u["command"])
-        pch = headers.get((standard_of(args), TEST_UNIT in args))
+        pch = headers.get(TEST_UNIT in args) if standard_of(args) == STANDARD else None
         start = ["-include-pch", pch] if pch else []
         cmd = [clang] + FLAGS + start + args + [u["file"]]
         r = subprocess.run(cmd, cwd=u["directory"], capture_output=True, text=True)
