@@ -249,12 +249,22 @@ inline void qr_factor_blocks(int m, int n, float* a, std::ptrdiff_t lda, bool pi
   // Column c's first element; its rows are 8 floats apart.
   auto column = [&](int c) { return P.data() + (c / 8) * bs + c % 8; };
   auto at = [&](int r, int c) -> float& { return column(c)[8 * static_cast<std::ptrdiff_t>(r)]; };
-  for (int c = 0; c < n; ++c) {
-    const float* src = a + static_cast<std::ptrdiff_t>(c) * lda;
-    for (int r = 0; r < m; ++r) at(r, c) = src[r];
+  // The columns of a and extra that block b holds; their number. The
+  // copies into the blocks and back go row by row, each row of a block
+  // whole, from or into its columns in order.
+  auto columns_of = [&](int b, float** cols) {
+    int k = 0;
+    for (; k < 8 && 8 * b + k < last; ++k)
+      cols[k] = 8 * b + k < n ? a + static_cast<std::ptrdiff_t>(8 * b + k) * lda : extra;
+    return k;
+  };
+  for (int b = 0; b < nblk; ++b) {
+    float* cols[8];
+    const int k = columns_of(b, cols);
+    float* dst = P.data() + b * bs;
+    for (int r = 0; r < m; ++r)
+      for (int l = 0; l < k; ++l) dst[8 * static_cast<std::ptrdiff_t>(r) + l] = cols[l][r];
   }
-  if (extra)
-    for (int r = 0; r < m; ++r) at(r, n) = extra[r];
   block_norms(m, n, P.data(), bs, a, lda, acnorm);
   for (int c = 0; c < n; ++c) {
     rdiag[c] = acnorm[c];
@@ -387,12 +397,13 @@ inline void qr_factor_blocks(int m, int n, float* a, std::ptrdiff_t lda, bool pi
   }
   // Columns past the last step (m < n, and extra) take its reflection.
   if (minmn < last) sweep(minmn, r_prev, m, nullptr);
-  for (int c = 0; c < n; ++c) {
-    float* dst = a + static_cast<std::ptrdiff_t>(c) * lda;
-    for (int r = 0; r < m; ++r) dst[r] = at(r, c);
+  for (int b = 0; b < nblk; ++b) {
+    float* cols[8];
+    const int k = columns_of(b, cols);
+    const float* src = P.data() + b * bs;
+    for (int r = 0; r < m; ++r)
+      for (int l = 0; l < k; ++l) cols[l][r] = src[8 * static_cast<std::ptrdiff_t>(r) + l];
   }
-  if (extra)
-    for (int r = 0; r < m; ++r) extra[r] = at(r, n);
 }
 
 }  // namespace packed
