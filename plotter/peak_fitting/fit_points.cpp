@@ -86,6 +86,7 @@ float Refine_Fit_Gain() {
   // Only a model that still rescales, told by more differences than before.
   if (!peak_detection::Noise_Rescales(model, FP.Fit_Y) || model.triples <= FP.noise.triples) return 1.0f;
   FP.noise = model;
+  FP.noise_from_residuals = true;
   double before = 0, after = 0;
   for (std::size_t j = 0; j < r.size(); ++j) {
     const float var = model.variance(FP.Fit_Y[j]);
@@ -115,9 +116,11 @@ void Fit_Noise_Lines(std::vector<std::string>& lines) {
     lines.push_back(" => No sigma column, and the points are not counts: the variances are k (a + g max(y,0)), at least k g^2");
   else
     lines.push_back(" => No sigma column, and the points are not counts: the variances are g |y| (at least g^2)");
-  lines.push_back(runtime::Format_Text("(a,1p,e12.5,a,0p,f5.1,a)",
-                                       {" => with the gain g told by the residuals' second differences:", n.gain,
-                                        ", known to", known, " %"}));
+  lines.push_back(runtime::Format_Text(
+      "(a,1p,e12.5,a,0p,f5.1,a)",
+      {FP.noise_from_residuals ? " => with the gain g told by the residuals' second differences:"
+                               : " => with the gain g told by the second differences of the points off the peaks:",
+       n.gain, ", known to", known, " %"}));
   if (n.offset > 0)
     lines.push_back(runtime::Format_Text("(a,1p,e12.5,a)",
                                          {" => the offset a (the values scatter about 0: a background taken off):",
@@ -125,7 +128,7 @@ void Fit_Noise_Lines(std::vector<std::string>& lines) {
   if (n.correlation > 1)
     lines.push_back(runtime::Format_Text("(a,f8.2,a)",
                                          {" => and k, how much more the means of neighbouring points scatter:",
-                                          n.correlation, " (the points were smoothed or interpolated)"}));
+                                          n.correlation, " (points smoothed or interpolated, or lines and shapes the model misses)"}));
 }
 
 void Store_Calculated_Profile(diffraction_patterns::Diffraction_Pattern_Type& pattern, float x_lo, float x_hi,

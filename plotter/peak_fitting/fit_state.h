@@ -45,6 +45,7 @@ struct Fit_Points_Type {
   // smoothed or interpolated: Select_Fit_Points); of gain and offset 0
   // when the variances are the pattern's own or its counts.
   peak_detection::Noise_Model noise;
+  bool noise_from_residuals = false;  // told again by a fit's residuals (Refine_Fit_Gain)
 };
 inline Fit_Points_Type Fit_Points;
 inline float Fit_Chi2 = 0.0f;
