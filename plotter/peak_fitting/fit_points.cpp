@@ -126,9 +126,9 @@ void Fit_Noise_Lines(std::vector<std::string>& lines) {
                                          {" => the offset a (the values scatter about 0: a background taken off):",
                                           n.offset, ""}));
   if (n.correlation > 1)
-    lines.push_back(runtime::Format_Text("(a,f8.2,a)",
-                                         {" => and k, how much more the means of neighbouring points scatter:",
-                                          n.correlation, " (points smoothed or interpolated, or lines and shapes the model misses)"}));
+    lines.push_back(runtime::Format_Text(
+        "(a,f8.2,a)", {" => and k, how much more the means of neighbouring points scatter:", n.correlation,
+                       " (points smoothed or interpolated, or lines and shapes the model misses)"}));
 }
 
 void Store_Calculated_Profile(diffraction_patterns::Diffraction_Pattern_Type& pattern, float x_lo, float x_hi,
