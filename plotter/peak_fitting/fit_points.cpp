@@ -119,7 +119,7 @@ void Fit_Noise_Lines(std::vector<std::string>& lines) {
   lines.push_back(runtime::Format_Text(
       "(a,1p,e12.5,a,0p,f5.1,a)",
       {FP.noise_from_residuals ? " => with the gain g told by the residuals' second differences:"
-                               : " => with the gain g told by the second differences of the points off the peaks:",
+                               : " => with the gain g told by the points' second differences:",
        n.gain, ", known to", known, " %"}));
   if (n.offset > 0)
     lines.push_back(runtime::Format_Text("(a,1p,e12.5,a)",
