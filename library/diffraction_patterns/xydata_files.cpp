@@ -166,14 +166,36 @@ void set_y_extremes(Diffraction_Pattern_Type& p) {
   }
 }
 
-// A data line of numbers parted by commas, as spreadsheets and mineral
-// databases write them ("5.0000, 15.37", "10.00,394"): its commas read as
-// blanks. Only when the line is numbers alone, one of them with a decimal
-// point or an exponent, each parted from the next by one comma: in
-// "10,05 123,4" and "10.1 2,5" the commas may be decimal ones, which no
-// reading of the line can tell from more numbers, and the line stays an
-// error.
-void commas_as_blanks(std::string& line) {
+
+// The variances of a sigma column as the file gives them, in the file's
+// own units. A column that gives no point a standard deviation above 0 (a
+// file of two columns, or of zeros) is no column: the variances are |y|. A
+// point whose variance is below 1e-6 gets 1.0: one count, when the file is
+// in counts. The floor is taken relative to the file's own variances (1e-6
+// of their median, when that is below 1): a pattern divided by a monitor
+// has standard deviations of 1e-4 and less, and those are its weights, not
+// missing ones.
+void stand_in_for_missing_sigmas(Diffraction_Pattern_Type& p, int n) {
+  std::vector<float> positive;
+  for (int i = 0; i < n; ++i)
+    if (p.sigma[static_cast<std::size_t>(i)] > 0.0f) positive.push_back(p.sigma[static_cast<std::size_t>(i)]);
+  if (positive.empty()) {
+    for (int i = 0; i < n; ++i) p.sigma[static_cast<std::size_t>(i)] = std::fabs(p.y[static_cast<std::size_t>(i)]);
+    return;
+  }
+  const auto middle = positive.begin() + static_cast<std::ptrdiff_t>(positive.size() / 2);
+  std::nth_element(positive.begin(), middle, positive.end());
+  const float floor = 1e-6f * std::min(1.0f, *middle);
+  for (int i = 0; i < n; ++i) {
+    float& v = p.sigma[static_cast<std::size_t>(i)];
+    if (v < floor) v = 1.0f;
+  }
+  p.sigma_given = true;
+}
+
+}  // namespace
+
+void Commas_As_Blanks(std::string& line) {
   if (line.find(',') == std::string::npos) return;
   std::size_t k = 0;
   bool after_comma = true;  // no comma may start the line
@@ -203,34 +225,6 @@ void commas_as_blanks(std::string& line) {
   for (char& c : line)
     if (c == ',') c = ' ';
 }
-
-// The variances of a sigma column as the file gives them, in the file's
-// own units. A column that gives no point a standard deviation above 0 (a
-// file of two columns, or of zeros) is no column: the variances are |y|. A
-// point whose variance is below 1e-6 gets 1.0: one count, when the file is
-// in counts. The floor is taken relative to the file's own variances (1e-6
-// of their median, when that is below 1): a pattern divided by a monitor
-// has standard deviations of 1e-4 and less, and those are its weights, not
-// missing ones.
-void stand_in_for_missing_sigmas(Diffraction_Pattern_Type& p, int n) {
-  std::vector<float> positive;
-  for (int i = 0; i < n; ++i)
-    if (p.sigma[static_cast<std::size_t>(i)] > 0.0f) positive.push_back(p.sigma[static_cast<std::size_t>(i)]);
-  if (positive.empty()) {
-    for (int i = 0; i < n; ++i) p.sigma[static_cast<std::size_t>(i)] = std::fabs(p.y[static_cast<std::size_t>(i)]);
-    return;
-  }
-  const auto middle = positive.begin() + static_cast<std::ptrdiff_t>(positive.size() / 2);
-  std::nth_element(positive.begin(), middle, positive.end());
-  const float floor = 1e-6f * std::min(1.0f, *middle);
-  for (int i = 0; i < n; ++i) {
-    float& v = p.sigma[static_cast<std::size_t>(i)];
-    if (v < floor) v = 1.0f;
-  }
-  p.sigma_given = true;
-}
-
-}  // namespace
 
 void Read_Pattern_XYSigma(int unit, Diffraction_Pattern_Type& p, bool pair_distribution,
                           std::optional<runtime::Text_Ref> header) {
@@ -365,7 +359,7 @@ void Read_Pattern_XYSigma(int unit, Diffraction_Pattern_Type& p, bool pair_distr
       return;
     }
     work = runtime::Adjust_Left(work);
-    commas_as_blanks(work);
+    Commas_As_Blanks(work);
     text::FindFMT(0, work, "ffff", format);
     if (text::FindFMT_Error_Code != 0) {
       Set_Pattern_Error(Data_Line_Error, lines.line);

@@ -22,6 +22,7 @@
 // blank.
 #pragma once
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "library/core/views.h"
@@ -66,6 +67,15 @@ namespace qv::diffraction_patterns {
 //                                     abscissae do not increase)
 void Read_Pattern_XYSigma(int unit, Diffraction_Pattern_Type& pattern, bool pair_distribution = false,
                           std::optional<runtime::Text_Ref> header = std::nullopt);
+
+// A data line of numbers parted by commas, as spreadsheets and mineral
+// databases write them ("5.0000, 15.37", "10.00,394"): its commas become
+// blanks. Only when the line is numbers alone, one of them with a decimal
+// point or an exponent, each parted from the next by one comma: in
+// "10,05 123,4" and "10.1 2,5" the commas may be decimal ones, which no
+// reading of the line can tell from more numbers, and the line is left as
+// it is.
+void Commas_As_Blanks(std::string& line);
 
 // Writes `pattern` as an XYDATA file (the layout above), replacing an old
 // `file_name` only once the new file is complete. The points are those of

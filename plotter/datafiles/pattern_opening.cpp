@@ -8,6 +8,7 @@
 
 #include "library/diffraction_patterns/multi_patterns.h"
 #include "library/diffraction_patterns/pattern_file.h"
+#include "library/diffraction_patterns/xydata_files.h"
 #include "library/messages/message_windows.h"
 #include "library/text/text_basics.h"
 #include "platform/guikit/choosers.h"
@@ -51,6 +52,8 @@ int point_line(const std::string& path, int k, int bank = 0) {
       if (line.compare(0, 4, "BANK") == 0 && ++banks > bank) return 0;
       if (banks < bank) continue;
     }
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    dp::Commas_As_Blanks(line);
     std::istringstream words(line);
     std::string a, b;
     if (!(words >> a >> b)) continue;
@@ -194,7 +197,14 @@ int Format_From_Extension(std::string_view e) {
   return 0;
 }
 
-int Format_From_Contents(std::string_view path) {
+namespace {
+
+// Format_XYSIGMA when the first data lines of the file are columns of
+// numbers (the rules of Format_From_Contents); with `column_titles`, lines
+// of words may stand before the first of them, as the row of column titles
+// of a spreadsheet's export, but not a line that opens a section ("["), as
+// the header of HighScore's csv export does.
+int columns_format(std::string_view path, bool column_titles) {
   std::ifstream in{std::string(path)};
   if (!in) return 0;
   int rows = 0, looked = 0;
@@ -203,23 +213,33 @@ int Format_From_Contents(std::string_view path) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     const std::size_t lead = line.find_first_not_of(" \t");
     if (lead == std::string::npos || line[lead] == '#' || line[lead] == '!') continue;
+    if (column_titles && line[lead] == '[') return 0;
     // The suite's own pattern files begin with the XYDATA keyword line.
-    if (rows == 0 && line.compare(lead, 6, "XYDATA") == 0) return Format_XYSIGMA;
-    // Two to four numbers separated by blanks or tabs, and nothing else.
+    if (!column_titles && rows == 0 && line.compare(lead, 6, "XYDATA") == 0) return Format_XYSIGMA;
+    // Two to four numbers separated by blanks, tabs or commas, and nothing else.
+    dp::Commas_As_Blanks(line);
     std::istringstream words(line);
     std::vector<float> v;
-    for (std::string w; words >> w;) {
+    bool numbers = true;
+    for (std::string w; numbers && words >> w;) {
       char* end = nullptr;
       const float f = std::strtof(w.c_str(), &end);
-      if (end == w.c_str() || *end != '\0' || !std::isfinite(f)) return 0;
+      numbers = end != w.c_str() && *end == '\0' && std::isfinite(f);
       v.push_back(f);
     }
-    if (v.size() < 2 || v.size() > 4 || (rows > 0 && !(v[0] > last_x))) return 0;
+    if (!numbers && column_titles && rows == 0) continue;
+    if (!numbers || v.size() < 2 || v.size() > 4 || (rows > 0 && !(v[0] > last_x))) return 0;
     last_x = v[0];
     ++rows;
   }
   return rows >= 3 ? Format_XYSIGMA : 0;
 }
+
+}  // namespace
+
+int Format_From_Contents(std::string_view path) { return columns_format(path, false); }
+
+bool Csv_Holds_Columns(std::string_view path) { return columns_format(path, true) == Format_XYSIGMA; }
 
 bool Ask_Format(int& format_code, int preselect, bool* ok_without_format) {
   if (ok_without_format != nullptr) *ok_without_format = false;
@@ -277,8 +297,12 @@ void Open_Pattern_Files(std::string_view name) {
     return true;
   });
   if (s.names.empty()) return;
-  const int code = Format_From_Extension(s.extension);
   const std::string last_name = trim(s.directory) + sep + s.names.back();
+  // A .csv of columns alone, as spreadsheets and plotting programs export a
+  // pattern, is read as the columns it holds; HighScore's export opens with
+  // its header's sections.
+  const int code = s.extension == ".CSV" && Csv_Holds_Columns(last_name) ? Format_XYSIGMA
+                                                                         : Format_From_Extension(s.extension);
   if (code != 0) {
     Format_Code = code;
   } else {

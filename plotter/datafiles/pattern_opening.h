@@ -59,11 +59,18 @@ int Format_From_Extension(std::string_view extension);
 bool Ask_Format(int& format_code, int preselect = 0, bool* ok_without_format = nullptr);
 // Format_XYSIGMA when the first data lines of the file (at most 20, lines
 // beginning with "#" or "!" and blank ones passed over) are each two to
-// four numbers separated by blanks or tabs, at least three of them, with
+// four numbers separated by blanks, tabs or commas (Commas_As_Blanks), at
+// least three of them, with
 // increasing first numbers: a plain "x y" or "x y sigma" export; also when
 // the first of these lines begins with the keyword XYDATA. 0 otherwise or
 // when the file cannot be read.
 int Format_From_Contents(std::string_view path);
+// True when a ".csv" file is columns of numbers as Format_From_Contents
+// reads them, under lines of column titles or none, with no line that
+// opens a section ("[", as "[Measurement conditions]" and "[Scan points]"
+// of HighScore's export): Open_Pattern_Files reads such a file as
+// Format_XYSIGMA, not as PANalytical's csv.
+bool Csv_Holds_Columns(std::string_view path);
 
 // The three tests of a new profile: xmin < xmax, npts >= 1, x(1) < x(npts).
 // False with the line of the failed test ("xmin value >= xmax value",

@@ -267,6 +267,47 @@ TEST_F(Opening, PlainColumnsAreReadAsTheyAre) {
   EXPECT_TRUE(h.passed()) << h.report();
 }
 
+// A .csv of columns, as a spreadsheet, a plotting program or a script
+// exports a pattern (a row of column titles or several, commas between the
+// numbers, CR LF), opens without a question and reads every point; it was
+// handed to the reader of HighScore's csv, which refused it at its end
+// ("end of file"). HighScore's own export, whose header opens with a
+// section, still goes to that reader, and a file of integers parted by
+// commas (decimal commas, perhaps) is not taken for columns. A comma-parted
+// .txt brings dialog 104 up with "XYSIGMA (Inst. 10)" chosen.
+TEST_F(Opening, ACsvOfColumnsReadsAsColumns) {
+  const struct { const char* name; const char* text; bool columns; } cases[] = {
+      {"sheet.csv", "2theta,counts\r\n20.00,101\r\n20.02,99\r\n20.04,130\r\n20.06,120\r\n", true},
+      {"origin.csv", "2Theta,Intensity\ndeg,counts\n,\n20.00, 101.5\n20.02, 99\n20.04, 130\n20.06, 120\n", true},
+      {"bare.csv", "20.00,101,10.05\n20.02,99,9.95\n20.04,130,11.4\n20.06,120,10.95\n", true},
+      {"highscore.csv", "[Measurement conditions]\nStart position [2Th.],20.00\n[Scan points]\nAngle,Intensity\n"
+                        "20.00,101\n20.02,99\n20.04,130\n", false},
+      {"whole.csv", "20,101\n21,99\n22,130\n23,120\n", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(df::Csv_Holds_Columns((write_file(dir / c.name, c.text), at(c.name))), c.columns) << c.name;
+  for (const char* name : {"sheet.csv", "origin.csv", "bare.csv"}) {
+    ps::nperfiles = 0;
+    df::Open_Pattern_Files(at(name));
+    ASSERT_EQ(ps::nperfiles, 1) << name << h.report();
+    const auto& p = ps::Profile_Pattern(1);
+    ASSERT_EQ(p.npts, 4) << name;
+    EXPECT_FLOAT_EQ(p.x[0], 20.0f) << name;
+    EXPECT_FLOAT_EQ(p.y[2], 130.0f) << name;
+    EXPECT_FLOAT_EQ(p.x[3], 20.06f) << name;
+  }
+  EXPECT_FLOAT_EQ(ps::Profile_Pattern(1).sigma[0], 10.05f * 10.05f);
+  ps::nperfiles = 0;
+  h.script().expect_box("Error Message", "ERROR in file: whole.csv\r Error reading a profile CSV-DATA file: end of file (line 5)")
+      .answer_box(1);
+  df::Open_Pattern_Files(at("whole.csv"));
+  EXPECT_EQ(ps::nperfiles, 0);
+  write_file(dir / "sheet.txt", "2theta,counts\n20.00,101\n20.02,99\n20.04,130\n");
+  write_file(dir / "rows.txt", "20.00,101\n20.02,99\n20.04,130\n");
+  EXPECT_EQ(df::Format_From_Contents((dir / "sheet.txt").string()), 0);
+  EXPECT_EQ(df::Format_From_Contents((dir / "rows.txt").string()), df::Format_XYSIGMA);
+  EXPECT_TRUE(h.passed()) << h.report();
+}
+
 // Damaged columns are refused naming the file and the line.
 TEST_F(Opening, DamagedColumnsNameTheFileAndLine) {
   const struct { const char* text; const char* message; } cases[] = {

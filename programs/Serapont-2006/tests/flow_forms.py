@@ -50,6 +50,10 @@ plus 3.
 comma_separated is the pattern as counts in an .xy file whose numbers are
 parted by a comma and a blank, under "##" lines, as a mineral database
 writes its patterns, which the reader once refused at its first point.
+spreadsheet_csv is the pattern as counts in a .csv of two columns under a
+row of column titles, CR LF, as a spreadsheet or a script exports it,
+which the plotter once handed to the reader of HighScore's csv, and that
+refused it at its end.
 per_monitor is the pattern divided by a monitor of 10^6 counts with its
 sigmas, counts per monitor count as a reduction program writes them, whose
 variances under 1e-6 the reader once took for none (each 1.0): the
@@ -205,12 +209,13 @@ def main():
     uxd = form == "uxd_angle_column"
     marks = form == "windows_marks"
     commas = form == "comma_separated"
+    sheet = form == "spreadsheet_csv"
     dead = form in ("dead_channels", "few_counts_dead_channels")
     few = form.startswith("few_counts")
     chosen = fxye or dmc  # a file whose format is chosen in the dialog
-    x, y, s = made["counts" if header or xrdml or dmc or csv or uxd or marks or commas else "sqrt_sigma" if fxye
+    x, y, s = made["counts" if header or xrdml or dmc or csv or uxd or marks or commas or sheet else "sqrt_sigma" if fxye
                    else form]
-    file = name + (".xrdml" if xrdml else ".fxye" if fxye else ".dmc" if dmc else ".csv" if csv
+    file = name + (".xrdml" if xrdml else ".fxye" if fxye else ".dmc" if dmc else ".csv" if csv or sheet
                    else ".uxd" if uxd else ".xy")
     transcript = os.path.join(work, "transcript.txt")
     # The pattern is in the work folder before the plotter starts and reads it.
@@ -230,6 +235,9 @@ def main():
             with open(path, "w") as f:
                 f.write("##NAMES=%s\n##DESCRIPTION=simulated counts\n" % name
                         + "".join("%.4f, %.2f\n" % (xi, yi) for xi, yi in zip(x, y)) + "##END=\n")
+        elif sheet:
+            with open(path, "w", newline="\r\n") as f:
+                f.write("2Theta,Intensity\n" + "".join("%.4f,%g\n" % (xi, yi) for xi, yi in zip(x, y)))
         elif marks:
             with open(path, "wb") as f:
                 f.write(b"\xef\xbb\xbf" + "".join("%.4f %g\r\n" % (xi, yi) for xi, yi in zip(x, y)).encode() + b"\x1a")
