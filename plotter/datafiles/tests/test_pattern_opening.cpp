@@ -313,6 +313,7 @@ TEST_F(Opening, DamagedColumnsNameTheFileAndLine) {
   const struct { const char* text; const char* message; } cases[] = {
       {"# c\n20.0 1\n20.1 nan\n20.2 3\n", "ERROR in file: bad.xy\r Error reading X,Y, Sigma Ycalc in profile DATA file (line 3)"},
       {"20.0 1\n20.1 2\n20.05 3\n20.2 4\n", "ERROR Opening file: bad.xy\rthe abscissa does not increase at point 3 (line 3)"},
+      {"2theta,I\r\n20.0,1\r\n20.1,2\r\n20.05,3\r\n", "ERROR Opening file: bad.xy\rthe abscissa does not increase at point 3 (line 4)"},
       {"# c\n20.0 1\n", "ERROR Opening file: bad.xy\rone point only at point 1 (line 2)"},
   };
   for (const auto& c : cases) {
