@@ -195,7 +195,49 @@ void stand_in_for_missing_sigmas(Diffraction_Pattern_Type& p, int n) {
 
 }  // namespace
 
-void Commas_As_Blanks(std::string& line) {
+namespace {
+
+// A line of numbers parted by semicolons, as spreadsheets write them where
+// the comma is the decimal mark ("10,0000;1234", "10.0000;1234"): each
+// field a number, a comma in it taken as its decimal point, with no other
+// point beside it; one empty field may close the line. The fields parted
+// by blanks, true; false and the line as it was for any other line.
+bool semicolons_as_blanks(std::string& line) {
+  std::string out;
+  std::size_t at = 0;
+  int fields = 0;
+  while (at <= line.size()) {
+    const std::size_t end = std::min(line.find(';', at), line.size());
+    std::string field = line.substr(at, end - at);
+    const std::size_t lead = field.find_first_not_of(" \t");
+    if (lead == std::string::npos) {
+      if (end == line.size() && fields >= 2) break;  // "...;" at the line's end
+      return false;
+    }
+    field = field.substr(lead, field.find_last_not_of(" \t") - lead + 1);
+    const std::size_t comma = field.find(',');
+    if (comma != std::string::npos) {
+      if (field.find_first_of(".,", comma + 1) != std::string::npos || field.find('.') < comma) return false;
+      field[comma] = '.';
+    }
+    char* stop = nullptr;
+    std::strtof(field.c_str(), &stop);
+    if (field.empty() || stop != field.c_str() + field.size()) return false;
+    out += (fields++ > 0 ? " " : "") + field;
+    at = end + 1;
+  }
+  if (fields < 2) return false;
+  line = out;
+  return true;
+}
+
+}  // namespace
+
+void Separators_As_Blanks(std::string& line) {
+  const std::size_t lead = line.find_first_not_of(" \t");
+  if (lead != std::string::npos && line[lead] != ';' && line.find(';') != std::string::npos &&
+      semicolons_as_blanks(line))
+    return;
   if (line.find(',') == std::string::npos) return;
   std::size_t k = 0;
   bool after_comma = true;  // no comma may start the line
@@ -263,6 +305,13 @@ void Read_Pattern_XYSigma(int unit, Diffraction_Pattern_Type& p, bool pair_distr
 
   // The first data line of a free header, already taken from the file.
   std::optional<std::string> pending;
+  // Whether a line starts with two numbers, in whatever separators the
+  // data lines may have.
+  auto holds_numbers = [](std::string_view l) {
+    std::string parted(l);
+    Separators_As_Blanks(parted);
+    return Starts_With_Two_Numbers(parted);
+  };
   if (pair_distribution) {
     const int n_header = std::max(pdf_header, 1);
     for (int i = 0; i < n_header; ++i) {
@@ -283,7 +332,7 @@ void Read_Pattern_XYSigma(int unit, Diffraction_Pattern_Type& p, bool pair_distr
     }
     p.title = line;
     const std::string first_adjusted = runtime::Adjust_Left(line);
-    if (!starts_with(line, "XYDATA") && Starts_With_Two_Numbers(runtime::Trim_Right(first_adjusted))) {
+    if (!starts_with(line, "XYDATA") && holds_numbers(runtime::Trim_Right(first_adjusted))) {
       // A first line of numbers is the first point of a file without a
       // header (a plain "x y" file), not its title.
       p.title = "";
@@ -314,7 +363,7 @@ void Read_Pattern_XYSigma(int unit, Diffraction_Pattern_Type& p, bool pair_distr
         const std::string_view l = runtime::Trim_Right(adjusted);
         if (apply_text_keywords(l, p, true) || (!l.empty() && (l[0] == '!' || l[0] == '#'))) {
           head.append(l);
-        } else if (Starts_With_Two_Numbers(l)) {
+        } else if (holds_numbers(l)) {
           pending = line;
           break;
         } else {
@@ -359,7 +408,7 @@ void Read_Pattern_XYSigma(int unit, Diffraction_Pattern_Type& p, bool pair_distr
       return;
     }
     work = runtime::Adjust_Left(work);
-    Commas_As_Blanks(work);
+    Separators_As_Blanks(work);
     text::FindFMT(0, work, "ffff", format);
     if (text::FindFMT_Error_Code != 0) {
       Set_Pattern_Error(Data_Line_Error, lines.line);

@@ -74,8 +74,12 @@ void Read_Pattern_XYSigma(int unit, Diffraction_Pattern_Type& pattern, bool pair
 // point or an exponent, each parted from the next by one comma: in
 // "10,05 123,4" and "10.1 2,5" the commas may be decimal ones, which no
 // reading of the line can tell from more numbers, and the line is left as
-// it is.
-void Commas_As_Blanks(std::string& line);
+// it is. A line of numbers parted by semicolons, as spreadsheets write them
+// where the comma is the decimal mark ("10,0000;1234"), has its semicolons
+// made blanks and its decimal commas points: each field a number, with a
+// comma or a point for its decimal mark, not both; one empty field may end
+// the line. A line that begins with a semicolon (a comment) is left as it is.
+void Separators_As_Blanks(std::string& line);
 
 // Writes `pattern` as an XYDATA file (the layout above), replacing an old
 // `file_name` only once the new file is complete. The points are those of

@@ -53,7 +53,7 @@ int point_line(const std::string& path, int k, int bank = 0) {
       if (banks < bank) continue;
     }
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    dp::Commas_As_Blanks(line);
+    dp::Separators_As_Blanks(line);
     std::istringstream words(line);
     std::string a, b;
     if (!(words >> a >> b)) continue;
@@ -216,8 +216,9 @@ int columns_format(std::string_view path, bool column_titles) {
     if (column_titles && line[lead] == '[') return 0;
     // The suite's own pattern files begin with the XYDATA keyword line.
     if (!column_titles && rows == 0 && line.compare(lead, 6, "XYDATA") == 0) return Format_XYSIGMA;
-    // Two to four numbers separated by blanks, tabs or commas, and nothing else.
-    dp::Commas_As_Blanks(line);
+    // Two to four numbers separated by blanks, tabs, commas or semicolons, and
+    // nothing else.
+    dp::Separators_As_Blanks(line);
     std::istringstream words(line);
     std::vector<float> v;
     bool numbers = true;

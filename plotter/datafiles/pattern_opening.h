@@ -59,9 +59,9 @@ int Format_From_Extension(std::string_view extension);
 bool Ask_Format(int& format_code, int preselect = 0, bool* ok_without_format = nullptr);
 // Format_XYSIGMA when the first data lines of the file (at most 20, lines
 // beginning with "#" or "!" and blank ones passed over) are each two to
-// four numbers separated by blanks, tabs or commas (Commas_As_Blanks), at
-// least three of them, with
-// increasing first numbers: a plain "x y" or "x y sigma" export; also when
+// four numbers separated by blanks, tabs, commas or semicolons
+// (Separators_As_Blanks), at least three of them, with increasing first
+// numbers: a plain "x y" or "x y sigma" export; also when
 // the first of these lines begins with the keyword XYDATA. 0 otherwise or
 // when the file cannot be read.
 int Format_From_Contents(std::string_view path);

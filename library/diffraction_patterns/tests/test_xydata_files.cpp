@@ -236,6 +236,38 @@ TEST(XYDataFiles, CommaSeparatedLines) {
   EXPECT_EQ(message(), " Error reading a profile DATA file of XYSigma format (line 3)");
 }
 
+// Numbers parted by semicolons, as a spreadsheet saves them where the
+// comma is the decimal mark, under a row of column titles: each comma of a
+// number is its decimal point. They were refused: the header ran to the end
+// of the file. A field with a comma and a point, or an empty one inside the
+// line, stays an error; a line that starts with a semicolon is a comment.
+TEST(XYDataFiles, SemicolonSeparatedLines) {
+  for (const char* text : {"2Theta;Intensity\r\n10,0000;394\r\n10,0200;402,5\r\n10,0400;399\r\n",
+                           "; exported\n10.0000;394\n10.0200 ; 402.5;\n10.0400;399\n",
+                           "10,0000;394;19,85\n10,0200;402,5;20,06\n10,0400;399;19,97\n"}) {
+    Diffraction_Pattern_Type p = read_text(text);
+    ASSERT_FALSE(Pattern_Error_State.flag) << text << message();
+    ASSERT_EQ(p.npts, 3) << text;
+    EXPECT_EQ(first(p.x, 3), (std::vector<float>{10.0f, 10.02f, 10.04f})) << text;
+    EXPECT_EQ(first(p.y, 3), (std::vector<float>{394, 402.5f, 399})) << text;
+  }
+  EXPECT_FLOAT_EQ(read_text("10,0000;394;19,85\n10,0200;402,5;20,06\n").sigma[1], 20.06f * 20.06f);
+  for (const char* text : {"t\n10,000.5;394\n", "t\n10.0;;394\n", "t\n10,0,0;394\n"}) {
+    read_text(text);
+    EXPECT_TRUE(Pattern_Error_State.flag) << text;
+  }
+  const struct { const char* in; const char* out; } lines[] = {
+      {"10,5;123", "10.5 123"}, {" 10.5 ; 123 ;", "10.5 123"}, {"1e+01;2,5E+02", "1e+01 2.5E+02"},
+      {"; 10;20", "; 10;20"},   {"10,5;x", "10,5;x"},            {"10.5,123.0", "10.5 123.0"},
+      {"10;", "10;"},           {"10,05 123,4", "10,05 123,4"},
+  };
+  for (const auto& l : lines) {
+    std::string s = l.in;
+    Separators_As_Blanks(s);
+    EXPECT_EQ(s, l.out) << l.in;
+  }
+}
+
 TEST(XYDataFiles, InterLineMultipliersAndModes) {
   const struct {
     const char* inter;

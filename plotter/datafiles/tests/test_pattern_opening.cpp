@@ -269,7 +269,7 @@ TEST_F(Opening, PlainColumnsAreReadAsTheyAre) {
 
 // A .csv of columns, as a spreadsheet, a plotting program or a script
 // exports a pattern (a row of column titles or several, commas between the
-// numbers, CR LF), opens without a question and reads every point; it was
+// numbers, or semicolons and decimal commas, CR LF), opens without a question and reads every point; it was
 // handed to the reader of HighScore's csv, which refused it at its end
 // ("end of file"). HighScore's own export, whose header opens with a
 // section, still goes to that reader, and a file of integers parted by
@@ -280,12 +280,13 @@ TEST_F(Opening, ACsvOfColumnsReadsAsColumns) {
       {"sheet.csv", "2theta,counts\r\n20.00,101\r\n20.02,99\r\n20.04,130\r\n20.06,120\r\n", true},
       {"origin.csv", "2Theta,Intensity\ndeg,counts\n,\n20.00, 101.5\n20.02, 99\n20.04, 130\n20.06, 120\n", true},
       {"bare.csv", "20.00,101,10.05\n20.02,99,9.95\n20.04,130,11.4\n20.06,120,10.95\n", true},
+      {"excel.csv", "2Theta;Intensity\r\n20,00;101\r\n20,02;99\r\n20,04;130\r\n20,06;120\r\n", true},
       {"highscore.csv", "[Measurement conditions]\nStart position [2Th.],20.00\n[Scan points]\nAngle,Intensity\n"
                         "20.00,101\n20.02,99\n20.04,130\n", false},
       {"whole.csv", "20,101\n21,99\n22,130\n23,120\n", false},
   };
   for (const auto& c : cases) EXPECT_EQ(df::Csv_Holds_Columns((write_file(dir / c.name, c.text), at(c.name))), c.columns) << c.name;
-  for (const char* name : {"sheet.csv", "origin.csv", "bare.csv"}) {
+  for (const char* name : {"excel.csv", "sheet.csv", "origin.csv", "bare.csv"}) {
     ps::nperfiles = 0;
     df::Open_Pattern_Files(at(name));
     ASSERT_EQ(ps::nperfiles, 1) << name << h.report();

@@ -53,7 +53,9 @@ writes its patterns, which the reader once refused at its first point.
 spreadsheet_csv is the pattern as counts in a .csv of two columns under a
 row of column titles, CR LF, as a spreadsheet or a script exports it,
 which the plotter once handed to the reader of HighScore's csv, and that
-refused it at its end.
+refused it at its end; decimal_comma_csv is the same as a spreadsheet
+saves it where the comma is the decimal mark (semicolons between the
+columns), which the reader once refused, its header running to the end.
 per_monitor is the pattern divided by a monitor of 10^6 counts with its
 sigmas, counts per monitor count as a reduction program writes them, whose
 variances under 1e-6 the reader once took for none (each 1.0): the
@@ -209,7 +211,7 @@ def main():
     uxd = form == "uxd_angle_column"
     marks = form == "windows_marks"
     commas = form == "comma_separated"
-    sheet = form == "spreadsheet_csv"
+    sheet = form in ("spreadsheet_csv", "decimal_comma_csv")
     dead = form in ("dead_channels", "few_counts_dead_channels")
     few = form.startswith("few_counts")
     chosen = fxye or dmc  # a file whose format is chosen in the dialog
@@ -237,7 +239,11 @@ def main():
                         + "".join("%.4f, %.2f\n" % (xi, yi) for xi, yi in zip(x, y)) + "##END=\n")
         elif sheet:
             with open(path, "w", newline="\r\n") as f:
-                f.write("2Theta,Intensity\n" + "".join("%.4f,%g\n" % (xi, yi) for xi, yi in zip(x, y)))
+                if form == "spreadsheet_csv":
+                    f.write("2Theta,Intensity\n" + "".join("%.4f,%g\n" % (xi, yi) for xi, yi in zip(x, y)))
+                else:
+                    f.write("2Theta;Intensity\n" + "".join(("%.4f;%g\n" % (xi, yi)).replace(".", ",")
+                                                            for xi, yi in zip(x, y)))
         elif marks:
             with open(path, "wb") as f:
                 f.write(b"\xef\xbb\xbf" + "".join("%.4f %g\r\n" % (xi, yi) for xi, yi in zip(x, y)).encode() + b"\x1a")
