@@ -33,6 +33,7 @@ constexpr std::array<std::string_view, 14> Format_Keywords = {
     "SOCABIM",    "XYSIGMA", "GSAS",        "GSASTOF",     "PANALYTICAL",  "TIMEVARIABLE", "ISIS"};
 constexpr int Format_ISIS = 14;
 constexpr int Format_XYSIGMA = 9;
+constexpr int Format_PANALYTICAL = 12;
 
 // The format of the last opening (1..14), kept between openings; the
 // buffer reader shares it.

@@ -302,6 +302,15 @@ TEST_F(Opening, ACsvOfColumnsReadsAsColumns) {
       .answer_box(1);
   df::Open_Pattern_Files(at("whole.csv"));
   EXPECT_EQ(ps::nperfiles, 0);
+  // A selection of both kinds: each file goes to the reader of its kind,
+  // HighScore's export to its own (which takes its wavelengths).
+  ps::nperfiles = 0;
+  df::Open_Pattern_Files(dir.string() + std::string(1, '\0') + "highscore.csv" + std::string(1, '\0') + "sheet.csv");
+  ASSERT_EQ(ps::nperfiles, 2) << h.report();
+  EXPECT_EQ(ps::Profile_Pattern(1).npts, 4);
+  EXPECT_EQ(ps::Profile_Pattern(2).npts, 3);
+  EXPECT_NE(std::string(ps::Profile_Pattern(2).instrument.trimmed()).find("PANALYTICAL"), std::string::npos)
+      << ps::Profile_Pattern(2).instrument.trimmed();
   write_file(dir / "sheet.txt", "2theta,counts\n20.00,101\n20.02,99\n20.04,130\n");
   write_file(dir / "rows.txt", "20.00,101\n20.02,99\n20.04,130\n");
   EXPECT_EQ(df::Format_From_Contents((dir / "sheet.txt").string()), 0);
