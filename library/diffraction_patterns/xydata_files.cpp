@@ -1,8 +1,10 @@
 #include "library/diffraction_patterns/xydata_files.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -231,6 +233,43 @@ bool semicolons_as_blanks(std::string& line) {
   return true;
 }
 
+// A line of numbers parted by blanks or tabs whose decimal mark is the
+// comma, as programs write them where the comma is the decimal mark
+// ("30,0000<tab>57"): two fields or more, each a number of digits with at
+// most one comma between digits (and an exponent), one of them with a
+// comma, and no point anywhere. Its commas made points, true; false and
+// the line as it was for any other line.
+bool decimal_commas(std::string& line) {
+  if (line.find_first_of(".;") != std::string::npos) return false;
+  std::istringstream words(line);
+  int fields = 0;
+  bool comma = false;
+  for (std::string w; words >> w; ++fields) {
+    std::size_t k = w[0] == '-' || w[0] == '+' ? 1 : 0;
+    auto digits = [&] {
+      const std::size_t from = k;
+      while (k < w.size() && std::isdigit(static_cast<unsigned char>(w[k]))) ++k;
+      return k > from;
+    };
+    if (!digits()) return false;
+    if (k < w.size() && w[k] == ',') {
+      ++k;
+      if (!digits()) return false;
+      comma = true;
+    }
+    if (k < w.size() && (w[k] == 'e' || w[k] == 'E')) {
+      ++k;
+      if (k < w.size() && (w[k] == '-' || w[k] == '+')) ++k;
+      if (!digits()) return false;
+    }
+    if (k != w.size()) return false;
+  }
+  if (fields < 2 || !comma) return false;
+  for (char& c : line)
+    if (c == ',') c = '.';
+  return true;
+}
+
 }  // namespace
 
 void Separators_As_Blanks(std::string& line) {
@@ -238,7 +277,7 @@ void Separators_As_Blanks(std::string& line) {
   if (lead != std::string::npos && line[lead] != ';' && line.find(';') != std::string::npos &&
       semicolons_as_blanks(line))
     return;
-  if (line.find(',') == std::string::npos) return;
+  if (line.find(',') == std::string::npos || decimal_commas(line)) return;
   std::size_t k = 0;
   bool after_comma = true;  // no comma may start the line
   bool pointed = false, first = true;

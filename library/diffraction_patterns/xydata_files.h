@@ -71,10 +71,13 @@ void Read_Pattern_XYSigma(int unit, Diffraction_Pattern_Type& pattern, bool pair
 // A data line of numbers parted by commas, as spreadsheets and mineral
 // databases write them ("5.0000, 15.37", "10.00,394"): its commas become
 // blanks. Only when the line is numbers alone, one of them with a decimal
-// point or an exponent, each parted from the next by one comma: in
-// "10,05 123,4" and "10.1 2,5" the commas may be decimal ones, which no
-// reading of the line can tell from more numbers, and the line is left as
-// it is. A line of numbers parted by semicolons, as spreadsheets write them
+// point or an exponent, each parted from the next by one comma. A line of
+// numbers parted by blanks or tabs whose decimal mark is the comma
+// ("30,0000<tab>57", "10,05 123,4": each field digits with at most one
+// comma between digits, and an exponent, one with a comma, no point in
+// the line) has its commas made points. A line with both marks ("10.1
+// 2,5") is left as it is: which is the decimal one, no reading of it can
+// tell. A line of numbers parted by semicolons, as spreadsheets write them
 // where the comma is the decimal mark ("10,0000;1234"), has its semicolons
 // made blanks and its decimal commas points: each field a number, with a
 // comma or a point for its decimal mark, not both; one empty field may end

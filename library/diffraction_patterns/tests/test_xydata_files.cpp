@@ -208,7 +208,7 @@ TEST(XYDataFiles, FreeHeaderRules) {
 
 // Numbers parted by commas, as a mineral database writes its patterns (a
 // header of "##" lines) and a spreadsheet saves them: read as blanks. A line
-// whose commas may be decimal ones stays an error.
+// of both a decimal comma and a decimal point stays an error.
 TEST(XYDataFiles, CommaSeparatedLines) {
   Diffraction_Pattern_Type p = read_text("##NAMES=Quartz\n##RRUFFID=R040031\n5.0000, 15.37\n5.0100, 15.42\n"
                                          "5.0200,15.50\n##END=\n");
@@ -226,7 +226,7 @@ TEST(XYDataFiles, CommaSeparatedLines) {
   p = read_text("10.0000,394\n10.0200,402\n");
   ASSERT_FALSE(Pattern_Error_State.flag) << message();
   EXPECT_EQ(first(p.y, 2), (std::vector<float>{394, 402}));
-  for (const char* text : {"t\n10,05 123,4\n", "t\n10.1 2,5\n", "t\n10.0, 123.4,\n", "t\n10,5,123\n"}) {
+  for (const char* text : {"t\n10,05 12.3\n", "t\n10.1 2,5\n", "t\n10.0, 123.4,\n", "t\n10,5,123\n"}) {
     p = read_text(text);
     EXPECT_TRUE(Pattern_Error_State.flag) << text;
     EXPECT_EQ(message(), " Error reading X,Y, Sigma Ycalc in profile DATA file (line 2)") << text;
@@ -259,13 +259,30 @@ TEST(XYDataFiles, SemicolonSeparatedLines) {
   const struct { const char* in; const char* out; } lines[] = {
       {"10,5;123", "10.5 123"}, {" 10.5 ; 123 ;", "10.5 123"}, {"1e+01;2,5E+02", "1e+01 2.5E+02"},
       {"; 10;20", "; 10;20"},   {"10,5;x", "10,5;x"},            {"10.5,123.0", "10.5 123.0"},
-      {"10;", "10;"},           {"10,05 123,4", "10,05 123,4"},
+      {"10;", "10;"},           {"10,05 123,4", "10.05 123.4"},  {"30,0000\t57", "30.0000\t57"},
+      {"-1,5E-02 7", "-1.5E-02 7"}, {"10,05 12.3", "10,05 12.3"},  {"10,5,123", "10,5,123"},
+      {"10, 5", "10, 5"},         {"1,2,3 4", "1,2,3 4"},
   };
   for (const auto& l : lines) {
     std::string s = l.in;
     Separators_As_Blanks(s);
     EXPECT_EQ(s, l.out) << l.in;
   }
+}
+
+// Numbers parted by blanks or tabs whose decimal mark is the comma, as
+// programs write them where the comma is the decimal mark, under a row of
+// column titles: each comma a decimal point. They were refused at the first
+// point.
+TEST(XYDataFiles, DecimalCommaLines) {
+  Diffraction_Pattern_Type p = read_text("2Theta\tIntensity\r\n10,0000\t394\r\n10,0200\t402,5\r\n10,0400\t399\r\n");
+  ASSERT_FALSE(Pattern_Error_State.flag) << message();
+  ASSERT_EQ(p.npts, 3);
+  EXPECT_EQ(first(p.x, 3), (std::vector<float>{10.0f, 10.02f, 10.04f}));
+  EXPECT_EQ(first(p.y, 3), (std::vector<float>{394, 402.5f, 399}));
+  p = read_text("10,0000 394 19,85\n10,0200 402,5 20,06\n");
+  ASSERT_FALSE(Pattern_Error_State.flag) << message();
+  EXPECT_FLOAT_EQ(p.sigma[1], 20.06f * 20.06f);
 }
 
 TEST(XYDataFiles, InterLineMultipliersAndModes) {

@@ -55,7 +55,11 @@ row of column titles, CR LF, as a spreadsheet or a script exports it,
 which the plotter once handed to the reader of HighScore's csv, and that
 refused it at its end; decimal_comma_csv is the same as a spreadsheet
 saves it where the comma is the decimal mark (semicolons between the
-columns), which the reader once refused, its header running to the end.
+columns), which the reader once refused, its header running to the end;
+decimal_comma_xy is the pattern as counts in an .xy file under a row of
+column titles, a tab between the columns and the comma for the decimal
+mark, as programs export text where the comma is the decimal mark, which
+the reader once refused at its first point.
 per_monitor is the pattern divided by a monitor of 10^6 counts with its
 sigmas, counts per monitor count as a reduction program writes them, whose
 variances under 1e-6 the reader once took for none (each 1.0): the
@@ -211,13 +215,13 @@ def main():
     uxd = form == "uxd_angle_column"
     marks = form == "windows_marks"
     commas = form == "comma_separated"
-    sheet = form in ("spreadsheet_csv", "decimal_comma_csv")
+    sheet = form in ("spreadsheet_csv", "decimal_comma_csv", "decimal_comma_xy")
     dead = form in ("dead_channels", "few_counts_dead_channels")
     few = form.startswith("few_counts")
     chosen = fxye or dmc  # a file whose format is chosen in the dialog
     x, y, s = made["counts" if header or xrdml or dmc or csv or uxd or marks or commas or sheet else "sqrt_sigma" if fxye
                    else form]
-    file = name + (".xrdml" if xrdml else ".fxye" if fxye else ".dmc" if dmc else ".csv" if csv or sheet
+    file = name + (".xrdml" if xrdml else ".fxye" if fxye else ".dmc" if dmc else ".csv" if csv or (sheet and form != "decimal_comma_xy")
                    else ".uxd" if uxd else ".xy")
     transcript = os.path.join(work, "transcript.txt")
     # The pattern is in the work folder before the plotter starts and reads it.
@@ -241,6 +245,9 @@ def main():
             with open(path, "w", newline="\r\n") as f:
                 if form == "spreadsheet_csv":
                     f.write("2Theta,Intensity\n" + "".join("%.4f,%g\n" % (xi, yi) for xi, yi in zip(x, y)))
+                elif form == "decimal_comma_xy":
+                    f.write("2Theta\tIntensity\n" + "".join(("%.4f\t%g\n" % (xi, yi)).replace(".", ",")
+                                                              for xi, yi in zip(x, y)))
                 else:
                     f.write("2Theta;Intensity\n" + "".join(("%.4f;%g\n" % (xi, yi)).replace(".", ",")
                                                             for xi, yi in zip(x, y)))
