@@ -240,6 +240,14 @@ int columns_format(std::string_view path, bool column_titles) {
 
 int Format_From_Contents(std::string_view path) { return columns_format(path, false); }
 
+bool Lines_End_In_CR_Alone(std::string_view path) {
+  std::ifstream in{std::string(path), std::ios::binary};
+  std::string head(65536, '\0');
+  in.read(head.data(), static_cast<std::streamsize>(head.size()));
+  head.resize(static_cast<std::size_t>(in.gcount()));
+  return head.find('\n') == std::string::npos && head.find('\r') != std::string::npos;
+}
+
 bool Csv_Holds_Columns(std::string_view path) { return columns_format(path, true) == Format_XYSIGMA; }
 
 bool Ask_Format(int& format_code, int preselect, bool* ok_without_format) {
@@ -338,6 +346,10 @@ void Open_Pattern_Files(std::string_view name) {
         std::string hint;
         if (Format_Code != Format_XYSIGMA && Format_From_Contents(full) == Format_XYSIGMA)
           hint = std::string(1, CR) + "The file holds columns of x and y: it reads as \"XYSIGMA (Inst. 10)\"";
+        else if (Lines_End_In_CR_Alone(full))
+          hint = std::string(1, CR) +
+                 "Its lines end in a carriage return alone (CR, as old Macintosh programs wrote them), which "
+                 "reads as one line: save it with the line ends LF or CR LF";
         messages::Show_Error("ERROR in file: " + file + CR + module_message() + hint);
         ps::nperfiles = n - 1;
         return;

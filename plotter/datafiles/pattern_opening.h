@@ -72,6 +72,11 @@ int Format_From_Contents(std::string_view path);
 // of HighScore's export): Open_Pattern_Files reads such a file as
 // Format_XYSIGMA, not as PANalytical's csv.
 bool Csv_Holds_Columns(std::string_view path);
+// True when the first 64 KiB of the file hold a carriage return and no
+// line feed: lines that end in CR alone, as old Macintosh programs wrote
+// them, which the readers take for one line. A reader's refusal of such a
+// file says so.
+bool Lines_End_In_CR_Alone(std::string_view path);
 
 // The three tests of a new profile: xmin < xmax, npts >= 1, x(1) < x(npts).
 // False with the line of the failed test ("xmin value >= xmax value",

@@ -325,6 +325,10 @@ TEST_F(Opening, DamagedColumnsNameTheFileAndLine) {
       {"20.0 1\n20.1 2\n20.05 3\n20.2 4\n", "ERROR Opening file: bad.xy\rthe abscissa does not increase at point 3 (line 3)"},
       {"2theta,I\r\n20.0,1\r\n20.1,2\r\n20.05,3\r\n", "ERROR Opening file: bad.xy\rthe abscissa does not increase at point 3 (line 4)"},
       {"# c\n20.0 1\n", "ERROR Opening file: bad.xy\rone point only at point 1 (line 2)"},
+      {"# c\r20.0 1\r20.1 2\r20.2 3\r", "ERROR in file: bad.xy\r Error reading a profile DATA file of XYSigma format "
+                                         "(line 2)\rIts lines end in a carriage return alone (CR, as old Macintosh "
+                                         "programs wrote them), which reads as one line: save it with the line ends LF "
+                                         "or CR LF"},
   };
   for (const auto& c : cases) {
     ps::nperfiles = 0;
