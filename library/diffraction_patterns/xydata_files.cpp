@@ -168,7 +168,6 @@ void set_y_extremes(Diffraction_Pattern_Type& p) {
   }
 }
 
-
 // The variances of a sigma column as the file gives them, in the file's
 // own units. A column that gives no point a standard deviation above 0 (a
 // file of two columns, or of zeros) is no column: the variances are |y|. A
@@ -194,10 +193,6 @@ void stand_in_for_missing_sigmas(Diffraction_Pattern_Type& p, int n) {
   }
   p.sigma_given = true;
 }
-
-}  // namespace
-
-namespace {
 
 // A line of numbers parted by semicolons, as spreadsheets write them where
 // the comma is the decimal mark ("10,0000;1234", "10.0000;1234"): each
