@@ -310,7 +310,9 @@ void Open_Pattern_Files(std::string_view name) {
   // A .csv of columns alone, as spreadsheets and plotting programs export a
   // pattern, is read as the columns it holds, file by file; HighScore's
   // export opens with its header's sections.
-  auto csv_format = [&](const std::string& path) { return Csv_Holds_Columns(path) ? Format_XYSIGMA : Format_PANALYTICAL; };
+  auto csv_format = [](const std::string& path) {
+    return Csv_Holds_Columns(path) ? Format_XYSIGMA : Format_PANALYTICAL;
+  };
   const int code = s.extension == ".CSV" ? csv_format(last_name) : Format_From_Extension(s.extension);
   if (code != 0) {
     Format_Code = code;

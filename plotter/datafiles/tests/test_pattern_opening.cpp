@@ -285,7 +285,10 @@ TEST_F(Opening, ACsvOfColumnsReadsAsColumns) {
                         "20.00,101\n20.02,99\n20.04,130\n", false},
       {"whole.csv", "20,101\n21,99\n22,130\n23,120\n", false},
   };
-  for (const auto& c : cases) EXPECT_EQ(df::Csv_Holds_Columns((write_file(dir / c.name, c.text), at(c.name))), c.columns) << c.name;
+  for (const auto& c : cases) {
+    write_file(dir / c.name, c.text);
+    EXPECT_EQ(df::Csv_Holds_Columns(at(c.name)), c.columns) << c.name;
+  }
   for (const char* name : {"excel.csv", "sheet.csv", "origin.csv", "bare.csv"}) {
     ps::nperfiles = 0;
     df::Open_Pattern_Files(at(name));
@@ -298,7 +301,8 @@ TEST_F(Opening, ACsvOfColumnsReadsAsColumns) {
   }
   EXPECT_FLOAT_EQ(ps::Profile_Pattern(1).sigma[0], 10.05f * 10.05f);
   ps::nperfiles = 0;
-  h.script().expect_box("Error Message", "ERROR in file: whole.csv\r Error reading a profile CSV-DATA file: end of file (line 5)")
+  h.script()
+      .expect_box("Error Message", "ERROR in file: whole.csv\r Error reading a profile CSV-DATA file: end of file (line 5)")
       .answer_box(1);
   df::Open_Pattern_Files(at("whole.csv"));
   EXPECT_EQ(ps::nperfiles, 0);
@@ -323,7 +327,8 @@ TEST_F(Opening, DamagedColumnsNameTheFileAndLine) {
   const struct { const char* text; const char* message; } cases[] = {
       {"# c\n20.0 1\n20.1 nan\n20.2 3\n", "ERROR in file: bad.xy\r Error reading X,Y, Sigma Ycalc in profile DATA file (line 3)"},
       {"20.0 1\n20.1 2\n20.05 3\n20.2 4\n", "ERROR Opening file: bad.xy\rthe abscissa does not increase at point 3 (line 3)"},
-      {"2theta,I\r\n20.0,1\r\n20.1,2\r\n20.05,3\r\n", "ERROR Opening file: bad.xy\rthe abscissa does not increase at point 3 (line 4)"},
+      {"2theta,I\r\n20.0,1\r\n20.1,2\r\n20.05,3\r\n",
+       "ERROR Opening file: bad.xy\rthe abscissa does not increase at point 3 (line 4)"},
       {"# c\n20.0 1\n", "ERROR Opening file: bad.xy\rone point only at point 1 (line 2)"},
       {"# c\r20.0 1\r20.1 2\r20.2 3\r", "ERROR in file: bad.xy\r Error reading a profile DATA file of XYSigma format "
                                          "(line 2)\rIts lines end in a carriage return alone (CR, as old Macintosh "
