@@ -55,7 +55,8 @@ row of column titles, CR LF, as a spreadsheet or a script exports it,
 which the plotter once handed to the reader of HighScore's csv, and that
 refused it at its end; decimal_comma_csv is the same as a spreadsheet
 saves it where the comma is the decimal mark (semicolons between the
-columns), which the reader once refused, its header running to the end;
+columns), opened from the File menu, which the reader once refused, its
+header running to the end;
 decimal_comma_xy is the pattern as counts in an .xy file under a row of
 column titles, a tab between the columns and the comma for the decimal
 mark, as programs export text where the comma is the decimal mark, which
@@ -177,6 +178,16 @@ def write_uxd_angle_column(path, name, x, y):
             f.write("%12.4f%12d\n" % (xi, round(yi)))
 
 
+def open_from_menu(file):
+    """File -> Open Pattern file, the file chosen, by a plotter started
+    without one: a file whose extension it knows asks no format."""
+    flow.find("Loading preferences file")
+    flow.keys("Return")
+    flow.find(auto.TITLE)
+    flow.keys("alt+f", "Return")
+    flow.choose_file(file, ".*")
+
+
 def open_in_format(work, file, radio):
     """File -> Open Pattern file, the file chosen; the plotter asks the
     format of a file whose extension it does not know: the format's radio
@@ -219,6 +230,7 @@ def main():
     dead = form in ("dead_channels", "few_counts_dead_channels")
     few = form.startswith("few_counts")
     chosen = fxye or dmc  # a file whose format is chosen in the dialog
+    from_menu = form == "decimal_comma_csv"  # a file chosen from the File menu
     x, y, s = made["counts" if header or xrdml or dmc or csv or uxd or marks or commas or sheet else "sqrt_sigma" if fxye
                    else form]
     file = name + (".xrdml" if xrdml else ".fxye" if fxye else ".dmc" if dmc else ".csv" if csv or (sheet and form != "decimal_comma_xy")
@@ -261,11 +273,13 @@ def main():
                 points = f.read()
             with open(path, "w") as f:
                 f.write("/*\n# " + name + ", simulated counts\n# 2theta  counts\n*/\n" + points)
-        flow.start([program] if chosen else [program, file], work, files=[path],
+        flow.start([program] if chosen or from_menu else [program, file], work, files=[path],
                    env={"QUORVANE": os.path.join(work, "install"), "GUIKIT_TRANSCRIPT": transcript}, dirs=["install"])
     if chosen:
         open_in_format(work, file, GSAS_CW_RADIO if fxye else DMC_RADIO)
-    d = auto.detect_and_start(work, auto.START_TITLE, work, preferences_box=not chosen)
+    elif from_menu:
+        open_from_menu(file)
+    d = auto.detect_and_start(work, auto.START_TITLE, work, preferences_box=not (chosen or from_menu))
     cycles, vary, start = auto.start_places(d)
     auto.start_fit(d, auto.START_TITLE, cycles, start, [vary])
     auto.answer_result_box(work)
