@@ -238,8 +238,72 @@ inline void block_norms(int m, int n, const float* P, std::ptrdiff_t bs, const f
   }
 }
 
+// One pass of the factorisation over the columns from c0 on (blocks c0/8
+// to nblk - 1): rows r_up..m-1 take the pending reflection up (when given),
+// and from row r_d their sums with dot_u go into s. `parts`, in a share-out,
+// is the number of parts the blocks are cut into.
+struct Sweep {
+  float* const* blk;
+  const float* t;
+  float* s;
+  const float* up;
+  const float* dot_u;
+  int c0, r_up, r_d, m, nblk;
+  int parts = 1;
+};
+
+// Blocks b_begin..b_end-1 of a pass, up to four at once, each sum an
+// independent chain; the first block of the pass keeps the lanes of the
+// columns before c0. A column's values and sums do not depend on the
+// blocks taken with it, so any cut of the blocks gives the same bits.
+inline void sweep_blocks(const Sweep& w, int b_begin, int b_end) {
+  v8i keep;
+  for (int l = 0; l < 8; ++l) keep[l] = l < w.c0 % 8 ? -1 : 0;
+  for (int b = b_begin; b < b_end;) {
+    const int g = std::min(4, b_end - b);
+    const bool masked = b == w.c0 / 8 && w.c0 % 8 != 0;
+    float* const* bp = w.blk + b;
+    v8f tv[4], acc[4];
+    for (int k = 0; k < g; ++k) load8(tv[k], w.t + 8 * (b + k));
+    auto run = [&](auto gc, auto mc) {
+      pass<decltype(gc)::value, decltype(mc)::value>(bp, w.r_up, w.r_d, w.m, w.up, w.dot_u, tv, &keep, acc);
+    };
+    using T1 = std::true_type;
+    using F0 = std::false_type;
+    using G1 = std::integral_constant<int, 1>;
+    using G2 = std::integral_constant<int, 2>;
+    using G3 = std::integral_constant<int, 3>;
+    using G4 = std::integral_constant<int, 4>;
+    switch (g * 2 + (masked ? 1 : 0)) {
+      case 8: run(G4{}, F0{}); break;
+      case 9: run(G4{}, T1{}); break;
+      case 6: run(G3{}, F0{}); break;
+      case 7: run(G3{}, T1{}); break;
+      case 4: run(G2{}, F0{}); break;
+      case 5: run(G2{}, T1{}); break;
+      case 2: run(G1{}, F0{}); break;
+      default: run(G1{}, T1{}); break;
+    }
+    for (int k = 0; k < g; ++k) store8(w.s + 8 * (b + k), acc[k]);
+    b += g;
+  }
+}
+
+// Part p of w.parts of a pass: its share of the blocks, in order.
+inline void sweep_part(const Sweep& w, int p) {
+  const int first = w.c0 / 8, count = w.nblk - first;
+  sweep_blocks(w, first + count * p / w.parts, first + count * (p + 1) / w.parts);
+}
+
+// A pass of at least this many elements (rows times columns) goes to
+// `share` when one is given: a pass of 10,001 x 254 (a 10,000-point
+// pattern's fit) is too short for the threads' spinning between passes to
+// pay; one of 25,001 x 490 takes about a millisecond on one thread.
+constexpr long long Share_Elements = 4000000;
+using Sweep_Share = void (*)(Sweep& w);
+
 inline void qr_factor_blocks(int m, int n, float* a, std::ptrdiff_t lda, bool pivot, int* ipvt, float* rdiag,
-                             float* acnorm, float* wa, float* extra = nullptr) {
+                             float* acnorm, float* wa, float* extra = nullptr, Sweep_Share share = nullptr) {
   constexpr float p05 = 0.05f;
   const float epsmch = Real_Kind<float>::epsmch;
   const int last = extra ? n + 1 : n;  // the columns the reflections take: extra, when given, is column n
@@ -288,40 +352,12 @@ inline void qr_factor_blocks(int m, int n, float* a, std::ptrdiff_t lda, bool pi
     const float* upp = pending ? up : nullptr;
     if (!upp && !uu) return;
     if (!upp) r_up = r_dot;
-    const float* dot_u = uu ? uu : up;  // sums not used when no u is given
-    const int r_d = uu ? r_dot : m;
-    // Up to four blocks at once, each sum an independent chain; the first
-    // block keeps the lanes of the columns before c0.
-    v8i keep;
-    for (int l = 0; l < 8; ++l) keep[l] = l < c0 % 8 ? -1 : 0;
-    for (int b = c0 / 8; b < nblk;) {
-      const int g = std::min(4, nblk - b);
-      const bool masked = b == c0 / 8 && c0 % 8 != 0;
-      float* const* bp = &blk[static_cast<std::size_t>(b)];
-      v8f tv[4], acc[4];
-      for (int k = 0; k < g; ++k) load8(tv[k], t.data() + 8 * (b + k));
-      auto run = [&](auto gc, auto mc) {
-        pass<decltype(gc)::value, decltype(mc)::value>(bp, r_up, r_d, m, upp, dot_u, tv, &keep, acc);
-      };
-      using T1 = std::true_type;
-      using F0 = std::false_type;
-      using G1 = std::integral_constant<int, 1>;
-      using G2 = std::integral_constant<int, 2>;
-      using G3 = std::integral_constant<int, 3>;
-      using G4 = std::integral_constant<int, 4>;
-      switch (g * 2 + (masked ? 1 : 0)) {
-        case 8: run(G4{}, F0{}); break;
-        case 9: run(G4{}, T1{}); break;
-        case 6: run(G3{}, F0{}); break;
-        case 7: run(G3{}, T1{}); break;
-        case 4: run(G2{}, F0{}); break;
-        case 5: run(G2{}, T1{}); break;
-        case 2: run(G1{}, F0{}); break;
-        default: run(G1{}, T1{}); break;
-      }
-      for (int k = 0; k < g; ++k) store8(s.data() + 8 * (b + k), acc[k]);
-      b += g;
-    }
+    // Sums not used when no u is given.
+    Sweep w{blk.data(), t.data(), s.data(), upp, uu ? uu : up, c0, r_up, uu ? r_dot : m, m, nblk};
+    if (share && static_cast<long long>(m - r_up) * (last - c0) >= Share_Elements)
+      share(w);
+    else
+      sweep_blocks(w, c0 / 8, nblk);
   };
 
   const int minmn = std::min(m, n);

@@ -98,6 +98,7 @@ BENCHMARK(BM_QR_Factorize)
     ->Args({1000, 15})
     ->Args({10000, 45})
     ->Args({10001, 254})
+    ->Args({25001, 490})
     ->Args({100000, 150})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

@@ -137,8 +137,9 @@ TEST(QR_Factorize, TiesZeroColumnsAndNoPivoting) {
 // dimension past m, a zero column (a step with no reflection), columns
 // nearly those before them (their downdated norms taken afresh), a
 // Jacobian of overlapping Lorentzian peaks, elements outside the middle
-// range of the norm, and no pivoting; and a vector taken through the
-// reflections with the factorisation.
+// range of the norm, no pivoting, and passes over the columns long enough
+// to be cut among the thread team's threads; and a vector taken through
+// the reflections with the factorisation.
 TEST(QR_Factorize, TheBlockedFloatBuildGivesThePlainKernelsBits) {
   enum class Fill { Normal, ZeroColumn, NearlyDependent, Peaks, Ranges };
   struct Case {
@@ -156,6 +157,8 @@ TEST(QR_Factorize, TheBlockedFloatBuildGivesThePlainKernelsBits) {
       {200, 26, 0, false, Fill::NearlyDependent}, {1500, 45, 0, true, Fill::Peaks},
       {700, 61, 0, true, Fill::Peaks},     {400, 57, 1, true, Fill::NearlyDependent},
       {60, 52, 0, true, Fill::Ranges},
+      // Passes long enough to be cut among the team's threads.
+      {32001, 130, 0, true, Fill::Normal}, {31001, 136, 2, true, Fill::Peaks},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.m << " x " << c.n << " lda +" << c.extra_rows << " pivot " << c.pivot
