@@ -168,6 +168,13 @@ void set_y_extremes(Diffraction_Pattern_Type& p) {
   }
 }
 
+// Whether each of the first n abscissae is below the one before it.
+bool falls_throughout(const std::vector<float>& x, int n) {
+  for (int i = 1; i < n; ++i)
+    if (!(x[static_cast<std::size_t>(i)] < x[static_cast<std::size_t>(i - 1)])) return false;
+  return true;
+}
+
 // The variances of a sigma column as the file gives them, in the file's
 // own units. A column that gives no point a standard deviation above 0 (a
 // file of two columns, or of zeros) is no column: the variances are |y|. A
@@ -476,6 +483,14 @@ void Read_Pattern_XYSigma(int unit, Diffraction_Pattern_Type& p, bool pair_distr
     if (n >= 2) spacing_sum += p.x[k] - p.x[k - 1];
   }
   stand_in_for_missing_sigmas(p, n);
+  // A scan written from its last abscissa to its first (taken from high
+  // angle to low, as a diffractometer may scan) is the same points in
+  // increasing order.
+  if (n >= 2 && falls_throughout(p.x, n)) {
+    for (auto* v : {&p.x, &p.y, &p.sigma, &p.y_calc})
+      if (v->size() >= static_cast<std::size_t>(n)) std::reverse(v->begin(), v->begin() + n);
+    spacing_sum = -spacing_sum;
+  }
 
   p.npts = n;
   if (n >= 1) {

@@ -44,6 +44,8 @@ namespace qv::diffraction_patterns {
 // (constant_step true), any other value resamples them onto the constant
 // step StepIn by natural cubic splines through y and sigma, when the new
 // count int((xmax - xmin)/StepIn + 1.05) fits in the lines of the file.
+// Points whose abscissae fall from each line to the next, throughout (a
+// scan written from high angle to low), are kept in increasing order.
 //
 // With `pair_distribution`, the header runs to the last line that contains
 // "#L r(A)", begins with "#L " or holds "#### start data" (PDFgetX3's

@@ -285,6 +285,25 @@ TEST(XYDataFiles, DecimalCommaLines) {
   EXPECT_FLOAT_EQ(p.sigma[1], 20.06f * 20.06f);
 }
 
+// A scan written from high angle to low reads as the same points in
+// increasing order (it was refused: "xmin value >= xmax value"); points
+// that fall and then rise are kept as the file gives them, for the
+// plotter's checks to refuse.
+TEST(XYDataFiles, FallingAbscissaeAreTurned) {
+  Diffraction_Pattern_Type p = read_text("# reverse scan\n20.04 130 11\n20.02 99 10\n20.00 101 10.5\n");
+  ASSERT_FALSE(Pattern_Error_State.flag) << message();
+  ASSERT_EQ(p.npts, 3);
+  EXPECT_EQ(first(p.x, 3), (std::vector<float>{20.0f, 20.02f, 20.04f}));
+  EXPECT_EQ(first(p.y, 3), (std::vector<float>{101, 99, 130}));
+  EXPECT_FLOAT_EQ(p.sigma[0], 10.5f * 10.5f);
+  EXPECT_FLOAT_EQ(p.xmin, 20.0f);
+  EXPECT_FLOAT_EQ(p.xmax, 20.04f);
+  EXPECT_NEAR(p.step, 0.02f, 1e-6f);
+  p = read_text("20.04 130\n20.00 101\n20.02 99\n");
+  ASSERT_FALSE(Pattern_Error_State.flag) << message();
+  EXPECT_EQ(first(p.x, 3), (std::vector<float>{20.04f, 20.0f, 20.02f}));
+}
+
 TEST(XYDataFiles, InterLineMultipliersAndModes) {
   const struct {
     const char* inter;

@@ -5,7 +5,7 @@ values of the raw-file profiles.
 Writes into tests/data:
   a.dat, b.dat, c.dat   free-format 2theta patterns of 41 points
   calc.xy               an XYDATA-free pattern with a calculated column
-  falling.xy            a pattern whose abscissae fall (refused by the opener)
+  falling.xy            a pattern whose abscissae fall, one given twice (refused by the opener)
   banks.isis            an ISIS text file of three banks, the second falling
   raw.8p5, raw.h79, raw.8p5o   raw files: 12 header lines and 100 data lines
                         with a blank line among them, detector 2 of
@@ -147,7 +147,11 @@ def files():
     x = 10.0 + 0.25 * np.arange(40)
     y = 200.0 + 10 * np.arange(40)
     out["calc.xy"] = xy_file("with a calculated profile", x, y, np.sqrt(y), y - 5.0)
-    out["falling.xy"] = xy_file("falling abscissae", x[::-1], y, np.sqrt(y))
+    # Falling, but for one abscissa given twice: no scan written from high
+    # angle to low, which the reader would turn.
+    fx = x[::-1].copy()
+    fx[2] = fx[1]
+    out["falling.xy"] = xy_file("falling abscissae, one given twice", fx, y, np.sqrt(y))
     out["banks.isis"] = isis_file()
     ref = ["# detector point x y"]
     for ext, ndet in ((".8p5", 50), (".h79", 70), (".8p5o", 20)):

@@ -61,6 +61,9 @@ decimal_comma_xy is the pattern as counts in an .xy file under a row of
 column titles, a tab between the columns and the comma for the decimal
 mark, as programs export text where the comma is the decimal mark, which
 the reader once refused at its first point.
+reverse_scan is the pattern as counts in an .xy file of its points from
+the last to the first, as a scan taken from high angle to low is written,
+which the plotter once refused ("xmin value >= xmax value").
 per_monitor is the pattern divided by a monitor of 10^6 counts with its
 sigmas, counts per monitor count as a reduction program writes them, whose
 variances under 1e-6 the reader once took for none (each 1.0): the
@@ -227,11 +230,12 @@ def main():
     marks = form == "windows_marks"
     commas = form == "comma_separated"
     sheet = form in ("spreadsheet_csv", "decimal_comma_csv", "decimal_comma_xy")
+    reverse = form == "reverse_scan"
     dead = form in ("dead_channels", "few_counts_dead_channels")
     few = form.startswith("few_counts")
     chosen = fxye or dmc  # a file whose format is chosen in the dialog
     from_menu = form == "decimal_comma_csv"  # a file chosen from the File menu
-    x, y, s = made["counts" if header or xrdml or dmc or csv or uxd or marks or commas or sheet else "sqrt_sigma" if fxye
+    x, y, s = made["counts" if header or xrdml or dmc or csv or uxd or marks or commas or sheet or reverse else "sqrt_sigma" if fxye
                    else form]
     file = name + (".xrdml" if xrdml else ".fxye" if fxye else ".dmc" if dmc else ".csv" if csv or (sheet and form != "decimal_comma_xy")
                    else ".uxd" if uxd else ".xy")
@@ -263,6 +267,9 @@ def main():
                 else:
                     f.write("2Theta;Intensity\n" + "".join(("%.4f;%g\n" % (xi, yi)).replace(".", ",")
                                                             for xi, yi in zip(x, y)))
+        elif reverse:
+            with open(path, "w") as f:
+                f.write("".join("%.4f %g\n" % (xi, yi) for xi, yi in reversed(list(zip(x, y)))))
         elif marks:
             with open(path, "wb") as f:
                 f.write(b"\xef\xbb\xbf" + "".join("%.4f %g\r\n" % (xi, yi) for xi, yi in zip(x, y)).encode() + b"\x1a")
