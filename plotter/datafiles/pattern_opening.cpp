@@ -306,14 +306,8 @@ void Open_Pattern_Files(std::string_view name) {
     return true;
   });
   if (s.names.empty()) return;
+  const int code = Format_From_Extension(s.extension);
   const std::string last_name = trim(s.directory) + sep + s.names.back();
-  // A .csv of columns alone, as spreadsheets and plotting programs export a
-  // pattern, is read as the columns it holds, file by file; HighScore's
-  // export opens with its header's sections.
-  auto csv_format = [](const std::string& path) {
-    return Csv_Holds_Columns(path) ? Format_XYSIGMA : Format_PANALYTICAL;
-  };
-  const int code = s.extension == ".CSV" ? csv_format(last_name) : Format_From_Extension(s.extension);
   if (code != 0) {
     Format_Code = code;
   } else {
@@ -338,7 +332,10 @@ void Open_Pattern_Files(std::string_view name) {
       messages::Show_Error(Capacity_Message);
       break;
     }
-    if (s.extension == ".CSV") Format_Code = csv_format(full);
+    // A .csv of columns alone, as spreadsheets and plotting programs export
+    // a pattern, is read as the columns it holds, file by file; HighScore's
+    // export opens with its header's sections.
+    if (s.extension == ".CSV") Format_Code = Csv_Holds_Columns(full) ? Format_XYSIGMA : Format_PANALYTICAL;
     const std::string keyword(Format_Keywords[static_cast<std::size_t>(Format_Code - 1)]);
     if (Format_Code != Format_ISIS) {
       const int n = ++ps::nperfiles;
