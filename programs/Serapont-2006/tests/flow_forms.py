@@ -192,14 +192,10 @@ def open_from_menu(file):
 
 
 def open_in_format(work, file, radio):
-    """File -> Open Pattern file, the file chosen; the plotter asks the
-    format of a file whose extension it does not know: the format's radio
-    button clicked, then OK by Return."""
-    flow.find("Loading preferences file")
-    flow.keys("Return")
-    flow.find(auto.TITLE)
-    flow.keys("alt+f", "Return")
-    flow.choose_file(file, ".*")
+    """open_from_menu(file); the plotter asks the format of a file whose
+    extension it does not know: the format's radio button clicked, then OK
+    by Return."""
+    open_from_menu(file)
     d = flow.find("Format of the data file")
     flow.click(d, *radio)
     flow.grab(os.path.join(work, "format_chosen.png"), d)
